@@ -1,0 +1,30 @@
+// Read-only access to the game's content by asset path ("assets/definitions/Imports.hx").
+// Paths are normalised (backslashes become slashes, "." segments dropped, ".." removes the
+// segment before it, runs of slashes become one); a leading "assets/" names the asset root.
+// A path that would leave the root is refused with a trace line and nothing is read.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace runtime::assets {
+
+// The normalised path, or nullopt when it leaves the root (a ".." with nothing before it,
+// or an absolute path).
+std::optional<std::string> normalize(std::string_view path);
+// The folder holding the content. Defaults to $QUENDREL_ASSETS, else "assets" under the
+// working directory.
+const std::filesystem::path& root();
+void setRoot(std::filesystem::path dir);
+// The file an asset path names, or nullopt (with a trace line) when refused.
+std::optional<std::filesystem::path> resolve(std::string_view path);
+// The whole text of an asset, or nullopt when it is missing or refused.
+std::optional<std::string> readText(std::string_view path);
+bool exists(std::string_view path);
+// Entries of an asset folder (names only, sorted), empty when missing or refused.
+std::vector<std::string> list(std::string_view folder);
+
+}  // namespace runtime::assets

@@ -1,0 +1,225 @@
+// Publishing C++ classes to the registry.
+//
+//   class Foo : public runtime::Object {
+//       QUENDREL_CLASS(Foo)
+//   public:
+//       int count = 0;
+//       virtual double set_speed(double v);
+//   };
+//   // Foo.cpp
+//   QUENDREL_DEFINE_CLASS(Foo, "pkg.Foo", nullptr, [](auto& b) {
+//       b.field("count", &Foo::count);
+//       b.method("set_speed", &Foo::set_speed);
+//       b.constructor([](runtime::Args a) { return runtime::make<Foo>(); });
+//   })
+//
+// Member function pointers to virtual methods dispatch virtually, so a subclass override
+// runs when the base's member is called by name.
+#pragma once
+
+#include <cassert>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "runtime/Class.h"
+#include "runtime/Objects.h"
+#include "runtime/Reflect.h"
+#include "runtime/Value.h"
+
+namespace runtime {
+
+// Conversion between C++ types and Value. Missing or mistyped values give the type's
+// default (definition data gives each field a value of its type).
+template <class T, class = void>
+struct Convert;
+
+template <>
+struct Convert<Value> {
+    static Value to(const Value& v) { return v; }
+    static Value from(const Value& v) { return v; }
+};
+template <>
+struct Convert<bool> {
+    static Value to(bool b) { return b; }
+    static bool from(const Value& v) { return v.isBool() ? v.asBool() : v.isNumber() ? v.asNumber() != 0 : false; }
+};
+template <>
+struct Convert<int> {
+    static Value to(int i) { return i; }
+    static int from(const Value& v) { return v.isInt() ? v.asInt() : v.isFloat() ? truncToInt(v.asFloat()) : v.isBool() ? v.asBool() : 0; }
+};
+template <>
+struct Convert<double> {
+    static Value to(double f) { return f; }
+    static double from(const Value& v) { return v.isNumber() ? v.asNumber() : v.isBool() ? v.asBool() : 0.0; }
+};
+template <>
+struct Convert<float> {
+    static Value to(float f) { return static_cast<double>(f); }
+    static float from(const Value& v) { return static_cast<float>(Convert<double>::from(v)); }
+};
+template <>
+struct Convert<std::string> {
+    static Value to(const std::string& s) { return s; }
+    static std::string from(const Value& v) { return v.isString() ? v.asString() : v.isNull() ? std::string() : toString(v); }
+};
+template <class T>
+struct Convert<Ref<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
+    static Value to(const Ref<T>& r) { return Value(r); }
+    static Ref<T> from(const Value& v) { return Ref<T>(v.as<T>()); }
+};
+// Raw pointers are non-owning back-links (parent entity, owner); the holder keeps the object.
+template <class T>
+struct Convert<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> {
+    static Value to(T* p) { return Value(static_cast<Object*>(const_cast<std::remove_const_t<T>*>(p))); }
+    static T* from(const Value& v) { return v.as<std::remove_const_t<T>>(); }
+};
+
+template <class T>
+using Bare = std::remove_cvref_t<T>;
+
+template <class T>
+Value toValue(T&& x) {
+    return Convert<Bare<T>>::to(std::forward<T>(x));
+}
+template <class T>
+Bare<T> fromValue(const Value& v) {
+    return Convert<Bare<T>>::from(v);
+}
+
+namespace detail {
+template <class R, class F, class Tuple, std::size_t... I>
+Value invokeWith(F&& f, Args args, std::index_sequence<I...>) {
+    auto arg = [&](std::size_t i) -> const Value& {
+        static const Value null;
+        return i < args.size() ? args[i] : null;
+    };
+    if constexpr (std::is_void_v<R>) {
+        f(fromValue<std::tuple_element_t<I, Tuple>>(arg(I))...);
+        return Value();
+    } else {
+        return toValue(f(fromValue<std::tuple_element_t<I, Tuple>>(arg(I))...));
+    }
+}
+}  // namespace detail
+
+template <class T>
+class ClassBuilder {
+public:
+    explicit ClassBuilder(Class& c) : cls_(c) {}
+    Class& cls() { return cls_; }
+
+    // A data field stored in a C++ member.
+    template <class F>
+    ClassBuilder& field(std::string name, F T::*ptr) {
+        Member m;
+        m.name = std::move(name);
+        m.kind = Member::Kind::Field;
+        m.read = [ptr](Object& o) { return toValue(static_cast<T&>(o).*ptr); };
+        if constexpr (!std::is_const_v<F>)
+            m.write = [ptr](Object& o, const Value& v) { static_cast<T&>(o).*ptr = fromValue<F>(v); };
+        cls_.addMember(std::move(m));
+        return *this;
+    }
+    // A data field with custom storage (read may not be empty; write may be).
+    ClassBuilder& field(std::string name, std::function<Value(T&)> read, std::function<void(T&, const Value&)> write = {}) {
+        Member m;
+        m.name = std::move(name);
+        m.kind = Member::Kind::Field;
+        m.read = [read](Object& o) { return read(static_cast<T&>(o)); };
+        if (write) m.write = [write](Object& o, const Value& v) { write(static_cast<T&>(o), v); };
+        cls_.addMember(std::move(m));
+        return *this;
+    }
+    // A method from a member function pointer (arguments converted from Values).
+    template <class R, class C, class... A>
+    ClassBuilder& method(std::string name, R (C::*fn)(A...)) {
+        static_assert(std::is_base_of_v<C, T>);
+        return methodRaw(std::move(name), [fn](T& self, Args args) {
+            return detail::invokeWith<R, decltype(bindThis(self, fn)), std::tuple<A...>>(
+                bindThis(self, fn), args, std::index_sequence_for<A...>{});
+        });
+    }
+    template <class R, class C, class... A>
+    ClassBuilder& method(std::string name, R (C::*fn)(A...) const) {
+        static_assert(std::is_base_of_v<C, T>);
+        return methodRaw(std::move(name), [fn](T& self, Args args) {
+            auto call = [&self, fn](A... a) -> R { return (self.*fn)(std::forward<A>(a)...); };
+            return detail::invokeWith<R, decltype(call), std::tuple<A...>>(call, args, std::index_sequence_for<A...>{});
+        });
+    }
+    // A method over the raw argument list.
+    ClassBuilder& methodRaw(std::string name, std::function<Value(T&, Args)> fn) {
+        Member m;
+        m.name = std::move(name);
+        m.kind = Member::Kind::Method;
+        m.call = [fn = std::move(fn)](Object& o, Args a) { return fn(static_cast<T&>(o), a); };
+        cls_.addMember(std::move(m));
+        return *this;
+    }
+    ClassBuilder& staticFunction(std::string name, std::function<Value(Args)> fn) {
+        StaticMember s;
+        s.name = std::move(name);
+        s.call = std::move(fn);
+        cls_.addStatic(std::move(s));
+        return *this;
+    }
+    ClassBuilder& staticField(std::string name, std::function<Value()> read, std::function<void(const Value&)> write = {}) {
+        StaticMember s;
+        s.name = std::move(name);
+        s.read = std::move(read);
+        s.write = std::move(write);
+        cls_.addStatic(std::move(s));
+        return *this;
+    }
+    // The constructor from an argument list. Without one the class can't be constructed.
+    ClassBuilder& constructor(std::function<Ref<T>(Args)> fn) {
+        cls_.setConstructor([fn = std::move(fn)](Args a) { return Ref<Object>(fn(a)); });
+        return *this;
+    }
+    // Construction without running the constructor body.
+    ClassBuilder& emptyConstructor(std::function<Ref<T>()> fn) {
+        cls_.setEmptyConstructor([fn = std::move(fn)]() { return Ref<Object>(fn()); });
+        return *this;
+    }
+    ClassBuilder& implements(const Class& iface) {
+        cls_.addInterface(&iface);
+        return *this;
+    }
+
+private:
+    template <class R, class C, class... A>
+    static auto bindThis(T& self, R (C::*fn)(A...)) {
+        return [&self, fn](A... a) -> R { return (self.*fn)(std::forward<A>(a)...); };
+    }
+    Class& cls_;
+};
+
+// Registers a class once (on first use) and returns it.
+template <class T, class Init>
+const Class& defineClass(const char* fullName, const Class* base, Init&& init) {
+    Class& c = Registry::instance().addClass(fullName, base);
+    ClassBuilder<T> b(c);
+    init(b);
+    return c;
+}
+
+}  // namespace runtime
+
+// Inside a class derived from runtime::Object: declares its registered class.
+#define QUENDREL_CLASS(T)                                                            \
+public:                                                                              \
+    static const ::runtime::Class& staticClass();                                    \
+    const ::runtime::Class* getClass() const noexcept override { return &staticClass(); } \
+                                                                                     \
+private:
+
+// In the class's source file. BASE is an expression giving `const runtime::Class*` or nullptr;
+// INIT a callable taking `runtime::ClassBuilder<T>&`.
+#define QUENDREL_DEFINE_CLASS(T, NAME, BASE, INIT)                                   \
+    const ::runtime::Class& T::staticClass() {                                       \
+        static const ::runtime::Class& cls = ::runtime::defineClass<T>(NAME, BASE, INIT); \
+        return cls;                                                                  \
+    }

@@ -1,0 +1,236 @@
+// The built-in heap objects: arrays, maps, linked lists, anonymous records, class and
+// enumeration values, tagged (enumeration) values, function values, integer ranges and
+// iterators.
+#pragma once
+
+#include <functional>
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/Class.h"
+#include "runtime/Value.h"
+
+namespace runtime {
+
+class Array final : public Object {
+public:
+    Array() = default;
+    explicit Array(std::vector<Value> v) : items(std::move(v)) {}
+    Kind kind() const noexcept override { return Kind::Array; }
+    const Class* getClass() const noexcept override;
+    std::string toString() const override;
+
+    int length() const noexcept { return static_cast<int>(items.size()); }
+    // Null outside the array.
+    Value get(int i) const { return i >= 0 && i < length() ? items[i] : Value(); }
+    // Writing past the end grows the array with nulls; a negative index does nothing.
+    void set(int i, Value v);
+    void push(Value v) { items.push_back(std::move(v)); }
+
+    std::vector<Value> items;
+};
+
+// Insertion-ordered map with hashed look-up. Removing keeps the order of the rest.
+template <class Key, class Hash = std::hash<Key>, class Eq = std::equal_to<>>
+class OrderedMap {
+public:
+    using Entry = std::pair<Key, Value>;
+    template <class K>
+    const Value* find(const K& k) const {
+        auto it = index_.find(k);
+        return it == index_.end() ? nullptr : &entries_[it->second].second;
+    }
+    template <class K>
+    Value* find(const K& k) {
+        auto it = index_.find(k);
+        return it == index_.end() ? nullptr : &entries_[it->second].second;
+    }
+    template <class K>
+    bool contains(const K& k) const { return index_.find(k) != index_.end(); }
+    void set(Key k, Value v) {
+        auto it = index_.find(k);
+        if (it != index_.end()) {
+            entries_[it->second].second = std::move(v);
+            return;
+        }
+        index_.emplace(k, entries_.size());
+        entries_.emplace_back(std::move(k), std::move(v));
+    }
+    template <class K>
+    bool remove(const K& k) {
+        auto it = index_.find(k);
+        if (it == index_.end()) return false;
+        std::size_t at = it->second;
+        index_.erase(it);
+        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
+        for (auto& [key, pos] : index_)
+            if (pos > at) --pos;
+        return true;
+    }
+    void clear() {
+        entries_.clear();
+        index_.clear();
+    }
+    std::size_t size() const noexcept { return entries_.size(); }
+    const std::vector<Entry>& entries() const noexcept { return entries_; }
+
+private:
+    std::vector<Entry> entries_;
+    std::unordered_map<Key, std::size_t, Hash, Eq> index_;
+};
+
+struct ObjectKeyHash {
+    std::size_t operator()(const Ref<Object>& o) const noexcept { return std::hash<Object*>{}(o.get()); }
+};
+
+class StringMap final : public Object {
+public:
+    Kind kind() const noexcept override { return Kind::StringMap; }
+    const Class* getClass() const noexcept override;
+    std::string toString() const override;
+    OrderedMap<std::string, StringHash> map;
+};
+
+class IntMap final : public Object {
+public:
+    Kind kind() const noexcept override { return Kind::IntMap; }
+    const Class* getClass() const noexcept override;
+    std::string toString() const override;
+    OrderedMap<int> map;
+};
+
+// Keyed by object identity (enumeration values and class values included).
+class ObjectMap final : public Object {
+public:
+    Kind kind() const noexcept override { return Kind::ObjectMap; }
+    const Class* getClass() const noexcept override;
+    std::string toString() const override;
+    OrderedMap<Ref<Object>, ObjectKeyHash, std::equal_to<Ref<Object>>> map;
+};
+
+// A linked list of values (add at the end, push at the front).
+class List final : public Object {
+public:
+    Kind kind() const noexcept override { return Kind::List; }
+    const Class* getClass() const noexcept override;
+    std::string toString() const override;
+    std::list<Value> items;
+};
+
+// An anonymous object: named fields in insertion order.
+class Record final : public Object {
+public:
+    Kind kind() const noexcept override { return Kind::Record; }
+    const Class* getClass() const noexcept override { return nullptr; }
+    std::string toString() const override;
+
+    const Value* find(std::string_view name) const { return fields.find(name); }
+    Value get(std::string_view name) const {
+        const Value* v = fields.find(name);
+        return v ? *v : Value();
+    }
+    bool has(std::string_view name) const { return fields.contains(name); }
+    void set(std::string_view name, Value v) { fields.set(std::string(name), std::move(v)); }
+    bool remove(std::string_view name) { return fields.remove(name); }
+    std::size_t size() const noexcept { return fields.size(); }
+
+    OrderedMap<std::string, StringHash> fields;
+};
+
+// A class as a value (what `Type.resolveClass` or an import gives).
+class ClassValue final : public Object {
+public:
+    explicit ClassValue(const Class& c) : cls(c) {}
+    static Ref<ClassValue> of(const Class& c);  // one shared value per class
+    Kind kind() const noexcept override { return Kind::ClassValue; }
+    const Class* getClass() const noexcept override;
+    std::string toString() const override { return cls.name(); }
+    const Class& cls;
+};
+
+// An enumeration type as a value.
+class EnumTypeValue final : public Object {
+public:
+    explicit EnumTypeValue(const Enum& e) : type(e) {}
+    static Ref<EnumTypeValue> of(const Enum& e);
+    Kind kind() const noexcept override { return Kind::EnumType; }
+    const Class* getClass() const noexcept override;
+    std::string toString() const override { return type.name(); }
+    const Enum& type;
+};
+
+// A tagged value: a constructor of an enumeration with its arguments. Immutable.
+class EnumValue final : public Object {
+public:
+    EnumValue(const Enum& t, int i, std::vector<Value> a) : type(t), index(i), args(std::move(a)) {}
+    Kind kind() const noexcept override { return Kind::EnumValue; }
+    const Class* getClass() const noexcept override;
+    // The constructor name, then "(" and the arguments' texts joined by "," and ")" when
+    // it has arguments.
+    std::string toString() const override;
+    const std::string& ctorName() const { return type.constructors()[index].name; }
+    const Enum& type;
+    const int index;
+    const std::vector<Value> args;
+};
+
+// A function value. Calls take the argument list; the receiver, where there is one, is
+// bound into the function value.
+class Function : public Object {
+public:
+    Kind kind() const noexcept override { return Kind::Function; }
+    const Class* getClass() const noexcept override;
+    std::string toString() const override { return "<function>"; }
+    virtual Value call(Args args) = 0;
+    // Sameness of function values: two bindings of one method to one object are the same.
+    virtual bool sameAs(const Function& other) const noexcept { return this == &other; }
+};
+
+class NativeFunction final : public Function {
+public:
+    using Fn = std::function<Value(Args)>;
+    explicit NativeFunction(Fn f) : fn(std::move(f)) {}
+    Value call(Args args) override { return fn(args); }
+    Fn fn;
+};
+
+// A method of a class instance bound to that instance (holds it strongly).
+class BoundMethod final : public Function {
+public:
+    BoundMethod(Ref<Object> t, const Member& m) : target(std::move(t)), method(m) {}
+    Value call(Args args) override { return method.call(*target, args); }
+    bool sameAs(const Function& other) const noexcept override {
+        auto* o = dynamic_cast<const BoundMethod*>(&other);
+        return o && o->target == target && &o->method == &method;
+    }
+    Ref<Object> target;
+    const Member& method;
+};
+
+// Integer range [min, max): the value of the script's "..." operator.
+class Range final : public Object {
+public:
+    Range(int lo, int hi) : min(lo), max(hi) {}
+    Kind kind() const noexcept override { return Kind::Range; }
+    const Class* getClass() const noexcept override;
+    int min, max;
+};
+
+// An iterator offering hasNext and next, by name too.
+class Iterator final : public Object {
+public:
+    Iterator(std::function<bool()> h, std::function<Value()> n) : hasNext(std::move(h)), next(std::move(n)) {}
+    Kind kind() const noexcept override { return Kind::Iterator; }
+    const Class* getClass() const noexcept override;
+    std::function<bool()> hasNext;
+    std::function<Value()> next;
+};
+
+// Shorthands.
+inline Ref<Array> newArray(std::vector<Value> v = {}) { return make<Array>(std::move(v)); }
+inline Ref<Record> newRecord() { return make<Record>(); }
+Ref<Function> newFunction(NativeFunction::Fn fn);
+
+}  // namespace runtime
