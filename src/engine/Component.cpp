@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace tarnwick::engine {
 namespace {
 
 struct FieldNames {
     std::vector<std::string> ordered;
-    std::unordered_set<std::string_view> lookup;  // views into `ordered`
+    // The settable names among them and how to set each: one look-up per record key.
+    runtime::StringTable<const runtime::Class::PropertySlot*> settable;
 };
 
 runtime::StringTable<std::unique_ptr<FieldNames>>& componentFieldNameCache() {
@@ -23,9 +24,12 @@ runtime::StringTable<const runtime::Class*>& registeredComponentTypes() {
 }
 
 const FieldNames& namesOf(const runtime::Class& c) {
+    // Looked up by class identity first, so the hot path hashes no class name.
+    static std::unordered_map<const runtime::Class*, const FieldNames*> byClass;
+    if (auto hit = byClass.find(&c); hit != byClass.end()) return *hit->second;
     auto& cache = componentFieldNameCache();
     auto it = cache.find(c.name());
-    if (it != cache.end()) return *it->second;
+    if (it != cache.end()) return *(byClass[&c] = it->second.get());
     auto names = std::make_unique<FieldNames>();
     for (const runtime::Member* m : c.members()) {
         std::string_view n = m->name;
@@ -34,8 +38,13 @@ const FieldNames& namesOf(const runtime::Class& c) {
         if (std::find(names->ordered.begin(), names->ordered.end(), n) == names->ordered.end())
             names->ordered.emplace_back(n);
     }
-    for (const auto& n : names->ordered) names->lookup.insert(n);
-    return *cache.emplace(c.name(), std::move(names)).first->second;
+    for (const auto& n : names->ordered) {
+        const runtime::Class::PropertySlot& slot = c.property(n);
+        // A name of a method rather than a field is not definition data: it is skipped.
+        if (slot.setter || (slot.field && slot.field->write)) names->settable.emplace(n, &slot);
+    }
+    const FieldNames& made = *cache.emplace(c.name(), std::move(names)).first->second;
+    return *(byClass[&c] = &made);
 }
 
 }  // namespace
@@ -73,15 +82,15 @@ void Component::applyDefinition(const runtime::Value& definition) {
     _enabled = true;
     auto* record = definition.as<runtime::Record>();
     if (!record) return;
-    const runtime::Class& cls = *getClass();
-    const FieldNames& names = namesOf(cls);
-    runtime::Value self(this);
+    const FieldNames& names = namesOf(*getClass());
     for (const auto& [key, value] : record->fields.entries()) {
-        if (!names.lookup.contains(key)) continue;
-        const runtime::Class::PropertySlot& slot = cls.property(key);
-        // A key naming a method rather than a field is not definition data: skip it.
-        if (!slot.setter && !(slot.field && slot.field->write)) continue;
-        runtime::setProperty(self, key, value);
+        auto it = names.settable.find(key);
+        if (it == names.settable.end()) continue;
+        const runtime::Class::PropertySlot& slot = *it->second;
+        if (slot.setter)
+            slot.setter->call(*this, std::span(&value, 1));
+        else
+            slot.field->write(*this, value);
     }
 }
 

@@ -30,8 +30,9 @@ public:
     template <class T>
     static runtime::Ref<T> create(const runtime::Value& definition = {}) {
         runtime::Ref<T> c = runtime::make<T>();
-        c->applyDefinition(definition);
-        c->constructed();
+        Component& base = *c;
+        base.applyDefinition(definition);
+        base.constructed();
         return c;
     }
 

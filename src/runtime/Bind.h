@@ -90,7 +90,7 @@ Bare<T> fromValue(const Value& v) {
 }
 
 namespace detail {
-template <class R, class F, class Tuple, std::size_t... I>
+template <class R, class Tuple, class F, std::size_t... I>
 Value invokeWith(F&& f, Args args, std::index_sequence<I...>) {
     auto arg = [&](std::size_t i) -> const Value& {
         static const Value null;
@@ -137,27 +137,25 @@ public:
     template <class R, class C, class... A>
     ClassBuilder& method(std::string name, R (C::*fn)(A...)) {
         static_assert(std::is_base_of_v<C, T>);
-        return methodRaw(std::move(name), [fn](T& self, Args args) {
-            return detail::invokeWith<R, decltype(bindThis(self, fn)), std::tuple<A...>>(
-                bindThis(self, fn), args, std::index_sequence_for<A...>{});
+        return addMethod(std::move(name), [fn](Object& o, Args args) {
+            T& self = static_cast<T&>(o);
+            auto call = [&self, fn](A... a) -> R { return (self.*fn)(std::forward<A>(a)...); };
+            return detail::invokeWith<R, std::tuple<A...>>(call, args, std::index_sequence_for<A...>{});
         });
     }
     template <class R, class C, class... A>
     ClassBuilder& method(std::string name, R (C::*fn)(A...) const) {
         static_assert(std::is_base_of_v<C, T>);
-        return methodRaw(std::move(name), [fn](T& self, Args args) {
+        return addMethod(std::move(name), [fn](Object& o, Args args) {
+            T& self = static_cast<T&>(o);
             auto call = [&self, fn](A... a) -> R { return (self.*fn)(std::forward<A>(a)...); };
-            return detail::invokeWith<R, decltype(call), std::tuple<A...>>(call, args, std::index_sequence_for<A...>{});
+            return detail::invokeWith<R, std::tuple<A...>>(call, args, std::index_sequence_for<A...>{});
         });
     }
     // A method over the raw argument list.
-    ClassBuilder& methodRaw(std::string name, std::function<Value(T&, Args)> fn) {
-        Member m;
-        m.name = std::move(name);
-        m.kind = Member::Kind::Method;
-        m.call = [fn = std::move(fn)](Object& o, Args a) { return fn(static_cast<T&>(o), a); };
-        cls_.addMember(std::move(m));
-        return *this;
+    template <class F>
+    ClassBuilder& methodRaw(std::string name, F fn) {
+        return addMethod(std::move(name), [fn = std::move(fn)](Object& o, Args a) { return fn(static_cast<T&>(o), a); });
     }
     ClassBuilder& staticFunction(std::string name, std::function<Value(Args)> fn) {
         StaticMember s;
@@ -190,9 +188,13 @@ public:
     }
 
 private:
-    template <class R, class C, class... A>
-    static auto bindThis(T& self, R (C::*fn)(A...)) {
-        return [&self, fn](A... a) -> R { return (self.*fn)(std::forward<A>(a)...); };
+    ClassBuilder& addMethod(std::string name, std::function<Value(Object&, Args)> call) {
+        Member m;
+        m.name = std::move(name);
+        m.kind = Member::Kind::Method;
+        m.call = std::move(call);
+        cls_.addMember(std::move(m));
+        return *this;
     }
     Class& cls_;
 };

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "engine/Component.h"
+
+using namespace runtime;
+using tarnwick::engine::Component;
+
+namespace {
+
+std::vector<std::string> setLog;
+
+// A component with a plain field, a property with a logging setter and an override of
+// set_enabled; a subclass overrides the property's setter.
+class Lamp : public Component {
+    QUENDREL_CLASS(Lamp)
+public:
+    double brightness = 0.5;
+    Ref<Array> colours;
+    int _range = 3;
+    bool sawBrightness = false;
+    int enabledSets = 0;
+    virtual int set_range(int v) {
+        setLog.push_back("range");
+        _range = v;
+        return v;
+    }
+    bool set_enabled(bool v) override {
+        ++enabledSets;
+        return Component::set_enabled(v);
+    }
+
+protected:
+    void constructed() override { sawBrightness = brightness != 0.5; }
+};
+
+class Spotlight : public Lamp {
+    QUENDREL_CLASS(Spotlight)
+public:
+    int set_range(int v) override { return Lamp::set_range(v * 10); }
+};
+
+class OtherLamp : public Component {
+    QUENDREL_CLASS(OtherLamp)
+};
+
+Value record(std::initializer_list<std::pair<const char*, Value>> fields) {
+    auto r = newRecord();
+    for (const auto& [k, v] : fields) r->set(k, v);
+    return Value(r);
+}
+
+}  // namespace
+
+QUENDREL_DEFINE_CLASS(Lamp, "test.lights.Lamp", &Component::staticClass(), [](ClassBuilder<Lamp>& b) {
+    b.field("brightness", &Lamp::brightness);
+    b.field("colours", &Lamp::colours);
+    b.field("_range", &Lamp::_range);
+    b.method("set_range", &Lamp::set_range);
+    b.method("set_enabled", &Lamp::set_enabled);
+    b.constructor(tarnwick::engine::componentConstructor<Lamp>());
+})
+QUENDREL_DEFINE_CLASS(Spotlight, "test.lights.Spotlight", &Lamp::staticClass(), [](ClassBuilder<Spotlight>& b) {
+    b.method("set_range", &Spotlight::set_range);
+    b.constructor(tarnwick::engine::componentConstructor<Spotlight>());
+})
+QUENDREL_DEFINE_CLASS(OtherLamp, "test.other.Lamp", &Component::staticClass(), [](ClassBuilder<OtherLamp>& b) {
+    b.constructor(tarnwick::engine::componentConstructor<OtherLamp>());
+})
+
+TEST(Component, FieldNamesDropGettersAndNameSettersAfterTheirProperty) {
+    EXPECT_EQ(Component::fieldNames(Lamp::staticClass()),
+              (std::vector<std::string>{"_enabled", "enabled", "parentChanged", "reuse", "brightness", "colours",
+                                        "_range", "range"}));
+}
+
+TEST(Component, RecordFieldsAreSetInRecordOrderThroughSetters) {
+    setLog.clear();
+    auto lamp = Component::create<Lamp>(record({{"range", Value(7)}, {"brightness", Value(2)}, {"range", Value(8)}}));
+    EXPECT_EQ(lamp->_range, 8);
+    EXPECT_DOUBLE_EQ(lamp->brightness, 2.0);  // an Int in the data fills a Float field
+    EXPECT_TRUE(lamp->sawBrightness);         // the rest of construction sees copied values
+    EXPECT_EQ(setLog, std::vector<std::string>{"range"});
+    setLog.clear();
+    auto ordered = Component::create<Lamp>(record({{"brightness", Value(1.0)}, {"range", Value(1)}}));
+    EXPECT_EQ(setLog, std::vector<std::string>{"range"});
+}
+
+TEST(Component, SubclassSetterOverrideWins) {
+    auto spot = Component::create<Spotlight>(record({{"range", Value(2)}}));
+    EXPECT_EQ(spot->_range, 20);
+    auto raw = Component::create<Spotlight>(record({{"_range", Value(2)}}));
+    EXPECT_EQ(raw->_range, 2);
+}
+
+TEST(Component, EnabledGoesThroughItsSetterAndOnlyUnderItsOwnNames) {
+    struct Case {
+        const char* key;
+        bool enabled;
+        int setterCalls;
+    };
+    Case cases[] = {{"enabled", false, 1}, {"_enabled", false, 0}, {"set_enabled", true, 0}, {"get_enabled", true, 0}};
+    for (const auto& c : cases) {
+        auto lamp = Component::create<Lamp>(record({{c.key, Value(false)}}));
+        EXPECT_EQ(lamp->enabled(), c.enabled) << c.key;
+        EXPECT_EQ(lamp->enabledSets, c.setterCalls) << c.key;
+    }
+}
+
+TEST(Component, UnknownKeysAndNullRecordsKeepDefaults) {
+    auto lamp = Component::create<Lamp>(record({{"brightnes", Value(9)}, {"reuse", Value(1)}}));
+    EXPECT_DOUBLE_EQ(lamp->brightness, 0.5);
+    EXPECT_EQ(lamp->_range, 3);
+    auto plain = Component::create<Lamp>();
+    EXPECT_TRUE(plain->enabled());
+    EXPECT_DOUBLE_EQ(plain->brightness, 0.5);
+}
+
+TEST(Component, ComponentsFromOneRecordShareItsArrays) {
+    Value def = record({{"colours", Value(newArray({Value("red")}))}});
+    auto a = Component::create<Lamp>(def), b = Component::create<Lamp>(def);
+    EXPECT_EQ(a->colours, b->colours);
+}
+
+TEST(Component, BuiltByRegisteredClassFromOneArgument) {
+    Value def = record({{"range", Value(4)}});
+    Value made(Lamp::staticClass().construct(std::span(&def, 1)));
+    ASSERT_NE(made.as<Lamp>(), nullptr);
+    EXPECT_EQ(made.as<Lamp>()->_range, 4);
+    EXPECT_EQ(toString(made), "Lamp");
+}
+
+TEST(Component, RegistryByShortName) {
+    Component::clearRegisteredComponentTypes();
+    Component::registerComponentType(Lamp::staticClass());
+    EXPECT_EQ(Component::getRegisteredComponentType("Lamp"), &Lamp::staticClass());
+    EXPECT_EQ(Component::getRegisteredComponentType("test.lights.Lamp"), nullptr);
+    EXPECT_EQ(Component::getRegisteredComponentType("lamp"), nullptr);
+    Component::registerComponentType(OtherLamp::staticClass());
+    EXPECT_EQ(Component::getRegisteredComponentType("Lamp"), &OtherLamp::staticClass());
+    Component::clearRegisteredComponentTypes();
+    EXPECT_FALSE(Component::isRegisteredComponentType("Lamp"));
+    EXPECT_FALSE(Component::fieldNames(Lamp::staticClass()).empty());  // cache unaffected
+}

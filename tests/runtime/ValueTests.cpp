@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "runtime/Objects.h"
+#include "runtime/Random.h"
+#include "runtime/Reflect.h"
+
+using namespace runtime;
+
+TEST(Value, KindsStayDistinct) {
+    EXPECT_TRUE(Value(1).isInt());
+    EXPECT_TRUE(Value(1.0).isFloat());
+    EXPECT_TRUE(Value(true).isBool());
+    EXPECT_TRUE(Value("x").isString());
+    EXPECT_TRUE(Value().isNull());
+    EXPECT_TRUE(Value(nullptr).isNull());
+    EXPECT_TRUE(Value(static_cast<Object*>(nullptr)).isNull());
+    EXPECT_TRUE(Value(newArray()).is(Kind::Array));
+}
+
+TEST(Value, EqualityIsIdentityForObjectsAndContentForStrings) {
+    auto a = newRecord(), b = newRecord();
+    EXPECT_EQ(Value(a), Value(a));
+    EXPECT_NE(Value(a), Value(b));
+    EXPECT_EQ(Value("ab"), Value(std::string("ab")));
+    EXPECT_EQ(Value(2), Value(2.0));
+    EXPECT_NE(Value(0), Value(false));
+    EXPECT_NE(Value(), Value(0));
+}
+
+TEST(Value, ReferenceCountingReleasesObjects) {
+    static int destroyed = 0;
+    struct Probe : Object {
+        ~Probe() override { ++destroyed; }
+        const Class* getClass() const noexcept override { return nullptr; }
+    };
+    {
+        Value v(make<Probe>());
+        Value copy = v;
+        Value moved = std::move(copy);
+        EXPECT_EQ(v.asObject()->refCount(), 2);
+    }
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(Conversions, TextForms) {
+    struct Case {
+        Value v;
+        const char* text;
+    };
+    auto e = Registry::instance().addEnum("test.Shape", {{"Empty", 0}, {"Box", 2}});
+    Case cases[] = {
+        {Value(), "null"},
+        {Value(true), "true"},
+        {Value(-7), "-7"},
+        {Value(3.0), "3"},
+        {Value(-0.5), "-0.5"},
+        {Value(0.1), "0.1"},
+        {Value(1e20), "1e+20"},
+        {Value(123456.0), "123456"},
+        {Value(std::nan("")), "NaN"},
+        {Value("s"), "s"},
+        {Value(newArray({Value(1), Value("a"), Value()})), "[1,a,null]"},
+        {Value(e.create(0)), "Empty"},
+        {Value(e.create(1, {Value(2), Value("w")})), "Box(2,w)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(toString(c.v), c.text) << c.text;
+}
+
+TEST(Conversions, NumericAndIntegerForms) {
+    struct Case {
+        Value v;
+        double number;
+        int integer;
+    };
+    Case cases[] = {
+        {Value(5), 5, 5},
+        {Value(-2.75), -2.75, -2},
+        {Value(true), 1, 1},
+        {Value(false), 0, 0},
+        {Value("12.5abc"), 12.5, 12},
+        {Value("abc"), 0, 0},
+        {Value(" 42"), 42, 42},
+        {Value(), 0, 0},
+        {Value(newArray()), 0, 0},
+        {Value(4294967296.0 + 5), 4294967301.0, 5},  // wraps at 32 bits
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(toNumber(c.v), c.number) << toString(c.v);
+        EXPECT_EQ(toInt(c.v), c.integer) << toString(c.v);
+    }
+}
+
+TEST(Random, SeededSourceRepeatsAndStaysInUnitInterval) {
+    setRandomSeed(42);
+    double first[8];
+    for (double& d : first) d = runtime::random();
+    setRandomSeed(42);
+    for (double d : first) {
+        double again = runtime::random();
+        EXPECT_EQ(d, again);
+        EXPECT_GE(again, 0.0);
+        EXPECT_LT(again, 1.0);
+    }
+}
+
+TEST(Failure, AnyValueCanBeRaisedAndCaught) {
+    auto r = newRecord();
+    try {
+        raise(Value(r));
+        FAIL();
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.value, Value(r));
+    }
+    try {
+        raise(Value("boom"));
+    } catch (const Failure& f) {
+        EXPECT_STREQ(f.what(), "boom");
+    }
+}
