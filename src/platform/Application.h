@@ -1,0 +1,90 @@
+// The program's platform: SDL, the window with its GL context, the stage, the clock, the
+// process arguments and the frame loop. Exactly one lives at a time; main() makes it first
+// and destroys it last, after everything that holds its stage.
+//
+// A frame is pumpEvents() (SDL events become stage events, between frames) then
+// renderFrame() (background, the stage's children with their render callbacks, swap).
+// runFrame() does one frame, so a test drives the program frame by frame; run() repeats it,
+// paced to the configured frame rate, until an exit is requested.
+//
+// Closing the window (or SIGINT) calls the close handler, which the game points at its own
+// exit path; with no handler the application requests exit itself.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Clock.h"
+#include "platform/Stage.h"
+#include "platform/Window.h"
+
+namespace platform {
+
+class SdlEventTranslator;
+
+class Application {
+public:
+    // Starts SDL's video, opens the window (throws std::runtime_error when that fails) and keeps
+    // the process arguments (Process.h). `clock` is not owned and must outlive the
+    // application; null selects a system clock started now.
+    Application(int argc, const char* const* argv, const WindowConfig& config = {}, Clock* clock = nullptr);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // The live application, or null.
+    static Application* current();
+
+    Stage& stage() { return stage_; }
+    Window& window() { return *window_; }
+    Clock& clock() { return *clock_; }
+
+    void pumpEvents();
+    // Does nothing while the GL context is lost.
+    void renderFrame();
+    // pumpEvents, then renderFrame unless the pump requested exit. Exceptions pass through.
+    void runFrame();
+    // Frames until exit is requested; returns the exit code. An exception escaping a frame is an
+    // uncaught error: the crash handler (or else the trace log) gets its message and run returns 1.
+    int run();
+
+    // Ends run() after the current frame with this code. The first request's code stands.
+    void requestExit(int code = 0);
+    bool exitRequested() const { return exitRequested_; }
+    int exitCode() const { return exitCode_; }
+
+    void setCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
+    void setCrashHandler(std::function<void(const std::string& message)> handler) {
+        crashHandler_ = std::move(handler);
+    }
+
+private:
+    // Makes this the current application (throws std::logic_error when another is live) before
+    // any member touches SDL, and clears it after the last one let go.
+    struct Registration {
+        explicit Registration(Application* app);
+        ~Registration();
+    };
+    struct SdlSession {
+        SdlSession();
+        ~SdlSession();
+    };
+    void closeRequested();
+    int crash(const std::string& message);
+
+    Registration registration_;
+    SdlSession sdl_;
+    std::unique_ptr<Window> window_;
+    Stage stage_;
+    std::unique_ptr<SdlEventTranslator> translator_;
+    SystemClock systemClock_;
+    Clock* clock_;
+    int frameRate_;
+    bool exitRequested_ = false;
+    int exitCode_ = 0;
+    std::function<void()> closeHandler_;
+    std::function<void(const std::string&)> crashHandler_;
+};
+
+}  // namespace platform

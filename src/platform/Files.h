@@ -1,0 +1,47 @@
+// Files of the local file system (not the read-only game content, which runtime/Assets.h
+// serves) and the application storage directory where settings, saves and reports live.
+// Paths are UTF-8 strings with "/" separators.
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The per-user folder of the application's data, without a trailing "/", created when
+// missing. $QUENDREL_STORAGE_DIR, when set and not empty, replaces it (tests point it at a
+// scratch folder). Read anew at every call.
+std::string storageDirectory();
+
+// The whole content of a regular file, or nullopt when it is missing or unreadable.
+std::optional<std::string> readFile(const std::string& path);
+
+// Replaces the file's content as one step: the data goes to a temporary file beside it
+// (named path + ".tmp-" + a unique suffix, so no reader takes it for the real file), is
+// flushed to the disk, and is then renamed over the file. Returns false on any failure; the
+// old file is then untouched and the temporary file removed. The file keeps its permissions;
+// a new file gets the process's default ones.
+bool writeFileAtomic(const std::string& path, std::string_view content);
+
+// Names of the entries of a folder ("." and ".." left out) in the order the file system lists
+// them, or nullopt when it cannot be read.
+std::optional<std::vector<std::string>> listDirectory(const std::string& path);
+
+bool fileExists(const std::string& path);  // a regular file (or a link to one)
+bool isDirectory(const std::string& path);
+
+// Backslashes become slashes, "." segments are dropped, a ".." segment removes the segment
+// before it (at the root of an absolute path it is dropped; at the start of a relative one it
+// stays), runs of slashes become one and a trailing slash goes. "/" stays "/"; a path that
+// reduces to nothing gives "".
+std::string normalizePath(std::string_view path);
+// Joins the non-empty parts with "/" and normalises the result. A later absolute part does not
+// restart the path: joinPath({"a", "/b"}) is "a/b".
+std::string joinPath(std::initializer_list<std::string_view> parts);
+// The last segment: "maps/a/b.png" gives "b.png".
+std::string fileNameOf(std::string_view path);
+
+}  // namespace platform

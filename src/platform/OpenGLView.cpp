@@ -1,0 +1,13 @@
+#include "platform/OpenGLView.h"
+
+namespace platform {
+
+void OpenGLView::render() {
+    if (!callback_) return;
+    // A copy, because the callback may replace or clear itself (the frame tick stops and
+    // restarts inside its own frame when a scene switches).
+    RenderCallback running = callback_;
+    running();
+}
+
+}  // namespace platform

@@ -1,0 +1,16 @@
+// The process arguments, kept for the game to parse. Set once by Application from main's
+// argc/argv; tests may set them directly.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Keeps argv[1..argc-1] (the program path is dropped).
+void setProcessArguments(int argc, const char* const* argv);
+void setProcessArguments(std::vector<std::string> arguments);
+// The arguments after the program path, in order; empty until set.
+const std::vector<std::string>& processArguments();
+
+}  // namespace platform

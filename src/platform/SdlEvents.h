@@ -1,0 +1,32 @@
+// Private to the platform layer: turns SDL's events into the stage's events.
+#pragma once
+
+#include <SDL_events.h>
+
+#include "platform/Stage.h"
+
+namespace platform {
+
+class Window;
+
+class SdlEventTranslator {
+public:
+    SdlEventTranslator(Stage& stage, const Window& window) : stage_(stage), window_(window) {}
+    // Dispatches the stage events this SDL event stands for (none for most kinds).
+    // SDL_QUIT is not handled here.
+    void translate(const SDL_Event& event);
+
+private:
+    void translateWindowEvent(const SDL_WindowEvent& event);
+    void translateKey(const SDL_KeyboardEvent& event, std::string_view type);
+    void translateButton(const SDL_MouseButtonEvent& event, bool down);
+    void translateWheel(const SDL_MouseWheelEvent& event);
+    StageEvent mouseEvent(std::string_view type, int windowX, int windowY) const;
+
+    Stage& stage_;
+    const Window& window_;
+    bool pressed_[3] = {false, false, false};  // left, right, middle went down on the stage
+    int lastX_ = 0, lastY_ = 0;                // last pointer position, window units
+};
+
+}  // namespace platform

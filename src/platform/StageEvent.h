@@ -1,0 +1,63 @@
+// Events the stage dispatches to its listeners, by type name. One struct serves every kind;
+// the fields that do not belong to an event's kind keep their defaults.
+//
+// The event is transient: a listener must not keep a reference to it past its call.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+namespace events {
+// The window's client area changed size (also after a display-state change).
+inline constexpr std::string_view RESIZE = "resize";
+inline constexpr std::string_view CONTEXT_LOST = "glcontextlost";
+inline constexpr std::string_view CONTEXT_RESTORED = "glcontextrestored";
+// The window gained or lost the keyboard focus; each is followed by ACTIVATE / DEACTIVATE.
+inline constexpr std::string_view FOCUS_IN = "focusIn";
+inline constexpr std::string_view FOCUS_OUT = "focusOut";
+inline constexpr std::string_view ACTIVATE = "activate";
+inline constexpr std::string_view DEACTIVATE = "deactivate";
+// Keyboard: keyCode holds the key code (KeyCodes.h). keyDown repeats while a key is held.
+inline constexpr std::string_view KEY_DOWN = "keyDown";
+inline constexpr std::string_view KEY_UP = "keyUp";
+// Mouse: stageX/stageY hold the pointer position. A click follows the up of a button whose
+// down the stage also saw.
+inline constexpr std::string_view MOUSE_MOVE = "mouseMove";
+inline constexpr std::string_view MOUSE_DOWN = "mouseDown";
+inline constexpr std::string_view MOUSE_UP = "mouseUp";
+inline constexpr std::string_view CLICK = "click";
+inline constexpr std::string_view RIGHT_MOUSE_DOWN = "rightMouseDown";
+inline constexpr std::string_view RIGHT_MOUSE_UP = "rightMouseUp";
+inline constexpr std::string_view RIGHT_CLICK = "rightClick";
+inline constexpr std::string_view MIDDLE_MOUSE_DOWN = "middleMouseDown";
+inline constexpr std::string_view MIDDLE_MOUSE_UP = "middleMouseUp";
+inline constexpr std::string_view MIDDLE_CLICK = "middleClick";
+// Vertical wheel turn: delta in notches, positive away from the user; stageX/stageY as above.
+inline constexpr std::string_view MOUSE_WHEEL = "mouseWheel";
+}  // namespace events
+
+struct StageEvent {
+    std::string type;
+
+    // Keyboard events.
+    int keyCode = 0;
+
+    // Mouse events: position in stage pixels, origin top-left, y downwards.
+    double stageX = 0.0;
+    double stageY = 0.0;
+    int delta = 0;            // mouseWheel only
+    bool buttonDown = false;  // primary button held when the event happened
+
+    // Modifier keys held when a keyboard or mouse event happened.
+    bool shiftKey = false;
+    bool ctrlKey = false;
+    bool altKey = false;
+    bool commandKey = false;  // the system ("Windows"/"Command") key
+
+    StageEvent() = default;
+    explicit StageEvent(std::string_view eventType) : type(eventType) {}
+};
+
+}  // namespace platform

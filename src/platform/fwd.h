@@ -1,0 +1,17 @@
+// Forward declarations of the platform layer, for headers that only pass these around.
+#pragma once
+
+namespace platform {
+
+class Application;
+class Clock;
+class DisplayObject;
+class KeyPoll;
+class OpenGLView;
+class Stage;
+class Window;
+struct StageEvent;
+struct WindowConfig;
+enum class DisplayState;
+
+}  // namespace platform

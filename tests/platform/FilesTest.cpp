@@ -1,0 +1,199 @@
+// Files, paths, the storage directory and the process arguments.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "platform/Files.h"
+#include "platform/Process.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "platform-files-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(dir, ignored);
+    }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string dir;
+};
+
+TEST_F(FilesTest, AtomicWriteCreatesAndReplacesWithoutLeavingATemporaryFile) {
+    const std::string file = path("vesker_vesker.dat.json");
+    const std::string contents[] = {"{\"loot\":0}", "", std::string("a\0b\nc", 5), std::string(100000, 'x')};
+    for (const std::string& content : contents) {
+        ASSERT_TRUE(writeFileAtomic(file, content));
+        EXPECT_EQ(readFile(file), content);
+        EXPECT_EQ(entries(), (std::vector<std::string>{"vesker_vesker.dat.json"}));
+    }
+}
+
+TEST_F(FilesTest, AtomicWriteKeepsTheFilesPermissions) {
+    const std::string file = path("private.json");
+    ASSERT_TRUE(writeFileAtomic(file, "one"));
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    ASSERT_TRUE(writeFileAtomic(file, "two"));
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(FilesTest, FailedWritesReportFalseAndLeaveNothingBehind) {
+    EXPECT_FALSE(writeFileAtomic(path("missing/folder/file.json"), "x"));
+    EXPECT_FALSE(writeFileAtomic("", "x"));
+    fs::create_directory(path("taken"));
+    fs::path inside = fs::path(path("taken")) / "keep";
+    std::ofstream(inside) << "kept";
+    EXPECT_FALSE(writeFileAtomic(path("taken"), "x"));  // a folder is in the way
+    EXPECT_EQ(entries(), (std::vector<std::string>{"taken"}));
+    EXPECT_EQ(readFile(inside.string()), "kept");
+}
+
+TEST_F(FilesTest, AWriteThatFailsMidwayLeavesTheOldFileIntact) {
+    // A file-size limit makes the write fail part-way, as a full disk does, even for root.
+    const std::string file = path("save.dat.json");
+    ASSERT_TRUE(writeFileAtomic(file, "old save"));
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool written = writeFileAtomic(file, std::string(10000, 'n'));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(readFile(file), "old save");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"save.dat.json"}));
+}
+
+TEST_F(FilesTest, AWriteIntoAReadOnlyFolderLeavesTheOldFileIntact) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    const std::string file = path("save.dat.json");
+    ASSERT_TRUE(writeFileAtomic(file, "old save"));
+    fs::permissions(dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    EXPECT_FALSE(writeFileAtomic(file, "new save"));
+    EXPECT_EQ(readFile(file), "old save");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"save.dat.json"}));
+}
+
+TEST_F(FilesTest, ReadingGivesNothingForWhatIsNoReadableFile) {
+    EXPECT_EQ(readFile(path("absent")), std::nullopt);
+    EXPECT_EQ(readFile(dir), std::nullopt);
+    EXPECT_FALSE(fileExists(path("absent")));
+    EXPECT_FALSE(fileExists(dir));
+    EXPECT_TRUE(isDirectory(dir));
+}
+
+TEST_F(FilesTest, ListingGivesTheEntryNamesOrNothingForAFolderThatCannotBeRead) {
+    ASSERT_TRUE(writeFileAtomic(path("a.json"), "1"));
+    ASSERT_TRUE(writeFileAtomic(path("b.json"), "2"));
+    fs::create_directory(path("sub"));
+    auto listed = listDirectory(dir);
+    ASSERT_TRUE(listed);
+    std::sort(listed->begin(), listed->end());
+    EXPECT_EQ(*listed, (std::vector<std::string>{"a.json", "b.json", "sub"}));
+    EXPECT_TRUE(fileExists(path("a.json")));
+    EXPECT_EQ(listDirectory(path("absent")), std::nullopt);
+    EXPECT_EQ(listDirectory(path("a.json")), std::nullopt);
+    fs::create_directory(path("empty"));
+    EXPECT_EQ(listDirectory(path("empty")), std::vector<std::string>{});
+}
+
+TEST(PathTest, NormaliseFollowsTheSegmentRules) {
+    struct Case {
+        std::string_view in, out;
+    };
+    const Case cases[] = {
+        {"assets/maps/../images/a.png", "assets/images/a.png"},
+        {"assets\\maps\\.\\x.json", "assets/maps/x.json"},
+        {"/home/u/.local//share///x/", "/home/u/.local/share/x"},
+        {"/home/u/./vesker_vesker.dat.json", "/home/u/vesker_vesker.dat.json"},
+        {"a/b/../../c", "c"},
+        {"../a", "../a"},
+        {"../../a/..", "../.."},
+        {"/../a", "/a"},
+        {"/", "/"},
+        {"//", "/"},
+        {"./", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(normalizePath(c.in), c.out) << c.in;
+}
+
+TEST(PathTest, JoinSkipsEmptyPartsAndNormalises) {
+    EXPECT_EQ(joinPath({"/storage/", "vesker_1.dat.json"}), "/storage/vesker_1.dat.json");
+    EXPECT_EQ(joinPath({"assets/maps/bank", "../images", "tiles.png"}), "assets/maps/images/tiles.png");
+    EXPECT_EQ(joinPath({"", "a", "", "b"}), "a/b");
+    EXPECT_EQ(joinPath({"a", "/b"}), "a/b");
+    EXPECT_EQ(joinPath({}), "");
+    EXPECT_EQ(fileNameOf("maps/a/b.png"), "b.png");
+    EXPECT_EQ(fileNameOf("..\\img\\c.png"), "c.png");
+    EXPECT_EQ(fileNameOf("plain"), "plain");
+}
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(FilesTest, StorageDirectoryCanBeRedirectedForTests) {
+    {
+        ScopedEnv storage("QUENDREL_STORAGE_DIR", (dir + "/store/").c_str());
+        EXPECT_EQ(storageDirectory(), dir + "/store");
+        EXPECT_TRUE(isDirectory(dir + "/store"));
+    }
+    {
+        ScopedEnv storage("QUENDREL_STORAGE_DIR", "");
+        ScopedEnv data("XDG_DATA_HOME", dir.c_str());
+        std::string chosen = storageDirectory();
+        EXPECT_EQ(chosen, dir + "/Tarnwick/TheQuendrel");
+        EXPECT_TRUE(isDirectory(chosen));
+    }
+}
+
+TEST(ProcessTest, ArgumentsLeaveOutTheProgramPath) {
+    const char* argv[] = {"/usr/bin/game", "-window", "-maxTextureSize=2048"};
+    setProcessArguments(3, argv);
+    EXPECT_EQ(processArguments(), (std::vector<std::string>{"-window", "-maxTextureSize=2048"}));
+    setProcessArguments(1, argv);
+    EXPECT_TRUE(processArguments().empty());
+}
+
+}  // namespace
+}  // namespace platform
