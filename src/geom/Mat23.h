@@ -36,9 +36,12 @@ struct Mat23 {
 
     // The transform that applies this matrix first and then `second`.
     constexpr Mat23 concat(const Mat23& second) const noexcept {
-        return {second.a * a + second.c * b,           second.b * a + second.d * b,
-                second.a * c + second.c * d,           second.b * c + second.d * d,
-                second.a * tx + second.c * ty + second.tx, second.b * tx + second.d * ty + second.ty};
+        return {second.a * a + second.c * b,
+                second.b * a + second.d * b,
+                second.a * c + second.c * d,
+                second.b * c + second.d * d,
+                second.a * tx + second.c * ty + second.tx,
+                second.b * tx + second.d * ty + second.ty};
     }
 
     constexpr double determinant() const noexcept { return a * d - b * c; }
@@ -54,7 +57,9 @@ struct Mat23 {
     }
     constexpr Vec2 transformPoint(double x, double y) const noexcept { return transform({x, y}); }
     // The image of the direction v (no translation).
-    constexpr Vec2 transformVector(const Vec2& v) const noexcept { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
+    constexpr Vec2 transformVector(const Vec2& v) const noexcept {
+        return {a * v.x + c * v.y, b * v.x + d * v.y};
+    }
 
     // "{ a: 1 b: 0 c: 0 d: 1 tx: 0 ty: 0 }".
     std::string toString() const;

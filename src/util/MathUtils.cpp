@@ -27,7 +27,9 @@ constexpr double kMaxNormalizeSteps = 1024.0;
 
 // --- Colours ---------------------------------------------------------------------------
 
-double MathUtils::intToFloatColor(int color) noexcept { return packedColor(static_cast<std::uint32_t>(color)); }
+double MathUtils::intToFloatColor(int color) noexcept {
+    return packedColor(static_cast<std::uint32_t>(color));
+}
 
 double MathUtils::colorToFloat(int r, int g, int b, int a) noexcept {
     const auto u = [](int v) { return static_cast<std::uint32_t>(v); };
@@ -181,7 +183,8 @@ void MathUtils::rotateMat23(geom::Mat23& m, double theta) noexcept {
     m.ty = o.ty * cs - o.tx * sn;
 }
 
-void MathUtils::multiplyMat23(geom::Mat23& out, const geom::Mat23& first, const geom::Mat23& second) noexcept {
+void MathUtils::multiplyMat23(geom::Mat23& out, const geom::Mat23& first,
+                              const geom::Mat23& second) noexcept {
     out = first.concat(second);  // concat reads all twelve inputs before out is written
 }
 
