@@ -77,6 +77,16 @@ struct Convert<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> {
     static T* from(const Value& v) { return v.as<std::remove_const_t<T>>(); }
 };
 
+// A class travels as its class value (what an import or `Type.resolveClass` gives).
+template <>
+struct Convert<const Class*> {
+    static Value to(const Class* c) { return c ? Value(ClassValue::of(*c)) : Value(); }
+    static const Class* from(const Value& v) {
+        auto* cv = v.as<ClassValue>();
+        return cv ? &cv->cls : nullptr;
+    }
+};
+
 template <class T>
 using Bare = std::remove_cvref_t<T>;
 

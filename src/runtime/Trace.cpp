@@ -30,7 +30,12 @@ std::string methodName(const char* function) {
 }
 }  // namespace
 
-std::string Line::format() const { return file + ":" + std::to_string(line) + ": " + method + ": " + message; }
+std::string Line::format() const {
+    std::string where = file + ":" + std::to_string(line) + ": ";
+    return method.empty() ? where + message : where + method + ": " + message;
+}
+
+void writeLine(const Line& line) { sink()(line); }
 
 Sink setSink(Sink s) {
     Sink old = std::move(sink());

@@ -15,7 +15,7 @@ struct Line {
     int line = 0;
     std::string method;
     std::string message;
-    // "file:line: method: message"
+    // "file:line: method: message" ("file:line: message" without a method)
     std::string format() const;
 };
 
@@ -23,6 +23,9 @@ using Sink = std::function<void(const Line&)>;
 // Replaces the sink; an empty sink restores the default (standard error). Returns the old one.
 Sink setSink(Sink sink);
 void write(std::string_view message, const std::source_location& where = std::source_location::current());
+// Writes a line whose position is given by the caller (the script language's trace uses
+// file "script", line 0).
+void writeLine(const Line& line);
 
 // Collects every line written while it lives (and still forwards nothing to stderr).
 class Capture {

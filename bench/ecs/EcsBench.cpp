@@ -1,0 +1,281 @@
+// The framework's hot paths against a plain std::vector loop doing the same work (the floor).
+// Each benchmark reports `ns_per_entity` (per entity, listener or child, per frame or
+// operation), `floor_ns_per_entity` and `ratio` (framework time over floor time).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "ecs/Ecs.h"
+#include "engine/core/CoreClasses.h"
+#include "engine/core/TransformComponent.h"
+#include "engine/core/TransformSystem.h"
+
+using ecs::core::Engine;
+using ecs::core::Entity;
+using runtime::Ref;
+using tarnwick::engine::Component;
+using tarnwick::engine::core::TransformComponent;
+
+namespace {
+
+class Position : public Component {
+    QUENDREL_CLASS(Position)
+public:
+    double x = 0, y = 0;
+};
+class Velocity : public Component {
+    QUENDREL_CLASS(Velocity)
+public:
+    double dx = 1, dy = 2;
+};
+class Health : public Component {
+    QUENDREL_CLASS(Health)
+public:
+    int hp = 10;
+};
+
+struct MoveNode : ecs::core::Node {
+    Position* position = nullptr;
+    Velocity* velocity = nullptr;
+    static const ecs::core::NodeClass& nodeClass() {
+        static const auto cls = ecs::core::NodeClass::make<MoveNode>(
+            "bench.MoveNode", {ecs::core::NodeClass::field<&MoveNode::position>("position"),
+                               ecs::core::NodeClass::field<&MoveNode::velocity>("velocity")});
+        return cls;
+    }
+};
+struct HealthNode : ecs::core::Node {
+    Health* health = nullptr;
+    Position* position = nullptr;
+    static const ecs::core::NodeClass& nodeClass() {
+        static const auto cls = ecs::core::NodeClass::make<HealthNode>(
+            "bench.HealthNode", {ecs::core::NodeClass::field<&HealthNode::health>("health"),
+                                 ecs::core::NodeClass::field<&HealthNode::position>("position")});
+        return cls;
+    }
+};
+
+class MoveSystem : public ecs::tools::ListIteratingSystemOf<MoveNode> {
+    QUENDREL_CLASS(MoveSystem)
+public:
+    void updateNode(MoveNode* node, double time) override {
+        node->position->x += node->velocity->dx * time;
+        node->position->y += node->velocity->dy * time;
+    }
+};
+
+}  // namespace
+
+QUENDREL_DEFINE_CLASS(Position, "bench.Position", &Component::staticClass(),
+                      [](runtime::ClassBuilder<Position>&) {})
+QUENDREL_DEFINE_CLASS(Velocity, "bench.Velocity", &Component::staticClass(),
+                      [](runtime::ClassBuilder<Velocity>&) {})
+QUENDREL_DEFINE_CLASS(Health, "bench.Health", &Component::staticClass(),
+                      [](runtime::ClassBuilder<Health>&) {})
+QUENDREL_DEFINE_CLASS(MoveSystem, "bench.MoveSystem", &ecs::tools::ListIteratingSystem::staticClass(),
+                      [](runtime::ClassBuilder<MoveSystem>&) {})
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Nanoseconds per call of `work`, measured over at least 50 ms; `work` does `items` items.
+double nsPerItem(const std::function<void()>& work, double items) {
+    work();  // warm up
+    long calls = 0;
+    const auto start = Clock::now();
+    auto elapsed = Clock::duration::zero();
+    while (elapsed < std::chrono::milliseconds(50)) {
+        work();
+        ++calls;
+        elapsed = Clock::now() - start;
+    }
+    return std::chrono::duration<double, std::nano>(elapsed).count() / static_cast<double>(calls) / items;
+}
+
+// Runs the benchmark loop over `step` and sets the three counters.
+void measure(benchmark::State& state, double items, const std::function<void()>& step, double floorNs) {
+    const auto start = Clock::now();
+    for (auto _ : state) step();
+    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
+                      static_cast<double>(state.iterations()) / items;
+    state.counters["ns_per_entity"] = ns;
+    state.counters["floor_ns_per_entity"] = floorNs;
+    state.counters["ratio"] = ns / floorNs;
+}
+
+void addMover(Engine& engine, bool withHealth) {
+    auto e = Entity::construct();
+    e->add(Component::create<Position>().get()).add(Component::create<Velocity>().get());
+    if (withHealth) e->add(Component::create<Health>().get());
+    engine.addEntity(e.get());
+}
+
+// One frame of a list-iterating system over n entities of two or three components.
+void BM_ListIteratingFrame(benchmark::State& state) {
+    tarnwick::engine::core::registerCoreClasses();
+    const int n = static_cast<int>(state.range(0));
+    const bool three = state.range(1) != 0;
+    auto engine = runtime::make<Engine>();
+    engine->getNodeList<HealthNode>();  // a second family the entities also belong to
+    auto system = runtime::make<MoveSystem>();
+    engine->addSystem(system.get(), 6);
+    for (int i = 0; i < n; ++i) addMover(*engine, three);
+
+    struct Plain {
+        double x = 0, y = 0, dx = 1, dy = 2;
+    };
+    std::vector<Plain> plain(static_cast<std::size_t>(n));
+    const double floorNs = nsPerItem(
+        [&] {
+            for (Plain& p : plain) {
+                p.x += p.dx * 0.016;
+                p.y += p.dy * 0.016;
+            }
+            benchmark::DoNotOptimize(plain.data());
+        },
+        n);
+    measure(
+        state, n, [&] { engine->update(0.016); }, floorNs);
+}
+BENCHMARK(BM_ListIteratingFrame)
+    ->Args({10'000, 0})
+    ->Args({10'000, 1})
+    ->Args({100'000, 0})
+    ->Args({100'000, 1});
+
+// Entities made, added, changed (a component in, one out) and removed, with three families
+// following every change.
+void BM_EntityChurn(benchmark::State& state) {
+    tarnwick::engine::core::registerCoreClasses();
+    const int batch = 1000;
+    auto engine = runtime::make<Engine>();
+    engine->getNodeList<MoveNode>();
+    engine->getNodeList<HealthNode>();
+    engine->getNodeList(tarnwick::engine::core::TransformNode::nodeClass());
+    std::vector<Ref<Entity>> live;
+    live.reserve(batch);
+
+    struct Plain {
+        double x, y, dx, dy;
+        int hp;
+    };
+    std::vector<Plain> plain;
+    plain.reserve(batch);
+    std::vector<Plain*> moving, healthy;
+    moving.reserve(batch), healthy.reserve(batch);
+    const double floorNs = nsPerItem(
+        [&] {
+            for (int i = 0; i < batch; ++i) {
+                plain.push_back({0, 0, 1, 2, 10});
+                moving.push_back(&plain.back());
+            }
+            for (Plain& p : plain) healthy.push_back(&p);
+            moving.clear();
+            healthy.clear();
+            plain.clear();
+            benchmark::DoNotOptimize(plain.data());
+        },
+        batch);
+    measure(
+        state, batch,
+        [&] {
+            for (int i = 0; i < batch; ++i) {
+                auto e = Entity::construct();
+                e->add(Component::create<Position>().get()).add(Component::create<Velocity>().get());
+                engine->addEntity(e.get());
+                live.push_back(std::move(e));
+            }
+            for (auto& e : live) {
+                e->add(Component::create<Health>().get());
+                e->remove<Velocity>();
+            }
+            for (auto& e : live) engine->removeEntity(e.get());
+            live.clear();
+        },
+        floorNs);
+}
+BENCHMARK(BM_EntityChurn);
+
+struct Listener {
+    long sum = 0;
+    void on(int v) { sum += v; }
+};
+
+// One dispatch to 10 listeners.
+void BM_Dispatch10(benchmark::State& state) {
+    std::vector<Listener> listeners(10);
+    ecs::signals::Signal1<int> signal;
+    for (Listener& l : listeners) signal.add<&Listener::on>(&l);
+    std::vector<Listener*> plain;
+    for (Listener& l : listeners) plain.push_back(&l);
+    void (Listener::*method)(int) = &Listener::on;
+    benchmark::DoNotOptimize(method);
+    const double floorNs = nsPerItem(
+        [&] {
+            for (Listener* l : plain) (l->*method)(1);
+            benchmark::DoNotOptimize(plain.data());
+        },
+        10);
+    measure(
+        state, 10, [&] { signal.dispatch(1); }, floorNs);
+    benchmark::DoNotOptimize(listeners[0].sum);
+}
+BENCHMARK(BM_Dispatch10);
+
+// A parent moves, then the global position of each of its n children is read.
+void BM_GlobalReadsAfterParentMoves(benchmark::State& state) {
+    tarnwick::engine::core::registerCoreClasses();
+    const int n = static_cast<int>(state.range(0));
+    auto parent = Entity::construct();
+    auto parentTransform = Component::create<TransformComponent>();
+    parentTransform->set_localRotation(0.3);
+    parentTransform->localScaleFromValues(2, 2);
+    parent->add(parentTransform.get());
+    std::vector<TransformComponent*> children;
+    for (int i = 0; i < n; ++i) {
+        auto child = Entity::construct({}, parent.get());
+        auto t = Component::create<TransformComponent>();
+        t->localPositionFromValues(i, 1);
+        child->add(t.get());
+        children.push_back(t.get());
+    }
+
+    struct Plain {
+        double lx, ly, gx, gy;
+    };
+    std::vector<Plain> plain(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) plain[static_cast<std::size_t>(i)] = {double(i), 1, 0, 0};
+    double px = 0;
+    const double floorNs = nsPerItem(
+        [&] {
+            px += 0.01;
+            const double cs = std::cos(0.3) * 2, sn = std::sin(0.3) * 2;
+            const geom::Mat23 m{cs, -sn, sn, cs, px, 0};
+            for (Plain& p : plain) {
+                const geom::Mat23 g = geom::Mat23(1, 0, 0, 1, p.lx, p.ly).concat(m);
+                p.gx = g.tx;
+                p.gy = g.ty;
+            }
+            benchmark::DoNotOptimize(plain.data());
+        },
+        n);
+    double sum = 0;
+    measure(
+        state, n,
+        [&] {
+            parentTransform->translateWithValues(0.01, 0);
+            for (TransformComponent* t : children) sum += t->get_position().x;
+        },
+        floorNs);
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_GlobalReadsAfterParentMoves)->Arg(1'000)->Arg(10'000);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,265 @@
+#include "ecs/core/Engine.h"
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cassert>
+
+namespace ecs::core {
+
+namespace {
+double mallocInUse() {
+    struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
+}  // namespace
+
+double (*Engine::totalMemory)() = &mallocInUse;
+
+Engine::Engine() {
+    familyClass = [](const NodeClass& nodeClass, Engine& engine) -> std::unique_ptr<IFamily> {
+        return std::make_unique<ComponentMatchingFamily>(nodeClass, engine);
+    };
+}
+
+Engine::~Engine() {
+    removeAllSystems();
+    removeAllEntities();
+    while (!familyList_.empty()) {
+        std::unique_ptr<IFamily> family = std::move(familyList_.back());
+        familyList_.pop_back();
+        family->cleanUp();
+    }
+    families_.clear();
+    retiredSystems_.clear();
+}
+
+// --- Entities -------------------------------------------------------------------------
+
+void Engine::addEntity(Entity* entity) {
+    assert(entity && "addEntity needs an entity");
+    if (entityIds_.contains(entity->id)) return;  // already in the engine
+    entityList_.add(entity);
+    entityIds_.emplace(entity->id, runtime::Ref<Entity>(entity));
+    if (entity->name) entityNames_[*entity->name] = entity;
+    if (entity->tag) entityTags_[*entity->tag].push_back(entity);
+    entity->componentAdded.add<&Engine::componentAdded>(this);
+    entity->componentRemoved.add<&Engine::componentRemoved>(this);
+    for (std::size_t i = 0; i < familyList_.size(); ++i) familyList_[i]->newEntity(entity);
+    entityAdded.dispatch(entity);
+    const auto& children = entity->children();
+    for (std::size_t i = 0; i < children.size();) {
+        Entity* child = children[i].get();
+        if (!child->alive) {
+            addEntity(child);
+            // The children may have changed under the call: look at this place again then.
+            if (i < children.size() && children[i].get() == child) ++i;
+        } else {
+            ++i;
+        }
+    }
+    entity->alive = true;
+}
+
+void Engine::removeEntity(Entity* entity, bool removeFromParent) {
+    auto it = entityIds_.find(entity->id);
+    if (it == entityIds_.end() || it->second.get() != entity) return;  // not in this engine
+    runtime::Ref<Entity> hold(entity);
+    if (entity->poolable) entity->returnToPool();
+    entity->alive = false;
+    const auto& children = entity->children();
+    for (std::size_t i = 0; i < children.size();) {
+        Entity* child = children[i].get();
+        removeEntity(child, false);
+        if (i < children.size() && children[i].get() == child) ++i;
+    }
+    entity->componentAdded.remove<&Engine::componentAdded>(this);
+    entity->componentRemoved.remove<&Engine::componentRemoved>(this);
+    for (std::size_t i = 0; i < familyList_.size(); ++i) familyList_[i]->removeEntity(entity);
+    entityIds_.erase(entity->id);
+    if (entity->name) {
+        // Only the entry of this entity: another live entity of the name may own it.
+        auto named = entityNames_.find(*entity->name);
+        if (named != entityNames_.end() && named->second == entity) entityNames_.erase(named);
+    }
+    if (entity->tag) {
+        auto tagged = entityTags_.find(*entity->tag);
+        if (tagged != entityTags_.end()) {
+            auto& list = tagged->second;
+            auto at = std::find(list.begin(), list.end(), entity);
+            if (at != list.end()) list.erase(at);
+        }
+    }
+    entityList_.remove(entity);
+    entityRemoved.dispatch(entity);
+    if (removeFromParent) entity->set_parent(nullptr);
+}
+
+void Engine::removeAllEntities() {
+    while (entityList_.head) removeEntity(entityList_.head);
+}
+
+Entity* Engine::getEntityById(int id) const {
+    auto it = entityIds_.find(id);
+    return it == entityIds_.end() ? nullptr : it->second.get();
+}
+
+Entity* Engine::getEntityByName(std::string_view name) const {
+    auto it = entityNames_.find(name);
+    return it == entityNames_.end() ? nullptr : it->second;
+}
+
+const std::vector<Entity*>& Engine::getEntitiesByTag(std::string_view tag) const {
+    static const std::vector<Entity*> none;
+    auto it = entityTags_.find(tag);
+    return it == entityTags_.end() ? none : it->second;
+}
+
+void Engine::componentAdded(Entity* entity, const runtime::Class* componentClass) {
+    for (std::size_t i = 0; i < familyList_.size(); ++i)
+        familyList_[i]->componentAddedToEntity(entity, componentClass);
+}
+
+void Engine::componentRemoved(Entity* entity, const runtime::Class* componentClass) {
+    for (std::size_t i = 0; i < familyList_.size(); ++i)
+        familyList_[i]->componentRemovedFromEntity(entity, componentClass);
+}
+
+// --- Node lists -----------------------------------------------------------------------
+
+const std::shared_ptr<NodeList>& Engine::getNodeList(const NodeClass& nodeClass) {
+    auto it = families_.find(&nodeClass);
+    if (it != families_.end()) return it->second->nodeList();
+    familyList_.push_back(familyClass(nodeClass, *this));
+    IFamily* family = familyList_.back().get();
+    families_.emplace(&nodeClass, family);
+    for (Entity* e = entityList_.head; e; e = e->next) family->newEntity(e);
+    return family->nodeList();
+}
+
+void Engine::releaseNodeList(const NodeClass& nodeClass) {
+    auto it = families_.find(&nodeClass);
+    if (it == families_.end()) return;
+    IFamily* family = it->second;
+    families_.erase(it);
+    family->cleanUp();
+    auto owned = std::find_if(familyList_.begin(), familyList_.end(),
+                              [family](const auto& f) { return f.get() == family; });
+    std::unique_ptr<IFamily> discarded = std::move(*owned);
+    familyList_.erase(owned);
+}
+
+// --- Systems --------------------------------------------------------------------------
+
+void Engine::addSystem(System* system, int priority, tarnwick::engine::Game* game,
+                       platform::DisplayObjectContainer* container) {
+    runtime::Ref<System> owned(system);
+    if (std::find(systems_.begin(), systems_.end(), owned) != systems_.end()) return;  // added already
+    systems_.push_back(std::move(owned));
+    system->priority = priority;
+    system->addToEngine(*this, game, container);
+    systemList_.add(system);
+}
+
+void Engine::removeSystem(System* system) {
+    auto owned = std::find(systems_.begin(), systems_.end(), runtime::Ref<System>(system));
+    if (owned == systems_.end()) return;  // not in this engine
+    runtime::Ref<System> hold = std::move(*owned);
+    systems_.erase(owned);
+    systemList_.remove(system);
+    system->removeFromEngine(*this);
+    // A walk over the systems may stand on it: keep it until the walk is over.
+    if (updating) retiredSystems_.push_back(std::move(hold));
+}
+
+void Engine::removeAllSystems() {
+    while (systemList_.head) removeSystem(systemList_.head);
+}
+
+// --- Frame ----------------------------------------------------------------------------
+
+void Engine::update(double time) {
+    updating = true;
+    timeSinceLastFrame = runtime::truncToInt(time * 1000.0);
+    elapsedTimeInMs += timeSinceLastFrame;
+    sampleCounters();
+    for (System* system = systemList_.head; system; system = system->next) system->update(time);
+    updating = false;
+    updateComplete.dispatch();
+    retiredSystems_.clear();
+}
+
+void Engine::sampleCounters() {
+    if (elapsedTimeInMs - 1000 > prevElapsedTimeInMs) {
+        mem = totalMemory() * 9.54e-7;
+        if (!(memMax > mem)) memMax = mem;
+        currentFps = fps;
+        fps = 1;
+        prevElapsedTimeInMs = elapsedTimeInMs;
+    } else {
+        fps += 1;
+    }
+}
+
+// --- Registration ---------------------------------------------------------------------
+
+namespace {
+const runtime::Value& arg(runtime::Args a, std::size_t i) {
+    static const runtime::Value null;
+    return i < a.size() ? a[i] : null;
+}
+}  // namespace
+
+QUENDREL_DEFINE_CLASS(Engine, "ecs.core.Engine", nullptr, [](runtime::ClassBuilder<Engine>& b) {
+    using runtime::Args;
+    using runtime::Value;
+    b.field("updating", &Engine::updating);
+    b.field("elapsedTimeInMs", &Engine::elapsedTimeInMs);
+    b.field("prevElapsedTimeInMs", &Engine::prevElapsedTimeInMs);
+    b.field("currentFps", &Engine::currentFps);
+    b.field("timeSinceLastFrame", &Engine::timeSinceLastFrame);
+    b.field("fps", &Engine::fps);
+    b.field("mem", &Engine::mem);
+    b.field("memMax", &Engine::memMax);
+    b.methodRaw("addEntity", [](Engine& e, Args a) {
+        auto* entity = arg(a, 0).as<Entity>();
+        if (!entity) runtime::raise(Value(runtime::kNullObjectReference));
+        e.addEntity(entity);
+        return Value();
+    });
+    b.methodRaw("removeEntity", [](Engine& e, Args a) {
+        auto* entity = arg(a, 0).as<Entity>();
+        if (!entity) runtime::raise(Value(runtime::kNullObjectReference));
+        e.removeEntity(entity, a.size() > 1 ? runtime::fromValue<bool>(a[1]) : true);
+        return Value();
+    });
+    b.method("getEntityById", &Engine::getEntityById);
+    b.methodRaw("getEntityByName",
+                [](Engine& e, Args a) { return Value(e.getEntityByName(runtime::toString(arg(a, 0)))); });
+    // Scripts get a copy of the tag's list.
+    b.methodRaw("getEntitiesByTag", [](Engine& e, Args a) {
+        auto out = runtime::newArray();
+        for (Entity* entity : e.getEntitiesByTag(runtime::toString(arg(a, 0)))) out->push(Value(entity));
+        return Value(out);
+    });
+    b.method("removeAllEntities", &Engine::removeAllEntities);
+    b.methodRaw("getSystem", [](Engine& e, Args a) {
+        const runtime::Class* cls = runtime::fromValue<const runtime::Class*>(arg(a, 0));
+        return cls ? Value(e.getSystem(*cls)) : Value();
+    });
+    b.methodRaw("removeSystem", [](Engine& e, Args a) {
+        if (auto* s = arg(a, 0).as<System>()) e.removeSystem(s);
+        return Value();
+    });
+    b.method("update", &Engine::update);
+    b.methodRaw("atTargetFps", [](Engine& e, Args) { return Value(e.atTargetFps()); });
+    b.staticField("SYSTEM_UPDATE_TIME_VERY_HIGH", [] { return Value(SYSTEM_UPDATE_TIME_VERY_HIGH); });
+    b.staticField("SYSTEM_UPDATE_TIME_HIGH", [] { return Value(SYSTEM_UPDATE_TIME_HIGH); });
+    b.staticField("SYSTEM_UPDATE_TIME_MEDIUM", [] { return Value(SYSTEM_UPDATE_TIME_MEDIUM); });
+    b.staticField("SYSTEM_UPDATE_TIME_LOW", [] { return Value(SYSTEM_UPDATE_TIME_LOW); });
+    b.constructor([](Args) { return runtime::make<Engine>(); });
+})
+
+void registerEngineClass() { (void)Engine::staticClass(); }
+
+}  // namespace ecs::core

@@ -1,0 +1,131 @@
+// The centre of the framework: every live entity with indexes by id, name and tag, the
+// systems in update order, and one family per node class some caller asked for.
+//
+// Ownership: the engine owns its entities and its systems. A system removed while the
+// systems are running stays alive until the walk is over, so the walk can step on from it.
+//
+// One frame (`update`): every system's `update` in list order, then `updateComplete`. A
+// system added during the update runs in this update when it lands after the running one;
+// a removed system does not break the walk. Nodes of entities removed during the update are
+// held until `updateComplete` (see ComponentMatchingFamily).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "ecs/core/ComponentMatchingFamily.h"
+#include "ecs/core/Entity.h"
+#include "ecs/core/EntityList.h"
+#include "ecs/core/SystemList.h"
+#include "ecs/signals/Signal.h"
+
+namespace ecs::core {
+
+class Engine : public runtime::Object {
+    QUENDREL_CLASS(Engine)
+public:
+    // Frequencies for ListIteratingSystem::setUpdateFrequency.
+    static constexpr int SYSTEM_UPDATE_TIME_VERY_HIGH = 6;
+    static constexpr int SYSTEM_UPDATE_TIME_HIGH = 3;
+    static constexpr int SYSTEM_UPDATE_TIME_MEDIUM = 2;
+    static constexpr int SYSTEM_UPDATE_TIME_LOW = 1;
+
+    using FamilyFactory = std::function<std::unique_ptr<IFamily>(const NodeClass&, Engine&)>;
+
+    Engine();
+    // Removes every system and entity and discards every family.
+    ~Engine() override;
+
+    // --- Entities ---------------------------------------------------------------------
+    // Registers an entity that is not in the engine, and its children that are not.
+    void addEntity(Entity* entity);
+    // Removes the entity and all its descendants (which stay attached to it); a poolable
+    // entity goes back to its definition's pool first. With `removeFromParent` the entity
+    // also leaves its parent. An entity that is not in the engine is left alone.
+    void removeEntity(Entity* entity, bool removeFromParent = true);
+    void removeAllEntities();
+    Entity* getEntityById(int id) const;
+    // The entity added last under the name, while it is in the engine.
+    Entity* getEntityByName(std::string_view name) const;
+    // The live list of the tag's entities in order of addition (empty for an unknown tag).
+    const std::vector<Entity*>& getEntitiesByTag(std::string_view tag) const;
+    const EntityList& entities() const noexcept { return entityList_; }
+    std::size_t entityCount() const noexcept { return entityIds_.size(); }
+
+    // Listeners of every entity's component signals.
+    void componentAdded(Entity* entity, const runtime::Class* componentClass);
+    void componentRemoved(Entity* entity, const runtime::Class* componentClass);
+
+    // --- Node lists -------------------------------------------------------------------
+    // The node list of the class, made (and filled in entity order) on first request. The
+    // references stay valid until the class's list is released; a holder that must outlive
+    // that copies the shared pointer (the list is then empty and no longer kept up).
+    const std::shared_ptr<NodeList>& getNodeList(const NodeClass& nodeClass);
+    template <class N>
+    NodeList& getNodeList() {
+        return *getNodeList(N::nodeClass());
+    }
+    // Empties the class's list (with `nodeRemoved` per node) and forgets its family.
+    void releaseNodeList(const NodeClass& nodeClass);
+
+    // --- Systems ----------------------------------------------------------------------
+    // Stores the priority, calls addToEngine, then links the system in; the engine holds it.
+    // A system already in the engine is left alone.
+    void addSystem(System* system, int priority, tarnwick::engine::Game* game = nullptr,
+                   platform::DisplayObjectContainer* container = nullptr);
+    // The first system in update order of the class or a subclass.
+    System* getSystem(const runtime::Class& type) const { return systemList_.get(type); }
+    template <class T>
+    T* getSystem() const {
+        for (System* s = systemList_.head; s; s = s->next)
+            if (auto* t = dynamic_cast<T*>(s)) return t;
+        return nullptr;
+    }
+    const SystemList& systems() const noexcept { return systemList_; }
+    void removeSystem(System* system);
+    void removeAllSystems();
+
+    // --- Frame ------------------------------------------------------------------------
+    // Runs one frame; `time` is the frame time in seconds.
+    void update(double time);
+    bool atTargetFps() const noexcept { return true; }
+
+    bool updating = false;  // true while the systems run (the shell sets it too)
+    signals::Signal1<Entity*> entityAdded;
+    signals::Signal1<Entity*> entityRemoved;
+    signals::Signal0 updateComplete;
+    FamilyFactory familyClass;  // makes a family for (node class, engine)
+
+    // Frame counters, over the frame times passed in (not wall-clock time).
+    int elapsedTimeInMs = 0;
+    int prevElapsedTimeInMs = 0;
+    int currentFps = 0;
+    int timeSinceLastFrame = 0;
+    int fps = 0;
+    double mem = 0;     // memory in use at the last sample, in about-megabytes
+    double memMax = 0;  // the largest sample so far
+    // Bytes of memory in use; replaceable (tests, platforms).
+    static double (*totalMemory)();
+
+private:
+    void sampleCounters();
+
+    // Declared before the families and entities: they unsubscribe from these signals as
+    // they go.
+    std::unordered_map<int, runtime::Ref<Entity>> entityIds_;  // owns the entities
+    runtime::StringTable<Entity*> entityNames_;
+    runtime::StringTable<std::vector<Entity*>> entityTags_;
+    EntityList entityList_;
+    SystemList systemList_;
+    std::vector<runtime::Ref<System>> systems_;         // owns the systems in the list
+    std::vector<runtime::Ref<System>> retiredSystems_;  // removed during an update
+    std::unordered_map<const NodeClass*, IFamily*> families_;
+    std::vector<std::unique_ptr<IFamily>> familyList_;  // in order of creation
+};
+
+void registerEngineClass();
+
+}  // namespace ecs::core

@@ -1,0 +1,257 @@
+// The half of Entity that turns entity definitions into entities: the definition steps of
+// construction, inheritance through "extend", component construction from parameter records,
+// and the pooling of entities per definition.
+//
+// A definition is an untyped record with the keys "extend" (a definition), "name", "tag",
+// "components" (an array of { c: component class, d: parameter record }) and "children" (an
+// array of definitions). Definitions are never changed by building entities: every entity
+// gets deep copies of the parameter records.
+#include <cassert>
+#include <unordered_map>
+
+#include "ecs/core/Entity.h"
+#include "runtime/Trace.h"
+
+namespace ecs::core {
+
+using runtime::Value;
+
+namespace {
+
+struct Pool {
+    Value definition;  // the key object, held so its identity stays unique
+    std::deque<runtime::Ref<Entity>> entities;
+};
+
+// Pools keyed by the identity of the definition object.
+std::unordered_map<const runtime::Object*, Pool>& entityPools() {
+    static std::unordered_map<const runtime::Object*, Pool> pools;
+    return pools;
+}
+
+Pool& poolOf(const Value& definition) {
+    Pool& pool = entityPools()[definition.heap()];
+    if (pool.definition.isNull()) pool.definition = definition;
+    return pool;
+}
+
+Value field(const Value& v, std::string_view name) {
+    return v.isNull() ? Value() : runtime::getField(v, name);
+}
+
+// The first non-null `key` along the "extend" chain, as text.
+Entity::Name inheritedText(const Value& definition, std::string_view key) {
+    for (Value d = definition; !d.isNull(); d = field(d, "extend")) {
+        Value v = field(d, key);
+        if (!v.isNull()) return runtime::toString(v);
+    }
+    return std::nullopt;
+}
+
+const runtime::Class* componentClassOf(const Value& entry) {
+    Value c = field(entry, "c");
+    if (c.isNull()) return nullptr;
+    auto* cls = c.as<runtime::ClassValue>();
+    if (!cls) TRACE("WARNING: Component entry without a component class: " + runtime::toString(c));
+    return cls ? &cls->cls : nullptr;
+}
+
+// A component of class `cls` built from the parameter record, or null (with a trace) when the
+// class cannot build one.
+runtime::Ref<tarnwick::engine::Component> constructComponent(const runtime::Class& cls, const Value& record) {
+    const Value args[1] = {record};
+    runtime::Ref<runtime::Object> object = cls.construct(args);
+    auto* component = dynamic_cast<tarnwick::engine::Component*>(object.get());
+    if (!component) TRACE("WARNING: Could not construct component: " + cls.name());
+    return runtime::Ref<tarnwick::engine::Component>(component);
+}
+
+}  // namespace
+
+// --- Construction -------------------------------------------------------------------------
+
+runtime::Ref<Entity> Entity::construct(const Value& definition, Entity* parent, bool poolable, Name name,
+                                       Name tag) {
+    auto e = runtime::make<Entity>();
+    e->build(definition, parent, poolable, std::move(name), std::move(tag));
+    return e;
+}
+
+void Entity::build(const Value& definition, Entity* parent, bool poolableAsked, Name givenName,
+                   Name givenTag) {
+    if (parent) set_parent(parent);
+    name = givenName ? std::move(givenName) : inheritedText(definition, "name");
+    tag = givenTag ? std::move(givenTag) : inheritedText(definition, "tag");
+    addComponentsFromDefinition(definition);
+    if (definition.isNull()) return;
+    std::vector<Value> childDefinitions;
+    extendChildDefinition(definition, childDefinitions);
+    for (const Value& child : childDefinitions) construct(child, this, false, std::nullopt, std::nullopt);
+    poolable = poolableAsked;
+    _definition = definition;
+}
+
+runtime::Ref<Entity> Entity::create(const Value& definition, Entity* parent, bool poolable, Name name,
+                                    Name tag) {
+    if (!poolable) return construct(definition, parent, false, std::move(name), std::move(tag));
+    assert(!definition.isNull() && "pooling needs a definition");
+    Pool& pool = poolOf(definition);
+    if (pool.entities.empty()) return construct(definition, parent, true, std::move(name), std::move(tag));
+    runtime::Ref<Entity> e = std::move(pool.entities.front());
+    pool.entities.pop_front();
+    for (Component* c : e->getAll()) c->reuse();
+    return e;
+}
+
+void Entity::returnToPool() {
+    if (_definition.isNull()) return;  // only entities built from a definition are pooled
+    runtime::Ref<Entity> self(this);
+    poolOf(_definition);
+    if (removalMarkerClass_ && has(*removalMarkerClass_)) remove(*removalMarkerClass_);
+    poolOf(_definition).entities.push_front(std::move(self));
+}
+
+void Entity::checkIfPoolingNeedsToBeRemoved(const runtime::Class& cls) {
+    if (&cls != removalMarkerClass_) poolable = false;
+}
+
+const std::deque<runtime::Ref<Entity>>* Entity::entityPool(const Value& definition) {
+    auto it = entityPools().find(definition.heap());
+    return it == entityPools().end() ? nullptr : &it->second.entities;
+}
+
+void Entity::clearEntityPools() {
+    // Entities leaving a pool may be destroyed; let go of the table first.
+    std::unordered_map<const runtime::Object*, Pool> pools;
+    pools.swap(entityPools());
+}
+
+// --- Inheritance --------------------------------------------------------------------------
+
+ClassMap<Value>& Entity::extendComponentDefinition(const Value& definition, ClassMap<Value>& map) {
+    Value extended = field(definition, "extend");
+    if (!extended.isNull() && !field(extended, "components").isNull())
+        extendComponentDefinition(extended, map);
+    auto* entries = field(definition, "components").as<runtime::Array>();
+    if (!entries) return map;
+    for (std::size_t i = 0; i < entries->items.size(); ++i) {
+        const Value entry = entries->items[i];
+        const runtime::Class* cls = componentClassOf(entry);
+        if (!cls) continue;
+        Value parameters = deepCopy(field(entry, "d"));
+        if (const Value* inherited = map.find(cls))
+            map.set(cls, merge(deepCopy(*inherited), parameters));
+        else
+            map.set(cls, std::move(parameters));
+    }
+    return map;
+}
+
+std::vector<Value>& Entity::extendChildDefinition(const Value& definition, std::vector<Value>& list) {
+    Value extended = field(definition, "extend");
+    if (!extended.isNull()) extendChildDefinition(extended, list);
+    if (auto* children = field(definition, "children").as<runtime::Array>())
+        for (const Value& child : children->items) list.push_back(child);
+    return list;
+}
+
+Value Entity::deepCopy(const Value& v) {
+    runtime::Object* o = v.asObject();
+    if (!o) return v;  // not an object, or text
+    switch (o->kind()) {
+        case runtime::Kind::Array: {
+            auto copy = runtime::newArray();
+            for (const Value& item : static_cast<runtime::Array*>(o)->items) copy->push(deepCopy(item));
+            return Value(copy);
+        }
+        case runtime::Kind::StringMap: {
+            auto copy = runtime::make<runtime::StringMap>();
+            for (const auto& [k, item] : static_cast<runtime::StringMap*>(o)->map.entries())
+                copy->map.set(k, deepCopy(item));
+            return Value(copy);
+        }
+        case runtime::Kind::IntMap: {
+            auto copy = runtime::make<runtime::IntMap>();
+            for (const auto& [k, item] : static_cast<runtime::IntMap*>(o)->map.entries())
+                copy->map.set(k, deepCopy(item));
+            return Value(copy);
+        }
+        case runtime::Kind::ObjectMap: {
+            auto copy = runtime::make<runtime::ObjectMap>();
+            for (const auto& [k, item] : static_cast<runtime::ObjectMap*>(o)->map.entries())
+                copy->map.set(k, deepCopy(item));
+            return Value(copy);
+        }
+        case runtime::Kind::List: {
+            auto copy = runtime::make<runtime::List>();
+            for (const Value& item : static_cast<runtime::List*>(o)->items)
+                copy->items.push_back(deepCopy(item));
+            return Value(copy);
+        }
+        case runtime::Kind::Record: {
+            auto* record = static_cast<runtime::Record*>(o);
+            // A record naming another definition stays a reference to that definition.
+            if (record->has("components")) return v;
+            auto copy = runtime::newRecord();
+            for (const auto& [k, item] : record->fields.entries()) copy->set(k, deepCopy(item));
+            return Value(copy);
+        }
+        default:
+            return v;  // other class instances are shared
+    }
+}
+
+Value Entity::merge(const Value& a, const Value& b) {
+    if (a.isNull()) return b;
+    if (b.isNull()) return a;  // a derived definition cannot clear an inherited value
+    auto* inherited = a.as<runtime::Record>();
+    if (!inherited) return b;  // numbers, booleans, text, class instances and arrays are replaced whole
+    auto* derived = b.as<runtime::Record>();  // a value that is not a record has no fields
+    auto result = runtime::newRecord();
+    for (const auto& [k, item] : inherited->fields.entries())
+        result->set(k, merge(item, derived ? derived->get(k) : Value()));
+    if (derived)
+        for (const auto& [k, item] : derived->fields.entries())
+            if (!inherited->has(k)) result->set(k, item);
+    return Value(result);
+}
+
+// --- Components from definitions ----------------------------------------------------------
+
+void Entity::addComponentsFromDefinition(const Value& definition) {
+    if (definition.isNull()) return;
+    ClassMap<Value> map;
+    extendComponentDefinition(definition, map);
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        const runtime::Class* cls = map.getKeys()[i];
+        if (!cls || has(*cls)) continue;
+        Value record = map.values()[i];
+        if (record.isNull()) record = Value(runtime::newRecord());
+        if (auto component = constructComponent(*cls, record)) add(component.get());
+        poolable = false;
+    }
+}
+
+void Entity::addComponentsFromMap(const ClassMap<Value>* map, bool copyValues, bool direct) {
+    if (!map) return;
+    for (std::size_t i = 0; i < map->size(); ++i) {
+        Value record = map->values()[i];
+        if (record.isNull()) record = Value(runtime::newRecord());
+        addComponentFromDefinition(map->getKeys()[i], record, copyValues, direct);
+    }
+}
+
+void Entity::addComponentFromDefinition(const runtime::Class* cls, const Value& record, bool copyValues,
+                                        bool direct) {
+    if (!cls || has(*cls)) return;
+    Value parameters = copyValues ? deepCopy(record) : record;
+    if (auto component = constructComponent(*cls, parameters)) {
+        if (direct)
+            storeDirectly(*cls, component);
+        else
+            add(component.get());
+    }
+    poolable = false;
+}
+
+}  // namespace ecs::core

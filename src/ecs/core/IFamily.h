@@ -1,0 +1,23 @@
+// How the engine talks to the keeper of one node class's node list.
+#pragma once
+
+#include <memory>
+
+#include "ecs/fwd.h"
+
+namespace ecs::core {
+
+class IFamily {
+public:
+    virtual ~IFamily() = default;
+    virtual void newEntity(Entity* entity) = 0;
+    virtual void removeEntity(Entity* entity) = 0;
+    virtual void componentAddedToEntity(Entity* entity, const runtime::Class* componentClass) = 0;
+    virtual void componentRemovedFromEntity(Entity* entity, const runtime::Class* componentClass) = 0;
+    // The family is being discarded: its node list is emptied, with `nodeRemoved` per node.
+    virtual void cleanUp() = 0;
+    // Shared: a system may keep a node list after the engine has let go of it.
+    virtual const std::shared_ptr<NodeList>& nodeList() const = 0;
+};
+
+}  // namespace ecs::core

@@ -1,0 +1,99 @@
+// Nodes and node classes.
+//
+// A node bundles, for one entity, the components one system needs. A node class derives from
+// `Node`, declares one pointer field per required component and describes itself with a
+// `NodeClass`: its full name, how to make a blank node and its component table (component
+// class to field, in field order). Every listed component is required.
+//
+//   struct PhysicsNode : ecs::core::Node {
+//       RigidBodyComponent* rigidBody = nullptr;
+//       ColliderComponent* collider = nullptr;
+//       TransformComponent* transform = nullptr;
+//       static const ecs::core::NodeClass& nodeClass() {
+//           static const auto cls = ecs::core::NodeClass::make<PhysicsNode>(
+//               "tarnwick.engine.physics.PhysicsNode",
+//               {ecs::core::NodeClass::field<&PhysicsNode::rigidBody>("rigidBody"),
+//                ecs::core::NodeClass::field<&PhysicsNode::collider>("collider"),
+//                ecs::core::NodeClass::field<&PhysicsNode::transform>("transform")});
+//           return cls;
+//       }
+//   };
+//
+// Nodes are made and owned by node pools (a family's) and recycled, never freed while the
+// family lives; a node keeps no state besides `entity`, its links and its component fields.
+// The node's fields do not own: the entity owns its components, the engine its entities.
+#pragma once
+
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "ecs/ClassMap.h"
+#include "ecs/fwd.h"
+#include "engine/Component.h"
+
+namespace ecs::core {
+
+struct Node {
+    Entity* entity = nullptr;  // null while the node waits in a node pool
+    Node* previous = nullptr;  // links of the container that holds the node (a list or a pool)
+    Node* next = nullptr;
+    virtual ~Node() = default;
+};
+
+class NodeClass {
+public:
+    using Setter = void (*)(Node&, tarnwick::engine::Component*);
+    struct Field {
+        const runtime::Class* componentClass;
+        std::string name;
+        Setter set;
+    };
+
+    template <class N>
+    static NodeClass make(std::string fullName, std::vector<Field> fields) {
+        static_assert(std::is_base_of_v<Node, N>, "a node class derives from Node");
+        return NodeClass(
+            std::move(fullName), []() -> Node* { return new N(); }, std::move(fields));
+    }
+
+    // The table entry of a component field: `field<&MyNode::transform>("transform")`.
+    template <auto Member>
+    static Field field(std::string name) {
+        using Traits = MemberTraits<decltype(Member)>;
+        using C = typename Traits::Component;
+        using N = typename Traits::Owner;
+        static_assert(std::is_base_of_v<tarnwick::engine::Component, C>, "node fields hold components");
+        Setter set = [](Node& node, tarnwick::engine::Component* c) {
+            static_cast<N&>(node).*Member = static_cast<C*>(c);
+        };
+        return Field{&C::staticClass(), std::move(name), set};
+    }
+
+    const std::string& name() const noexcept { return name_; }
+    // A blank node: entity, links and component fields null.
+    Node* create() const { return create_(); }
+    // The component table in field order.
+    const std::vector<Field>& fields() const noexcept { return fields_; }
+    // The same table as a class map of component class to field name.
+    const ClassMap<std::string>& getComponents() const noexcept { return components_; }
+
+private:
+    template <class M>
+    struct MemberTraits;
+    template <class C, class N>
+    struct MemberTraits<C * N::*> {
+        using Component = C;
+        using Owner = N;
+    };
+
+    NodeClass(std::string name, Node* (*create)(), std::vector<Field> fields);
+
+    std::string name_;
+    Node* (*create_)();
+    std::vector<Field> fields_;
+    ClassMap<std::string> components_;
+};
+
+}  // namespace ecs::core

@@ -1,0 +1,91 @@
+#include "ecs/core/System.h"
+
+#include "ecs/core/Engine.h"
+#include "ecs/core/SystemList.h"
+
+namespace ecs::core {
+
+QUENDREL_DEFINE_CLASS(System, "ecs.core.System", nullptr, [](runtime::ClassBuilder<System>& b) {
+    b.field("previous", &System::previous);
+    b.field("next", &System::next);
+    b.field("priority", &System::priority);
+    b.field("engine", &System::engine);
+    b.field("shortName",
+            [](System& s) { return s.shortName ? runtime::Value(*s.shortName) : runtime::Value(); });
+    b.method("update", &System::update);
+    b.method("init", &System::init);
+    b.method("getSystemPriority", &System::getSystemPriority);
+    b.method("getShortName", &System::getShortName);
+    b.constructor([](runtime::Args) { return runtime::make<System>(); });
+})
+
+void System::addToEngine(Engine& e, tarnwick::engine::Game* g, platform::DisplayObjectContainer* c) {
+    engine = &e;
+    game = g;
+    container = c;
+}
+
+void System::removeFromEngine(Engine&) {}
+void System::update(double) {}
+void System::init() {}
+int System::getSystemPriority() { return 6; }
+
+const std::string& System::getShortName() {
+    if (!shortName) {
+        std::string name(getClass()->shortName());
+        auto cut = name.find("System");
+        shortName = cut == std::string::npos ? name : name.substr(0, cut);
+    }
+    return *shortName;
+}
+
+void SystemList::add(System* system) {
+    if (!head) {
+        head = tail = system;
+        system->previous = system->next = nullptr;
+        return;
+    }
+    System* node = tail;
+    while (node && node->priority > system->priority) node = node->previous;
+    if (node == tail) {
+        tail->next = system;
+        system->previous = tail;
+        system->next = nullptr;
+        tail = system;
+    } else if (!node) {
+        system->next = head;
+        system->previous = nullptr;
+        head->previous = system;
+        head = system;
+    } else {
+        system->next = node->next;
+        system->previous = node;
+        node->next->previous = system;
+        node->next = system;
+    }
+}
+
+void SystemList::remove(System* system) {
+    if (head == system) head = system->next;
+    if (tail == system) tail = system->previous;
+    if (system->previous) system->previous->next = system->next;
+    if (system->next) system->next->previous = system->previous;
+}
+
+void SystemList::removeAll() {
+    while (head) {
+        System* system = head;
+        head = system->next;
+        system->previous = nullptr;
+        system->next = nullptr;
+    }
+    tail = nullptr;
+}
+
+System* SystemList::get(const runtime::Class& type) const {
+    for (System* s = head; s; s = s->next)
+        if (s->getClass()->isSubclassOf(type)) return s;
+    return nullptr;
+}
+
+}  // namespace ecs::core

@@ -1,0 +1,48 @@
+// The base of every system: the unit of per-frame behaviour.
+//
+// The engine keeps its systems in a list ordered by priority and calls each one's `update`
+// once per frame. A concrete system returns a constant from `getSystemPriority` (6 when it
+// does not override it), works in `update` (or, for list-iterating systems, `updateNode`),
+// and declares QUENDREL_CLASS so that it is found by class and named (`getShortName`).
+//
+// Life: constructed by its scene, added (`Engine::addSystem`: `addToEngine`, then linked in),
+// initialised (`init`), updated every frame, removed (unlinked, then `removeFromEngine`).
+// The engine owns the systems it holds.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "ecs/fwd.h"
+#include "runtime/Bind.h"
+
+namespace ecs::core {
+
+class System : public runtime::Object {
+    QUENDREL_CLASS(System)
+public:
+    System() = default;
+
+    // Subclasses that override these call the base first.
+    virtual void addToEngine(Engine& engine, tarnwick::engine::Game* game,
+                             platform::DisplayObjectContainer* container);
+    virtual void removeFromEngine(Engine& engine);
+    // Once per engine update, with the frame time in seconds.
+    virtual void update(double time);
+    // Set-up once all systems of a scene are in the engine, before its entities exist.
+    virtual void init();
+    virtual int getSystemPriority();
+    // The class name without package and without "System" and what follows it.
+    virtual const std::string& getShortName();
+
+    // Links of the engine's system list.
+    System* previous = nullptr;
+    System* next = nullptr;
+    int priority = 0;  // stored by Engine::addSystem
+    tarnwick::engine::Game* game = nullptr;
+    Engine* engine = nullptr;
+    platform::DisplayObjectContainer* container = nullptr;
+    std::optional<std::string> shortName;  // cache of getShortName
+};
+
+}  // namespace ecs::core

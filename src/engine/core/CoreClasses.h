@@ -1,0 +1,10 @@
+// Registration of the core components and systems of engine/core.
+#pragma once
+
+namespace tarnwick::engine::core {
+
+// Registers TransformComponent, GarbageComponent, TransformSystem and GarbageCollectorSystem
+// (and the framework's classes beneath them). Safe to call again.
+void registerCoreClasses();
+
+}  // namespace tarnwick::engine::core

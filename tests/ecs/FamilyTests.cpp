@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "TestComponents.h"
+
+using ecs::core::ComponentMatchingFamily;
+using ecs::core::Engine;
+using ecs::core::Entity;
+using ecs::core::Node;
+using runtime::Ref;
+using namespace ecstest;
+
+namespace {
+
+struct NodeLog {
+    std::vector<Node*> added, removed;
+    void onAdded(Node* n) { added.push_back(n); }
+    void onRemoved(Node* n) { removed.push_back(n); }
+    void watch(ecs::core::NodeList& list) {
+        list.nodeAdded.add<&NodeLog::onAdded>(this);
+        list.nodeRemoved.add<&NodeLog::onRemoved>(this);
+    }
+};
+
+class FamilyTest : public testing::Test {
+protected:
+    void SetUp() override { registerTestClasses(); }
+    Ref<Entity> mover(const char* name = "m") {
+        auto e = Entity::construct({}, nullptr, false, name);
+        e->add(Component::create<Position>().get()).add(Component::create<Velocity>().get());
+        return e;
+    }
+    NodeLog log;  // outlives the engine, which reports its nodes as it goes
+    Ref<Engine> engine = runtime::make<Engine>();
+};
+
+TEST_F(FamilyTest, AnEntityGetsItsNodeWhenTheLastComponentArrives) {
+    ecs::core::NodeList& list = engine->getNodeList<MoveNode>();
+    log.watch(list);
+    auto e = Entity::construct();
+    engine->addEntity(e.get());
+    e->add(Component::create<Position>().get());
+    EXPECT_TRUE(log.added.empty());
+    auto velocity = Component::create<Velocity>();
+    e->add(velocity.get());
+    ASSERT_EQ(log.added.size(), 1u);
+    auto* node = static_cast<MoveNode*>(log.added[0]);
+    EXPECT_EQ(node->entity, e.get());
+    EXPECT_EQ(node->position, e->get<Position>());
+    EXPECT_EQ(node->velocity, velocity.get());
+    e->add(Component::create<Health>().get());  // unrelated
+    e->get<Velocity>()->set_enabled(false);     // disabled still counts
+    EXPECT_EQ(log.added.size(), 1u);
+    EXPECT_TRUE(log.removed.empty());
+    EXPECT_EQ(list.head, node);
+}
+
+TEST_F(FamilyTest, OnlyRemovingAListedComponentRemovesTheNode) {
+    auto e = mover();
+    e->add(Component::create<Health>().get());
+    engine->addEntity(e.get());
+    log.watch(engine->getNodeList<MoveNode>());
+    e->remove<Health>();
+    EXPECT_TRUE(log.removed.empty());
+    e->remove<Velocity>();
+    EXPECT_EQ(log.removed.size(), 1u);
+    EXPECT_TRUE(engine->getNodeList<MoveNode>().empty());
+}
+
+TEST_F(FamilyTest, ASubclassComponentDoesNotSatisfyItsBase) {
+    auto e = Entity::construct();
+    e->add(Component::create<SubPosition>().get()).add(Component::create<Velocity>().get());
+    engine->addEntity(e.get());
+    EXPECT_TRUE(engine->getNodeList<MoveNode>().empty());
+}
+
+TEST_F(FamilyTest, OutsideAnUpdateARemovedNodeIsClearedAndReusedAtOnce) {
+    ComponentMatchingFamily family(MoveNode::nodeClass(), *engine);
+    auto e = mover();
+    family.newEntity(e.get());
+    Node* node = family.nodeList()->head;
+    family.removeEntity(e.get());
+    EXPECT_EQ(node->entity, nullptr);
+    EXPECT_EQ(node->next, nullptr);
+    EXPECT_EQ(static_cast<MoveNode*>(node)->position, nullptr);
+    auto other = mover();
+    family.newEntity(other.get());
+    EXPECT_EQ(family.nodeList()->head, node);
+    EXPECT_EQ(family.nodePool().created(), 1);
+}
+
+TEST_F(FamilyTest, DuringAnUpdateRemovedNodesAreHeldUntilTheUpdateCompletes) {
+    ComponentMatchingFamily family(MoveNode::nodeClass(), *engine);
+    auto a = mover("a"), b = mover("b"), c = mover("c");
+    for (auto* e : {a.get(), b.get(), c.get()}) family.newEntity(e);
+    Node* nodeA = family.nodeList()->head;
+    Node* nodeB = nodeA->next;
+    Position* positionA = a->get<Position>();
+    engine->updating = true;
+    family.removeEntity(a.get());
+    family.removeEntity(b.get());
+    EXPECT_EQ(engine->updateComplete.numListeners, 1);  // one release for every removal
+    a = nullptr;  // the cache keeps the entity (and so its components) alive
+    EXPECT_EQ(nodeA->next, nodeB);
+    EXPECT_EQ(static_cast<MoveNode*>(nodeA)->position, positionA);
+    EXPECT_EQ(nodeA->entity->name, "a");
+    engine->updating = false;
+    engine->updateComplete.dispatch();
+    EXPECT_EQ(engine->updateComplete.numListeners, 0);
+    EXPECT_EQ(nodeB->next, nullptr);
+    EXPECT_EQ(family.nodeList()->head->entity, c.get());
+    // Both nodes are free again: two more entities make no new node.
+    auto d = mover("d"), e = mover("e");
+    family.newEntity(d.get());
+    family.newEntity(e.get());
+    EXPECT_EQ(family.nodePool().created(), 3);
+}
+
+TEST_F(FamilyTest, CleanUpReportsEveryNodeAndForgetsTheEntities) {
+    ComponentMatchingFamily family(MoveNode::nodeClass(), *engine);
+    auto a = mover("a"), b = mover("b");
+    family.newEntity(a.get());
+    family.newEntity(b.get());
+    log.watch(*family.nodeList());
+    family.cleanUp();
+    ASSERT_EQ(log.removed.size(), 2u);
+    EXPECT_TRUE(family.entities().empty());
+    EXPECT_TRUE(family.nodeList()->empty());
+}
+
+TEST_F(FamilyTest, AnEntityIsMatchedOnce) {
+    ComponentMatchingFamily family(MoveNode::nodeClass(), *engine);
+    auto a = mover();
+    family.newEntity(a.get());
+    family.componentAddedToEntity(a.get(), &Health::staticClass());
+    EXPECT_EQ(family.entities().size(), 1u);
+    EXPECT_EQ(family.nodeList()->head, family.nodeList()->tail);
+}
+
+}  // namespace

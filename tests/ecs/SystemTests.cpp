@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "TestComponents.h"
+
+using ecs::core::Engine;
+using ecs::core::Entity;
+using ecs::core::Node;
+using ecs::core::System;
+using runtime::Ref;
+using namespace ecstest;
+
+namespace {
+
+std::string runLog;
+
+// Logs its name when updated and runs an optional action.
+class LogSystem : public System {
+    QUENDREL_CLASS(LogSystem)
+public:
+    explicit LogSystem(std::string n = "", int p = 6) : label(std::move(n)), ownPriority(p) {}
+    int getSystemPriority() override { return ownPriority; }
+    void update(double) override {
+        runLog += label;
+        if (action) action();
+    }
+    std::string label;
+    int ownPriority;
+    std::function<void()> action;
+};
+
+class SpecialLogSystem : public LogSystem {
+    QUENDREL_CLASS(SpecialLogSystem)
+public:
+    using LogSystem::LogSystem;
+};
+
+class Plain : public System {
+    QUENDREL_CLASS(Plain)
+};
+
+// Logs the nodes it visits and hears.
+class VisitSystem : public ecs::tools::ListIteratingSystemOf<PositionNode> {
+    QUENDREL_CLASS(VisitSystem)
+public:
+    std::vector<std::string> visits, heard;
+    void updateNode(PositionNode* node, double) override {
+        visits.push_back(node->entity->name.value_or(""));
+    }
+    void nodeAdded(PositionNode* node) override { heard.push_back("+" + node->entity->name.value_or("")); }
+    void nodeRemoved(PositionNode* node) override { heard.push_back("-" + node->entity->name.value_or("")); }
+    void init() override { heard.push_back("init"); }
+};
+
+}  // namespace
+
+QUENDREL_DEFINE_CLASS(LogSystem, "test.LogSystem", &System::staticClass(),
+                      [](runtime::ClassBuilder<LogSystem>&) {})
+QUENDREL_DEFINE_CLASS(SpecialLogSystem, "test.SpecialLogSystem", &LogSystem::staticClass(),
+                      [](runtime::ClassBuilder<SpecialLogSystem>&) {})
+QUENDREL_DEFINE_CLASS(Plain, "test.Plain", &System::staticClass(), [](runtime::ClassBuilder<Plain>&) {})
+QUENDREL_DEFINE_CLASS(VisitSystem, "test.VisitSystem", &ecs::tools::ListIteratingSystem::staticClass(),
+                      [](runtime::ClassBuilder<VisitSystem>&) {})
+
+namespace {
+
+class SystemTest : public testing::Test {
+protected:
+    void SetUp() override {
+        registerTestClasses();
+        runLog.clear();
+    }
+    LogSystem* add(const char* name, int priority) {
+        auto s = runtime::make<LogSystem>(name, priority);
+        engine->addSystem(s.get(), s->getSystemPriority());
+        return s.get();
+    }
+    Ref<Entity> positioned(const char* name) {
+        auto e = Entity::construct({}, nullptr, false, name);
+        e->add(Component::create<Position>().get());
+        engine->addEntity(e.get());
+        return e;
+    }
+    Ref<Engine> engine = runtime::make<Engine>();
+};
+
+TEST_F(SystemTest, SystemsRunByPriorityThenByOrderOfAddition) {
+    add("A", 5), add("B", 1), add("C", 5), add("D", 3), add("E", 6), add("F", 6), add("G", 6);
+    engine->update(0.016);
+    EXPECT_EQ(runLog, "BDACEFG");
+}
+
+TEST_F(SystemTest, GetSystemFindsTheFirstOfAClassOrSubclass) {
+    add("A", 5);
+    auto special = runtime::make<SpecialLogSystem>("S", 3);
+    engine->addSystem(special.get(), 3);
+    EXPECT_EQ(engine->getSystem(LogSystem::staticClass()), special.get());
+    EXPECT_EQ(engine->getSystem<LogSystem>(), special.get());
+    EXPECT_EQ(engine->getSystem(Plain::staticClass()), nullptr);
+}
+
+TEST_F(SystemTest, ShortNamesDropThePackageAndEverythingFromSystem) {
+    EXPECT_EQ(runtime::make<LogSystem>()->getShortName(), "Log");
+    EXPECT_EQ(runtime::make<Plain>()->getShortName(), "Plain");
+    EXPECT_EQ(runtime::make<VisitSystem>()->getShortName(), "Visit");
+    EXPECT_EQ(runtime::make<SpecialLogSystem>()->getShortName(), "SpecialLog");
+}
+
+TEST_F(SystemTest, ChangesToTheSystemListDuringAnUpdate) {
+    LogSystem* a = add("A", 1);
+    LogSystem* b = add("B", 2);
+    add("C", 3);
+    // B removes itself and adds one system after it and one before it.
+    b->action = [this, b] {
+        engine->removeSystem(b);
+        add("L", 9);
+        add("E", 0);
+    };
+    a->action = nullptr;
+    engine->update(0.016);
+    EXPECT_EQ(runLog, "ABCL");
+    runLog.clear();
+    engine->update(0.016);
+    EXPECT_EQ(runLog, "EACL");
+}
+
+TEST_F(SystemTest, RemovingALaterSystemDuringTheUpdateSkipsIt) {
+    LogSystem* a = add("A", 1);
+    LogSystem* b = add("B", 2);
+    add("C", 3);
+    a->action = [this, b] { engine->removeSystem(b); };
+    engine->update(0.016);
+    EXPECT_EQ(runLog, "AC");
+}
+
+TEST_F(SystemTest, StaggeredUpdatesShareTheNodesOverTheFrames) {
+    std::vector<Ref<Entity>> entities;
+    for (const char* n : {"p0", "p1", "p2", "p3", "p4", "p5", "p6"}) entities.push_back(positioned(n));
+    auto visit = runtime::make<VisitSystem>();
+    visit->setUpdateFrequency(3);
+    engine->addSystem(visit.get(), 6);
+    const std::vector<std::vector<std::string>> frames = {
+        {"p0", "p3", "p6"}, {"p2", "p5"}, {"p1", "p4"}, {"p0", "p3", "p6"}};
+    for (const auto& expected : frames) {
+        visit->visits.clear();
+        engine->update(0.016);
+        EXPECT_EQ(visit->visits, expected);
+    }
+}
+
+TEST_F(SystemTest, StaggeringAdvancesOverAnEmptyList) {
+    auto visit = runtime::make<VisitSystem>();
+    visit->setUpdateFrequency(2);
+    engine->addSystem(visit.get(), 6);
+    std::vector<int> counters;
+    for (int i = 0; i < 4; ++i) {
+        engine->update(0.016);
+        counters.push_back(visit->skipCounter);
+    }
+    EXPECT_EQ(counters, (std::vector<int>{0, 1, 0, 1}));
+}
+
+TEST_F(SystemTest, AListIteratingSystemHearsTheNodesAlreadyThereBeforeInit) {
+    auto a = positioned("a"), b = positioned("b"), c = positioned("c");
+    auto visit = runtime::make<VisitSystem>();
+    engine->addSystem(visit.get(), 6);
+    visit->init();
+    auto d = positioned("d");
+    engine->removeEntity(a.get());
+    EXPECT_EQ(visit->heard, (std::vector<std::string>{"+a", "+b", "+c", "init", "+d", "-a"}));
+
+    engine->removeSystem(visit.get());
+    visit->heard.clear();
+    auto e = positioned("e");
+    engine->removeEntity(b.get());
+    EXPECT_TRUE(visit->heard.empty());
+    EXPECT_EQ(visit->nodeList, nullptr);
+}
+
+TEST_F(SystemTest, AnEmptyNodeUpdateFunctionSwitchesTheWalkOff) {
+    auto a = positioned("a");
+    auto visit = runtime::make<VisitSystem>();
+    visit->nodeUpdateFunction = {};
+    engine->addSystem(visit.get(), 6);
+    engine->update(0.016);
+    EXPECT_TRUE(visit->visits.empty());
+}
+
+}  // namespace
