@@ -1,10 +1,32 @@
-// The game's entry point.
+// The game's entry point: the window, then the main class, then frames until the game ends
+// (its exit, the window's close button, or an uncaught error, which the crash reporter
+// records).
 #include <cstdio>
+#include <exception>
 
-#include "engine/Component.h"
+#include "engine/CrashDumper.h"
+#include "heist/TheQuendrel.h"
+#include "platform/Application.h"
 
-int main() {
-    tarnwick::engine::registerComponentClasses();
-    std::puts("The Quendrel 1.0.4");
-    return 0;
+int main(int argc, char** argv) {
+    // The defaults are the game's window: 1280 x 800, resizable, vsync and stencil on,
+    // "The Quendrel", 60 frames per second.
+    const platform::WindowConfig window;
+    try {
+        platform::Application app(argc, argv, window);
+        vesker::registerTheQuendrelClasses();
+        int code = 0;
+        {
+            runtime::Ref<vesker::TheQuendrel> game = runtime::make<vesker::TheQuendrel>();
+            code = app.run();
+        }  // the game lets go of the stage before the application closes the window
+        return code;
+    } catch (const std::exception& e) {
+        // Start-up failed before the frame loop could report it.
+        if (auto* reporter = tarnwick::engine::CrashDumper::active())
+            reporter->handleUncaughtError(e.what());
+        else
+            std::fprintf(stderr, "The Quendrel could not start: %s\n", e.what());
+        return 1;
+    }
 }

@@ -1,29 +1,125 @@
 #include "engine/Game.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "engine/RenderTickProvider.h"
+#include "engine/audio/AudioAssetManager.h"
 #include "engine/core/CoreClasses.h"
 #include "engine/core/TransformComponent.h"
+#include "engine/rendering/RenderingContext.h"
+#include "engine/rendering/SpritesheetManager.h"
+#include "platform/Application.h"
+#include "platform/DisplayObjectContainer.h"
+#include "platform/Files.h"
+#include "platform/KeyPoll.h"
+#include "platform/OpenGLView.h"
+#include "platform/Process.h"
+#include "runtime/Trace.h"
 
 namespace tarnwick::engine {
 
 using ecs::core::Entity;
+using platform::DisplayState;
+using runtime::Value;
 
 namespace {
-const runtime::Value& arg(runtime::Args a, std::size_t i) {
-    static const runtime::Value null;
+
+const Value& arg(runtime::Args a, std::size_t i) {
+    static const Value null;
     return i < a.size() ? a[i] : null;
 }
 double number(runtime::Args a, std::size_t i) { return runtime::toNumber(arg(a, i)); }
+
+bool isTrue(const Value& v) { return v.isBool() && v.asBool(); }
+
+// floor(size × 0.5) × 2: an odd size loses one pixel.
+int evenFloor(int size) { return size > 0 ? size / 2 * 2 : 0; }
+
+std::string lowerCased(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The C library's strtol reading: "0x" and hexadecimal digits, else white space, a sign and
+// decimal digits; what follows is ignored. Nothing when no digit was read.
+std::optional<int> leadingInteger(const std::string& text) {
+    const char* start = text.c_str();
+    int base = 10;
+    if (text.rfind("0x", 0) == 0) {
+        start += 2;
+        base = 16;
+    }
+    char* end = nullptr;
+    errno = 0;
+    long value = std::strtol(start, &end, base);
+    if (end == start) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+// Calls `fire` from its first rendering: the stage renders its children after each frame's
+// events, so a watch put on the stage fires "after the next frame's events" at the latest.
+class DisplayWatch final : public platform::DisplayObject {
+public:
+    explicit DisplayWatch(std::function<void()> fire) : fire_(std::move(fire)) {}
+    void render() override {
+        std::function<void()> fire = fire_;  // the call may take this watch off the stage
+        fire();
+    }
+
+private:
+    std::function<void()> fire_;
+};
+
 }  // namespace
 
 QUENDREL_DEFINE_CLASS(Game, "tarnwick.engine.Game", nullptr, [](runtime::ClassBuilder<Game>& b) {
     using runtime::Args;
-    using runtime::Value;
     b.field("engine", &Game::engine);
     b.field("entityDefinitions", &Game::entityDefinitions);
     b.field("currentScene", &Game::currentScene);
     b.field("hasFocus", &Game::hasFocus);
+    b.field("exitQueued", &Game::exitQueued);
+    b.field("w", &Game::w);
+    b.field("h", &Game::h);
+    b.field("blackBars", &Game::blackBars);
+    b.field("dataName", &Game::dataName);
+    b.field("killedAmount", &Game::killedAmount);
+    b.field("unconsciousAmount", &Game::unconsciousAmount);
+    b.field("accidentalAmount", &Game::accidentalAmount);
+    b.field("localisedTexts", &Game::localisedTexts);
+    b.field("layerDefinitions", &Game::layerDefinitions);
+    b.field("sceneFolderNames", &Game::sceneFolderNames);
+    b.field("stageResizedDuringLastFrame", &Game::stageResizedDuringLastFrame);
+    b.field("stoppedGameOnContextLost", &Game::stoppedGameOnContextLost);
+    b.method("get_isFullscreen", &Game::get_isFullscreen);
+    b.method("get_drawBlackBars", &Game::get_drawBlackBars);
+    b.method("get_menuShowing", &Game::get_menuShowing);
+    b.method("calculateDimensions", &Game::calculateDimensions);
+    b.method("toggleFullscreen", &Game::toggleFullscreen);
+    b.method("addBlackBars", &Game::addBlackBars);
+    b.method("removeBlackBars", &Game::removeBlackBars);
+    b.method("exit", &Game::exit);
+    b.method("_exit", &Game::_exit);
     b.method("update", &Game::update);
     b.method("updateComplete", &Game::updateComplete);
+    b.method("pause", &Game::pause);
+    b.method("resume", &Game::resume);
+    b.method("slomo", &Game::slomo);
+    b.method("getUnadjustedFrameTime", &Game::getUnadjustedFrameTime);
+    b.method("getTimeAdjustmentFactor", &Game::getTimeAdjustmentFactor);
+    b.method("start", &Game::start);
+    b.methodRaw("loadScene", [](Game& g, Args a) {
+        g.loadScene(runtime::toString(arg(a, 0)), arg(a, 1));
+        return Value();
+    });
+    b.method("loadLatestSave", &Game::loadLatestSave);
+    b.method("startNewSave", &Game::startNewSave);
+    b.method("showSaveIcon", &Game::showSaveIcon);
     b.methodRaw("spawn", [](Game& g, Args a) {
         return Value(
             g.spawn(runtime::toString(arg(a, 0)), number(a, 1), number(a, 2), number(a, 3), number(a, 4)));
@@ -32,6 +128,7 @@ QUENDREL_DEFINE_CLASS(Game, "tarnwick.engine.Game", nullptr, [](runtime::ClassBu
         return Value(
             g.spawnEntityDefinition(arg(a, 0), number(a, 1), number(a, 2), number(a, 3), number(a, 4)));
     });
+    b.staticFunction("getArgument", [](Args a) { return Game::getArgument(runtime::toString(arg(a, 0))); });
     for (auto [name, value] : {std::pair{"beginningPriority", beginningPriority},
                                {"inputCapturePriority", inputCapturePriority},
                                {"primaryInputHandlingPriority", primaryInputHandlingPriority},
@@ -54,26 +151,444 @@ QUENDREL_DEFINE_CLASS(Game, "tarnwick.engine.Game", nullptr, [](runtime::ClassBu
         b.staticField(name, [value] { return Value(value); });
 })
 
+// ---- construction ------------------------------------------------------------------------
+
 Game::Game() : engine(runtime::make<ecs::core::Engine>()), entityDefinitions(runtime::newRecord()) {
     engine->updateComplete.add<&Game::updateComplete>(this);
 }
 
-Game::~Game() { engine->updateComplete.remove<&Game::updateComplete>(this); }
+Game::Game(std::string_view name, bool startFullScreen, ReadyCallback readyCallback)
+    : Game(Options{std::string(name), startFullScreen, std::move(readyCallback), true}) {}
 
-void Game::update(double dt) {
-    if (hasFocus) {
-        engine->update(dt);
-        if (currentScene) currentScene->update(dt);
-        return;
-    }
-    engine->updating = true;
-    for (ecs::core::System* s = engine->systems().head; s; s = s->next)
-        if (s->priority >= preRenderPriority && s->priority <= postRenderPriority) s->update(dt);
-    engine->updating = false;
-    updateComplete();
+Game::Game(Options options) : Game() {
+    platform::Application* app = platform::Application::current();
+    if (!app) throw std::logic_error("Game needs a live platform::Application");
+    startFullScreen_ = options.startFullScreen;
+    readyCallback_ = std::move(options.readyCallback);
+    dataName = options.dataName.empty() ? "vesker" : options.dataName;
+
+    gameData = std::make_unique<PersistedData>();
+    gameData->load(dataName);
+    allSaves = getSaves(dataName);
+
+    mainStage = &app->stage();
+    setupStage();
+
+    context = std::make_unique<rendering::RenderingContext>(
+        w, h, getArgument("textureQuality"), getArgument("fboQuality"), getArgument("maxTextureSize"),
+        getArgument("noNonPowerOfTwoTextures"));
+    view = context->view;
+    mainStage->addChild(*view);
+    sceneContainer = std::make_unique<platform::DisplayObjectContainer>();
+    mainStage->addChild(*sceneContainer);
+
+    spritesheetManager = std::make_unique<rendering::SpritesheetManager>(*this, *context);
+    audioAssetManager = std::make_unique<audio::AudioAssetManager>(*this);
+
+    // Not started here: loading the first scene starts the tick.
+    tick = std::make_unique<RenderTickProvider>(view, maximumFrameTime);
+    tick->add(ITickProvider::Listener::method<&Game::update>(this));
+
+    knownScenes = runtime::make<runtime::StringMap>();
+    sceneQueue.clear();
+    keyPoll = std::make_unique<platform::KeyPoll>(*mainStage);
+    // Closing the window is the same as the game's own exit.
+    app->setCloseHandler([this] { exit(); });
+
+    if (options.chooseDisplayMode) chooseDisplayMode();
 }
 
-void Game::updateComplete() {}
+Game::~Game() {
+    if (mainStage) {
+        // Made as a shell and never exited (a test): let go of the platform's hooks.
+        removeStageListeners();
+        if (platform::Application* app = platform::Application::current()) app->setCloseHandler(nullptr);
+        if (tick) tick->stop();
+        if (view) mainStage->removeChild(*view);
+        if (sceneContainer) mainStage->removeChild(*sceneContainer);
+        if (displayWatch_) mainStage->removeChild(*displayWatch_);
+        keyPoll.reset();
+    }
+    if (engine) engine->updateComplete.remove<&Game::updateComplete>(this);
+}
+
+void Game::setupStage() {
+    // The stage is always top-left aligned and unscaled; only the background is ours to set.
+    mainStage->setBackgroundColor(0x000000);
+    w = evenFloor(mainStage->stageWidth());
+    h = evenFloor(mainStage->stageHeight());
+    auto listen = [this](std::string_view type, std::function<void()> handler) {
+        stageListeners_.emplace_back(
+            type, mainStage->addEventListener(type, [handler](const platform::StageEvent&) { handler(); }));
+    };
+    namespace events = platform::events;
+    listen(events::RESIZE, [this] { onStageResized(); });
+    listen(events::CONTEXT_LOST, [this] { onContextLost(); });
+    listen(events::CONTEXT_RESTORED, [this] { onContextRestored(); });
+    listen(events::FOCUS_OUT, [this] { onFocusLost(); });
+    listen(events::FOCUS_IN, [this] { onFocus(); });
+    // Losing the window counts as losing the focus.
+    listen(events::DEACTIVATE, [this] { onFocusLost(); });
+    listen(events::ACTIVATE, [this] { onFocus(); });
+}
+
+void Game::removeStageListeners() {
+    if (!mainStage) return;
+    for (const auto& [type, id] : stageListeners_) mainStage->removeEventListener(type, id);
+    stageListeners_.clear();
+    if (readyResizeListener_) mainStage->removeEventListener(platform::events::RESIZE, readyResizeListener_);
+    readyResizeListener_ = 0;
+}
+
+// ---- command line --------------------------------------------------------------------------
+
+Value Game::getArgument(std::string_view name) {
+    for (const std::string& argument : platform::processArguments()) {
+        if (argument.empty() || argument[0] != '-') continue;
+        std::string_view rest = std::string_view(argument).substr(1);
+        std::size_t equals = rest.find('=');
+        if (rest.substr(0, equals) != name) continue;
+        if (equals == std::string_view::npos) return Value(true);
+        std::string_view piece = rest.substr(equals + 1);
+        piece = piece.substr(0, piece.find('='));  // pieces after the second are ignored
+        std::string value = lowerCased(piece);
+        if (value == "true" || value == "yes") return Value(true);
+        if (value == "false" || value == "no") return Value(false);
+        if (std::optional<int> n = leadingInteger(value)) return Value(*n);
+        return Value(value);
+    }
+    return {};
+}
+
+// ---- display -------------------------------------------------------------------------------
+
+void Game::chooseDisplayMode() {
+    std::optional<DisplayState> wanted;
+    if (isTrue(getArgument("window")) || isTrue(getArgument("windowed")))
+        wanted = DisplayState::NORMAL;
+    else if (isTrue(getArgument("fullscreen")) || startFullScreen_)
+        wanted = DisplayState::FULL_SCREEN_INTERACTIVE;
+    if (!wanted || !mainStage || mainStage->displayState() == *wanted) {
+        displayReady();
+        return;
+    }
+    waitForDisplay();
+    requestDisplayState(*wanted);
+}
+
+void Game::waitForDisplay() {
+    // Not only the "resize": some platforms never send one after a switch (a window manager
+    // that keeps the size), so the first frame after the request calls it at the latest.
+    readyResizeListener_ = mainStage->addEventListener(
+        platform::events::RESIZE, [this](const platform::StageEvent&) { displayReady(); });
+    if (!displayWatch_) displayWatch_ = std::make_unique<DisplayWatch>([this] { displayReady(); });
+    mainStage->addChild(*displayWatch_);
+}
+
+void Game::displayReady() {
+    if (readyCalled_) return;
+    readyCalled_ = true;
+    if (mainStage) {
+        if (readyResizeListener_)
+            mainStage->removeEventListener(platform::events::RESIZE, readyResizeListener_);
+        if (displayWatch_) mainStage->removeChild(*displayWatch_);  // kept alive: it may be the caller
+    }
+    readyResizeListener_ = 0;
+    if (readyCallback_) {
+        ReadyCallback ready = std::move(readyCallback_);
+        readyCallback_ = nullptr;
+        ready();
+    }
+}
+
+void Game::requestDisplayState(DisplayState state) {
+    if (mainStage) mainStage->setDisplayState(state);
+}
+
+bool Game::get_isFullscreen() const {
+    return mainStage && mainStage->displayState() == DisplayState::FULL_SCREEN_INTERACTIVE;
+}
+
+void Game::toggleFullscreen() {
+    requestDisplayState(get_isFullscreen() ? DisplayState::NORMAL : DisplayState::FULL_SCREEN_INTERACTIVE);
+}
+
+bool Game::calculateDimensions() {
+    if (!mainStage) return false;
+    int oldW = w, oldH = h;
+    w = evenFloor(mainStage->stageWidth());
+    h = evenFloor(mainStage->stageHeight());
+    return w != oldW || h != oldH;
+}
+
+void Game::applyStageResize() {
+    if (calculateDimensions()) {
+        if (context) context->resize(w, h);
+        stageResized.dispatch(w, h);
+    }
+    stageResizedDuringLastFrame = false;
+}
+
+// ---- context loss --------------------------------------------------------------------------
+
+void Game::onContextLost() {
+    if (tick && tick->playing) {
+        stoppedGameOnContextLost = true;
+        pause();
+    }
+    if (context) context->contextLost();
+}
+
+void Game::onContextRestored() {
+    if (context) context->contextRestored();
+    if (tick && !tick->playing && stoppedGameOnContextLost) {
+        // Cleared, so a later loss while the tick is stopped (between scenes) does not start it.
+        stoppedGameOnContextLost = false;
+        resume();
+    }
+}
+
+// ---- exit ----------------------------------------------------------------------------------
+
+void Game::exit() {
+    if (tick && tick->playing)
+        exitQueued = true;
+    else
+        _exit();
+}
+
+void Game::_exit() {
+    if (exiting_) return;
+    exiting_ = true;
+    exitQueued = false;
+    pause();
+    removeStageListeners();
+    if (platform::Application* app = platform::Application::current(); app && mainStage)
+        app->setCloseHandler(nullptr);
+    if (currentScene) {
+        runtime::Ref<Scene> scene = std::move(currentScene);
+        scene->cleanup();
+    }
+    if (engine) {
+        // _exit runs inside the engine's and the tick's own calls: what they stand on is kept
+        // until the game goes.
+        retiredEngine_ = std::move(engine);
+        retiredEngine_->removeAllEntities();
+        retiredEngine_->removeAllSystems();
+        retiredEngine_->updateComplete.remove<&Game::updateComplete>(this);
+    }
+    if (spritesheetManager) spritesheetManager->destroy();
+    spritesheetManager.reset();
+    if (audioAssetManager) audioAssetManager->destroy();
+    audioAssetManager.reset();
+    if (context) context->destroy();
+    context.reset();
+    if (view && mainStage) mainStage->removeChild(*view);
+    retiredView_ = std::move(view);
+    if (sceneContainer && mainStage) mainStage->removeChild(*sceneContainer);
+    sceneContainer.reset();
+    if (displayWatch_ && mainStage) mainStage->removeChild(*displayWatch_);
+    mainStage = nullptr;
+    if (tick) tick->remove(ITickProvider::Listener::method<&Game::update>(this));
+    retiredTick_ = std::move(tick);
+    knownScenes = nullptr;
+    sceneQueue.clear();
+    keyPoll.reset();
+    if (platform::Application* app = platform::Application::current()) app->requestExit(0);
+}
+
+// ---- frame loop ----------------------------------------------------------------------------
+
+void Game::update(double dt) {
+    runtime::Ref<ecs::core::Engine> running = engine;  // _exit may let go of it meanwhile
+    if (!running) return;
+    if (hasFocus) {
+        running->update(dt);
+        runtime::Ref<Scene> scene = currentScene;
+        if (!scene) return;
+        scene->update(dt);
+    } else {
+        running->updating = true;
+        for (ecs::core::System* s = running->systems().head; s; s = s->next)
+            if (s->priority >= preRenderPriority && s->priority <= postRenderPriority) s->update(dt);
+        running->updating = false;
+        updateComplete();
+    }
+    openMenus.erase(
+        std::remove_if(openMenus.begin(), openMenus.end(), [](const Value& m) { return m.isNull(); }),
+        openMenus.end());
+}
+
+void Game::updateComplete() {
+    if (exitQueued) _exit();
+    runtime::Ref<Scene> scene = currentScene;
+    if (!scene) return;
+    if (hasFocus) scene->updateComplete();
+    if (stageResizedDuringLastFrame) applyStageResize();
+    if (hasFocus && currentScene && currentScene->unloadScene) unloadCurrentScene();
+}
+
+void Game::pause() {
+    if (tick) tick->stop();
+}
+
+void Game::resume() {
+    if (tick) tick->start();
+}
+
+void Game::slomo(double factor) {
+    if (tick) tick->timeAdjustment = factor;
+}
+
+double Game::getUnadjustedFrameTime() const { return tick ? tick->unadjustedFrameTime : 0.0; }
+
+double Game::getTimeAdjustmentFactor() const { return tick ? tick->timeAdjustment : 1.0; }
+
+// ---- scenes --------------------------------------------------------------------------------
+
+void Game::registerScene(const std::string& name, const runtime::Class& sceneClass,
+                         const std::string& folder) {
+    if (!knownScenes) knownScenes = runtime::make<runtime::StringMap>();
+    knownScenes->map.set(name, Value(runtime::ClassValue::of(sceneClass)));
+    if (!sceneFolderNames) sceneFolderNames = runtime::make<runtime::StringMap>();
+    if (!folder.empty()) sceneFolderNames->map.set(name, Value(folder));
+}
+
+void Game::start(const std::string& sceneName) { loadScene(sceneName); }
+
+void Game::loadScene(const std::string& name, const Value& payload) {
+    const Value* registered = knownScenes ? knownScenes->map.find(name) : nullptr;
+    auto* sceneClass = registered ? registered->as<runtime::ClassValue>() : nullptr;
+    if (!sceneClass) {
+        TRACE("No scene is registered under the name: " + name);
+        return;
+    }
+    if (currentScene) {
+        currentScene->end();
+        sceneQueue.insert(sceneQueue.begin(), SceneRequest{&sceneClass->cls, payload, name});
+    } else {
+        loadSceneClass(sceneClass->cls, payload, name);
+    }
+}
+
+void Game::loadSceneClass(const runtime::Class& sceneClass, const Value& payload, const std::string& name) {
+    runtime::Ref<Scene> scene;
+    if (sceneClass.canConstruct())
+        scene = runtime::Ref<Scene>(dynamic_cast<Scene*>(sceneClass.construct({}).get()));
+    if (!scene) {
+        TRACE("Not a scene class: " + sceneClass.name());
+        return;
+    }
+    if (!name.empty()) scene->name = name;
+    openMenus.clear();
+    currentScene = scene;
+    scene->init(this, sceneContainer.get(), payload);
+    scene->start();
+    resume();
+}
+
+void Game::unloadCurrentScene() {
+    if (!currentScene) return;
+    pause();
+    runtime::Ref<Scene> old = std::move(currentScene);
+    old->cleanup();
+    if (!sceneQueue.empty()) {
+        SceneRequest next = std::move(sceneQueue.front());
+        sceneQueue.erase(sceneQueue.begin());
+        loadSceneClass(*next.scene, next.payload, next.sceneName.value_or(""));
+    } else {
+        // No scene is registered under it: reported, and the tick stays stopped.
+        loadScene("default");
+    }
+}
+
+// ---- saves ---------------------------------------------------------------------------------
+
+std::vector<std::shared_ptr<PersistedData>> Game::getSaves(std::string_view name) {
+    return PersistedData::listSaves(name);
+}
+
+void Game::loadSaveByName(std::string_view name) {
+    for (const auto& save : allSaves)
+        if (save && save->dataName == name) {
+            loadSaveByFile(save);
+            return;
+        }
+}
+
+void Game::loadSaveByFile(const std::shared_ptr<PersistedData>& save) {
+    if (!save) return;
+    currentSave = save;
+    save->load();
+}
+
+void Game::loadLatestSave() {
+    if (allSaves.empty()) {
+        startNewSave();
+        return;
+    }
+    if (allSaves.size() == 1) {
+        loadSaveByFile(allSaves.front());
+        return;
+    }
+    std::int64_t best = 0;
+    std::shared_ptr<PersistedData> chosen;
+    for (const auto& save : allSaves) {
+        Value date = save ? save->get("date") : Value();
+        std::int64_t time = date.isString() ? PersistedData::parseDateText(date.asString()) : 0;
+        if (time > best) {
+            best = time;
+            chosen = save;
+        }
+    }
+    if (chosen) loadSaveByFile(chosen);
+}
+
+std::string Game::uniqueSaveName(const std::string& base) const {
+    auto taken = [this](const std::string& name) {
+        for (const auto& save : allSaves)
+            if (save && save->dataName == name) return true;
+        return platform::fileExists(PersistedData::getDataPath(name));
+    };
+    std::string name = base;
+    for (int n = 2; taken(name); ++n) name = base + "-" + std::to_string(n);
+    return name;
+}
+
+void Game::startNewSave() {
+    std::string digits = PersistedData::currentDateText();
+    for (char removed : {' ', '/', '-', ':'})
+        digits.erase(std::remove(digits.begin(), digits.end(), removed), digits.end());
+    auto save = std::make_shared<PersistedData>();
+    save->dataName = uniqueSaveName(digits);
+    save->set("loot", Value(0), true);
+    if (std::find(allSaves.begin(), allSaves.end(), save) == allSaves.end()) allSaves.push_back(save);
+    save->save();
+    loadSaveByFile(save);
+}
+
+void Game::showSaveIcon() {
+    if (!engine) return;
+    if (!saveIcon) {
+        Value definition = entityDefinitions->get("saveIcon");
+        if (definition.isNull()) {
+            TRACE("No entity definition named: saveIcon");
+            return;
+        }
+        saveIcon = Entity::create(definition);
+    }
+    if (!saveIcon->alive) engine->addEntity(saveIcon.get());
+    if (auto* transform = saveIcon->get<core::TransformComponent>())
+        transform->positionFromValues(w - 25, h - 15);
+    // The tween that animates the indicator, found by name: its class comes from another layer.
+    for (const runtime::Class* type : saveIcon->getAllComponentTypes())
+        if (type->shortName() == "TweenerComponent") {
+            Value tweener(saveIcon->get(*type));
+            runtime::callFunction(tweener, runtime::getField(tweener, "reset"), {});
+        }
+}
+
+// ---- spawning ------------------------------------------------------------------------------
 
 Entity* Game::spawn(std::string_view name, double x, double y, double rotation, double scale) {
     runtime::Value definition = entityDefinitions->get(name);

@@ -1,18 +1,56 @@
-// The application's services object: every system reaches the engine, the entity
-// definitions and the other global services through it.
+// The application shell and the global services object: every system reaches the engine,
+// the entity definitions and the other global services through it.
 //
-// This is the core of Game that the engine's subsystems rely on: the engine, the table of
-// entity definitions, spawning by name, the focus rule of the frame and the priority bands.
-// The application shell extends it (window, stage, rendering, scenes, tick, saves).
+// Two ways to make one:
+// - `Game()`: the services core alone (engine, definitions, spawning, the frame's focus rule),
+//   without window, stage or files, for tests and tools.
+// - `Game(dataName, startFullScreen, readyCallback)` (or `Game(Options)`): the whole shell over
+//   the live platform::Application: settings and saves, the stage and its events, the
+//   rendering context with its OpenGL view, the scene container, the frame tick, the key
+//   poller, and the choice of windowed or full-screen display, after which the ready callback
+//   runs exactly once.
+//
+// Sections: construction and display; frame loop (tick, focus, deferred resize and exit);
+// scenes; saves; spawning.
+//
+// The frame: the tick provider calls `update` with the clamped, scaled frame time. With focus
+// the engine runs every system, then (from its updateComplete signal) `updateComplete`: a
+// queued exit, the scene's end-of-frame hook, a pending stage resize, a pending scene switch;
+// then the scene's `update`. Without focus only priorities 14 to 16 run, then
+// `updateComplete`. Stage events between frames only set flags; their effects are applied at
+// the end of a frame, so no system sees `w`/`h` change during its update.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "ecs/core/Engine.h"
+#include "ecs/signals/Signal.h"
+#include "engine/PersistedData.h"
 #include "engine/Scene.h"
+#include "platform/Stage.h"
 #include "runtime/Bind.h"
 
+namespace platform {
+class DisplayObjectContainer;
+class KeyPoll;
+class OpenGLView;
+}  // namespace platform
+
 namespace tarnwick::engine {
+
+namespace rendering {
+class RenderingContext;
+class SpritesheetManager;
+}  // namespace rendering
+namespace audio {
+class AudioAssetManager;
+}
+class RenderTickProvider;
 
 class Game : public runtime::Object {
     QUENDREL_CLASS(Game)
@@ -39,10 +77,65 @@ public:
     static constexpr int preCleanupPriority = 18;
     static constexpr int cleanupPriority = 19;
 
-    // Creates the engine and subscribes the end-of-frame step to its updateComplete.
+    static constexpr double maximumFrameTime = 0.032;  // seconds; longer frames are clamped
+
+    using ReadyCallback = std::function<void()>;
+
+    struct Options {
+        std::string dataName = "vesker";  // prefix of the settings and save files
+        bool startFullScreen = false;
+        ReadyCallback readyCallback;  // called once when the display is ready; may be empty
+        // False: construction stops before the display mode is chosen, and the subclass calls
+        // chooseDisplayMode() at the end of its own constructor, so the ready callback never
+        // runs on a half-made object.
+        bool chooseDisplayMode = true;
+    };
+
+    // --- Construction and display --------------------------------------------------------
+    // The services core without the shell.
     Game();
+    // The shell. Needs a live platform::Application (throws std::logic_error without one).
+    // An empty data name counts as "vesker".
+    explicit Game(Options options);
+    Game(std::string_view dataName, bool startFullScreen = false, ReadyCallback readyCallback = {});
     ~Game() override;
 
+    // The value of the command-line argument `-name` or `-name=value`: Bool true for a bare
+    // argument; "true"/"yes" and "false"/"no" (any case) as Bool; an integer (decimal, or hex
+    // after "0x"; what follows the digits is ignored) as Int; any other value as its
+    // lower-cased text. Null when absent. The first argument of that name decides.
+    static runtime::Value getArgument(std::string_view name);
+
+    // Windowed when the command line says -window or -windowed, else full screen when it says
+    // -fullscreen or the start flag is set; a switch is made only when the display state
+    // differs. The ready callback runs at once when no switch is needed, else once the switch
+    // has taken effect: at the stage's next "resize" or after the next frame's events,
+    // whichever comes first. Exactly once either way.
+    void chooseDisplayMode();
+    bool readyCallbackCalled() const { return readyCalled_; }
+
+    // Recomputes w and h (each rounded down to even) from the stage; true when either changed.
+    bool calculateDimensions();
+    bool get_isFullscreen() const;
+    void toggleFullscreen();
+    void addBlackBars() { ++blackBars; }
+    void removeBlackBars() { --blackBars; }
+    bool get_drawBlackBars() const { return get_menuShowing() || blackBars > 0; }
+    bool get_menuShowing() const { return !openMenus.empty(); }
+
+    // Stage event handlers.
+    void onStageResized() { stageResizedDuringLastFrame = true; }
+    void onFocus() { hasFocus = true; }
+    void onFocusLost() { hasFocus = false; }
+    void onContextLost();
+    void onContextRestored();
+
+    // Ends the program: at the end of the current frame while the tick runs, else at once.
+    void exit();
+    // The shutdown itself: tears the shell down and asks the application to end with code 0.
+    virtual void _exit();
+
+    // --- Frame loop ---------------------------------------------------------------------
     // The frame tick (dt in seconds). With focus: the engine's update (whose updateComplete
     // runs this game's updateComplete), then the current scene's update. Without focus: only
     // the systems of priorities 14 to 16 run, in list order, under the engine's `updating`
@@ -51,21 +144,115 @@ public:
     virtual void update(double dt);
     // The end-of-frame step.
     virtual void updateComplete();
+    void pause();   // stops the frame tick
+    void resume();  // starts it; the next frame measures from now
+    void slomo(double factor);
+    double getUnadjustedFrameTime() const;
+    double getTimeAdjustmentFactor() const;
 
-    // Spawning: the entity built from the definition, with a transform, placed and added to
-    // the engine, or null. Zero for x, y, rotation or scale means "not given": x and y place
-    // it at a world position unless both are 0, a rotation is added to the definition's, a
-    // scale sets both axes of the local scale.
+    // --- Scenes -------------------------------------------------------------------------
+    // The least of the scene registry the frame loop needs; the scene switching work builds on
+    // it. A name that was never registered is reported and changes nothing.
+    void registerScene(const std::string& name, const runtime::Class& sceneClass,
+                       const std::string& folder = {});
+    void start(const std::string& sceneName);
+    void loadScene(const std::string& name, const runtime::Value& payload = {});
+    void loadSceneClass(const runtime::Class& sceneClass, const runtime::Value& payload = {},
+                        const std::string& name = {});
+    void unloadCurrentScene();
+
+    // --- Saves --------------------------------------------------------------------------
+    static std::vector<std::shared_ptr<PersistedData>> getSaves(std::string_view dataName);
+    void loadSaveByName(std::string_view name);
+    void loadSaveByFile(const std::shared_ptr<PersistedData>& save);
+    // The save with the latest "date" (the first listed of equal ones; a single save whatever
+    // its date), or a new save when there is none.
+    void loadLatestSave();
+    // A new save named after the local time as 14 digits; a name already taken (two saves
+    // within one second) gets "-2", "-3", ... appended, so no save overwrites another.
+    virtual void startNewSave();
+    // Shows the save indicator (the "saveIcon" definition) at the bottom right.
+    void showSaveIcon();
+
+    // --- Spawning -----------------------------------------------------------------------
+    // The entity built from the definition, with a transform, placed and added to the engine,
+    // or null. Zero for x, y, rotation or scale means "not given": x and y place it at a world
+    // position unless both are 0, a rotation is added to the definition's, a scale sets both
+    // axes of the local scale.
     virtual ecs::core::Entity* spawn(std::string_view name, double x = 0, double y = 0, double rotation = 0,
                                      double scale = 0);
     virtual ecs::core::Entity* spawnEntityDefinition(const runtime::Value& definition, double x = 0,
                                                      double y = 0, double rotation = 0, double scale = 0);
 
+    // --- State --------------------------------------------------------------------------
+    std::unique_ptr<PersistedData> gameData;               // the settings store; null in the core
+    std::vector<std::shared_ptr<PersistedData>> allSaves;  // the save files found at start
+    std::shared_ptr<PersistedData> currentSave;            // the save in use, or null
+    platform::Stage* mainStage = nullptr;                  // the application's stage; null in the core
+    std::unique_ptr<rendering::RenderingContext> context;
+    std::shared_ptr<platform::OpenGLView> view;                        // the context's view; drives the frame
+    std::unique_ptr<platform::DisplayObjectContainer> sceneContainer;  // above the view
+    std::unique_ptr<rendering::SpritesheetManager> spritesheetManager;
+    std::unique_ptr<audio::AudioAssetManager> audioAssetManager;
+    std::unique_ptr<platform::KeyPoll> keyPoll;
     runtime::Ref<ecs::core::Engine> engine;
+    runtime::Ref<runtime::StringMap> knownScenes;  // name -> class value
+    runtime::Ref<Scene> currentScene;              // may be null
+    struct SceneRequest {
+        const runtime::Class* scene = nullptr;
+        runtime::Value payload;
+        std::optional<std::string> sceneName;
+    };
+    std::vector<SceneRequest> sceneQueue;  // front first
+    std::unique_ptr<RenderTickProvider> tick;
+    std::vector<int> worldLayers;
+    std::vector<int> screenLayers;
     // Named entity definitions: one field per definition, filled by the definition loader.
     runtime::Ref<runtime::Record> entityDefinitions;
-    runtime::Ref<Scene> currentScene;  // may be null
+    runtime::Ref<runtime::IntMap> layerDefinitions;   // layer number -> settings; set by the game
+    runtime::Ref<runtime::StringMap> localisedTexts;  // text id -> text; set by the game
+    bool exitQueued = false;
     bool hasFocus = true;
+    int w = 0;  // stage size, each rounded down to even
+    int h = 0;
+    int blackBars = 0;
+    std::string dataName = "vesker";
+    std::vector<runtime::Value> openMenus;  // the menus open now (null entries are dropped each frame)
+    ecs::core::System* hudSystem = nullptr;
+    int killedAmount = 0;
+    int unconsciousAmount = 0;
+    int accidentalAmount = 0;
+    runtime::Ref<runtime::StringMap> sceneFolderNames;  // scene name -> map folder
+    ecs::signals::Signal2<int, int> stageResized;       // after a resize was applied: (w, h)
+    bool stageResizedDuringLastFrame = false;
+    bool stoppedGameOnContextLost = false;
+    runtime::Ref<ecs::core::Entity> saveIcon;
+
+protected:
+    // How a display-state change reaches the platform; toggleFullscreen and the start-up
+    // choice go through here.
+    virtual void requestDisplayState(platform::DisplayState state);
+
+private:
+    void setupStage();
+    void removeStageListeners();
+    void applyStageResize();
+    void displayReady();
+    void waitForDisplay();
+    std::string uniqueSaveName(const std::string& base) const;
+
+    bool startFullScreen_ = false;
+    ReadyCallback readyCallback_;
+    bool readyCalled_ = false;
+    bool exiting_ = false;
+    std::vector<std::pair<std::string_view, platform::ListenerId>> stageListeners_;
+    platform::ListenerId readyResizeListener_ = 0;
+    std::unique_ptr<platform::DisplayObject> displayWatch_;
+    // What _exit let go of while frames may still stand on it (it runs inside the tick's and
+    // the engine's own calls); released with the game.
+    std::unique_ptr<RenderTickProvider> retiredTick_;
+    runtime::Ref<ecs::core::Engine> retiredEngine_;
+    std::shared_ptr<platform::OpenGLView> retiredView_;
 };
 
 void registerGameClasses();

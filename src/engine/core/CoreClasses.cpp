@@ -3,6 +3,7 @@
 #include "ecs/Ecs.h"
 #include "engine/core/GarbageCollectorSystem.h"
 #include "engine/core/TransformSystem.h"
+#include "engine/core/TweenerSystem.h"
 
 namespace tarnwick::engine::core {
 
@@ -12,6 +13,7 @@ void registerCoreClasses() {
     (void)GarbageComponent::staticClass();
     (void)TransformSystem::staticClass();
     (void)GarbageCollectorSystem::staticClass();
+    registerTweenClasses();
 }
 
 }  // namespace tarnwick::engine::core

@@ -1,0 +1,182 @@
+// The script language's speed: parsing and running definition data, and the two classic
+// interpreter loads (a recursive fib, a counting loop), next to Lua 5.4 running the same
+// two programs. After the run it prints the script/Lua time ratios.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "engine/EntityDefinitionsLoader.h"
+#include "runtime/Objects.h"
+#include "runtime/Reflect.h"
+#include "script/Interp.h"
+#include "script/Parser.h"
+
+#ifdef QUENDREL_HAVE_LUA
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+#endif
+
+namespace {
+
+// A definitions file of `count` entity definitions, each an object literal of the
+// shape the game's definition files use.
+std::string definitionsText(int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        std::string n = std::to_string(i);
+        out += "var Def" + n + " = {\n";
+        out += "\tname : \"Def" + n + "\",\n";
+        out += "\ttag : \"npc\",\n";
+        out += "\tcomponents : [\n";
+        out += "\t\t{ c : TransformComponent, d : { x : " + n + ".5, y : -" + n +
+               ", rotation : 0.25, zIndex : 3 } },\n";
+        out += "\t\t{ c : SpriteComponent, d : { sheet : \"characters\", frame : \"idle_" + n +
+               "\", layer : 3, visible : true } },\n";
+        out += "\t\t{ c : HealthComponent, d : { health : 100, maxHealth : 100, regen : [1, 2, 3, 4] } }\n";
+        out += "\t],\n";
+        out +=
+            "\tchildren : [ { extend : \"Shadow\" }, { extend : \"Label\", name : \"label" + n + "\" } ]\n";
+        out += "};\n";
+    }
+    return out;
+}
+
+void bindComponentNames(script::Interp& interp) {
+    for (const char* name : {"TransformComponent", "SpriteComponent", "HealthComponent"})
+        interp.setVariable(name, runtime::Value(name));
+}
+
+void BM_ParseDefinitions1000(benchmark::State& state) {
+    const std::string text = definitionsText(1000);
+    script::Parser parser;
+    for (auto _ : state) benchmark::DoNotOptimize(parser.parseString(text));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseDefinitions1000)->Unit(benchmark::kMillisecond);
+
+void BM_ParseAndRunDefinitions1000(benchmark::State& state) {
+    const std::string text = definitionsText(1000);
+    script::Parser parser;
+    script::Interp interp;
+    bindComponentNames(interp);
+    for (auto _ : state) benchmark::DoNotOptimize(interp.execute(parser.parseString(text)));
+}
+BENCHMARK(BM_ParseAndRunDefinitions1000)->Unit(benchmark::kMillisecond);
+
+// The loader's way: the file cut into 1,000 scripts, each parsed, run and stored by name.
+void BM_LoadDefinitionsFile1000(benchmark::State& state) {
+    std::string text;
+    for (char c : definitionsText(1000)) {
+        if (c == '\n') text += '\r';
+        text += c;
+    }
+    for (auto _ : state) {
+        tarnwick::engine::EntityDefinitionsLoader loader;
+        for (const char* name : {"TransformComponent", "SpriteComponent", "HealthComponent"})
+            loader.enableInDefinitions(name, runtime::Value(name));
+        auto definitions = runtime::newRecord();
+        loader.loadText(text, "assets/definitions/Bench.hx", definitions);
+        if (definitions->size() != 1000) state.SkipWithError("definitions missing");
+        benchmark::DoNotOptimize(definitions);
+    }
+}
+BENCHMARK(BM_LoadDefinitionsFile1000)->Unit(benchmark::kMillisecond);
+
+constexpr const char* kFib =
+    "function fib(n) return if (n < 2) n else fib(n - 1) + fib(n - 2);\n"
+    "fib(25)";
+constexpr const char* kLoop =
+    "var i = 0; var s = 0;\n"
+    "while (i < 1000000) { s = s + i; i++; }\n"
+    "s";
+
+void BM_ScriptFib25(benchmark::State& state) {
+    script::Parser parser;
+    script::Interp interp;
+    auto program = parser.parseString(kFib);
+    for (auto _ : state) benchmark::DoNotOptimize(interp.execute(program));
+}
+BENCHMARK(BM_ScriptFib25)->Unit(benchmark::kMillisecond);
+
+void BM_ScriptLoop1M(benchmark::State& state) {
+    script::Parser parser;
+    script::Interp interp;
+    auto program = parser.parseString(kLoop);
+    for (auto _ : state) benchmark::DoNotOptimize(interp.execute(program));
+}
+BENCHMARK(BM_ScriptLoop1M)->Unit(benchmark::kMillisecond);
+
+#ifdef QUENDREL_HAVE_LUA
+// The same programs, compiled once, run per iteration.
+void runLua(benchmark::State& state, const char* chunk) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    if (luaL_loadstring(L, chunk) != LUA_OK) {
+        state.SkipWithError(lua_tostring(L, -1));
+        lua_close(L);
+        return;
+    }
+    int fn = luaL_ref(L, LUA_REGISTRYINDEX);
+    for (auto _ : state) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
+        if (lua_pcall(L, 0, 1, 0) != LUA_OK) {
+            state.SkipWithError(lua_tostring(L, -1));
+            break;
+        }
+        benchmark::DoNotOptimize(lua_tonumber(L, -1));
+        lua_pop(L, 1);
+    }
+    lua_close(L);
+}
+
+void BM_LuaFib25(benchmark::State& state) {
+    runLua(state,
+           "function fib(n) if n < 2 then return n else return fib(n - 1) + fib(n - 2) end end\n"
+           "return fib(25)");
+}
+BENCHMARK(BM_LuaFib25)->Unit(benchmark::kMillisecond);
+
+void BM_LuaLoop1M(benchmark::State& state) {
+    runLua(state,
+           "local i = 0 local s = 0\n"
+           "while i < 1000000 do s = s + i i = i + 1 end\n"
+           "return s");
+}
+BENCHMARK(BM_LuaLoop1M)->Unit(benchmark::kMillisecond);
+#endif
+
+// Console output as usual, plus each benchmark's time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration) seconds_[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void printRatio(const char* label, const char* script, const char* lua) const {
+        auto s = seconds_.find(script), l = seconds_.find(lua);
+        if (s == seconds_.end() || l == seconds_.end() || l->second <= 0) return;
+        std::printf("%s: script/Lua time ratio %.2f\n", label, s->second / l->second);
+    }
+
+private:
+    std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("fib(25)", "BM_ScriptFib25", "BM_LuaFib25");
+    reporter.printRatio("1M loop", "BM_ScriptLoop1M", "BM_LuaLoop1M");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,227 @@
+#include "engine/PersistedData.h"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/Files.h"
+#include "runtime/Json.h"
+#include "runtime/Reflect.h"
+#include "runtime/Trace.h"
+
+namespace tarnwick::engine {
+namespace {
+
+// The word in every store's file name; fixed, whatever the game's data name.
+constexpr std::string_view kFilePrefix = "vesker_";
+constexpr std::string_view kFileSuffix = ".dat.json";
+
+PersistedData::DateSource& dateSource() {
+    static PersistedData::DateSource source;
+    return source;
+}
+
+std::tm localNow() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t at = text.find(separator, start);
+        if (at == std::string_view::npos) {
+            parts.push_back(text.substr(start));
+            return parts;
+        }
+        parts.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+// Reads `count` digits at `at`, or -1 when any is not a digit.
+int digitsAt(std::string_view text, std::size_t at, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
+// ---- names and paths -----------------------------------------------------------------------
+
+bool PersistedData::isAcceptedDataName(std::string_view name) {
+    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos &&
+           name.find("..") == std::string_view::npos;
+}
+
+std::string PersistedData::getDataPath(std::string_view name) {
+    if (!isAcceptedDataName(name)) return "";
+    std::string file = std::string(kFilePrefix) + std::string(name) + std::string(kFileSuffix);
+    return platform::normalizePath(platform::storageDirectory() + "/" + file);
+}
+
+// ---- entries -------------------------------------------------------------------------------
+
+void PersistedData::set(const std::string& key, runtime::Value value, bool writeNow) {
+    if (!data) data = runtime::make<runtime::StringMap>();
+    data->map.set(key, std::move(value));
+    if (writeNow) save();
+}
+
+runtime::Value PersistedData::get(std::string_view key) const {
+    if (!data) return {};
+    const runtime::Value* v = data->map.find(key);
+    return v ? *v : runtime::Value();
+}
+
+bool PersistedData::remove(std::string_view key) { return data && data->map.remove(key); }
+
+// ---- file ----------------------------------------------------------------------------------
+
+bool PersistedData::load(std::string_view name) {
+    data = runtime::make<runtime::StringMap>();
+    keepUnreadableFile_ = false;
+    if (!isAcceptedDataName(name)) {
+        TRACE("Refused data name (it must not hold a path): " + std::string(name));
+        return false;
+    }
+    if (!name.empty()) dataName = std::string(name);
+    std::string path = getDataPath(dataName);
+    if (path.empty()) {
+        TRACE("Refused data name (it must not hold a path): " + dataName);
+        return false;
+    }
+    std::optional<std::string> text = platform::readFile(path);
+    if (!text) {
+        // Missing is the normal case of a new store; a file that is there but unreadable
+        // would be replaced by the next save.
+        if (platform::fileExists(path)) {
+            TRACE("WARNING: Could not read file: " + path);
+            moveAside(path);
+        }
+        return false;
+    }
+    if (text->empty()) return true;
+    std::optional<runtime::Value> parsed = runtime::json::parse(*text);
+    if (!parsed) {
+        TRACE("WARNING: Could not parse file: " + path);
+        moveAside(path);
+        return false;
+    }
+    if (auto* record = parsed->as<runtime::Record>())
+        for (const auto& [key, value] : record->fields.entries()) data->map.set(key, value);
+    return true;
+}
+
+bool PersistedData::moveAside(const std::string& path) {
+    std::string target = path + ".broken";
+    for (int n = 2; std::filesystem::exists(target); ++n) target = path + ".broken-" + std::to_string(n);
+    std::error_code error;
+    std::filesystem::rename(path, target, error);
+    if (error) {
+        TRACE("Could not move the broken file " + path + " aside (" + error.message() +
+              "); it will not be overwritten");
+        keepUnreadableFile_ = true;
+        return false;
+    }
+    TRACE("Moved the broken file aside to: " + target);
+    return true;
+}
+
+bool PersistedData::save() {
+    std::string path = getDataPath(dataName);
+    if (path.empty()) {
+        TRACE("Refused data name (it must not hold a path): " + dataName);
+        return false;
+    }
+    set("date", runtime::Value(currentDateText()), false);
+    if (keepUnreadableFile_ && platform::fileExists(path)) {
+        TRACE("Not saving over the unreadable file: " + path);
+        return false;
+    }
+    if (!platform::writeFileAtomic(path, runtime::json::stringify(runtime::Value(data)))) {
+        TRACE("ERROR! Could not write file: " + path);
+        return false;
+    }
+    keepUnreadableFile_ = false;
+    return true;
+}
+
+// ---- dates ---------------------------------------------------------------------------------
+
+void PersistedData::setDateSource(DateSource source) { dateSource() = std::move(source); }
+
+std::string PersistedData::currentDateText() {
+    std::tm now = dateSource() ? dateSource()() : localNow();
+    char text[96];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", now.tm_year + 1900, now.tm_mon + 1,
+                  now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
+    return text;
+}
+
+std::int64_t PersistedData::parseDateText(std::string_view text) {
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
+        text[16] != ':')
+        return 0;
+    std::tm local{};
+    int fields[] = {digitsAt(text, 0, 4),  digitsAt(text, 5, 2),  digitsAt(text, 8, 2),
+                    digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2)};
+    for (int f : fields)
+        if (f < 0) return 0;
+    local.tm_year = fields[0] - 1900;
+    local.tm_mon = fields[1] - 1;
+    local.tm_mday = fields[2];
+    local.tm_hour = fields[3];
+    local.tm_min = fields[4];
+    local.tm_sec = fields[5];
+    local.tm_isdst = -1;
+    std::time_t seconds = std::mktime(&local);
+    if (seconds == static_cast<std::time_t>(-1)) return 0;
+    return static_cast<std::int64_t>(seconds) * 1000;
+}
+
+// ---- save files ----------------------------------------------------------------------------
+
+std::string PersistedData::saveNameOfFile(std::string_view fileName, std::string_view gameDataName) {
+    std::vector<std::string_view> dotted = split(fileName, '.');
+    std::size_t n = dotted.size();
+    if (n < 3 || dotted[n - 1] != "json" || dotted[n - 2] != "dat") return "";
+    std::vector<std::string_view> parts = split(dotted[0], '_');
+    std::size_t m = parts.size();
+    if (m < 2 || parts[0] == "DEBUG" || parts[m - 2] != gameDataName || parts[m - 1] == parts[m - 2])
+        return "";
+    return std::string(parts[m - 1]);
+}
+
+std::vector<std::shared_ptr<PersistedData>> PersistedData::listSaves(std::string_view gameDataName) {
+    std::string folder = platform::storageDirectory();
+    TRACE("Reading save-files from: " + folder);
+    std::optional<std::vector<std::string>> entries = platform::listDirectory(folder);
+    std::vector<std::shared_ptr<PersistedData>> saves;
+    if (!entries) {
+        TRACE("FileSystem can't read the directory!");
+        return saves;
+    }
+    TRACE("Found total of " + std::to_string(entries->size()) + " files.");
+    for (const std::string& entry : *entries) {
+        bool exists = platform::fileExists(platform::joinPath({folder, entry}));
+        TRACE("File " + entry + (exists ? ", exists in FileSystem." : ", does NOT exist in FileSystem."));
+    }
+    for (const std::string& entry : *entries) {
+        std::string name = saveNameOfFile(entry, gameDataName);
+        if (name.empty()) continue;
+        auto save = std::make_shared<PersistedData>();
+        save->load(name);
+        saves.push_back(std::move(save));
+    }
+    return saves;
+}
+
+}  // namespace tarnwick::engine

@@ -1,0 +1,87 @@
+// A small key/value store kept as one JSON file in the application storage directory: the
+// settings store and each save file are one of these.
+//
+// The file of a store named N is <storage directory>/vesker_N.dat.json, one compact JSON
+// object whose members are the entries. Every `save` stamps "date" with the local time
+// ("YYYY-MM-DD HH:MM:SS").
+//
+// Durability: a save is written to a temporary file beside the real one, flushed and renamed
+// over it, so a crash or a full disk mid-write leaves the previous file whole; a failed write
+// is traced and `save` returns false. A file that exists but cannot be read or parsed is moved
+// aside (to <file>.broken, or .broken-2 and so on) with a trace line before the store starts
+// empty, so the next save does not destroy it.
+//
+// Names: a data name is part of a file name. One holding a path separator, a NUL or ".." is
+// refused (traced; nothing is read or written), so no name reaches outside the storage folder.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/Objects.h"
+#include "runtime/Value.h"
+
+namespace tarnwick::engine {
+
+class PersistedData {
+public:
+    PersistedData() = default;
+    virtual ~PersistedData() = default;
+    PersistedData(const PersistedData&) = delete;
+    PersistedData& operator=(const PersistedData&) = delete;
+
+    // The normalised path of the file of the store `name`, or "" when the name is refused.
+    static std::string getDataPath(std::string_view name);
+    static bool isAcceptedDataName(std::string_view name);
+
+    // Stores the value (replacing an earlier one); with writeNow, saves at once. A failed
+    // save is traced by `save`.
+    virtual void set(const std::string& key, runtime::Value value, bool writeNow = true);
+    // The stored value, or null.
+    virtual runtime::Value get(std::string_view key) const;
+    // Whether the key was present. Does not write the file.
+    virtual bool remove(std::string_view key);
+    // Empties the store, takes `name` as its name unless it is empty, and reads its file.
+    // True when the store now holds the file's entries or the file is empty; false when the
+    // file is missing, unreadable or unparsable, or the name is refused (the name is then not
+    // taken).
+    virtual bool load(std::string_view name = {});
+    // Stamps "date" and writes the whole store. False (and traced) when it was not written;
+    // the previous file is then unchanged.
+    virtual bool save();
+
+    std::string dataName;                   // selects the file
+    runtime::Ref<runtime::StringMap> data;  // null until the first load or set
+
+    // --- Dates ------------------------------------------------------------------------------
+    // Where "now" comes from: local time by default; tests set a fixed time. An empty source
+    // restores the default.
+    using DateSource = std::function<std::tm()>;
+    static void setDateSource(DateSource source);
+    // "YYYY-MM-DD HH:MM:SS" of now.
+    static std::string currentDateText();
+    // Milliseconds since 1 January 1970 of a local date in that form; 0 when the text is not in
+    // that form.
+    static std::int64_t parseDateText(std::string_view text);
+
+    // --- Save files -------------------------------------------------------------------------
+    // The save name a file name stands for with this game data name, or "" when the file is
+    // no save: "vesker_20240131120000.dat.json" is the save "20240131120000" for "vesker";
+    // the settings file "vesker_vesker.dat.json", "DEBUG_..." files and other names are none.
+    static std::string saveNameOfFile(std::string_view fileName, std::string_view gameDataName);
+    // Every save file of the storage directory, each loaded, in listing order (traced as the
+    // listing goes).
+    static std::vector<std::shared_ptr<PersistedData>> listSaves(std::string_view gameDataName);
+
+private:
+    bool moveAside(const std::string& path);
+    // Set when a broken file could not be moved aside: saving would destroy it.
+    bool keepUnreadableFile_ = false;
+};
+
+}  // namespace tarnwick::engine

@@ -1,0 +1,139 @@
+#include "engine/core/TweenerSystem.h"
+
+#include <algorithm>
+
+#include "ecs/core/Entity.h"
+#include "engine/Game.h"  // only to pass the game on as a value: its fields are read by name
+#include "runtime/Random.h"
+#include "runtime/Trace.h"
+
+namespace tarnwick::engine::core {
+
+using runtime::Value;
+
+const ecs::core::NodeClass& TweenerNode::nodeClass() {
+    static const auto cls = ecs::core::NodeClass::make<TweenerNode>(
+        "tarnwick.engine.core.TweenerNode", {ecs::core::NodeClass::field<&TweenerNode::tweener>("tweener")});
+    return cls;
+}
+
+QUENDREL_DEFINE_CLASS(TweenerSystem, "tarnwick.engine.core.TweenerSystem",
+                      &ecs::tools::ListIteratingSystem::staticClass(),
+                      [](runtime::ClassBuilder<TweenerSystem>& b) {
+                          using T = TweenerSystem;
+                          b.field("point", &T::point);
+                          b.field("easedPoint", &T::easedPoint);
+                          b.field("val", [](T& s) { return Value(s.val); });
+                          b.field("component", [](T& s) { return Value(s.component); });
+                          b.constructor([](runtime::Args) { return runtime::make<TweenerSystem>(); });
+                      })
+
+namespace {
+double number(const Value& v, std::string_view name) { return runtime::toNumber(runtime::getField(v, name)); }
+
+runtime::Ref<runtime::Record> zeroVector() {
+    auto v = runtime::newRecord();
+    v->set("x", Value(0.0));
+    v->set("y", Value(0.0));
+    return v;
+}
+}  // namespace
+
+void TweenerSystem::addToEngine(ecs::core::Engine& e, tarnwick::engine::Game* g,
+                                platform::DisplayObjectContainer* c) {
+    ListIteratingSystemOf::addToEngine(e, g, c);
+    val = zeroVector();
+}
+
+void TweenerSystem::removeFromEngine(ecs::core::Engine& e) {
+    ListIteratingSystemOf::removeFromEngine(e);
+    val = nullptr;
+}
+
+void TweenerSystem::nodeAdded(TweenerNode* node) {
+    ListIteratingSystemOf::nodeAdded(node);
+    TweenerComponent& t = *node->tweener;
+    if (!t.randomStartTime) return;
+    const double lo = std::min(0.0, t._timeLeft);
+    const double hi = std::max(0.0, t._timeLeft);
+    t._timeLeft = lo + runtime::random() * (hi - lo);
+}
+
+double TweenerSystem::unadjustedFrameTime() const {
+    if (!game) return 0;
+    const Value tick = runtime::getField(Value(static_cast<runtime::Object*>(game)), "tick");
+    return number(tick, "unadjustedFrameTime");
+}
+
+void TweenerSystem::updateNode(TweenerNode* node, double time) {
+    TweenerComponent& t = *node->tweener;
+    if (!t._enabled) return;
+    if (t.useUnadjustedFrameTime)
+        time = unadjustedFrameTime();
+    else if (time <= 0)
+        return;
+
+    if (t._finished) {
+        if (t.disableOnceFinished) {
+            t.set_enabled(false);
+            return;
+        }
+        if (!t.step()) {
+            // Without values there is nothing to restart; a single value is held.
+            if (!t.repeat || t.numberOfValues == 0) return;
+            t.reset(0);
+        }
+    }
+    if (t._timeLeft < 0) {
+        t._timeLeft = 0;
+        t._finished = true;
+        if (t.disableOnceFinished) {
+            t.set_enabled(false);
+            return;
+        }
+    }
+    if (!t._componentClass) return;
+    component = node->entity->get(*t._componentClass);
+    if (!component) return;
+    const bool written = writeTarget(t, Value(component));
+    component = nullptr;
+    if (written) t._timeLeft -= time;
+}
+
+bool TweenerSystem::writeTarget(TweenerComponent& t, const Value& target) {
+    try {
+        if (t._getFirstValueFromTarget) {
+            t._previousValue = runtime::getProperty(target, t.field);
+            t._recalculateDelta();
+            t._getFirstValueFromTarget = false;
+        }
+        // A segment without duration is over at once: it shows its end value.
+        point = t.duration != 0 ? 1 - t._timeLeft / t.duration : 1;
+        easedPoint = t._keySpline.get(point);
+        Value value;
+        if (t._isVec2) {
+            if (!val) val = zeroVector();
+            val->set("x", Value(number(t._delta, "x") * easedPoint + number(t._previousValue, "x")));
+            val->set("y", Value(number(t._delta, "y") * easedPoint + number(t._previousValue, "y")));
+            value = Value(val);
+        } else {
+            value = Value(runtime::toNumber(t._previousValue) + runtime::toNumber(t._delta) * easedPoint);
+        }
+        runtime::setProperty(target, t.field, value);
+        t.currentValue = std::move(value);
+        return true;
+    } catch (const runtime::Failure& f) {
+        TRACE("WARNING: Tweener could not write field \"" + t.field + "\" of " + t._component + ": " +
+              runtime::toString(f.value));
+        t._componentClass = nullptr;
+        return false;
+    }
+}
+
+void registerTweenClasses() {
+    (void)easingFunctionsClass();
+    (void)TweenerComponent::staticClass();
+    (void)TweenerSystem::staticClass();
+}
+
+}  // namespace tarnwick::engine::core

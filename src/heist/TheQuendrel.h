@@ -1,0 +1,47 @@
+// The game's main class: the engine's Game with what is particular to this game.
+//
+// Construction, in order: the demo playlist, the crash reporter (before Game's own
+// construction, so a failure there is reported too), then Game with the data name "vesker",
+// full screen as the default and `gameReadyCallback` as the ready callback. The display mode
+// is chosen at the end of this class's constructor, so the callback never runs on a half-made
+// object.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/Game.h"
+
+namespace vesker {
+
+// Installs the game's crash reporter when constructed. The main class derives from it before
+// Game, so the reporter exists before Game's constructor runs.
+class CrashReportingStart {
+protected:
+    CrashReportingStart();
+};
+
+class TheQuendrel : private CrashReportingStart, public tarnwick::engine::Game {
+    QUENDREL_CLASS(TheQuendrel)
+public:
+    // Needs a live platform::Application.
+    TheQuendrel();
+
+    // The command line holds `demo` with a true value (a bare -demo counts).
+    virtual bool get_isDemo() const;
+    // Called once by Game when the display is ready: loads the content tables and starts the
+    // first scene ("Splash", or "Van Heist" in demo mode).
+    virtual void gameReadyCallback();
+    // Shuts the store client down, then Game's shutdown.
+    void _exit() override;
+
+    // The demo playlist: the full class names of its three scenes, resolved when the demo runs.
+    std::vector<std::string> demoLevels;
+    int demoIndex = 0;
+    runtime::Ref<runtime::StringMap> cinematics;  // cinematic name -> screen records
+};
+
+// Registers the main class (and what the engine's shell needs) with the class registry.
+void registerTheQuendrelClasses();
+
+}  // namespace vesker

@@ -1,0 +1,1107 @@
+// Sections: records and function values, frames, the public handle, evaluation (the
+// expression switch, then one function per larger construct), operators and assignment,
+// calls and construction, loops and iterators.
+#include "script/Interp.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "runtime/Trace.h"
+#include "script/Enums.h"
+#include "script/InterpCore.h"
+#include "script/Ops.h"
+#include "script/StackGuard.h"
+#include "script/Walk.h"
+
+namespace script {
+
+using runtime::Args;
+using runtime::Kind;
+using runtime::Ref;
+using runtime::Value;
+using Stop = InterpCore::Stop;
+
+// Evaluates a node into `var`; returns at once when an early exit is under way.
+#define EVAL(var, node)            \
+    Value var = in.eval(node);     \
+    if (in.stopped()) [[unlikely]] \
+    return Value()
+
+// --- Records and function values -------------------------------------------------------
+
+namespace {
+// Records are made and dropped at every declaration and call; recycle them.
+std::vector<Cell*>& spareCells() {
+    static auto* spare = new std::vector<Cell*>();  // never destroyed: records may die at exit
+    return *spare;
+}
+constexpr std::size_t kMaxSpareCells = 4096;
+}  // namespace
+
+Cell* newCell(Value v) {
+    auto& spare = spareCells();
+    if (spare.empty()) return new Cell{1, std::move(v)};
+    Cell* c = spare.back();
+    spare.pop_back();
+    c->refs = 1;
+    c->v = std::move(v);
+    return c;
+}
+
+void freeCell(Cell* c) {
+    c->v = Value();
+    auto& spare = spareCells();
+    if (spare.size() < kMaxSpareCells)
+        spare.push_back(c);
+    else
+        delete c;
+}
+
+ScriptFunction::ScriptFunction(Ref<InterpCore> c, ProgramPtr p, const FunctionExpr& f)
+    : core(std::move(c)), program(std::move(p)), fn(f) {
+    nextLive = core->live;
+    if (nextLive) nextLive->prevLive = this;
+    core->live = this;
+}
+
+ScriptFunction::~ScriptFunction() {
+    for (Cell* c : captured) releaseCell(c);
+    if (prevLive)
+        prevLive->nextLive = nextLive;
+    else
+        core->live = nextLive;
+    if (nextLive) nextLive->prevLive = prevLive;
+}
+
+Value ScriptFunction::call(Args args) { return core->invoke(*this, args); }
+
+// --- Frames ----------------------------------------------------------------------------
+
+namespace {
+// Slot storage of one frame: on the C++ stack for the usual small frames.
+class SlotArray {
+public:
+    explicit SlotArray(int n) : n_(n) {
+        if (n > kInline) {
+            heap_ = std::make_unique<Cell*[]>(static_cast<std::size_t>(n));
+            data_ = heap_.get();
+        }
+        std::fill(data_, data_ + n, nullptr);
+    }
+    Cell** data() { return data_; }
+    int size() const { return n_; }
+
+private:
+    static constexpr int kInline = 16;
+    int n_;
+    Cell* inline_[kInline];
+    std::unique_ptr<Cell*[]> heap_;
+    Cell** data_ = inline_;
+};
+
+// Argument values of one call, on the C++ stack for up to kInline values.
+// Only the n values in use are constructed.
+class ArgList {
+public:
+    explicit ArgList(std::size_t n) : n_(n) {
+        if (n > kInline) {
+            heap_.resize(n);
+            data_ = heap_.data();
+        } else {
+            data_ = reinterpret_cast<Value*>(inline_);
+            for (std::size_t i = 0; i < n; ++i) new (data_ + i) Value();
+        }
+    }
+    ~ArgList() {
+        if (n_ <= kInline)
+            for (std::size_t i = 0; i < n_; ++i) data_[i].~Value();
+    }
+    ArgList(const ArgList&) = delete;
+    ArgList& operator=(const ArgList&) = delete;
+    Value& operator[](std::size_t i) { return data_[i]; }
+    Args span() const { return Args(data_, n_); }
+
+private:
+    static constexpr std::size_t kInline = 6;
+    std::size_t n_;
+    alignas(Value) unsigned char inline_[kInline * sizeof(Value)];
+    std::vector<Value> heap_;
+    Value* data_;
+};
+}  // namespace
+
+// Enters a frame and, on every way out, undoes what the frame left in `decls`, drops its
+// records and puts the caller's frame, depth and program back. Undoing the callee's
+// declarations at the call boundary keeps a return or a raised value that skipped a
+// block's undo from writing the callee's old records into the caller's scope.
+struct FrameScope {
+    FrameScope(InterpCore& in, SlotArray& slots, const ProgramPtr* program)
+        : in(in),
+          slots(slots),
+          savedFrame(in.frame),
+          savedProgram(in.program),
+          savedDepth(in.depth),
+          mark(in.decls.size()) {
+        in.frame = slots.data();
+        in.program = program;
+        ++in.running;
+    }
+    ~FrameScope() {
+        in.restore(mark);
+        for (int i = 0; i < slots.size(); ++i) releaseCell(slots.data()[i]);
+        in.frame = savedFrame;
+        in.program = savedProgram;
+        in.depth = savedDepth;
+        --in.running;
+    }
+    FrameScope(const FrameScope&) = delete;
+    FrameScope& operator=(const FrameScope&) = delete;
+
+    InterpCore& in;
+    SlotArray& slots;
+    Cell** savedFrame;
+    const ProgramPtr* savedProgram;
+    int savedDepth;
+    std::size_t mark;
+};
+
+// Undoes declarations down to `mark`, newest first, into the running frame.
+void InterpCore::restore(std::size_t mark) {
+    while (decls.size() > mark) {
+        Decl d = decls.back();
+        decls.pop_back();
+        releaseCell(frame[d.slot]);
+        frame[d.slot] = d.old;
+    }
+}
+
+Value InterpCore::exprReturn(Value v) {
+    switch (stop) {
+        case Stop::None:
+            return v;
+        case Stop::Return:
+            stop = Stop::None;
+            return std::move(retVal);
+        case Stop::Break:
+            stop = Stop::None;
+            runtime::raise(Value(kInvalidBreak));
+        case Stop::Continue:
+            stop = Stop::None;
+            runtime::raise(Value(kInvalidContinue));
+    }
+    return v;
+}
+
+// --- Globals ---------------------------------------------------------------------------
+
+std::vector<InterpCore*>& liveCores() {
+    static auto* cores = new std::vector<InterpCore*>();
+    return *cores;
+}
+
+InterpCore::InterpCore() {
+    liveCores().push_back(this);
+    registerScriptClasses();
+    setGlobal(intern("null"), Value());
+    setGlobal(intern("true"), Value(true));
+    setGlobal(intern("false"), Value(false));
+    setGlobal(intern("trace"), Value(runtime::newFunction([](Args a) {
+                  runtime::trace::writeLine({"script", 0, "", runtime::toString(a.empty() ? Value() : a[0])});
+                  return Value();
+              })));
+}
+
+InterpCore::~InterpCore() {
+    for (Decl& d : decls) releaseCell(d.old);
+    auto& cores = liveCores();
+    cores.erase(std::find(cores.begin(), cores.end(), this));
+}
+
+void InterpCore::setGlobal(int symbol, Value v) {
+    if (static_cast<std::size_t>(symbol) >= globals.size())
+        globals.resize(static_cast<std::size_t>(symbol) + 1);
+    Global& g = globals[static_cast<std::size_t>(symbol)];
+    g.v = std::move(v);
+    g.defined = true;
+}
+
+void InterpCore::removeGlobal(int symbol) {
+    if (static_cast<std::size_t>(symbol) >= globals.size()) return;
+    globals[static_cast<std::size_t>(symbol)] = Global{};
+}
+
+void InterpCore::unknown(const NameRef& r) { raiseError(ErrorCode::UnknownVariable, r.name); }
+
+// --- The public handle -----------------------------------------------------------------
+
+Interp::Interp() : core_(runtime::make<InterpCore>()) {}
+
+Interp::~Interp() {
+    Ref<InterpCore> core = std::move(core_);
+    core->orphaned = true;
+    if (core->running == 0) collectCycles(core);
+}
+
+void collectOrphanedCycles() {
+    std::vector<Ref<InterpCore>> orphans;
+    for (InterpCore* c : liveCores())
+        if (c->orphaned && c->running == 0) orphans.emplace_back(c);
+    for (const auto& c : orphans) collectCycles(c);
+}
+
+Value Interp::execute(const ProgramPtr& program) { return core_->execute(program); }
+void Interp::setVariable(std::string_view name, Value value) {
+    core_->setGlobal(intern(name), std::move(value));
+}
+Value Interp::getVariable(std::string_view name) const {
+    const Value* v = core_->findGlobal(intern(name));
+    return v ? *v : Value();
+}
+bool Interp::hasVariable(std::string_view name) const { return core_->findGlobal(intern(name)) != nullptr; }
+void Interp::removeVariable(std::string_view name) { core_->removeGlobal(intern(name)); }
+int Interp::depth() const { return core_->depth; }
+
+Value InterpCore::execute(const ProgramPtr& p) {
+    StackGuard guard(stackBase);
+    SlotArray slots(p->top.slotCount);
+    FrameScope scope(*this, slots, &p);
+    depth = 0;
+    stop = Stop::None;
+    Value v = eval(*p->root);
+    return exprReturn(std::move(v));
+}
+
+// Calls a script function value: fit the values to the arguments, run the body in a new
+// frame that starts as a copy of the captured scope.
+Value InterpCore::invoke(ScriptFunction& f, Args given) {
+    Ref<ScriptFunction> keep(&f);  // the call may drop the last other reference
+    if (given.size() == f.fn.params.size()) return enter(f, given.data());
+    return enterFitted(f, given);
+}
+
+// Fewer values than required arguments fail; otherwise optional arguments take values
+// from the left while there are more values than required ones, and the rest is dropped.
+Value InterpCore::enterFitted(ScriptFunction& f, Args given) {
+    const FunctionExpr& fe = f.fn;
+    const int required = fe.info.required;
+    if (static_cast<int>(given.size()) < required) {
+        std::string msg = "Invalid number of parameters. Got " + std::to_string(given.size()) +
+                          ", required " + std::to_string(required);
+        if (fe.hasName) msg += " for function '" + fe.name.name + "'";
+        runtime::raise(Value(std::move(msg)));
+    }
+    ArgList fitted(fe.params.size());
+    int extra = static_cast<int>(given.size()) - required;
+    std::size_t pos = 0;
+    for (std::size_t k = 0; k < fe.params.size(); ++k) {
+        if (!fe.params[k].opt) {
+            fitted[k] = given[pos++];
+        } else if (extra > 0) {
+            fitted[k] = given[pos++];
+            --extra;
+        }
+    }
+    return enter(f, fitted.span().data());
+}
+
+// `values` holds one value per argument.
+Value InterpCore::enter(ScriptFunction& f, const Value* values) {
+    const FunctionExpr& fe = f.fn;
+    StackGuard guard(stackBase);
+    if (stackExhausted(stackBase)) runtime::raise(Value(kStackOverflow));
+    SlotArray slots(fe.info.slotCount);
+    Cell** frameSlots = slots.data();
+    for (int i = 0; i < slots.size(); ++i)
+        frameSlots[i] = retainCell(f.captured[static_cast<std::size_t>(i)]);
+    FrameScope scope(*this, slots, &f.program);
+    ++depth;
+    for (std::size_t k = 0; k < fe.params.size(); ++k) setSlot(fe.params[k].id.slot, newCell(values[k]));
+    Value v = eval(*fe.body);
+    return exprReturn(std::move(v));
+}
+
+// --- Evaluation ------------------------------------------------------------------------
+// One evaluator per node kind, and per operator and target kind where that saves a
+// decision at run time. Every evaluator takes (interpreter, node) and returns the value.
+
+namespace {
+
+using ops::truth;
+
+template <class T>
+const T& as(const Expr& e) {
+    return static_cast<const T&>(e);
+}
+
+// Item access: arrays only; reading any other value gives null and writing does nothing.
+// Indexing null is the platform's null-reference failure.
+Value itemGet(const Value& a, int i) {
+    if (a.isNull()) runtime::raise(Value(runtime::kNullObjectReference));
+    return a.is(Kind::Array) ? static_cast<runtime::Array*>(a.asObject())->get(i) : Value();
+}
+
+// Writing past the end grows the array; an index that would grow it beyond any sane size
+// is refused instead of exhausting memory. A negative index writes nothing.
+constexpr int kMaxArrayGrowth = 1 << 24;
+void itemSet(const Value& a, int i, const Value& v) {
+    if (a.isNull()) runtime::raise(Value(runtime::kNullObjectReference));
+    if (!a.is(Kind::Array)) return;
+    auto* arr = static_cast<runtime::Array*>(a.asObject());
+    if (i > arr->length() && i - arr->length() > kMaxArrayGrowth)
+        runtime::raise(Value("Array index out of range: " + std::to_string(i)));
+    arr->set(i, v);
+}
+
+Value fieldOf(const Value& o, const std::string& field) {
+    if (o.isNull()) raiseError(ErrorCode::InvalidAccess, field);
+    return runtime::getField(o, field);
+}
+
+void setFieldOf(const Value& o, const std::string& field, const Value& v) {
+    if (o.isNull()) raiseError(ErrorCode::InvalidAccess, field);
+    runtime::setField(o, field, v);
+}
+
+Value callValue(const Value& fn, Args args) {
+    if (!fn.is(Kind::Function)) runtime::raise(Value(runtime::kNullObjectReference));
+    return static_cast<runtime::Function*>(fn.asObject())->call(args);
+}
+
+// --- Names, literals, blocks ---
+
+Value evConst(InterpCore&, const Expr& e) { return as<ConstExpr>(e).value; }
+
+Value evLocalIdent(InterpCore& in, const Expr& e) {
+    const NameRef& id = as<IdentExpr>(e).id;
+    if (Cell* c = in.frame[id.slot]) return c->v;
+    if (const Value* g = in.findGlobal(id.symbol)) return *g;
+    InterpCore::unknown(id);
+}
+
+Value evGlobalIdent(InterpCore& in, const Expr& e) {
+    const NameRef& id = as<IdentExpr>(e).id;
+    if (const Value* g = in.findGlobal(id.symbol)) return *g;
+    InterpCore::unknown(id);
+}
+
+// The entry goes on the undo list before the initial value is evaluated, which still sees
+// the name's previous meaning.
+Value evVar(InterpCore& in, const Expr& e) {
+    auto& v = as<VarExpr>(e);
+    in.declare(v.id.slot);
+    Value init;
+    if (v.init) {
+        init = in.eval(*v.init);
+        if (in.stopped()) return Value();
+    }
+    in.setSlot(v.id.slot, newCell(std::move(init)));
+    return Value();
+}
+
+Value evParent(InterpCore& in, const Expr& e) { return in.eval(*as<ParentExpr>(e).e); }
+
+// A raised value or an early exit leaves the block without its undo; the enclosing
+// construct's undo (or the function boundary) removes the entries later.
+Value evBlock(InterpCore& in, const Expr& e) {
+    auto& b = as<BlockExpr>(e);
+    const std::size_t mark = in.decls.size();
+    Value last;
+    for (const ExprPtr& x : b.exprs) {
+        last = in.eval(*x);
+        if (in.stopped()) return Value();
+    }
+    in.restore(mark);
+    return last;
+}
+
+Value evField(InterpCore& in, const Expr& e) {
+    auto& f = as<FieldExpr>(e);
+    EVAL(o, *f.object);
+    return fieldOf(o, f.field);
+}
+
+Value evArray(InterpCore& in, const Expr& e) {
+    auto& a = as<ArrayExpr>(e);
+    EVAL(arr, *a.array);
+    EVAL(index, *a.index);
+    return itemGet(arr, runtime::toInt(index));
+}
+
+Value evArrayDecl(InterpCore& in, const Expr& e) {
+    auto& a = as<ArrayDeclExpr>(e);
+    auto arr = runtime::newArray();
+    arr->items.reserve(a.items.size());
+    for (const ExprPtr& x : a.items) {
+        EVAL(v, *x);
+        arr->items.push_back(std::move(v));
+    }
+    return Value(arr);
+}
+
+Value evObject(InterpCore& in, const Expr& e) {
+    auto rec = runtime::newRecord();
+    for (const ObjectField& f : as<ObjectExpr>(e).fields) {
+        EVAL(v, *f.e);
+        rec->set(f.name, std::move(v));
+    }
+    return Value(rec);
+}
+
+// --- Control flow ---
+
+Value evIf(InterpCore& in, const Expr& e) {
+    auto& i = as<IfExpr>(e);
+    EVAL(c, *i.cond);
+    if (truth(c)) return in.eval(*i.then);
+    return i.otherwise ? in.eval(*i.otherwise) : Value();
+}
+
+Value evTernary(InterpCore& in, const Expr& e) {
+    auto& t = as<TernaryExpr>(e);
+    EVAL(c, *t.cond);
+    return truth(c) ? in.eval(*t.a) : in.eval(*t.b);
+}
+
+Value evBreak(InterpCore& in, const Expr&) {
+    in.stop = Stop::Break;
+    return Value();
+}
+
+Value evContinue(InterpCore& in, const Expr&) {
+    in.stop = Stop::Continue;
+    return Value();
+}
+
+Value evReturn(InterpCore& in, const Expr& e) {
+    auto& r = as<ReturnExpr>(e);
+    Value v;
+    if (r.e) {
+        v = in.eval(*r.e);
+        if (in.stopped()) return Value();
+    }
+    in.retVal = std::move(v);
+    in.stop = Stop::Return;
+    return Value();
+}
+
+Value evThrow(InterpCore& in, const Expr& e) {
+    EVAL(v, *as<ThrowExpr>(e).e);
+    runtime::raise(std::move(v));
+}
+
+// Early exits pass through a try untouched; every raised value is caught.
+Value evTry(InterpCore& in, const Expr& e) {
+    auto& t = as<TryExpr>(e);
+    const std::size_t mark = in.decls.size();
+    Value caught;
+    try {
+        Value v = in.eval(*t.body);
+        if (in.stopped()) return Value();
+        in.restore(mark);
+        return v;
+    } catch (const runtime::Failure& f) {
+        caught = f.value;
+    }
+    in.restore(mark);
+    in.declare(t.var.slot);
+    in.setSlot(t.var.slot, newCell(std::move(caught)));
+    EVAL(v, *t.handler);
+    in.restore(mark);
+    return v;
+}
+
+// No fall-through; case values are compared with "==", the case value on the left.
+Value evSwitch(InterpCore& in, const Expr& e) {
+    auto& s = as<SwitchExpr>(e);
+    EVAL(subject, *s.subject);
+    for (const SwitchCase& c : s.cases) {
+        for (const ExprPtr& x : c.values) {
+            EVAL(v, *x);
+            if (ops::equals(v, subject)) return in.eval(*c.expr);
+        }
+    }
+    return s.def ? in.eval(*s.def) : Value();
+}
+
+// After a loop body: handles continue and break; true when the loop must end (also for a
+// return, which stays under way).
+bool bodyStopped(InterpCore& in) {
+    switch (in.stop) {
+        case Stop::None:
+            return false;
+        case Stop::Continue:
+            in.stop = Stop::None;
+            return false;
+        case Stop::Break:
+            in.stop = Stop::None;
+            return true;
+        case Stop::Return:
+            return true;
+    }
+    return true;
+}
+
+Value evWhile(InterpCore& in, const Expr& e) {
+    auto& w = as<WhileExpr>(e);
+    const std::size_t mark = in.decls.size();
+    for (;;) {
+        EVAL(c, *w.cond);
+        if (!truth(c)) break;
+        in.eval(*w.body);
+        if (in.stopped() && bodyStopped(in)) {
+            if (in.stop == Stop::Return) return Value();
+            break;
+        }
+    }
+    in.restore(mark);
+    return Value();
+}
+
+Value makeIterator(const Value& v) {
+    if (v.isNull()) runtime::raise(Value(runtime::kNullObjectReference));
+    Value make = runtime::getField(v, "iterator");
+    if (make.isNull()) runtime::raise(Value(kNullFunctionPointer));
+    Value it = callValue(make, {});
+    if (runtime::getField(it, "hasNext").isNull() || runtime::getField(it, "next").isNull())
+        raiseError(ErrorCode::InvalidIterator, runtime::toString(it));
+    return it;
+}
+
+// Each iteration binds the loop variable to a new record, so function values made in the
+// body keep their own iteration's value. An integer range iterates its integers from the
+// first bound up to, not including, the second.
+Value evFor(InterpCore& in, const Expr& e) {
+    auto& f = as<ForExpr>(e);
+    const std::size_t mark = in.decls.size();
+    const int slot = f.var.slot;
+    in.declare(slot);
+    EVAL(iterated, *f.iterated);
+
+    auto runBody = [&](Value item) {
+        in.setSlot(slot, newCell(std::move(item)));
+        in.eval(*f.body);
+        return in.stopped() && bodyStopped(in);
+    };
+    if (iterated.is(Kind::Range)) {
+        // The range is its own iterator: next hands out min and moves it on.
+        auto* range = static_cast<runtime::Range*>(iterated.asObject());
+        while (range->min < range->max) {
+            if (runBody(Value(range->min++))) break;
+        }
+    } else {
+        Value it = makeIterator(iterated);
+        if (it.is(Kind::Iterator)) {
+            auto* iter = static_cast<runtime::Iterator*>(it.asObject());
+            while (iter->hasNext()) {
+                if (runBody(iter->next())) break;
+            }
+        } else {
+            for (;;) {
+                Value more = callValue(runtime::getField(it, "hasNext"), {});
+                if (more.isNull() || runtime::toInt(more) == 0) break;
+                if (runBody(callValue(runtime::getField(it, "next"), {}))) break;
+            }
+        }
+    }
+    if (in.stop == Stop::Return) return Value();
+    in.restore(mark);
+    return Value();
+}
+
+// --- Operators ---
+
+using ValueFn = Value (*)(const Value&, const Value&);
+using TestFn = bool (*)(const Value&, const Value&);
+
+// Every binary operator but && and || evaluates its right operand first.
+template <ValueFn Op>
+Value evBinary(InterpCore& in, const Expr& e) {
+    auto& b = as<BinopExpr>(e);
+    EVAL(r, *b.right);
+    EVAL(l, *b.left);
+    return Op(l, r);
+}
+
+template <TestFn Test>
+Value evCompare(InterpCore& in, const Expr& e) {
+    auto& b = as<BinopExpr>(e);
+    EVAL(r, *b.right);
+    EVAL(l, *b.left);
+    return Value(Test(l, r));
+}
+
+bool notEquals(const Value& l, const Value& r) { return !ops::equals(l, r); }
+
+Value interval(const Value& l, const Value& r) {
+    return Value(runtime::make<runtime::Range>(runtime::toInt(l), runtime::toInt(r)));
+}
+
+Value evOr(InterpCore& in, const Expr& e) {
+    auto& b = as<BinopExpr>(e);
+    EVAL(l, *b.left);
+    if (truth(l)) return Value(true);
+    EVAL(r, *b.right);
+    return Value(truth(r));
+}
+
+Value evAnd(InterpCore& in, const Expr& e) {
+    auto& b = as<BinopExpr>(e);
+    EVAL(l, *b.left);
+    if (!truth(l)) return Value(false);
+    EVAL(r, *b.right);
+    return Value(truth(r));
+}
+
+Value evUnknownBinop(InterpCore&, const Expr& e) { raiseError(ErrorCode::InvalidOp, as<BinopExpr>(e).op); }
+
+// Assignment: the value first, then the parts of the target. A name without a local
+// record becomes (or stays) a global.
+Value evAssignIdent(InterpCore& in, const Expr& e) {
+    auto& b = as<BinopExpr>(e);
+    EVAL(v, *b.right);
+    const NameRef& id = as<IdentExpr>(*b.left).id;
+    Cell* c = id.slot >= 0 ? in.frame[id.slot] : nullptr;
+    if (c)
+        c->v = v;
+    else
+        in.setGlobal(id.symbol, v);
+    return v;
+}
+
+Value evAssignField(InterpCore& in, const Expr& e) {
+    auto& b = as<BinopExpr>(e);
+    EVAL(v, *b.right);
+    auto& f = as<FieldExpr>(*b.left);
+    EVAL(o, *f.object);
+    setFieldOf(o, f.field, v);
+    return v;
+}
+
+Value evAssignItem(InterpCore& in, const Expr& e) {
+    auto& b = as<BinopExpr>(e);
+    EVAL(v, *b.right);
+    auto& a = as<ArrayExpr>(*b.left);
+    EVAL(arr, *a.array);
+    EVAL(index, *a.index);
+    itemSet(arr, runtime::toInt(index), v);
+    return v;
+}
+
+Value evAssignInvalid(InterpCore& in, const Expr& e) {
+    auto& b = as<BinopExpr>(e);
+    EVAL(v, *b.right);
+    raiseError(ErrorCode::InvalidOp, "=");
+}
+
+// Holds a record for the length of a compound assignment.
+struct CellHold {
+    explicit CellHold(Cell* c) : cell(retainCell(c)) {}
+    ~CellHold() { releaseCell(cell); }
+    CellHold(const CellHold&) = delete;
+    CellHold& operator=(const CellHold&) = delete;
+    Cell* cell;
+};
+
+// Compound assignment: the target's parts and old value first, then the operand.
+template <ValueFn Op>
+Value evCompoundIdent(InterpCore& in, const Expr& e) {
+    auto& b = as<BinopExpr>(e);
+    const NameRef& id = as<IdentExpr>(*b.left).id;
+    CellHold record(id.slot >= 0 ? in.frame[id.slot] : nullptr);
+    Value old = in.lookup(id);
+    EVAL(operand, *b.right);
+    Value nv = Op(old, operand);
+    if (record.cell)
+        record.cell->v = nv;
+    else
+        in.setGlobal(id.symbol, nv);
+    return nv;
+}
+
+template <ValueFn Op>
+Value evCompoundField(InterpCore& in, const Expr& e) {
+    auto& b = as<BinopExpr>(e);
+    auto& f = as<FieldExpr>(*b.left);
+    EVAL(o, *f.object);
+    Value old = fieldOf(o, f.field);
+    EVAL(operand, *b.right);
+    Value nv = Op(old, operand);
+    setFieldOf(o, f.field, nv);
+    return nv;
+}
+
+template <ValueFn Op>
+Value evCompoundItem(InterpCore& in, const Expr& e) {
+    auto& b = as<BinopExpr>(e);
+    auto& a = as<ArrayExpr>(*b.left);
+    EVAL(arr, *a.array);
+    EVAL(index, *a.index);
+    EVAL(operand, *b.right);
+    const int i = runtime::toInt(index);
+    Value nv = Op(itemGet(arr, i), operand);
+    itemSet(arr, i, nv);
+    return nv;
+}
+
+Value evCompoundInvalid(InterpCore&, const Expr& e) { raiseError(ErrorCode::InvalidOp, as<BinopExpr>(e).op); }
+
+template <ValueFn Op>
+EvalFn compoundFor(const Expr& target) {
+    switch (target.kind) {
+        case ExprKind::Ident:
+            return evCompoundIdent<Op>;
+        case ExprKind::Field:
+            return evCompoundField<Op>;
+        case ExprKind::Array:
+            return evCompoundItem<Op>;
+        default:
+            return evCompoundInvalid;
+    }
+}
+
+// "++" and "--".
+template <int Step, bool Prefix>
+Value evIncIdent(InterpCore& in, const Expr& e) {
+    const NameRef& id = as<IdentExpr>(*as<UnopExpr>(e).e).id;
+    if (Cell* c = id.slot >= 0 ? in.frame[id.slot] : nullptr) {
+        if (c->v.isNumber()) {  // the common case, without copies
+            double old = c->v.asNumber();
+            Value before = c->v;
+            c->v = Value(old + Step);
+            return Prefix ? c->v : before;
+        }
+        Value old = c->v;
+        c->v = ops::stepped(old, Step);
+        return Prefix ? c->v : old;
+    }
+    const Value* g = in.findGlobal(id.symbol);
+    Value old = g ? *g : Value();
+    Value nv = ops::stepped(old, Step);
+    in.setGlobal(id.symbol, nv);
+    return Prefix ? nv : old;
+}
+
+template <int Step, bool Prefix>
+Value evIncField(InterpCore& in, const Expr& e) {
+    auto& f = as<FieldExpr>(*as<UnopExpr>(e).e);
+    EVAL(o, *f.object);
+    Value old = fieldOf(o, f.field);
+    Value nv = ops::stepped(old, Step);
+    setFieldOf(o, f.field, nv);
+    return Prefix ? nv : old;
+}
+
+// An item steps as an integer.
+template <int Step, bool Prefix>
+Value evIncItem(InterpCore& in, const Expr& e) {
+    auto& a = as<ArrayExpr>(*as<UnopExpr>(e).e);
+    EVAL(arr, *a.array);
+    EVAL(index, *a.index);
+    const int i = runtime::toInt(index);
+    const int old = runtime::toInt(itemGet(arr, i));
+    Value nv(ops::wrap(static_cast<std::uint32_t>(old) + static_cast<std::uint32_t>(Step)));
+    itemSet(arr, i, nv);
+    return Prefix ? nv : Value(old);
+}
+
+template <int Step>
+Value evIncInvalid(InterpCore&, const Expr&) {
+    raiseError(ErrorCode::InvalidOp, Step > 0 ? "++" : "--");
+}
+
+template <int Step, bool Prefix>
+EvalFn incrementFor(const Expr& target) {
+    switch (target.kind) {
+        case ExprKind::Ident:
+            return evIncIdent<Step, Prefix>;
+        case ExprKind::Field:
+            return evIncField<Step, Prefix>;
+        case ExprKind::Array:
+            return evIncItem<Step, Prefix>;
+        default:
+            return evIncInvalid<Step>;
+    }
+}
+
+Value evNot(InterpCore& in, const Expr& e) {
+    EVAL(v, *as<UnopExpr>(e).e);
+    return Value(!truth(v));
+}
+
+Value evNeg(InterpCore& in, const Expr& e) {
+    EVAL(v, *as<UnopExpr>(e).e);
+    return Value(-(v.isNumber() ? v.asNumber() : runtime::toNumber(v)));
+}
+
+Value evBitNot(InterpCore& in, const Expr& e) {
+    EVAL(v, *as<UnopExpr>(e).e);
+    return Value(~runtime::toInt(v));
+}
+
+Value evUnknownUnop(InterpCore&, const Expr& e) { raiseError(ErrorCode::InvalidOp, as<UnopExpr>(e).op); }
+
+// --- Calls and construction ---
+
+// Same result as reading the field and calling it, without making a bound function for
+// methods of class instances and statics of classes.
+Value callMethod(const Value& o, const FieldExpr& f, Args args) {
+    runtime::Object* obj = o.heap();
+    const Kind kind = obj->kind();
+    if (kind == Kind::ClassValue) {
+        const runtime::StaticMember* s = static_cast<runtime::ClassValue*>(obj)->cls.findStatic(f.field);
+        if (s && !s->read && s->call) return s->call(args);
+    } else if (kind != Kind::Record && kind != Kind::EnumType) {
+        if (const runtime::Class* cls = obj->getClass()) {
+            if (f.cacheClass != cls) {
+                f.cacheClass = cls;
+                f.cacheMember = cls->findMember(f.field);
+            }
+            const runtime::Member* m = f.cacheMember;
+            if (m && m->kind == runtime::Member::Kind::Method) return m->call(*obj, args);
+        }
+    }
+    return callValue(runtime::getField(o, f.field), args);
+}
+
+// The arguments are evaluated before the callee.
+template <bool Method>
+Value evCall(InterpCore& in, const Expr& e) {
+    auto& c = as<CallExpr>(e);
+    ArgList args(c.args.size());
+    for (std::size_t i = 0; i < c.args.size(); ++i) {
+        args[i] = in.eval(*c.args[i]);
+        if (in.stopped()) return Value();
+    }
+    if constexpr (Method) {
+        // A call on a field runs the method with its object as receiver.
+        auto& f = as<FieldExpr>(*c.callee);
+        EVAL(o, *f.object);
+        if (o.isNull()) raiseError(ErrorCode::InvalidAccess, f.field);
+        return callMethod(o, f, args.span());
+    } else {
+        EVAL(fn, *c.callee);
+        return callValue(fn, args.span());
+    }
+}
+
+// A registered class by full name first, then a variable holding a class (imports bind
+// short names so); anything else constructs nothing.
+Value evNew(InterpCore& in, const Expr& e) {
+    auto& n = as<NewExpr>(e);
+    ArgList args(n.args.size());
+    for (std::size_t i = 0; i < n.args.size(); ++i) {
+        args[i] = in.eval(*n.args[i]);
+        if (in.stopped()) return Value();
+    }
+    const runtime::Class* cls = n.found;
+    if (!cls) {
+        cls = n.found = runtime::findClass(n.cls.name);
+        if (!cls) {
+            Value v = in.lookup(n.cls);
+            if (v.is(Kind::ClassValue)) cls = &static_cast<runtime::ClassValue*>(v.asObject())->cls;
+        }
+    }
+    if (!cls) return Value();
+    return Value(runtime::createInstance(*cls, args.span()));
+}
+
+// The captured scope is a copy of the running frame's records for the function's slots.
+// A named function is a global at the top level and a local (that can call itself) inside
+// a function body.
+Value evFunction(InterpCore& in, const Expr& e) {
+    auto& fe = as<FunctionExpr>(e);
+    auto fn = runtime::make<ScriptFunction>(Ref<InterpCore>(&in), *in.program, fe);
+    const FunctionInfo& info = fe.info;
+    fn->captured.resize(static_cast<std::size_t>(info.slotCount), nullptr);
+    for (int i = 0; i < info.slotCount; ++i) {
+        int from = info.captureFrom[static_cast<std::size_t>(i)];
+        fn->captured[static_cast<std::size_t>(i)] = from >= 0 ? retainCell(in.frame[from]) : nullptr;
+    }
+    Value result(fn);
+    if (fe.hasName) {
+        if (in.depth == 0 || info.definerSlot < 0) {
+            in.setGlobal(fe.name.symbol, result);
+        } else {
+            const int slot = info.definerSlot;
+            in.declare(slot);
+            Cell* record = newCell(result);
+            in.setSlot(slot, record);
+            if (info.selfSlot >= 0) {
+                Cell*& own = fn->captured[static_cast<std::size_t>(info.selfSlot)];
+                releaseCell(own);
+                own = retainCell(record);
+            }
+        }
+    }
+    return result;
+}
+
+// --- Choosing evaluators ---
+
+EvalFn binopFor(const BinopExpr& b) {
+    const Expr& target = *b.left;
+    switch (b.code) {
+        case BinOp::Unknown:
+            return evUnknownBinop;
+        case BinOp::Add:
+            return evBinary<ops::add>;
+        case BinOp::Sub:
+            return evBinary<ops::sub>;
+        case BinOp::Mul:
+            return evBinary<ops::mul>;
+        case BinOp::Div:
+            return evBinary<ops::div>;
+        case BinOp::Mod:
+            return evBinary<ops::mod>;
+        case BinOp::And:
+            return evBinary<ops::bitAnd>;
+        case BinOp::Or:
+            return evBinary<ops::bitOr>;
+        case BinOp::Xor:
+            return evBinary<ops::bitXor>;
+        case BinOp::Shl:
+            return evBinary<ops::shl>;
+        case BinOp::Shr:
+            return evBinary<ops::shr>;
+        case BinOp::UShr:
+            return evBinary<ops::ushr>;
+        case BinOp::Eq:
+            return evCompare<ops::equals>;
+        case BinOp::Neq:
+            return evCompare<notEquals>;
+        case BinOp::Gte:
+            return evCompare<ops::gte>;
+        case BinOp::Lte:
+            return evCompare<ops::lte>;
+        case BinOp::Gt:
+            return evCompare<ops::gt>;
+        case BinOp::Lt:
+            return evCompare<ops::lt>;
+        case BinOp::BoolOr:
+            return evOr;
+        case BinOp::BoolAnd:
+            return evAnd;
+        case BinOp::Interval:
+            return evBinary<interval>;
+        case BinOp::Assign:
+            switch (target.kind) {
+                case ExprKind::Ident:
+                    return evAssignIdent;
+                case ExprKind::Field:
+                    return evAssignField;
+                case ExprKind::Array:
+                    return evAssignItem;
+                default:
+                    return evAssignInvalid;
+            }
+        case BinOp::AddAssign:
+            return compoundFor<ops::add>(target);
+        case BinOp::SubAssign:
+            return compoundFor<ops::subF>(target);
+        case BinOp::MulAssign:
+            return compoundFor<ops::mulF>(target);
+        case BinOp::DivAssign:
+            return compoundFor<ops::div>(target);
+        case BinOp::ModAssign:
+            return compoundFor<ops::mod>(target);
+        case BinOp::AndAssign:
+            return compoundFor<ops::bitAnd>(target);
+        case BinOp::OrAssign:
+            return compoundFor<ops::bitOr>(target);
+        case BinOp::XorAssign:
+            return compoundFor<ops::bitXor>(target);
+        case BinOp::ShlAssign:
+            return compoundFor<ops::shl>(target);
+        case BinOp::ShrAssign:
+            return compoundFor<ops::shr>(target);
+        case BinOp::UShrAssign:
+            return compoundFor<ops::ushr>(target);
+    }
+    return evUnknownBinop;
+}
+
+EvalFn unopFor(const UnopExpr& u) {
+    switch (u.code) {
+        case UnOp::Not:
+            return evNot;
+        case UnOp::Neg:
+            return evNeg;
+        case UnOp::BitNot:
+            return evBitNot;
+        case UnOp::Inc:
+            return u.prefix ? incrementFor<1, true>(*u.e) : incrementFor<1, false>(*u.e);
+        case UnOp::Dec:
+            return u.prefix ? incrementFor<-1, true>(*u.e) : incrementFor<-1, false>(*u.e);
+        case UnOp::Unknown:
+            break;
+    }
+    return evUnknownUnop;
+}
+
+EvalFn evaluatorFor(const Expr& e) {
+    switch (e.kind) {
+        case ExprKind::Const:
+            return evConst;
+        case ExprKind::Ident:
+            return as<IdentExpr>(e).id.slot >= 0 ? evLocalIdent : evGlobalIdent;
+        case ExprKind::Var:
+            return evVar;
+        case ExprKind::Parent:
+            return evParent;
+        case ExprKind::Block:
+            return evBlock;
+        case ExprKind::Field:
+            return evField;
+        case ExprKind::Binop:
+            return binopFor(as<BinopExpr>(e));
+        case ExprKind::Unop:
+            return unopFor(as<UnopExpr>(e));
+        case ExprKind::Call:
+            return as<CallExpr>(e).callee->kind == ExprKind::Field ? evCall<true> : evCall<false>;
+        case ExprKind::If:
+            return evIf;
+        case ExprKind::While:
+            return evWhile;
+        case ExprKind::For:
+            return evFor;
+        case ExprKind::Break:
+            return evBreak;
+        case ExprKind::Continue:
+            return evContinue;
+        case ExprKind::Function:
+            return evFunction;
+        case ExprKind::Return:
+            return evReturn;
+        case ExprKind::Array:
+            return evArray;
+        case ExprKind::ArrayDecl:
+            return evArrayDecl;
+        case ExprKind::New:
+            return evNew;
+        case ExprKind::Throw:
+            return evThrow;
+        case ExprKind::Try:
+            return evTry;
+        case ExprKind::Object:
+            return evObject;
+        case ExprKind::Ternary:
+            return evTernary;
+        case ExprKind::Switch:
+            return evSwitch;
+    }
+    return evConst;
+}
+
+}  // namespace
+
+void linkEvaluators(Expr& root) {
+    std::vector<Expr*> stack{&root};
+    while (!stack.empty()) {
+        Expr* e = stack.back();
+        stack.pop_back();
+        e->eval = evaluatorFor(*e);
+        forEachChild(*e, [&](Expr& c) { stack.push_back(&c); });
+    }
+}
+
+}  // namespace script

@@ -1,0 +1,65 @@
+// The script language's tree-walking interpreter.
+//
+//   script::Interp interp;
+//   interp.setVariable("Math", mathObject);          // globals, before executing
+//   runtime::Value v = interp.execute(parser.parseString(text));
+//
+// `execute` starts with no locals and returns the value of the tree (the last statement
+// of a block, or what a top-level `return` gives). Failures are raised as
+// runtime::Failure carrying the raised value: a script.Error (EUnknownVariable(x), ...),
+// a string ("Invalid break", "Invalid number of parameters. Got ..."), a platform
+// failure ("Null Object Reference", "Invalid field:x") or whatever a script threw.
+//
+// Global variables persist across executions; they hold "null", "true", "false" and
+// "trace" from the start, and the named functions of top-level code. Script function
+// values are runtime::Function objects: host code calls them like any other, and they
+// keep what they need (their tree, the globals) alive after the Interp is gone.
+//
+// Not re-entrant: don't call execute while a script of the same interpreter runs.
+#pragma once
+
+#include <string_view>
+
+#include "runtime/Value.h"
+#include "script/Syntax.h"
+
+namespace script {
+
+class InterpCore;
+
+class Interp {
+public:
+    Interp();
+    // Frees the reference cycles that script values formed among themselves (a function
+    // that names itself, an object holding a closure that captures it) unless something
+    // outside still holds them.
+    ~Interp();
+    Interp(const Interp&) = delete;
+    Interp& operator=(const Interp&) = delete;
+
+    runtime::Value execute(const ProgramPtr& program);
+
+    void setVariable(std::string_view name, runtime::Value value);
+    // Null when the name is unset.
+    runtime::Value getVariable(std::string_view name) const;
+    bool hasVariable(std::string_view name) const;
+    void removeVariable(std::string_view name);
+
+    // Script function calls in progress; 0 at the top level.
+    int depth() const;
+
+private:
+    runtime::Ref<InterpCore> core_;
+};
+
+// Collects the cycles of interpreters already dropped whose values were still held from
+// outside when they went (an Interp's own destructor can't free those). Call it after
+// dropping such values, at teardown; drop script data before its Interp to need it less.
+void collectOrphanedCycles();
+
+// Text of the interpreter's own failures.
+inline constexpr const char* kInvalidBreak = "Invalid break";
+inline constexpr const char* kInvalidContinue = "Invalid continue";
+inline constexpr const char* kNullFunctionPointer = "Null Function Pointer";
+
+}  // namespace script

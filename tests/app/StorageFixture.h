@@ -1,0 +1,51 @@
+// A scratch application storage directory for one test: QUENDREL_STORAGE_DIR points at a new
+// empty folder while the fixture lives, and the folder is removed afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "platform/Files.h"
+
+namespace app_testing {
+
+class ScratchStorage {
+public:
+    ScratchStorage() {
+        char pattern[] = "/tmp/quendrel-app-XXXXXX";
+        char* made = ::mkdtemp(pattern);
+        if (!made) throw std::runtime_error("mkdtemp failed");
+        dir = made;
+        if (const char* old = std::getenv("QUENDREL_STORAGE_DIR")) previous_ = old;
+        ::setenv("QUENDREL_STORAGE_DIR", dir.c_str(), 1);
+    }
+    ~ScratchStorage() {
+        if (previous_)
+            ::setenv("QUENDREL_STORAGE_DIR", previous_->c_str(), 1);
+        else
+            ::unsetenv("QUENDREL_STORAGE_DIR");
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    ScratchStorage(const ScratchStorage&) = delete;
+    ScratchStorage& operator=(const ScratchStorage&) = delete;
+
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    void write(const std::string& name, const std::string& content) const {
+        std::ofstream(path(name), std::ios::binary) << content;
+    }
+    std::optional<std::string> read(const std::string& name) const { return platform::readFile(path(name)); }
+    bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
+
+    std::string dir;
+
+private:
+    std::optional<std::string> previous_;
+};
+
+}  // namespace app_testing

@@ -1,0 +1,6 @@
+#version 330 core
+out vec4 colour;
+void main() {
+    colour = vec4(1.0, 0.5, 0.25, 1.0)   // missing semicolon
+    undefinedCall();
+}
