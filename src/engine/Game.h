@@ -147,7 +147,9 @@ public:
     void pause();   // stops the frame tick
     void resume();  // starts it; the next frame measures from now
     void slomo(double factor);
-    double getUnadjustedFrameTime() const;
+    // The last frame time before slow motion and pause, 0 without a tick provider. Virtual so
+    // that the systems below the shell call it without linking the shell.
+    virtual double getUnadjustedFrameTime() const;
     double getTimeAdjustmentFactor() const;
 
     // --- Scenes -------------------------------------------------------------------------

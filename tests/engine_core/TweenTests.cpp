@@ -39,18 +39,16 @@ public:
     std::vector<double> writes;
 };
 
-// What the tweener reads by name as `game.tick`.
-class FakeTick : public runtime::Object {
-    QUENDREL_CLASS(FakeTick)
-public:
+// The tick provider's figure the tweener reads.
+struct FakeTick {
     double unadjustedFrameTime = 0;
 };
 
-// A game whose `tick` field holds a FakeTick (or nothing).
+// A game whose tick provider is a FakeTick (or nothing).
 class TickGame : public Game {
-    QUENDREL_CLASS(TickGame)
 public:
-    Ref<FakeTick> fakeTick = runtime::make<FakeTick>();
+    double getUnadjustedFrameTime() const override { return fakeTick ? fakeTick->unadjustedFrameTime : 0; }
+    std::unique_ptr<FakeTick> fakeTick = std::make_unique<FakeTick>();
 };
 
 }  // namespace
@@ -61,11 +59,6 @@ QUENDREL_DEFINE_CLASS(TweenTarget, "test.TweenTarget", &Component::staticClass()
                           b.method("set_alpha", &TweenTarget::set_alpha);
                           b.constructor(tarnwick::engine::componentConstructor<TweenTarget>());
                       })
-QUENDREL_DEFINE_CLASS(FakeTick, "test.FakeTick", nullptr, [](runtime::ClassBuilder<FakeTick>& b) {
-    b.field("unadjustedFrameTime", &FakeTick::unadjustedFrameTime);
-})
-QUENDREL_DEFINE_CLASS(TickGame, "test.TickGame", &Game::staticClass(),
-                      [](runtime::ClassBuilder<TickGame>& b) { b.field("tick", &TickGame::fakeTick); })
 
 namespace {
 
@@ -234,7 +227,7 @@ TEST_F(TweenTest, PausedFramesAdvanceOnlyWithTheUnadjustedFrameTime) {
     for (const Case& c : cases) {
         const std::string what = std::string("unadjusted ") + (c.useUnadjusted ? "on" : "off") + ", tick " +
                                  (c.tickProvider ? "present" : "absent");
-        game->fakeTick = c.tickProvider ? runtime::make<FakeTick>() : nullptr;
+        game->fakeTick = c.tickProvider ? std::make_unique<FakeTick>() : nullptr;
         if (game->fakeTick) game->fakeTick->unadjustedFrameTime = 0.25;
         auto t = fader(numbers({0, 1}), {{"useUnadjustedFrameTime", Value(c.useUnadjusted)}});
         Entity* e = add(t);

@@ -60,9 +60,7 @@ void TweenerSystem::nodeAdded(TweenerNode* node) {
 }
 
 double TweenerSystem::unadjustedFrameTime() const {
-    if (!game) return 0;
-    const Value tick = runtime::getField(Value(static_cast<runtime::Object*>(game)), "tick");
-    return number(tick, "unadjustedFrameTime");
+    return game ? game->getUnadjustedFrameTime() : 0.0;
 }
 
 void TweenerSystem::updateNode(TweenerNode* node, double time) {
