@@ -150,22 +150,33 @@ void BM_LuaLoop1M(benchmark::State& state) {
 BENCHMARK(BM_LuaLoop1M)->Unit(benchmark::kMillisecond);
 #endif
 
-// Console output as usual, plus each benchmark's time per iteration for the ratios.
+// Console output as usual, plus each benchmark's time per iteration for the ratios: the
+// median when repetitions are asked for, else the one run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration) seconds_[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : runs) {
+            const std::string& name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                median_[name] = r.GetAdjustedRealTime();
+            else if (r.run_type == Run::RT_Iteration)
+                single_[name] = r.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void printRatio(const char* label, const char* script, const char* lua) const {
-        auto s = seconds_.find(script), l = seconds_.find(lua);
-        if (s == seconds_.end() || l == seconds_.end() || l->second <= 0) return;
-        std::printf("%s: script/Lua time ratio %.2f\n", label, s->second / l->second);
+        double s = time(script), l = time(lua);
+        if (s <= 0 || l <= 0) return;
+        std::printf("%s: script/Lua time ratio %.2f\n", label, s / l);
     }
 
 private:
-    std::map<std::string, double> seconds_;
+    double time(const std::string& name) const {
+        if (auto it = median_.find(name); it != median_.end()) return it->second;
+        auto it = single_.find(name);
+        return it == single_.end() ? 0 : it->second;
+    }
+    std::map<std::string, double> median_, single_;
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Sections: records and function values, frames, the public handle, evaluation (the
-// expression switch, then one function per larger construct), operators and assignment,
-// calls and construction, loops and iterators.
+// Sections: records and function values, frames, globals, the public handle and calls,
+// evaluation (names, literals and blocks; control flow; operators; calls and
+// construction; choosing evaluators).
 #include "script/Interp.h"
 
 #include <algorithm>
@@ -22,10 +22,11 @@ using runtime::Value;
 using Stop = InterpCore::Stop;
 
 // Evaluates a node into `var`; returns at once when an early exit is under way.
-#define EVAL(var, node)            \
-    Value var = in.eval(node);     \
-    if (in.stopped()) [[unlikely]] \
-    return Value()
+// clang-format off
+#define EVAL(var, node)                \
+    Value var = in.eval(node);         \
+    if (in.stopped()) [[unlikely]] return Value()
+// clang-format on
 
 // --- Records and function values -------------------------------------------------------
 

@@ -3,8 +3,8 @@
 
 namespace tarnwick::engine::core {
 
-// Registers TransformComponent, GarbageComponent, TransformSystem and GarbageCollectorSystem
-// (and the framework's classes beneath them). Safe to call again.
+// Registers TransformComponent, GarbageComponent, the tweener, TransformSystem and
+// GarbageCollectorSystem (and the framework's classes beneath them). Safe to call again.
 void registerCoreClasses();
 
 }  // namespace tarnwick::engine::core
