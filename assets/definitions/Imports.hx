@@ -13,3 +13,6 @@ import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.core.GarbageComponent;
 import tarnwick.engine.core.TransformSystem;
 import tarnwick.engine.core.GarbageCollectorSystem;
+import tarnwick.engine.core.TweenerComponent;
+import tarnwick.engine.core.TweenerSystem;
+import tarnwick.engine.core.EasingFunctions;

@@ -275,7 +275,8 @@ TEST_F(LoaderTest, ImportsFileBindsTheRegisteredClasses) {
     loader.load("assets/definitions/Imports.hx", defs);
     EXPECT_TRUE(capture.lines().empty()) << capture.text();
     for (const char* name :
-         {"Component", "Entity", "TransformComponent", "GarbageComponent", "Game", "Scene"})
+         {"Component", "Entity", "TransformComponent", "GarbageComponent", "TweenerComponent", "EasingFunctions",
+          "Game", "Scene"})
         EXPECT_TRUE(loader.interp.getVariable(name).is(runtime::Kind::ClassValue)) << name;
     EXPECT_EQ(EntityDefinitionsLoader::startupFiles().size(), 24u);
     EXPECT_EQ(EntityDefinitionsLoader::startupFiles().front(), "assets/definitions/Imports.hx");
