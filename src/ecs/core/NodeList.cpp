@@ -1,35 +1,21 @@
 #include "ecs/core/NodeList.h"
 
+#include "ecs/IntrusiveList.h"
+
 namespace ecs::core {
 
 void NodeList::add(Node* node) {
-    node->next = nullptr;
-    node->previous = tail;
-    if (tail)
-        tail->next = node;
-    else
-        head = node;
-    tail = node;
+    linkBack(head, tail, node);
     nodeAdded.dispatch(node);
 }
 
 void NodeList::remove(Node* node) {
-    if (head == node) head = node->next;
-    if (tail == node) tail = node->previous;
-    if (node->previous) node->previous->next = node->next;
-    if (node->next) node->next->previous = node->previous;
+    unlink(head, tail, node);
     nodeRemoved.dispatch(node);
 }
 
 void NodeList::removeAll() {
-    while (head) {
-        Node* node = head;
-        head = node->next;
-        node->previous = nullptr;
-        node->next = nullptr;
-        nodeRemoved.dispatch(node);
-    }
-    tail = nullptr;
+    unlinkAll(head, tail, [this](Node* node) { nodeRemoved.dispatch(node); });
 }
 
 void NodeList::swap(Node* node1, Node* node2) {

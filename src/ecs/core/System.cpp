@@ -1,5 +1,6 @@
 #include "ecs/core/System.h"
 
+#include "ecs/IntrusiveList.h"
 #include "ecs/core/Engine.h"
 #include "ecs/core/SystemList.h"
 
@@ -40,18 +41,10 @@ const std::string& System::getShortName() {
 }
 
 void SystemList::add(System* system) {
-    if (!head) {
-        head = tail = system;
-        system->previous = system->next = nullptr;
-        return;
-    }
     System* node = tail;
     while (node && node->priority > system->priority) node = node->previous;
     if (node == tail) {
-        tail->next = system;
-        system->previous = tail;
-        system->next = nullptr;
-        tail = system;
+        linkBack(head, tail, system);
     } else if (!node) {
         system->next = head;
         system->previous = nullptr;
@@ -65,21 +58,10 @@ void SystemList::add(System* system) {
     }
 }
 
-void SystemList::remove(System* system) {
-    if (head == system) head = system->next;
-    if (tail == system) tail = system->previous;
-    if (system->previous) system->previous->next = system->next;
-    if (system->next) system->next->previous = system->previous;
-}
+void SystemList::remove(System* system) { unlink(head, tail, system); }
 
 void SystemList::removeAll() {
-    while (head) {
-        System* system = head;
-        head = system->next;
-        system->previous = nullptr;
-        system->next = nullptr;
-    }
-    tail = nullptr;
+    unlinkAll(head, tail, [](System*) {});
 }
 
 System* SystemList::get(const runtime::Class& type) const {

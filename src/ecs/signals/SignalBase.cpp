@@ -1,5 +1,7 @@
 #include "ecs/signals/SignalBase.h"
 
+#include "ecs/IntrusiveList.h"
+
 namespace ecs::signals {
 
 namespace {
@@ -26,15 +28,10 @@ ListenerNode* SignalBase::getNode(const Listener& listener) const {
 }
 
 void SignalBase::addNode(ListenerNode* node) {
-    ListenerNode*& first = dispatching() ? toAddHead : head;
-    ListenerNode*& last = dispatching() ? toAddTail : tail;
-    node->next = nullptr;
-    node->previous = last;
-    if (last)
-        last->next = node;
+    if (dispatching())
+        linkBack(toAddHead, toAddTail, node);
     else
-        first = node;
-    last = node;
+        linkBack(head, tail, node);
     ++numListeners;
 }
 
