@@ -10,22 +10,13 @@ namespace {
 using app_testing::GameTest;
 using runtime::Value;
 
-std::tm at(int year, int month, int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return t;
-}
+using app_testing::dateAt;
 
 class GameSavesTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        PersistedData::setDateSource([] { return at(2024, 3, 9, 18, 5, 7); });
+        PersistedData::setDateSource([] { return dateAt(2024, 3, 9, 18, 5, 7); });
     }
     void TearDown() override {
         PersistedData::setDateSource({});

@@ -17,21 +17,12 @@ namespace {
 
 using runtime::Value;
 
-std::tm fixedDate(int year, int month, int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return t;
-}
+using app_testing::dateAt;
 
 class PersistedDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PersistedData::setDateSource([] { return fixedDate(2024, 1, 31, 12, 34, 56); });
+        PersistedData::setDateSource([] { return dateAt(2024, 1, 31, 12, 34, 56); });
     }
     void TearDown() override { PersistedData::setDateSource({}); }
 
@@ -114,7 +105,7 @@ TEST_F(PersistedDataTest, EverySaveRefreshesTheDate) {
     PersistedData store;
     store.load("s");
     ASSERT_TRUE(store.save());
-    PersistedData::setDateSource([] { return fixedDate(2025, 12, 1, 8, 0, 9); });
+    PersistedData::setDateSource([] { return dateAt(2025, 12, 1, 8, 0, 9); });
     ASSERT_TRUE(store.save());
     EXPECT_EQ(store.get("date").asString(), "2025-12-01 08:00:09");
     EXPECT_EQ(storage.read("vesker_s.dat.json"), R"({"date":"2025-12-01 08:00:09"})");
@@ -220,7 +211,7 @@ TEST_F(PersistedDataTest, AFolderInThePlaceOfTheFileIsAFailedWrite) {
 // ---- dates --------------------------------------------------------------------------------
 
 TEST_F(PersistedDataTest, DatesParseAsLocalTimeAndAnythingElseAsZero) {
-    std::tm t = fixedDate(2024, 1, 31, 12, 34, 56);
+    std::tm t = dateAt(2024, 1, 31, 12, 34, 56);
     t.tm_isdst = -1;
     EXPECT_EQ(PersistedData::parseDateText("2024-01-31 12:34:56"),
               static_cast<std::int64_t>(std::mktime(&t)) * 1000);
