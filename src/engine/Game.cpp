@@ -366,8 +366,9 @@ void Game::_exit() {
     if (platform::Application* app = platform::Application::current(); app && mainStage)
         app->setCloseHandler(nullptr);
     if (currentScene) {
-        runtime::Ref<Scene> scene = std::move(currentScene);
+        runtime::Ref<Scene> scene = currentScene;  // kept alive through its cleanup
         scene->cleanup();
+        currentScene = nullptr;
     }
     if (engine) {
         // _exit runs inside the engine's and the tick's own calls: what they stand on is kept
@@ -490,8 +491,9 @@ void Game::loadSceneClass(const runtime::Class& sceneClass, const Value& payload
 void Game::unloadCurrentScene() {
     if (!currentScene) return;
     pause();
-    runtime::Ref<Scene> old = std::move(currentScene);
+    runtime::Ref<Scene> old = currentScene;  // still current while it is cleaned up
     old->cleanup();
+    currentScene = nullptr;
     if (!sceneQueue.empty()) {
         SceneRequest next = std::move(sceneQueue.front());
         sceneQueue.erase(sceneQueue.begin());

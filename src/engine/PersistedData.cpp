@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
+#include <optional>
 
 #include "platform/Files.h"
 #include "runtime/Json.h"
@@ -146,7 +148,15 @@ bool PersistedData::save() {
         TRACE("Not saving over the unreadable file: " + path);
         return false;
     }
-    if (!platform::writeFileAtomic(path, runtime::json::stringify(runtime::Value(data)))) {
+    std::optional<std::string> text;
+    try {
+        text = runtime::json::stringify(runtime::Value(data));
+    } catch (const std::exception& error) {
+        // A value JSON cannot hold (text that is not UTF-8): nothing is written.
+        TRACE("ERROR! Could not write file: " + path + " (" + error.what() + ")");
+        return false;
+    }
+    if (!platform::writeFileAtomic(path, *text)) {
         TRACE("ERROR! Could not write file: " + path);
         return false;
     }
@@ -211,7 +221,10 @@ std::vector<std::shared_ptr<PersistedData>> PersistedData::listSaves(std::string
     }
     TRACE("Found total of " + std::to_string(entries->size()) + " files.");
     for (const std::string& entry : *entries) {
-        bool exists = platform::fileExists(platform::joinPath({folder, entry}));
+        // Any entry that is there counts, folders too (the crash reports' folder lies here);
+        // only a dangling link is missing.
+        std::string entryPath = platform::joinPath({folder, entry});
+        bool exists = platform::fileExists(entryPath) || platform::isDirectory(entryPath);
         TRACE("File " + entry + (exists ? ", exists in FileSystem." : ", does NOT exist in FileSystem."));
     }
     for (const std::string& entry : *entries) {

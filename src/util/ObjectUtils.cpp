@@ -11,6 +11,16 @@ using runtime::Value;
 namespace {
 // Objects in the reflection layer's sense: heap values, strings included.
 bool isObject(const Value& v) { return v.heap() != nullptr; }
+
+// Whether a listed field of the target takes a value by name: a read-only one (a property
+// with a getter only, a computed field) is passed over instead of failing the whole copy.
+bool takesValue(const Value& target, const std::string& name) {
+    runtime::Object* o = target.asObject();
+    if (!o || o->kind() == Kind::Record || !o->getClass()) return true;
+    const runtime::Class::PropertySlot& slot = o->getClass()->property(name);
+    if (slot.setter) return true;
+    return slot.field && slot.field->kind == runtime::Member::Kind::Field && slot.field->write;
+}
 }  // namespace
 
 std::string ObjectUtils::getClassNameWithoutPackage(std::string_view fullName) {
@@ -25,7 +35,7 @@ std::string ObjectUtils::getClassNameWithoutPackage(const runtime::Class& c) {
 void ObjectUtils::setPropertiesFromObject(const Value& target, const Value& source) {
     if (target.isNull() || source.isNull()) return;
     for (const std::string& name : runtime::fieldNames(target))
-        if (runtime::hasField(source, name))
+        if (runtime::hasField(source, name) && takesValue(target, name))
             runtime::setProperty(target, name, runtime::getField(source, name));
 }
 

@@ -20,7 +20,8 @@ public:
     static std::string getClassNameWithoutPackage(const runtime::Class& c);
     static std::string getClassNameWithoutPackage(std::string_view fullName);
     // For each field the target lists, takes the source's value of that name when the source
-    // has one, through the target's property setter.
+    // has one, through the target's property setter. A field the target cannot write (a
+    // property with a getter only) is passed over.
     static void setPropertiesFromObject(const runtime::Value& target, const runtime::Value& source);
     // One level: arrays get a new array of the same elements, other objects (but strings) a
     // new anonymous object of the same fields; values are shared.

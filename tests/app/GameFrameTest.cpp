@@ -144,6 +144,83 @@ TEST_F(GameFrameTest, AnExitAskedForDuringAFrameHappensAfterTheFramesSystems) {
     EXPECT_EQ(app->stage().listenerCount(platform::events::RESIZE), 0u);
 }
 
+// A scene that notes whether the game still names it current while it is cleaned up.
+class CurrentDuringCleanupScene : public Scene {
+    QUENDREL_CLASS(CurrentDuringCleanupScene)
+public:
+    static std::vector<bool>* seen;
+    void cleanup() override {
+        if (seen) seen->push_back(game && game->currentScene.get() == this);
+    }
+};
+std::vector<bool>* CurrentDuringCleanupScene::seen = nullptr;
+QUENDREL_DEFINE_CLASS(CurrentDuringCleanupScene, "app_testing.CurrentDuringCleanupScene",
+                      &Scene::staticClass(), [](auto& b) {
+                          b.constructor(
+                              [](runtime::Args) { return runtime::make<CurrentDuringCleanupScene>(); });
+                      })
+
+TEST_F(GameFrameTest, TheSceneIsStillCurrentWhileItIsCleanedUp) {
+    std::vector<bool> seen;
+    CurrentDuringCleanupScene::seen = &seen;
+    game->registerScene("Watched", CurrentDuringCleanupScene::staticClass());
+    game->loadScene("Watched");
+    frameAfter(16);  // the switch: Main goes, Watched comes
+    ASSERT_EQ(game->currentScene->name, "Watched");
+    game->loadScene("Main");
+    frameAfter(16);  // the switch away from Watched
+    game->loadScene("Watched");
+    frameAfter(16);
+    game->exit();
+    frameAfter(16);  // the exit at the end of the frame
+    EXPECT_EQ(seen, (std::vector<bool>{true, true})) << "cleared only after its cleanup";
+    EXPECT_FALSE(game->currentScene);
+    CurrentDuringCleanupScene::seen = nullptr;
+}
+
+// The end-of-frame work in its order: the scene's hook, the pending resize, the switch, then
+// the (new) scene's update.
+TEST_F(GameFrameTest, EndOfFrameWorkRunsInItsOrder) {
+    struct Log {
+        std::vector<std::string>* out;
+        void on(int w, int h) { out->push_back("resized " + std::to_string(w) + "x" + std::to_string(h)); }
+    } log{&sceneLog};
+    game->stageResized.add<&Log::on>(&log);
+    registerRecordingScene("Next");
+    addSystem(Game::logicPriority, [&](double) {
+        if (game->currentScene->name != "Main") return;
+        sceneLog.push_back("system");
+        app->window().setSize(90, 50);  // the stage reports it after this frame
+        game->onStageResized();         // as its event does, between frames
+        game->loadScene("Next");
+    });
+    frameAfter(16);
+    EXPECT_EQ(sceneLog, (std::vector<std::string>{"system", "Main.updateComplete", "resized 90x50",
+                                                  "Main.cleanup", "Next.start", "Next.update"}));
+    game->stageResized.remove<&Log::on>(&log);
+}
+
+TEST_F(GameTest, AFrameWithoutASceneOnlyHandlesAQueuedExit) {
+    startGame({"-window"});
+    int resizes = 0;
+    struct Counter {
+        int* n;
+        void on(int, int) { ++*n; }
+    } counter{&resizes};
+    game->stageResized.add<&Counter::on>(&counter);
+    game->resume();  // frames without a scene
+    game->openMenus = {runtime::Value()};
+    app->window().setSize(90, 50);
+    frameAfter(16);
+    EXPECT_TRUE(game->stageResizedDuringLastFrame) << "the resize waits for a scene";
+    EXPECT_EQ(resizes, 0);
+    EXPECT_EQ(game->openMenus.size(), 1u) << "returns before the menus are cleaned";
+    game->exit();
+    EXPECT_TRUE(game->exitQueued);
+    frameAfter(16);
+    EXPECT_TRUE(app->exitRequested());
+}
+
 TEST_F(GameFrameTest, AnExitWithoutFocusIsStillHandledAtTheEndOfTheFrame) {
     pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     addSystem(Game::renderPriority, [&](double) { game->exit(); });

@@ -208,6 +208,19 @@ TEST_F(PersistedDataTest, AFolderInThePlaceOfTheFileIsAFailedWrite) {
     EXPECT_TRUE(std::filesystem::is_directory(storage.path("vesker_s.dat.json")));
 }
 
+TEST_F(PersistedDataTest, AValueThatCannotBeWrittenAsJsonIsAFailedWrite) {
+    PersistedData store;
+    store.load("s");
+    store.set("loot", Value(5));
+    const std::optional<std::string> before = storage.read("vesker_s.dat.json");
+    runtime::trace::Capture trace;
+    store.set("name", Value(std::string("\xff\xfe broken text")), false);  // not UTF-8
+    EXPECT_FALSE(store.save());
+    EXPECT_TRUE(trace.contains("ERROR! Could not write file: " + storage.path("vesker_s.dat.json")))
+        << trace.text();
+    EXPECT_EQ(storage.read("vesker_s.dat.json"), before);
+}
+
 // ---- dates --------------------------------------------------------------------------------
 
 TEST_F(PersistedDataTest, DatesParseAsLocalTimeAndAnythingElseAsZero) {
@@ -251,7 +264,8 @@ TEST_F(PersistedDataTest, ListingLoadsEverySaveInDirectoryOrderAndTracesTheFiles
     storage.write("old_vesker_20240303000000.dat.json", R"({"loot":3})");  // names the file below
     storage.write("vesker_20240303000000.dat.json", R"({"loot":4})");
     storage.write("vesker_20240404000000.dat.json", "{broken");
-    std::filesystem::create_directory(storage.path("crashes"));
+    std::filesystem::create_directory(storage.path("crashes"));  // the crash reporter's folder
+    std::filesystem::create_symlink(storage.path("gone"), storage.path("dangling"));
 
     std::vector<std::string> expectedOrder;  // listed before the broken save is moved aside
     const std::vector<std::string> listing = platform::listDirectory(storage.dir).value();
@@ -274,9 +288,10 @@ TEST_F(PersistedDataTest, ListingLoadsEverySaveInDirectoryOrderAndTracesTheFiles
         }
     }
     EXPECT_EQ(trace.lines().front().message, "Reading save-files from: " + storage.dir);
-    EXPECT_TRUE(trace.contains("Found total of 7 files.")) << trace.text();
+    EXPECT_TRUE(trace.contains("Found total of 8 files.")) << trace.text();
     EXPECT_TRUE(trace.contains("File vesker_vesker.dat.json, exists in FileSystem."));
-    EXPECT_TRUE(trace.contains("File crashes, does NOT exist in FileSystem."));
+    EXPECT_TRUE(trace.contains("File crashes, exists in FileSystem.")) << "a folder is there too";
+    EXPECT_TRUE(trace.contains("File dangling, does NOT exist in FileSystem."));
 }
 
 TEST_F(PersistedDataTest, AnUnreadableStorageFolderGivesNoSaves) {

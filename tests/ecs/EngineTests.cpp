@@ -70,6 +70,16 @@ TEST_F(EngineTest, FrameCountersSampleOnceASecondOfFrameTime) {
     EXPECT_EQ(engine->prevElapsedTimeInMs, 1008);
 }
 
+// The counters are 32-bit integers that wrap, as they do on a 32-bit machine.
+TEST_F(EngineTest, FrameCountersWrapAroundInsteadOfOverflowing) {
+    engine->update(2e6);  // 2,000,000,000 ms: sampled
+    engine->update(2e6);
+    EXPECT_EQ(engine->timeSinceLastFrame, 2000000000);
+    EXPECT_EQ(engine->elapsedTimeInMs, static_cast<int>(4000000000u));
+    EXPECT_EQ(engine->prevElapsedTimeInMs, 2000000000);
+    EXPECT_EQ(engine->fps, 2);  // the wrapped total lies below the last sample
+}
+
 TEST_F(EngineTest, TheLargestMemorySampleIsKept) {
     static double samples[] = {3e6, 1e6, 5e6};
     static int at = 0;
@@ -174,9 +184,14 @@ class Remover : public ecs::tools::ListIteratingSystemOf<PositionNode> {
     QUENDREL_CLASS(Remover)
 public:
     std::vector<std::string> visits;
+    bool releaseTheList = false;  // instead of removing, let go of the node list being walked
     void updateNode(PositionNode* node, double) override {
         visits.push_back(node->entity->name.value_or(""));
-        if (node->entity->name == "a") engine->removeEntity(node->entity);
+        if (node->entity->name != "a") return;
+        if (releaseTheList)
+            engine->releaseNodeList(PositionNode::nodeClass());
+        else
+            engine->removeEntity(node->entity);
     }
 };
 
@@ -186,6 +201,22 @@ QUENDREL_DEFINE_CLASS(Remover, "test.Remover", &ecs::tools::ListIteratingSystem:
                       [](runtime::ClassBuilder<Remover>&) {})
 
 namespace {
+
+// The released list is emptied under the walk (its nodes lose their links, so the walk
+// ends), but the node the walk stands on must stay readable until the update is over.
+TEST_F(EngineTest, ReleasingTheWalkedNodeListDuringTheUpdateEndsTheWalkSafely) {
+    for (const char* n : {"a", "b"}) {
+        auto e = make(n);
+        e->add(Component::create<Position>().get());
+        engine->addEntity(e.get());
+    }
+    auto remover = runtime::make<Remover>();
+    remover->releaseTheList = true;
+    engine->addSystem(remover.get(), 6);
+    engine->update(0.016);
+    EXPECT_EQ(remover->visits, std::vector<std::string>{"a"});
+    EXPECT_TRUE(remover->nodeList->empty());
+}
 
 TEST_F(EngineTest, RemovingTheVisitedEntityDuringTheUpdateKeepsTheWalkGoing) {
     auto e = make("a");

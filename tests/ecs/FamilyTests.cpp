@@ -115,6 +115,22 @@ TEST_F(FamilyTest, DuringAnUpdateRemovedNodesAreHeldUntilTheUpdateCompletes) {
     EXPECT_EQ(family.nodePool().created(), 3);
 }
 
+// The node a walk stands on may lose one of its components during the update: its fields
+// must stay usable until the update completes, even when nothing else holds the component.
+TEST_F(FamilyTest, ARemovedComponentOfACachedNodeLivesUntilTheUpdateCompletes) {
+    auto a = mover("a");
+    engine->addEntity(a.get());
+    auto* node = static_cast<MoveNode*>(engine->getNodeList<MoveNode>().head);
+    const int before = Velocity::live;
+    engine->updating = true;
+    a->remove<Velocity>();  // the returned component is dropped at once
+    EXPECT_EQ(Velocity::live, before);
+    EXPECT_EQ(node->velocity->dx, 0);
+    engine->updating = false;
+    engine->updateComplete.dispatch();
+    EXPECT_EQ(Velocity::live, before - 1);
+}
+
 TEST_F(FamilyTest, CleanUpReportsEveryNodeAndForgetsTheEntities) {
     ComponentMatchingFamily family(MoveNode::nodeClass(), *engine);
     auto a = mover("a"), b = mover("b");

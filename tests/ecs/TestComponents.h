@@ -39,6 +39,9 @@ class SubPosition : public Position {
 class Velocity : public Component {
     QUENDREL_CLASS(Velocity)
 public:
+    static inline int live = 0;  // instances alive now
+    Velocity() { ++live; }
+    ~Velocity() override { --live; }
     double dx = 0;
     double dy = 0;
     int enabledWrites = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -33,10 +34,12 @@ public:
     virtual double set_alpha(double v) {
         _alpha = v;
         writes.push_back(v);
+        if (onWrite) onWrite(*this);
         return v;
     }
     double _alpha = 0;
     std::vector<double> writes;
+    std::function<void(TweenTarget&)> onWrite;  // runs inside the setter
 };
 
 // The tick provider's figure the tweener reads.
@@ -366,6 +369,26 @@ TEST_F(TweenTest, VectorTweensMoveATransformThroughTheSystemsOneVector) {
     EXPECT_EQ(a->currentValue, runtime::getField(Value(system), "val"));
     runtime::setField(a->currentValue, "x", Value(100.0));
     EXPECT_EQ(tb->get_position(), geom::Vec2(1, -1));
+}
+
+// Game code reacting to a tweened value may drop the tweener, or the whole entity, from
+// inside the target's setter; the frame must not touch the tweener afterwards.
+TEST_F(TweenTest, ASetterMayRemoveTheTweenerOrItsEntity) {
+    for (bool wholeEntity : {false, true}) {
+        Entity* e = add(fader(numbers({0, 1})));
+        target(e).onWrite = [this, e, wholeEntity](TweenTarget&) {
+            if (wholeEntity)
+                game->engine->removeEntity(e);
+            else
+                e->remove<TweenerComponent>();
+        };
+        frames(3, 0.25);
+        if (!wholeEntity) {
+            EXPECT_EQ(e->get<TweenerComponent>(), nullptr);
+            expectWrites(target(e).writes, {0}, "tweener removed by its target");
+        }
+        game->engine->removeAllEntities();
+    }
 }
 
 TEST_F(TweenTest, ConstructionGivesTheSameTweenWhateverTheFieldOrder) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "runtime/Bind.h"
 #include "runtime/Json.h"
 #include "util/ObjectUtils.h"
@@ -22,12 +24,14 @@ public:
         ++setterCalls;
         return _speed = v;
     }
+    double get_rpm() { return _speed * 60; }  // a property that can be read only
 };
 
 }  // namespace
 
 QUENDREL_DEFINE_CLASS(Gear, "test.util.Gear", nullptr, [](ClassBuilder<Gear>& b) {
     b.field("_speed", &Gear::_speed).field("parts", &Gear::parts);
+    b.method("get_rpm", &Gear::get_rpm);
     b.method("set_speed", &Gear::set_speed);
     b.constructor([](Args) {
         auto g = make<Gear>();
@@ -96,6 +100,12 @@ TEST(ObjectUtils, SetPropertiesFromObjectRunsSettersAndIgnoresUnknownFields) {
     EXPECT_EQ(g->setterCalls, 1);
     EXPECT_DOUBLE_EQ(g->_speed, 2.5);
     ObjectUtils::setPropertiesFromObject(Value(), parse("{}"));  // null target: nothing happens
+    // A field the target cannot take is passed over, and the fields after it still arrive.
+    const std::vector<std::string> names = fieldNames(Value(g));
+    ASSERT_LT(std::ranges::find(names, "rpm"), std::ranges::find(names, "speed"));
+    EXPECT_NO_THROW(ObjectUtils::setPropertiesFromObject(Value(g), parse(R"({"rpm":1,"speed":4})")));
+    EXPECT_EQ(g->setterCalls, 2);
+    EXPECT_DOUBLE_EQ(g->get_rpm(), 240);
     EXPECT_EQ(ObjectUtils::getClassNameWithoutPackage("tarnwick.engine.core.TweenerComponent"),
               "TweenerComponent");
     EXPECT_EQ(ObjectUtils::getClassNameWithoutPackage("Plain"), "Plain");

@@ -4,10 +4,16 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 
 namespace ecs::core {
 
 namespace {
+// The counters are 32-bit integers that wrap instead of overflowing.
+int wrappingAdd(int a, int b) {
+    return static_cast<int>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
 double mallocInUse() {
     struct mallinfo2 info = mallinfo2();
     return static_cast<double>(info.uordblks + info.hblkhd);
@@ -32,6 +38,7 @@ Engine::~Engine() {
     }
     families_.clear();
     retiredSystems_.clear();
+    retiredFamilies_.clear();
 }
 
 // --- Entities -------------------------------------------------------------------------
@@ -147,6 +154,7 @@ void Engine::releaseNodeList(const NodeClass& nodeClass) {
                               [family](const auto& f) { return f.get() == family; });
     std::unique_ptr<IFamily> discarded = std::move(*owned);
     familyList_.erase(owned);
+    if (updating) retiredFamilies_.push_back(std::move(discarded));
 }
 
 // --- Systems --------------------------------------------------------------------------
@@ -181,23 +189,24 @@ void Engine::removeAllSystems() {
 void Engine::update(double time) {
     updating = true;
     timeSinceLastFrame = runtime::truncToInt(time * 1000.0);
-    elapsedTimeInMs += timeSinceLastFrame;
+    elapsedTimeInMs = wrappingAdd(elapsedTimeInMs, timeSinceLastFrame);
     sampleCounters();
     for (System* system = systemList_.head; system; system = system->next) system->update(time);
     updating = false;
     updateComplete.dispatch();
     retiredSystems_.clear();
+    retiredFamilies_.clear();
 }
 
 void Engine::sampleCounters() {
-    if (elapsedTimeInMs - 1000 > prevElapsedTimeInMs) {
+    if (static_cast<std::int64_t>(elapsedTimeInMs) - 1000 > prevElapsedTimeInMs) {
         mem = totalMemory() * 9.54e-7;
         if (!(memMax > mem)) memMax = mem;
         currentFps = fps;
         fps = 1;
         prevElapsedTimeInMs = elapsedTimeInMs;
     } else {
-        fps += 1;
+        fps = wrappingAdd(fps, 1);
     }
 }
 

@@ -1,8 +1,9 @@
 // The centre of the framework: every live entity with indexes by id, name and tag, the
 // systems in update order, and one family per node class some caller asked for.
 //
-// Ownership: the engine owns its entities and its systems. A system removed while the
-// systems are running stays alive until the walk is over, so the walk can step on from it.
+// Ownership: the engine owns its entities and its systems. A system removed (or a node list
+// released) while the systems are running stays alive until the walk is over, so the walk
+// can step on from it.
 //
 // One frame (`update`): every system's `update` in list order, then `updateComplete`. A
 // system added during the update runs in this update when it lands after the running one;
@@ -124,6 +125,8 @@ private:
     std::vector<runtime::Ref<System>> retiredSystems_;  // removed during an update
     std::unordered_map<const NodeClass*, IFamily*> families_;
     std::vector<std::unique_ptr<IFamily>> familyList_;  // in order of creation
+    // Families released during an update: their nodes stay readable until the walk is over.
+    std::vector<std::unique_ptr<IFamily>> retiredFamilies_;
 };
 
 void registerEngineClass();

@@ -45,10 +45,12 @@ struct Node {
 class NodeClass {
 public:
     using Setter = void (*)(Node&, tarnwick::engine::Component*);
+    using Getter = tarnwick::engine::Component* (*)(const Node&);
     struct Field {
         const runtime::Class* componentClass;
         std::string name;
         Setter set;
+        Getter get;
     };
 
     template <class N>
@@ -68,7 +70,10 @@ public:
         Setter set = [](Node& node, tarnwick::engine::Component* c) {
             static_cast<N&>(node).*Member = static_cast<C*>(c);
         };
-        return Field{&C::staticClass(), std::move(name), set};
+        Getter get = [](const Node& node) -> tarnwick::engine::Component* {
+            return static_cast<const N&>(node).*Member;
+        };
+        return Field{&C::staticClass(), std::move(name), set, get};
     }
 
     const std::string& name() const noexcept { return name_; }

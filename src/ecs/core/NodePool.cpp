@@ -27,6 +27,8 @@ void NodePool::dispose(Node* node) {
 
 void NodePool::cache(Node* node) {
     if (node->entity) cachedEntities_.emplace_back(node->entity);
+    for (const NodeClass::Field& f : nodeClass.fields())
+        if (auto* c = f.get(*node)) cachedComponents_.emplace_back(c);
     node->previous = cacheTail;
     cacheTail = node;
 }
@@ -42,6 +44,8 @@ void NodePool::releaseCache() {
     // Last: letting go may destroy entities. The buffer keeps its capacity for the next update.
     for (std::size_t i = 0; i < cachedEntities_.size(); ++i) cachedEntities_[i] = nullptr;
     cachedEntities_.clear();
+    for (std::size_t i = 0; i < cachedComponents_.size(); ++i) cachedComponents_[i] = nullptr;
+    cachedComponents_.clear();
 }
 
 }  // namespace ecs::core

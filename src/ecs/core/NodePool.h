@@ -4,7 +4,8 @@
 // list during an engine update are cached instead (chained from `cacheTail`) with their
 // entity, component fields and `next` intact, so a walk standing on one can step on; they
 // become free when the update has completed. While a node is cached the pool also holds its
-// entity, so the entity and the components the node still points at stay valid until then.
+// entity and the components its fields point at (one of them may just have been removed from
+// the entity, which was its only other holder), so all of them stay valid until then.
 //
 // The pool owns every node it ever made and frees them when it is destroyed.
 #pragma once
@@ -44,6 +45,7 @@ private:
     std::vector<std::unique_ptr<Node>> owned_;
     // The entities of the cached nodes (a node's `entity` may be cleared while it is cached).
     std::vector<runtime::Ref<Entity>> cachedEntities_;
+    std::vector<runtime::Ref<tarnwick::engine::Component>> cachedComponents_;
 };
 
 }  // namespace ecs::core

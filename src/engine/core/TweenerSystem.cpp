@@ -93,6 +93,8 @@ void TweenerSystem::updateNode(TweenerNode* node, double time) {
     if (!t._componentClass) return;
     component = node->entity->get(*t._componentClass);
     if (!component) return;
+    // The target's setter may drop the tweener (or its entity); it is still updated below.
+    const runtime::Ref<TweenerComponent> keep(&t);
     const bool written = writeTarget(t, Value(component));
     component = nullptr;
     if (written) t._timeLeft -= time;
