@@ -847,6 +847,8 @@ Value evUnknownUnop(InterpCore&, const Expr& e) { raiseError(ErrorCode::InvalidO
 // methods of class instances and statics of classes.
 Value callMethod(const Value& o, const FieldExpr& f, Args args) {
     runtime::Object* obj = o.heap();
+    // Numbers and booleans have no fields: the read gives null, and calling that fails.
+    if (!obj) return callValue(runtime::getField(o, f.field), args);
     const Kind kind = obj->kind();
     if (kind == Kind::ClassValue) {
         const runtime::StaticMember* s = static_cast<runtime::ClassValue*>(obj)->cls.findStatic(f.field);

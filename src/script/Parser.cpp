@@ -113,6 +113,13 @@ void Parser::beginInput(std::string_view text) {
 
 int Parser::readChar() { return pos_ < input_.size() ? static_cast<unsigned char>(input_[pos_++]) : 0; }
 
+int Parser::takeChar() {
+    if (char_ < 0) return readChar();
+    int c = char_;
+    char_ = -1;
+    return c;
+}
+
 bool Parser::readByte(int& c) {
     if (pos_ >= input_.size()) return false;
     c = static_cast<unsigned char>(input_[pos_++]);
@@ -175,13 +182,7 @@ Token Parser::token() {
         tokens_.pop_back();
         return tk;
     }
-    int c;
-    if (char_ >= 0) {
-        c = char_;
-        char_ = -1;
-    } else {
-        c = readChar();
-    }
+    int c = takeChar();
     for (;;) {
         switch (c) {
             case 0:
@@ -227,7 +228,13 @@ Token Parser::token() {
         if (ops_[c]) {
             std::string op(1, static_cast<char>(c));
             for (c = readChar(); ops_[c]; c = readChar()) op += static_cast<char>(c);
-            if (op[0] == '/') return tokenComment(std::move(op), c);
+            if (op[0] == '/') {
+                std::optional<Token> tk = tokenComment(std::move(op), c);
+                if (tk) return std::move(*tk);
+                // A comment was skipped: read on after it (a loop, not a call per comment).
+                c = takeChar();
+                continue;
+            }
             char_ = c;
             return opToken(std::move(op));
         }
@@ -368,13 +375,14 @@ std::string Parser::readString(int quote) {
 }
 
 // `op` is a run of operator characters starting with a slash; `c` the character after it.
-Token Parser::tokenComment(std::string op, int c) {
+// Nothing when a comment was skipped: the caller reads on after it.
+std::optional<Token> Parser::tokenComment(std::string op, int c) {
     if (op.size() > 1 && op[1] == '/') {
         while (c != '\n' && c != '\r') {
-            if (!readByte(c)) return token();
+            if (!readByte(c)) return std::nullopt;
         }
         char_ = c;  // the line end is counted by token()
-        return token();
+        return std::nullopt;
     }
     if (op.size() > 1 && op[1] == '*') {
         const int startLine = line;
@@ -390,7 +398,7 @@ Token Parser::tokenComment(std::string op, int c) {
                 line = startLine;
                 raiseError(ErrorCode::UnterminatedComment);
             }
-            if (c == '/') return token();
+            if (c == '/') return std::nullopt;
         }
     }
     char_ = c;
@@ -529,7 +537,9 @@ ExprPtr Parser::parseObject() {
     return parseExprNext(std::move(obj));
 }
 
+// Recurses once per suffix, so long chains such as a.b.c... or f()()... are bounded too.
 ExprPtr Parser::parseExprNext(ExprPtr e) {
+    checkStack();
     Token tk = token();
     switch (tk.kind) {
         case Tok::Op: {

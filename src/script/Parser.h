@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,7 @@ public:
 private:
     // Reading bytes.
     int readChar();
+    int takeChar();         // the pushed-back character, else the next one read
     bool readByte(int& c);  // the reader's own read: false at the end of the text
     [[noreturn]] void invalidChar(int c);
     [[noreturn]] void unexpected(const Token& tk);
@@ -94,7 +96,7 @@ private:
     Token readNumber(int first);
     Token readPoint();
     std::string readString(int quote);
-    Token tokenComment(std::string op, int c);
+    std::optional<Token> tokenComment(std::string op, int c);
     void checkStack();
 
     // Grammar.

@@ -12,17 +12,42 @@
 //
 // A repr tells Int from Float: 3 is an Int, 3.0 a Float, "a" a string; other values
 // print as their text.
+//
+// Scripts see one registered class, "script.golden.Box" (field v, method twice(), its
+// constructor taking v), also bound as the variable Box the way imports bind short names.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "runtime/Bind.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
 #include "script/Interp.h"
 #include "script/Parser.h"
 #include "script/Syntax.h"
+
+namespace script_golden {
+
+class Box : public runtime::Object {
+    QUENDREL_CLASS(Box)
+public:
+    int twice() const { return v * 2; }
+    int v = 0;
+};
+
+}  // namespace script_golden
+
+QUENDREL_DEFINE_CLASS(script_golden::Box, "script.golden.Box", nullptr, [](auto& b) {
+    b.field("v", &script_golden::Box::v);
+    b.method("twice", &script_golden::Box::twice);
+    b.constructor([](runtime::Args a) {
+        auto box = runtime::make<script_golden::Box>();
+        if (!a.empty()) box->v = runtime::toInt(a[0]);
+        return box;
+    });
+})
 
 namespace {
 
@@ -123,6 +148,7 @@ TEST_P(Golden, Script) {
     parser.allowJSON = c.options.find("json") != std::string::npos;
     parser.allowTypes = c.options.find("types") != std::string::npos;
     script::Interp interp;
+    interp.setVariable("Box", Value(runtime::ClassValue::of(script_golden::Box::staticClass())));
     std::vector<std::string> outs;
     interp.setVariable("out", Value(runtime::newFunction([&outs](runtime::Args a) {
                            outs.push_back(repr(a.empty() ? Value() : a[0]));

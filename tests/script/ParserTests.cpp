@@ -101,6 +101,22 @@ TEST(Tokenizer, LineCounting) {
     }
 }
 
+TEST(Tokenizer, LongRunsOfCommentsAreSkipped) {
+    // Each comment used to cost a nested call, so a long commented-out stretch overflowed
+    // the stack.
+    struct Case {
+        const char* comment;
+        int line;  // of the token after 200000 of them
+    } cases[] = {{"// c\n", 200001}, {"/* c */", 1}, {"/* c\n*/", 200001}};
+    for (const Case& c : cases) {
+        std::string text;
+        for (int i = 0; i < 200000; ++i) text += c.comment;
+        text += ")";
+        Parser p;
+        EXPECT_EQ(failureOf(p, text), "EUnexpected()) line " + std::to_string(c.line)) << c.comment;
+    }
+}
+
 TEST(Tokenizer, InvalidBytes) {
     Parser p;
     EXPECT_EQ(failureOf(p, "a \xc3\xa9"), "EInvalidChar(195) line 1");
@@ -138,9 +154,13 @@ TEST(Parser, DeepNestingFailsInOrder) {
     Parser p;
     std::string deep(200000, '(');
     EXPECT_EQ(failureOf(p, deep).substr(0, 14), "Stack overflow");
-    std::string sum = "a";
-    for (int i = 0; i < 200000; ++i) sum += "+a";
-    EXPECT_EQ(failureOf(p, sum).substr(0, 14), "Stack overflow");
+    // Operator chains and chains of suffixes (fields, calls, indexes, postfix increments)
+    // recurse as deeply.
+    for (const char* unit : {"+a", ".b", "()", "[0]", " ++"}) {
+        std::string chain = "a";
+        for (int i = 0; i < 200000; ++i) chain += unit;
+        EXPECT_EQ(failureOf(p, chain).substr(0, 14), "Stack overflow") << unit;
+    }
     // Still usable afterwards.
     EXPECT_EQ(treeOf(p, "[1]"), "EArrayDecl([EConst(CInt(1))])");
 }

@@ -104,3 +104,5 @@ out(r.min); // expect: 3
     function inBlock() return "global";
 }
 out(inBlock()); // expect: "global"
+// --- a script without statements gives null
+// result: null

@@ -23,6 +23,14 @@ f(); // error: Null Object Reference
 // --- calling a number
 var n = 5;
 n(); // error: Null Object Reference
+// --- calling a method of a number
+var n = 5;
+n.foo(); // error: Null Object Reference
+// --- ... of a float
+var x = 1.5;
+x.foo(); // error: Null Object Reference
+// --- ... of a boolean
+true.foo(); // error: Null Object Reference
 // --- indexing null
 var a = null;
 a[0]; // error: Null Object Reference

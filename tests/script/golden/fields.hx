@@ -54,3 +54,18 @@ out(a.pop()); // expect: 2
 // --- a function stored in an object is called through the field
 var o = {f: function (x) return x + 1};
 out(o.f(1)); // expect: 2.0
+// --- new with a registered class's full name needs no variable
+var b = new script.golden.Box(4);
+out(b.v); // expect: 4
+out(b.twice()); // expect: 8
+// --- new with a short name goes through the variable that holds the class
+out(new Box(3).v); // expect: 3
+var K = Box;
+out(new K().v); // expect: 0
+// --- a method of an instance reads as a function bound to it
+var b = new Box(5);
+var t = b.twice;
+out(t()); // expect: 10
+// --- an instance gains no fields
+var b = new Box();
+b.w = 1; // error: Invalid field:w
