@@ -1,5 +1,6 @@
 #include "runtime/Reflect.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -26,6 +27,17 @@ std::string numberToString(double f) {
     return std::string(buf, r.ptr);
 }
 
+namespace {
+// Nesting depth of toString calls on this thread: a value that contains itself prints "..."
+// where it recurs past the limit instead of recursing forever.
+thread_local int textDepth = 0;
+constexpr int kMaxTextDepth = 64;
+struct TextDepth {
+    TextDepth() { ++textDepth; }
+    ~TextDepth() { --textDepth; }
+};
+}  // namespace
+
 std::string toString(const Value& v) {
     switch (v.type()) {
         case Value::Type::Null: return "null";
@@ -33,7 +45,11 @@ std::string toString(const Value& v) {
         case Value::Type::Int: return std::to_string(v.asInt());
         case Value::Type::Float: return numberToString(v.asFloat());
         case Value::Type::String: return v.asString();
-        case Value::Type::Object: return v.asObject()->toString();
+        case Value::Type::Object: {
+            if (textDepth >= kMaxTextDepth) return "...";
+            TextDepth depth;
+            return v.asObject()->toString();
+        }
     }
     return "null";
 }
@@ -61,7 +77,13 @@ int toInt(const Value& v) {
         case Value::Type::Int: return v.asInt();
         case Value::Type::Float: return truncToInt(v.asFloat());
         case Value::Type::Bool: return v.asBool() ? 1 : 0;
-        case Value::Type::String: return std::atoi(v.asString().c_str());
+        case Value::Type::String: {
+            // atoi's reading, without its undefined behaviour out of range: the digits wrap
+            // into 32 bits.
+            errno = 0;
+            long long n = std::strtoll(v.asString().c_str(), nullptr, 10);
+            return static_cast<int>(static_cast<std::uint32_t>(n));
+        }
         default: return 0;
     }
 }

@@ -1,5 +1,7 @@
 #include "runtime/Value.h"
 
+#include <vector>
+
 #include "runtime/Class.h"
 
 namespace runtime {
@@ -7,6 +9,25 @@ namespace runtime {
 std::string Object::toString() const {
     const Class* c = getClass();
     return c ? std::string(c->shortName()) : std::string("Object");
+}
+
+// Reference counts are not atomic: values belong to the main thread. The queue is never
+// destroyed, so objects freed by static destructors at exit still find it.
+void Object::destroy(const Object* o) noexcept {
+    static auto* pending = new std::vector<const Object*>();
+    static bool destroying = false;
+    if (destroying) {
+        pending->push_back(o);
+        return;
+    }
+    destroying = true;
+    delete o;
+    while (!pending->empty()) {
+        const Object* next = pending->back();
+        pending->pop_back();
+        delete next;
+    }
+    destroying = false;
 }
 
 Value::Value(const char* s) : Value(std::string_view(s)) {}

@@ -89,11 +89,14 @@ public:
 
     void retain() const noexcept { ++refs_; }
     void release() const noexcept {
-        if (--refs_ == 0) delete this;
+        if (--refs_ == 0) destroy(this);
     }
     int refCount() const noexcept { return refs_; }
 
 private:
+    // Deletes `o`; objects freed by that deletion are deleted after it, one at a time, so a
+    // long chain of values (a script's linked list) never recurses once per link.
+    static void destroy(const Object* o) noexcept;
     mutable int refs_ = 0;
 };
 

@@ -120,3 +120,24 @@ TEST(Failure, AnyValueCanBeRaisedAndCaught) {
         EXPECT_STREQ(f.what(), "boom");
     }
 }
+
+TEST(Value, LongChainsAreFreedWithoutDeepRecursion) {
+    Value head;
+    for (int i = 0; i < 1000000; ++i) {
+        auto r = newRecord();
+        r->set("next", head);
+        head = Value(r);
+    }
+    head = Value();  // frees a million nested records; must not overflow the stack
+    SUCCEED();
+}
+
+TEST(Conversions, SelfContainingValuesPrintWithoutRecursingForever) {
+    auto r = newRecord();
+    r->set("self", Value(r));
+    std::string text = toString(Value(r));
+    EXPECT_NE(text.find("..."), std::string::npos);
+    r->remove("self");  // break the cycle so the record is freed
+    EXPECT_EQ(toInt(Value("4294967298")), 2);  // out of 32-bit range: wraps
+    EXPECT_EQ(toInt(Value("-12x")), -12);
+}
