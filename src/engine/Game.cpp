@@ -10,6 +10,7 @@
 #include "engine/audio/AudioAssetManager.h"
 #include "engine/core/CoreClasses.h"
 #include "engine/core/TransformComponent.h"
+#include "engine/core/TweenerComponent.h"
 #include "engine/rendering/RenderingContext.h"
 #include "engine/rendering/SpritesheetManager.h"
 #include "platform/Application.h"
@@ -564,7 +565,7 @@ void Game::startNewSave() {
     auto save = std::make_shared<PersistedData>();
     save->dataName = uniqueSaveName(digits);
     save->set("loot", Value(0), true);
-    if (std::find(allSaves.begin(), allSaves.end(), save) == allSaves.end()) allSaves.push_back(save);
+    allSaves.push_back(save);
     save->save();
     loadSaveByFile(save);
 }
@@ -582,12 +583,7 @@ void Game::showSaveIcon() {
     if (!saveIcon->alive) engine->addEntity(saveIcon.get());
     if (auto* transform = saveIcon->get<core::TransformComponent>())
         transform->positionFromValues(w - 25, h - 15);
-    // The tween that animates the indicator, found by name: its class comes from another layer.
-    for (const runtime::Class* type : saveIcon->getAllComponentTypes())
-        if (type->shortName() == "TweenerComponent") {
-            Value tweener(saveIcon->get(*type));
-            runtime::callFunction(tweener, runtime::getField(tweener, "reset"), {});
-        }
+    if (auto* tweener = saveIcon->get<core::TweenerComponent>()) tweener->reset();
 }
 
 // ---- spawning ------------------------------------------------------------------------------

@@ -144,34 +144,6 @@ bool isDirectory(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string normalizePath(std::string_view path) {
-    if (path.empty()) return "";
-    const bool absolute = path.front() == '/' || path.front() == '\\';
-    std::vector<std::string_view> segments;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find_first_of("/\\", start);
-        if (end == std::string_view::npos) end = path.size();
-        std::string_view segment = path.substr(start, end - start);
-        start = end + 1;
-        if (segment.empty() || segment == ".") continue;
-        if (segment == "..") {
-            if (!segments.empty() && segments.back() != "..")
-                segments.pop_back();
-            else if (!absolute)
-                segments.push_back(segment);
-            continue;
-        }
-        segments.push_back(segment);
-    }
-    std::string result = absolute ? "/" : "";
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-        if (i > 0) result += '/';
-        result += segments[i];
-    }
-    return result;
-}
-
 std::string joinPath(std::initializer_list<std::string_view> parts) {
     std::string joined;
     for (std::string_view part : parts) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/Assets.h"
+
 namespace platform {
 
 // The per-user folder of the application's data, without a trailing "/", created when
@@ -33,11 +35,8 @@ std::optional<std::vector<std::string>> listDirectory(const std::string& path);
 bool fileExists(const std::string& path);  // a regular file (or a link to one)
 bool isDirectory(const std::string& path);
 
-// Backslashes become slashes, "." segments are dropped, a ".." segment removes the segment
-// before it (at the root of an absolute path it is dropped; at the start of a relative one it
-// stays), runs of slashes become one and a trailing slash goes. "/" stays "/"; a path that
-// reduces to nothing gives "".
-std::string normalizePath(std::string_view path);
+// The path rules are the runtime's (runtime/Assets.h), shared with the asset store.
+using runtime::normalizePath;
 // Joins the non-empty parts with "/" and normalises the result. A later absolute part does not
 // restart the path: joinPath({"a", "/b"}) is "a/b".
 std::string joinPath(std::initializer_list<std::string_view> parts);

@@ -7,6 +7,38 @@
 
 #include "runtime/Trace.h"
 
+namespace runtime {
+
+std::string normalizePath(std::string_view path) {
+    if (path.empty()) return "";
+    const bool absolute = path.front() == '/' || path.front() == '\\';
+    std::vector<std::string_view> segments;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view segment = path.substr(start, end - start);
+        start = end + 1;
+        if (segment.empty() || segment == ".") continue;
+        if (segment == "..") {
+            if (!segments.empty() && segments.back() != "..")
+                segments.pop_back();
+            else if (!absolute)
+                segments.push_back(segment);
+            continue;
+        }
+        segments.push_back(segment);
+    }
+    std::string result = absolute ? "/" : "";
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (i > 0) result += '/';
+        result += segments[i];
+    }
+    return result;
+}
+
+}  // namespace runtime
+
 namespace runtime::assets {
 namespace {
 std::filesystem::path& rootPath() {
@@ -19,28 +51,9 @@ std::filesystem::path& rootPath() {
 }  // namespace
 
 std::optional<std::string> normalize(std::string_view path) {
-    std::string p(path);
-    std::replace(p.begin(), p.end(), '\\', '/');
-    if (!p.empty() && p.front() == '/') return std::nullopt;
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= p.size()) {
-        std::size_t end = p.find('/', start);
-        if (end == std::string::npos) end = p.size();
-        std::string seg = p.substr(start, end - start);
-        if (seg == "..") {
-            if (parts.empty()) return std::nullopt;
-            parts.pop_back();
-        } else if (!seg.empty() && seg != ".") {
-            parts.push_back(std::move(seg));
-        }
-        start = end + 1;
-    }
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += '/';
-        out += parts[i];
-    }
+    if (!path.empty() && (path.front() == '/' || path.front() == '\\')) return std::nullopt;
+    std::string out = normalizePath(path);
+    if (out == ".." || out.starts_with("../")) return std::nullopt;  // leaves the root
     return out;
 }
 

@@ -10,6 +10,16 @@
 #include <string_view>
 #include <vector>
 
+namespace runtime {
+
+// Backslashes become slashes, "." segments are dropped, a ".." segment removes the segment
+// before it (at the root of an absolute path it is dropped; at the start of a relative one it
+// stays), runs of slashes become one and a trailing slash goes. "/" stays "/"; a path that
+// reduces to nothing gives "".
+std::string normalizePath(std::string_view path);
+
+}  // namespace runtime
+
 namespace runtime::assets {
 
 // The normalised path, or nullopt when it leaves the root (a ".." with nothing before it,

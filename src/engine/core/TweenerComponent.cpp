@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "ecs/GeomValues.h"
 #include "engine/core/EasingFunctions.h"
 
 namespace tarnwick::engine::core {
@@ -61,8 +62,6 @@ KeySpline splineOf(const Value& easing) {
 }
 
 bool isVector(const Value& v) { return !runtime::getField(v, "x").isNull(); }
-
-double number(const Value& v, std::string_view name) { return runtime::toNumber(runtime::getField(v, name)); }
 
 }  // namespace
 
@@ -195,10 +194,7 @@ void TweenerComponent::_recalculateDelta() { _delta = deltaTo(valueAt(_currentIn
 Value TweenerComponent::deltaTo(const Value& end) const {
     const Value& to = end.isNull() ? _previousValue : end;
     if (!_isVec2) return Value(runtime::toNumber(to) - runtime::toNumber(_previousValue));
-    auto d = runtime::newRecord();
-    d->set("x", Value(number(to, "x") - number(_previousValue, "x")));
-    d->set("y", Value(number(to, "y") - number(_previousValue, "y")));
-    return Value(d);
+    return runtime::toValue(runtime::fromValue<geom::Vec2>(to) - runtime::fromValue<geom::Vec2>(_previousValue));
 }
 
 bool TweenerComponent::step() {

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "ecs/GeomValues.h"
 #include "ecs/core/Entity.h"
-#include "engine/Game.h"  // only to pass the game on as a value: its fields are read by name
+#include "engine/Game.h"  // the unscaled frame time, a virtual call: no link to the shell
 #include "runtime/Random.h"
 #include "runtime/Trace.h"
 
@@ -29,8 +30,6 @@ QUENDREL_DEFINE_CLASS(TweenerSystem, "tarnwick.engine.core.TweenerSystem",
                       })
 
 namespace {
-double number(const Value& v, std::string_view name) { return runtime::toNumber(runtime::getField(v, name)); }
-
 runtime::Ref<runtime::Record> zeroVector() {
     auto v = runtime::newRecord();
     v->set("x", Value(0.0));
@@ -113,8 +112,10 @@ bool TweenerSystem::writeTarget(TweenerComponent& t, const Value& target) {
         Value value;
         if (t._isVec2) {
             if (!val) val = zeroVector();
-            val->set("x", Value(number(t._delta, "x") * easedPoint + number(t._previousValue, "x")));
-            val->set("y", Value(number(t._delta, "y") * easedPoint + number(t._previousValue, "y")));
+            const geom::Vec2 delta = runtime::fromValue<geom::Vec2>(t._delta);
+            const geom::Vec2 start = runtime::fromValue<geom::Vec2>(t._previousValue);
+            val->set("x", Value(delta.x * easedPoint + start.x));
+            val->set("y", Value(delta.y * easedPoint + start.y));
             value = Value(val);
         } else {
             value = Value(runtime::toNumber(t._previousValue) + runtime::toNumber(t._delta) * easedPoint);
