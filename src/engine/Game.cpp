@@ -29,11 +29,9 @@ using runtime::Value;
 
 namespace {
 
-const Value& arg(runtime::Args a, std::size_t i) {
-    static const Value null;
-    return i < a.size() ? a[i] : null;
-}
-double number(runtime::Args a, std::size_t i) { return runtime::toNumber(arg(a, i)); }
+using runtime::argAt;
+
+double number(runtime::Args a, std::size_t i) { return runtime::toNumber(argAt(a, i)); }
 
 bool isTrue(const Value& v) { return v.isBool() && v.asBool(); }
 
@@ -115,7 +113,7 @@ QUENDREL_DEFINE_CLASS(Game, "tarnwick.engine.Game", nullptr, [](runtime::ClassBu
     b.method("getTimeAdjustmentFactor", &Game::getTimeAdjustmentFactor);
     b.method("start", &Game::start);
     b.methodRaw("loadScene", [](Game& g, Args a) {
-        g.loadScene(runtime::toString(arg(a, 0)), arg(a, 1));
+        g.loadScene(runtime::toString(argAt(a, 0)), argAt(a, 1));
         return Value();
     });
     b.method("loadLatestSave", &Game::loadLatestSave);
@@ -123,13 +121,13 @@ QUENDREL_DEFINE_CLASS(Game, "tarnwick.engine.Game", nullptr, [](runtime::ClassBu
     b.method("showSaveIcon", &Game::showSaveIcon);
     b.methodRaw("spawn", [](Game& g, Args a) {
         return Value(
-            g.spawn(runtime::toString(arg(a, 0)), number(a, 1), number(a, 2), number(a, 3), number(a, 4)));
+            g.spawn(runtime::toString(argAt(a, 0)), number(a, 1), number(a, 2), number(a, 3), number(a, 4)));
     });
     b.methodRaw("spawnEntityDefinition", [](Game& g, Args a) {
         return Value(
-            g.spawnEntityDefinition(arg(a, 0), number(a, 1), number(a, 2), number(a, 3), number(a, 4)));
+            g.spawnEntityDefinition(argAt(a, 0), number(a, 1), number(a, 2), number(a, 3), number(a, 4)));
     });
-    b.staticFunction("getArgument", [](Args a) { return Game::getArgument(runtime::toString(arg(a, 0))); });
+    b.staticFunction("getArgument", [](Args a) { return Game::getArgument(runtime::toString(argAt(a, 0))); });
     for (auto [name, value] : {std::pair{"beginningPriority", beginningPriority},
                                {"inputCapturePriority", inputCapturePriority},
                                {"primaryInputHandlingPriority", primaryInputHandlingPriority},

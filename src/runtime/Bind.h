@@ -102,15 +102,11 @@ Bare<T> fromValue(const Value& v) {
 namespace detail {
 template <class R, class Tuple, class F, std::size_t... I>
 Value invokeWith(F&& f, Args args, std::index_sequence<I...>) {
-    auto arg = [&](std::size_t i) -> const Value& {
-        static const Value null;
-        return i < args.size() ? args[i] : null;
-    };
     if constexpr (std::is_void_v<R>) {
-        f(fromValue<std::tuple_element_t<I, Tuple>>(arg(I))...);
+        f(fromValue<std::tuple_element_t<I, Tuple>>(argAt(args, I))...);
         return Value();
     } else {
-        return toValue(f(fromValue<std::tuple_element_t<I, Tuple>>(arg(I))...));
+        return toValue(f(fromValue<std::tuple_element_t<I, Tuple>>(argAt(args, I))...));
     }
 }
 }  // namespace detail

@@ -6,10 +6,6 @@
 namespace runtime {
 namespace {
 
-const Value& arg(Args a, std::size_t i) {
-    static const Value null;
-    return i < a.size() ? a[i] : null;
-}
 
 template <class T>
 void method(Class& c, const char* name, std::function<Value(T&, Args)> fn) {
@@ -28,24 +24,24 @@ const Class& stringClass() {
         using S = StringObject;
         ClassBuilder<S>(c).field("length", [](S& s) { return Value(static_cast<int>(s.text.size())); });
         method<S>(c, "charAt", [](S& s, Args a) {
-            int i = toInt(arg(a, 0));
+            int i = toInt(argAt(a, 0));
             return i >= 0 && i < static_cast<int>(s.text.size()) ? Value(std::string(1, s.text[i])) : Value("");
         });
         method<S>(c, "charCodeAt", [](S& s, Args a) {
-            int i = toInt(arg(a, 0));
+            int i = toInt(argAt(a, 0));
             return i >= 0 && i < static_cast<int>(s.text.size()) ? Value(static_cast<int>(static_cast<unsigned char>(s.text[i]))) : Value();
         });
         method<S>(c, "indexOf", [](S& s, Args a) {
             std::size_t from = a.size() > 1 ? static_cast<std::size_t>(std::max(0, toInt(a[1]))) : 0;
-            auto p = s.text.find(toString(arg(a, 0)), from);
+            auto p = s.text.find(toString(argAt(a, 0)), from);
             return Value(p == std::string::npos ? -1 : static_cast<int>(p));
         });
         method<S>(c, "lastIndexOf", [](S& s, Args a) {
-            auto p = s.text.rfind(toString(arg(a, 0)));
+            auto p = s.text.rfind(toString(argAt(a, 0)));
             return Value(p == std::string::npos ? -1 : static_cast<int>(p));
         });
         method<S>(c, "split", [](S& s, Args a) {
-            std::string sep = toString(arg(a, 0));
+            std::string sep = toString(argAt(a, 0));
             auto out = newArray();
             if (sep.empty()) {
                 for (char ch : s.text) out->push(std::string(1, ch));
@@ -61,7 +57,7 @@ const Class& stringClass() {
         });
         method<S>(c, "substr", [](S& s, Args a) {
             int n = static_cast<int>(s.text.size());
-            int pos = toInt(arg(a, 0));
+            int pos = toInt(argAt(a, 0));
             if (pos < 0) pos = std::max(0, n + pos);
             if (pos >= n) return Value("");
             int len = a.size() > 1 && !a[1].isNull() ? toInt(a[1]) : n - pos;
@@ -70,7 +66,7 @@ const Class& stringClass() {
         });
         method<S>(c, "substring", [](S& s, Args a) {
             int n = static_cast<int>(s.text.size());
-            int lo = std::clamp(toInt(arg(a, 0)), 0, n);
+            int lo = std::clamp(toInt(argAt(a, 0)), 0, n);
             int hi = a.size() > 1 && !a[1].isNull() ? std::clamp(toInt(a[1]), 0, n) : n;
             if (lo > hi) std::swap(lo, hi);
             return Value(s.text.substr(lo, hi - lo));
@@ -102,7 +98,7 @@ const Class& arrayClass() {
         using A = Array;
         ClassBuilder<A>(c).field("length", [](A& a) { return Value(a.length()); });
         method<A>(c, "push", [](A& self, Args a) {
-            self.push(arg(a, 0));
+            self.push(argAt(a, 0));
             return Value(self.length());
         });
         method<A>(c, "pop", [](A& self, Args) {
@@ -118,37 +114,37 @@ const Class& arrayClass() {
             return v;
         });
         method<A>(c, "unshift", [](A& self, Args a) {
-            self.items.insert(self.items.begin(), arg(a, 0));
+            self.items.insert(self.items.begin(), argAt(a, 0));
             return Value();
         });
         method<A>(c, "insert", [](A& self, Args a) {
             int n = self.length();
-            int pos = toInt(arg(a, 0));
+            int pos = toInt(argAt(a, 0));
             if (pos < 0) pos = std::max(0, n + pos);
-            self.items.insert(self.items.begin() + std::min(pos, n), arg(a, 1));
+            self.items.insert(self.items.begin() + std::min(pos, n), argAt(a, 1));
             return Value();
         });
         method<A>(c, "remove", [](A& self, Args a) {
-            int i = indexOf(self.items, arg(a, 0));
+            int i = indexOf(self.items, argAt(a, 0));
             if (i < 0) return Value(false);
             self.items.erase(self.items.begin() + i);
             return Value(true);
         });
-        method<A>(c, "contains", [](A& self, Args a) { return Value(indexOf(self.items, arg(a, 0)) >= 0); });
-        method<A>(c, "indexOf", [](A& self, Args a) { return Value(indexOf(self.items, arg(a, 0))); });
+        method<A>(c, "contains", [](A& self, Args a) { return Value(indexOf(self.items, argAt(a, 0)) >= 0); });
+        method<A>(c, "indexOf", [](A& self, Args a) { return Value(indexOf(self.items, argAt(a, 0))); });
         method<A>(c, "lastIndexOf", [](A& self, Args a) {
             for (int i = self.length() - 1; i >= 0; --i)
-                if (self.items[i] == arg(a, 0)) return Value(i);
+                if (self.items[i] == argAt(a, 0)) return Value(i);
             return Value(-1);
         });
         method<A>(c, "concat", [](A& self, Args a) {
             auto out = newArray(self.items);
-            if (auto* other = arg(a, 0).as<Array>()) out->items.insert(out->items.end(), other->items.begin(), other->items.end());
+            if (auto* other = argAt(a, 0).as<Array>()) out->items.insert(out->items.end(), other->items.begin(), other->items.end());
             return Value(out);
         });
         method<A>(c, "copy", [](A& self, Args) { return Value(newArray(self.items)); });
         method<A>(c, "join", [](A& self, Args a) {
-            std::string sep = toString(arg(a, 0)), out;
+            std::string sep = toString(argAt(a, 0)), out;
             for (std::size_t i = 0; i < self.items.size(); ++i) {
                 if (i) out += sep;
                 out += toString(self.items[i]);
@@ -158,16 +154,16 @@ const Class& arrayClass() {
         method<A>(c, "slice", [](A& self, Args a) {
             int n = self.length();
             auto norm = [n](int i) { return i < 0 ? std::max(0, n + i) : std::min(i, n); };
-            int lo = norm(toInt(arg(a, 0)));
+            int lo = norm(toInt(argAt(a, 0)));
             int hi = a.size() > 1 && !a[1].isNull() ? norm(toInt(a[1])) : n;
             return Value(newArray(lo < hi ? std::vector<Value>(self.items.begin() + lo, self.items.begin() + hi) : std::vector<Value>{}));
         });
         method<A>(c, "splice", [](A& self, Args a) {
             int n = self.length();
-            int pos = toInt(arg(a, 0));
+            int pos = toInt(argAt(a, 0));
             if (pos < 0) pos = std::max(0, n + pos);
             pos = std::min(pos, n);
-            int len = std::clamp(toInt(arg(a, 1)), 0, n - pos);
+            int len = std::clamp(toInt(argAt(a, 1)), 0, n - pos);
             auto out = newArray(std::vector<Value>(self.items.begin() + pos, self.items.begin() + pos + len));
             self.items.erase(self.items.begin() + pos, self.items.begin() + pos + len);
             return Value(out);
@@ -179,17 +175,17 @@ const Class& arrayClass() {
         method<A>(c, "iterator", [](A& self, Args) { return Value(iterate(self.items)); });
         method<A>(c, "map", [](A& self, Args a) {
             auto out = newArray();
-            for (const Value& v : self.items) out->push(callFunction(Value(), arg(a, 0), std::span(&v, 1)));
+            for (const Value& v : self.items) out->push(callFunction(Value(), argAt(a, 0), std::span(&v, 1)));
             return Value(out);
         });
         method<A>(c, "filter", [](A& self, Args a) {
             auto out = newArray();
             for (const Value& v : self.items)
-                if (Convert<bool>::from(callFunction(Value(), arg(a, 0), std::span(&v, 1)))) out->push(v);
+                if (Convert<bool>::from(callFunction(Value(), argAt(a, 0), std::span(&v, 1)))) out->push(v);
             return Value(out);
         });
         method<A>(c, "sort", [](A& self, Args a) {
-            Value f = arg(a, 0);
+            Value f = argAt(a, 0);
             std::stable_sort(self.items.begin(), self.items.end(), [&f](const Value& x, const Value& y) {
                 Value xy[2] = {x, y};
                 return toInt(callFunction(Value(), f, xy)) < 0;
@@ -207,15 +203,15 @@ template <class M, class KeyOf, class KeyValue>
 Class& mapClass(const char* name, KeyOf keyOf, KeyValue keyValue) {
     Class& c = Registry::instance().addClass(name);
     method<M>(c, "get", [keyOf](M& m, Args a) {
-        const Value* v = m.map.find(keyOf(arg(a, 0)));
+        const Value* v = m.map.find(keyOf(argAt(a, 0)));
         return v ? *v : Value();
     });
     method<M>(c, "set", [keyOf](M& m, Args a) {
-        m.map.set(keyOf(arg(a, 0)), arg(a, 1));
+        m.map.set(keyOf(argAt(a, 0)), argAt(a, 1));
         return Value();
     });
-    method<M>(c, "exists", [keyOf](M& m, Args a) { return Value(m.map.contains(keyOf(arg(a, 0)))); });
-    method<M>(c, "remove", [keyOf](M& m, Args a) { return Value(m.map.remove(keyOf(arg(a, 0)))); });
+    method<M>(c, "exists", [keyOf](M& m, Args a) { return Value(m.map.contains(keyOf(argAt(a, 0)))); });
+    method<M>(c, "remove", [keyOf](M& m, Args a) { return Value(m.map.remove(keyOf(argAt(a, 0)))); });
     method<M>(c, "keys", [keyValue](M& m, Args) {
         std::vector<Value> keys;
         for (const auto& e : m.map.entries()) keys.push_back(keyValue(e.first));
@@ -254,8 +250,8 @@ const Class* List::getClass() const noexcept {
     static Class& c = []() -> Class& {
         Class& c = Registry::instance().addClass("List");
         ClassBuilder<List>(c).field("length", [](List& l) { return Value(static_cast<int>(l.items.size())); });
-        method<List>(c, "add", [](List& l, Args a) { l.items.push_back(arg(a, 0)); return Value(); });
-        method<List>(c, "push", [](List& l, Args a) { l.items.push_front(arg(a, 0)); return Value(); });
+        method<List>(c, "add", [](List& l, Args a) { l.items.push_back(argAt(a, 0)); return Value(); });
+        method<List>(c, "push", [](List& l, Args a) { l.items.push_front(argAt(a, 0)); return Value(); });
         method<List>(c, "pop", [](List& l, Args) {
             if (l.items.empty()) return Value();
             Value v = l.items.front();
@@ -267,7 +263,7 @@ const Class* List::getClass() const noexcept {
         method<List>(c, "isEmpty", [](List& l, Args) { return Value(l.items.empty()); });
         method<List>(c, "clear", [](List& l, Args) { l.items.clear(); return Value(); });
         method<List>(c, "remove", [](List& l, Args a) {
-            auto it = std::find(l.items.begin(), l.items.end(), arg(a, 0));
+            auto it = std::find(l.items.begin(), l.items.end(), argAt(a, 0));
             if (it == l.items.end()) return Value(false);
             l.items.erase(it);
             return Value(true);

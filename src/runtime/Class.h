@@ -24,6 +24,12 @@ namespace runtime {
 
 using Args = std::span<const Value>;
 
+// The argument at `i`, or null past the end: a call may pass fewer arguments than declared.
+inline const Value& argAt(Args a, std::size_t i) {
+    static const Value null;
+    return i < a.size() ? a[i] : null;
+}
+
 struct StringHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }

@@ -62,10 +62,7 @@ runtime::Ref<runtime::Record> makeMathObject() {
 }
 
 namespace {
-const Value& arg(Args a, std::size_t i) {
-    static const Value null;
-    return i < a.size() ? a[i] : null;
-}
+using runtime::argAt;
 
 // The number written at the start of the text (after blanks), or nothing.
 bool startsWithNumber(const std::string& s, bool allowPoint) {
@@ -81,10 +78,10 @@ const runtime::Class& stdClass() {
     static const runtime::Class& c = []() -> const runtime::Class& {
         runtime::Class& c = runtime::Registry::instance().addClass("Std");
         runtime::ClassBuilder<runtime::Record> b(c);
-        b.staticFunction("string", [](Args a) { return Value(runtime::toString(arg(a, 0))); });
-        b.staticFunction("int", [](Args a) { return Value(runtime::toInt(arg(a, 0))); });
+        b.staticFunction("string", [](Args a) { return Value(runtime::toString(argAt(a, 0))); });
+        b.staticFunction("int", [](Args a) { return Value(runtime::toInt(argAt(a, 0))); });
         b.staticFunction("parseInt", [](Args a) {
-            std::string s = runtime::toString(arg(a, 0));
+            std::string s = runtime::toString(argAt(a, 0));
             if (!startsWithNumber(s, false)) return Value();
             std::size_t at = s.find_first_not_of(" \t\r\n+-");
             int base = s.compare(at, 2, "0x") == 0 || s.compare(at, 2, "0X") == 0 ? 16 : 10;
@@ -92,12 +89,12 @@ const runtime::Class& stdClass() {
                 static_cast<int>(static_cast<std::uint32_t>(std::strtoll(s.c_str(), nullptr, base))));
         });
         b.staticFunction("parseFloat", [](Args a) {
-            std::string s = runtime::toString(arg(a, 0));
+            std::string s = runtime::toString(argAt(a, 0));
             if (!startsWithNumber(s, true)) return Value(std::numeric_limits<double>::quiet_NaN());
             return Value(std::atof(s.c_str()));
         });
         b.staticFunction("random", [](Args a) {
-            int n = runtime::toInt(arg(a, 0));
+            int n = runtime::toInt(argAt(a, 0));
             return Value(n <= 0 ? 0 : std::min(n - 1, static_cast<int>(runtime::random() * n)));
         });
         return c;

@@ -212,12 +212,7 @@ void Engine::sampleCounters() {
 
 // --- Registration ---------------------------------------------------------------------
 
-namespace {
-const runtime::Value& arg(runtime::Args a, std::size_t i) {
-    static const runtime::Value null;
-    return i < a.size() ? a[i] : null;
-}
-}  // namespace
+using runtime::argAt;
 
 QUENDREL_DEFINE_CLASS(Engine, "ecs.core.Engine", nullptr, [](runtime::ClassBuilder<Engine>& b) {
     using runtime::Args;
@@ -231,33 +226,33 @@ QUENDREL_DEFINE_CLASS(Engine, "ecs.core.Engine", nullptr, [](runtime::ClassBuild
     b.field("mem", &Engine::mem);
     b.field("memMax", &Engine::memMax);
     b.methodRaw("addEntity", [](Engine& e, Args a) {
-        auto* entity = arg(a, 0).as<Entity>();
+        auto* entity = argAt(a, 0).as<Entity>();
         if (!entity) runtime::raise(Value(runtime::kNullObjectReference));
         e.addEntity(entity);
         return Value();
     });
     b.methodRaw("removeEntity", [](Engine& e, Args a) {
-        auto* entity = arg(a, 0).as<Entity>();
+        auto* entity = argAt(a, 0).as<Entity>();
         if (!entity) runtime::raise(Value(runtime::kNullObjectReference));
         e.removeEntity(entity, a.size() > 1 ? runtime::fromValue<bool>(a[1]) : true);
         return Value();
     });
     b.method("getEntityById", &Engine::getEntityById);
     b.methodRaw("getEntityByName",
-                [](Engine& e, Args a) { return Value(e.getEntityByName(runtime::toString(arg(a, 0)))); });
+                [](Engine& e, Args a) { return Value(e.getEntityByName(runtime::toString(argAt(a, 0)))); });
     // Scripts get a copy of the tag's list.
     b.methodRaw("getEntitiesByTag", [](Engine& e, Args a) {
         auto out = runtime::newArray();
-        for (Entity* entity : e.getEntitiesByTag(runtime::toString(arg(a, 0)))) out->push(Value(entity));
+        for (Entity* entity : e.getEntitiesByTag(runtime::toString(argAt(a, 0)))) out->push(Value(entity));
         return Value(out);
     });
     b.method("removeAllEntities", &Engine::removeAllEntities);
     b.methodRaw("getSystem", [](Engine& e, Args a) {
-        const runtime::Class* cls = runtime::fromValue<const runtime::Class*>(arg(a, 0));
+        const runtime::Class* cls = runtime::fromValue<const runtime::Class*>(argAt(a, 0));
         return cls ? Value(e.getSystem(*cls)) : Value();
     });
     b.methodRaw("removeSystem", [](Engine& e, Args a) {
-        if (auto* s = arg(a, 0).as<System>()) e.removeSystem(s);
+        if (auto* s = argAt(a, 0).as<System>()) e.removeSystem(s);
         return Value();
     });
     b.method("update", &Engine::update);

@@ -199,10 +199,7 @@ namespace {
 const runtime::Class* classArg(runtime::Args a, std::size_t i) {
     return i < a.size() ? runtime::fromValue<const runtime::Class*>(a[i]) : nullptr;
 }
-const runtime::Value& arg(runtime::Args a, std::size_t i) {
-    static const runtime::Value null;
-    return i < a.size() ? a[i] : null;
-}
+using runtime::argAt;
 runtime::Ref<runtime::Array> entityArray(const std::vector<Entity*>& entities) {
     auto out = runtime::newArray();
     for (Entity* e : entities) out->push(runtime::Value(e));
@@ -241,13 +238,13 @@ QUENDREL_DEFINE_CLASS(Entity, "ecs.core.Entity", nullptr, [](runtime::ClassBuild
     b.methodRaw("get_definition", [](Entity& e, Args) { return e.definition(); });
     b.method("returnToPool", &Entity::returnToPool);
     b.methodRaw("add", [](Entity& e, Args a) {
-        auto* c = arg(a, 0).as<Component>();
+        auto* c = argAt(a, 0).as<Component>();
         if (!c) runtime::raise(Value(runtime::kNullObjectReference));
         e.add(c, classArg(a, 1));
         return Value(&e);
     });
     b.methodRaw("unsafeAdd", [](Entity& e, Args a) {
-        auto* c = arg(a, 0).as<Component>();
+        auto* c = argAt(a, 0).as<Component>();
         const runtime::Class* cls = classArg(a, 1);
         if (!c || !cls) runtime::raise(Value(runtime::kNullObjectReference));
         e.unsafeAdd(c, *cls);
@@ -271,13 +268,13 @@ QUENDREL_DEFINE_CLASS(Entity, "ecs.core.Entity", nullptr, [](runtime::ClassBuild
         return Value(cls && e.has(*cls));
     });
     b.methodRaw("addComponentsFromDefinition", [](Entity& e, Args a) {
-        e.addComponentsFromDefinition(arg(a, 0));
+        e.addComponentsFromDefinition(argAt(a, 0));
         return Value();
     });
     b.methodRaw("addComponentFromDefinition", [](Entity& e, Args a) {
         bool copy = a.size() > 2 ? runtime::fromValue<bool>(a[2]) : true;
         bool direct = a.size() > 3 ? runtime::fromValue<bool>(a[3]) : false;
-        e.addComponentFromDefinition(classArg(a, 0), arg(a, 1), copy, direct);
+        e.addComponentFromDefinition(classArg(a, 0), argAt(a, 1), copy, direct);
         return Value();
     });
     b.methodRaw("getAllComponentTypes", [](Entity& e, Args) {
@@ -287,7 +284,7 @@ QUENDREL_DEFINE_CLASS(Entity, "ecs.core.Entity", nullptr, [](runtime::ClassBuild
             [types, at] { return *at < types->size(); },
             [types, at] { return *at < types->size() ? runtime::toValue((*types)[(*at)++]) : Value(); }));
     });
-    b.methodRaw("set_parent", [](Entity& e, Args a) { return Value(e.set_parent(arg(a, 0).as<Entity>())); });
+    b.methodRaw("set_parent", [](Entity& e, Args a) { return Value(e.set_parent(argAt(a, 0).as<Entity>())); });
     b.methodRaw("get_parent", [](Entity& e, Args) { return Value(e.parent()); });
     b.methodRaw("getRootEntity", [](Entity& e, Args) { return Value(e.getRootEntity()); });
     b.methodRaw("get_children", [](Entity& e, Args) {
@@ -297,29 +294,29 @@ QUENDREL_DEFINE_CLASS(Entity, "ecs.core.Entity", nullptr, [](runtime::ClassBuild
     });
     b.method("hasChildren", &Entity::hasChildren);
     b.methodRaw("addChild", [](Entity& e, Args a) {
-        auto* child = arg(a, 0).as<Entity>();
+        auto* child = argAt(a, 0).as<Entity>();
         return Value(child && e.addChild(child));
     });
     b.methodRaw("removeChild", [](Entity& e, Args a) {
-        auto* child = arg(a, 0).as<Entity>();
+        auto* child = argAt(a, 0).as<Entity>();
         return Value(child && e.removeChild(child));
     });
     b.methodRaw("getChildEntitiesByTag", [](Entity& e, Args a) {
-        return Value(entityArray(e.getChildEntitiesByTag(textOrNothing(arg(a, 0)))));
+        return Value(entityArray(e.getChildEntitiesByTag(textOrNothing(argAt(a, 0)))));
     });
     b.methodRaw("toString", [](Entity& e, Args) { return Value(e.toString()); });
     b.staticField(
         "idCount", [] { return Value(Entity::idCount); },
         [](const Value& v) { Entity::idCount = runtime::toInt(v); });
     b.staticFunction("create", [](Args a) {
-        return Value(Entity::create(arg(a, 0), arg(a, 1).as<Entity>(), runtime::fromValue<bool>(arg(a, 2)),
-                                    textOrNothing(arg(a, 3)), textOrNothing(arg(a, 4))));
+        return Value(Entity::create(argAt(a, 0), argAt(a, 1).as<Entity>(), runtime::fromValue<bool>(argAt(a, 2)),
+                                    textOrNothing(argAt(a, 3)), textOrNothing(argAt(a, 4))));
     });
-    b.staticFunction("deepCopy", [](Args a) { return Entity::deepCopy(arg(a, 0)); });
-    b.staticFunction("merge", [](Args a) { return Entity::merge(arg(a, 0), arg(a, 1)); });
+    b.staticFunction("deepCopy", [](Args a) { return Entity::deepCopy(argAt(a, 0)); });
+    b.staticFunction("merge", [](Args a) { return Entity::merge(argAt(a, 0), argAt(a, 1)); });
     b.constructor([](Args a) {
-        return Entity::construct(arg(a, 0), arg(a, 1).as<Entity>(), runtime::fromValue<bool>(arg(a, 2)),
-                                 textOrNothing(arg(a, 3)), textOrNothing(arg(a, 4)));
+        return Entity::construct(argAt(a, 0), argAt(a, 1).as<Entity>(), runtime::fromValue<bool>(argAt(a, 2)),
+                                 textOrNothing(argAt(a, 3)), textOrNothing(argAt(a, 4)));
     });
     b.emptyConstructor([] { return runtime::make<Entity>(); });
 })
