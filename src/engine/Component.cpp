@@ -13,8 +13,9 @@ struct FieldNames {
     runtime::StringTable<const runtime::Class::PropertySlot*> settable;
 };
 
-runtime::StringTable<std::unique_ptr<FieldNames>>& componentFieldNameCache() {
-    static runtime::StringTable<std::unique_ptr<FieldNames>> cache;
+// Keyed by the class, which is unique per full dotted name; kept for the whole run.
+std::unordered_map<const runtime::Class*, std::unique_ptr<FieldNames>>& componentFieldNameCache() {
+    static std::unordered_map<const runtime::Class*, std::unique_ptr<FieldNames>> cache;
     return cache;
 }
 
@@ -24,12 +25,8 @@ runtime::StringTable<const runtime::Class*>& registeredComponentTypes() {
 }
 
 const FieldNames& namesOf(const runtime::Class& c) {
-    // Looked up by class identity first, so the hot path hashes no class name.
-    static std::unordered_map<const runtime::Class*, const FieldNames*> byClass;
-    if (auto hit = byClass.find(&c); hit != byClass.end()) return *hit->second;
     auto& cache = componentFieldNameCache();
-    auto it = cache.find(c.name());
-    if (it != cache.end()) return *(byClass[&c] = it->second.get());
+    if (auto it = cache.find(&c); it != cache.end()) return *it->second;
     auto names = std::make_unique<FieldNames>();
     for (const runtime::Member* m : c.members()) {
         std::string_view n = m->name;
@@ -43,8 +40,7 @@ const FieldNames& namesOf(const runtime::Class& c) {
         // A name of a method rather than a field is not definition data: it is skipped.
         if (slot.setter || (slot.field && slot.field->write)) names->settable.emplace(n, &slot);
     }
-    const FieldNames& made = *cache.emplace(c.name(), std::move(names)).first->second;
-    return *(byClass[&c] = &made);
+    return *cache.emplace(&c, std::move(names)).first->second;
 }
 
 }  // namespace
@@ -54,8 +50,8 @@ QUENDREL_DEFINE_CLASS(Component, "tarnwick.engine.Component", nullptr, [](runtim
     b.method("get_enabled", &Component::get_enabled);
     b.method("set_enabled", &Component::set_enabled);
     b.methodRaw("parentChanged", [](Component& c, runtime::Args a) {
-        auto entity = [&a](std::size_t i) { return i < a.size() ? Component::entityFromValue(a[i]) : nullptr; };
-        c.parentChanged(entity(0), entity(1));
+        c.parentChanged(Component::entityFromValue(runtime::argAt(a, 0)),
+                        Component::entityFromValue(runtime::argAt(a, 1)));
         return runtime::Value();
     });
     b.method("reuse", &Component::reuse);
