@@ -3,40 +3,20 @@
 // container does not own them, and a child must leave it before the child is destroyed.
 #pragma once
 
-#include <algorithm>
-#include <vector>
-
 #include "platform/Stage.h"
 
 namespace platform {
 
 class DisplayObjectContainer : public DisplayObject {
 public:
-    // Adding a child that is already here moves it to the top.
-    void addChild(DisplayObject& child) {
-        removeChild(child);
-        children_.push_back(&child);
-    }
-    bool removeChild(DisplayObject& child) {
-        auto it = std::find(children_.begin(), children_.end(), &child);
-        if (it == children_.end()) return false;
-        children_.erase(it);
-        return true;
-    }
-    bool contains(const DisplayObject& child) const {
-        return std::find(children_.begin(), children_.end(), &child) != children_.end();
-    }
+    void addChild(DisplayObject& child) { children_.add(child); }
+    bool removeChild(DisplayObject& child) { return children_.remove(child); }
+    bool contains(const DisplayObject& child) const { return children_.contains(child); }
     std::size_t numChildren() const { return children_.size(); }
-
-    void render() override {
-        // A child may take itself or others out while drawing.
-        std::vector<DisplayObject*> snapshot = children_;
-        for (DisplayObject* child : snapshot)
-            if (contains(*child)) child->render();
-    }
+    void render() override { children_.renderAll(); }
 
 private:
-    std::vector<DisplayObject*> children_;
+    DisplayList children_;
 };
 
 }  // namespace platform

@@ -12,10 +12,27 @@ DisplayObject::~DisplayObject() {
     if (stage_) stage_->removeChild(*this);
 }
 
+bool DisplayList::remove(DisplayObject& child) {
+    auto it = std::find(items_.begin(), items_.end(), &child);
+    if (it == items_.end()) return false;
+    items_.erase(it);
+    return true;
+}
+
+bool DisplayList::contains(const DisplayObject& child) const {
+    return std::find(items_.begin(), items_.end(), &child) != items_.end();
+}
+
+void DisplayList::renderAll() {
+    std::vector<DisplayObject*> snapshot = items_;
+    for (DisplayObject* child : snapshot)
+        if (contains(*child)) child->render();
+}
+
 Stage::Stage(Window* window) : window_(window) {}
 
 Stage::~Stage() {
-    for (DisplayObject* child : children_) child->stage_ = nullptr;
+    for (DisplayObject* child : children_.items()) child->stage_ = nullptr;
 }
 
 // ---- listeners -----------------------------------------------------------------------------
@@ -79,22 +96,17 @@ void Stage::flushPendingResize() {
 
 void Stage::addChild(DisplayObject& child) {
     if (child.stage_ && child.stage_ != this) child.stage_->removeChild(child);
-    children_.erase(std::remove(children_.begin(), children_.end(), &child), children_.end());
-    children_.push_back(&child);
+    children_.add(child);
     child.stage_ = this;
 }
 
 bool Stage::removeChild(DisplayObject& child) {
-    auto it = std::find(children_.begin(), children_.end(), &child);
-    if (it == children_.end()) return false;
-    children_.erase(it);
+    if (!children_.remove(child)) return false;
     child.stage_ = nullptr;
     return true;
 }
 
-bool Stage::contains(const DisplayObject& child) const {
-    return std::find(children_.begin(), children_.end(), &child) != children_.end();
-}
+bool Stage::contains(const DisplayObject& child) const { return children_.contains(child); }
 
 void Stage::render() {
     if (background_) {
@@ -102,10 +114,7 @@ void Stage::render() {
         glClearColor(((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    // A child may take itself or others off the stage while rendering.
-    std::vector<DisplayObject*> snapshot = children_;
-    for (DisplayObject* child : snapshot)
-        if (contains(*child)) child->render();
+    children_.renderAll();
 }
 
 // ---- context loss --------------------------------------------------------------------------

@@ -49,6 +49,24 @@ private:
     Stage* stage_ = nullptr;
 };
 
+// Display objects drawn in order, bottom first; not owned. Adding one already listed moves it
+// to the top. Drawing walks a snapshot, so a child may take itself or others out meanwhile.
+class DisplayList {
+public:
+    void add(DisplayObject& child) {
+        remove(child);
+        items_.push_back(&child);
+    }
+    bool remove(DisplayObject& child);
+    bool contains(const DisplayObject& child) const;
+    std::size_t size() const { return items_.size(); }
+    const std::vector<DisplayObject*>& items() const { return items_; }
+    void renderAll();
+
+private:
+    std::vector<DisplayObject*> items_;
+};
+
 using ListenerId = std::uint64_t;  // 0 is never handed out
 using Listener = std::function<void(const StageEvent&)>;
 
@@ -112,7 +130,7 @@ private:
     Window* window_;
     std::vector<Entry> listeners_;
     ListenerId nextId_ = 1;
-    std::vector<DisplayObject*> children_;
+    DisplayList children_;
     std::optional<std::uint32_t> background_;
     DisplayState recordedState_ = DisplayState::NORMAL;  // used only without a window
     bool resizeOwed_ = false;
