@@ -18,8 +18,8 @@ namespace platform {
 // scratch folder). Read anew at every call.
 std::string storageDirectory();
 
-// The whole content of a regular file, or nullopt when it is missing or unreadable.
-std::optional<std::string> readFile(const std::string& path);
+// The whole content of a regular file, or nullopt (runtime/Assets.h).
+using runtime::readFile;
 
 // Replaces the file's content as one step: the data goes to a temporary file beside it
 // (named path + ".tmp-" + a unique suffix, so no reader takes it for the real file), is

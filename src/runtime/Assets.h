@@ -18,6 +18,9 @@ namespace runtime {
 // reduces to nothing gives "".
 std::string normalizePath(std::string_view path);
 
+// The whole content of a regular file, or nullopt when it is missing or unreadable.
+std::optional<std::string> readFile(const std::string& path);
+
 }  // namespace runtime
 
 namespace runtime::assets {
