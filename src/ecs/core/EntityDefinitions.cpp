@@ -35,21 +35,20 @@ Pool& poolOf(const Value& definition) {
     return pool;
 }
 
-Value field(const Value& v, std::string_view name) {
-    return v.isNull() ? Value() : runtime::getField(v, name);
-}
+// A field of a definition or an entry read raw; null for a null definition.
+using runtime::getField;
 
 // The first non-null `key` along the "extend" chain, as text.
 Entity::Name inheritedText(const Value& definition, std::string_view key) {
-    for (Value d = definition; !d.isNull(); d = field(d, "extend")) {
-        Value v = field(d, key);
+    for (Value d = definition; !d.isNull(); d = getField(d, "extend")) {
+        Value v = getField(d, key);
         if (!v.isNull()) return runtime::toString(v);
     }
     return std::nullopt;
 }
 
 const runtime::Class* componentClassOf(const Value& entry) {
-    Value c = field(entry, "c");
+    Value c = getField(entry, "c");
     if (c.isNull()) return nullptr;
     auto* cls = c.as<runtime::ClassValue>();
     if (!cls) TRACE("WARNING: Component entry without a component class: " + runtime::toString(c));
@@ -106,7 +105,6 @@ runtime::Ref<Entity> Entity::create(const Value& definition, Entity* parent, boo
 void Entity::returnToPool() {
     if (_definition.isNull()) return;  // only entities built from a definition are pooled
     runtime::Ref<Entity> self(this);
-    poolOf(_definition);
     if (removalMarkerClass_ && has(*removalMarkerClass_)) remove(*removalMarkerClass_);
     poolOf(_definition).entities.push_front(std::move(self));
 }
@@ -129,18 +127,18 @@ void Entity::clearEntityPools() {
 // --- Inheritance --------------------------------------------------------------------------
 
 ClassMap<Value>& Entity::extendComponentDefinition(const Value& definition, ClassMap<Value>& map) {
-    Value extended = field(definition, "extend");
-    if (!extended.isNull() && !field(extended, "components").isNull())
+    Value extended = getField(definition, "extend");
+    if (!extended.isNull() && !getField(extended, "components").isNull())
         extendComponentDefinition(extended, map);
-    auto* entries = field(definition, "components").as<runtime::Array>();
+    auto* entries = getField(definition, "components").as<runtime::Array>();
     if (!entries) return map;
     for (std::size_t i = 0; i < entries->items.size(); ++i) {
         const Value entry = entries->items[i];
         const runtime::Class* cls = componentClassOf(entry);
         if (!cls) continue;
-        Value parameters = deepCopy(field(entry, "d"));
+        Value parameters = deepCopy(getField(entry, "d"));
         if (const Value* inherited = map.find(cls))
-            map.set(cls, merge(deepCopy(*inherited), parameters));
+            map.set(cls, merge(*inherited, parameters));  // both are this map's own copies
         else
             map.set(cls, std::move(parameters));
     }
@@ -148,9 +146,9 @@ ClassMap<Value>& Entity::extendComponentDefinition(const Value& definition, Clas
 }
 
 std::vector<Value>& Entity::extendChildDefinition(const Value& definition, std::vector<Value>& list) {
-    Value extended = field(definition, "extend");
+    Value extended = getField(definition, "extend");
     if (!extended.isNull()) extendChildDefinition(extended, list);
-    if (auto* children = field(definition, "children").as<runtime::Array>())
+    if (auto* children = getField(definition, "children").as<runtime::Array>())
         for (const Value& child : children->items) list.push_back(child);
     return list;
 }
