@@ -2,7 +2,7 @@
 // Each pair reports ns per operation; compare a by-name result with its floor's.
 #include <benchmark/benchmark.h>
 
-#include "engine/Component.h"
+#include "ecs/Component.h"
 #include "runtime/Reflect.h"
 
 using namespace runtime;

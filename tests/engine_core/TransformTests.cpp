@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "ecs/Ecs.h"
-#include "ecs/GeomValues.h"
+#include "runtime/GeomValues.h"
 #include "engine/core/CoreClasses.h"
 #include "engine/core/TransformComponent.h"
 

@@ -21,7 +21,7 @@
 
 #include "ecs/ClassMap.h"
 #include "ecs/signals/Signal.h"
-#include "engine/Component.h"
+#include "ecs/Component.h"
 
 namespace ecs::core {
 

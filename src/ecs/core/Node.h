@@ -31,7 +31,7 @@
 
 #include "ecs/ClassMap.h"
 #include "ecs/fwd.h"
-#include "engine/Component.h"
+#include "ecs/Component.h"
 
 namespace ecs::core {
 

@@ -9,7 +9,7 @@
 // an entity's poolability. Entities are marked by code only, never by a definition.
 #pragma once
 
-#include "engine/Component.h"
+#include "ecs/Component.h"
 
 namespace tarnwick::engine::core {
 

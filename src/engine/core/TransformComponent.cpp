@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "ecs/GeomValues.h"
+#include "runtime/GeomValues.h"
 #include "ecs/core/Entity.h"
 
 namespace tarnwick::engine::core {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "ecs/signals/Signal.h"
-#include "engine/Component.h"
+#include "ecs/Component.h"
 #include "geom/Mat23.h"
 #include "geom/Vec2.h"
 

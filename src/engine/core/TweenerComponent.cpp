@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "ecs/GeomValues.h"
+#include "runtime/GeomValues.h"
 #include "engine/core/EasingFunctions.h"
 
 namespace tarnwick::engine::core {

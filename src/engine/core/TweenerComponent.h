@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "engine/Component.h"
+#include "ecs/Component.h"
 #include "engine/core/KeySpline.h"
 
 namespace tarnwick::engine::core {

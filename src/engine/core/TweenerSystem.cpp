@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ecs/GeomValues.h"
+#include "runtime/GeomValues.h"
 #include "ecs/core/Entity.h"
 #include "engine/Game.h"  // the unscaled frame time, a virtual call: no link to the shell
 #include "runtime/Random.h"

@@ -1,4 +1,4 @@
-#include "ecs/GeomValues.h"
+#include "runtime/GeomValues.h"
 
 namespace runtime {
 

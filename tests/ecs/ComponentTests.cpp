@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/Component.h"
+#include "ecs/Component.h"
 
 using namespace runtime;
 using tarnwick::engine::Component;

@@ -1,4 +1,4 @@
-#include "engine/Component.h"
+#include "ecs/Component.h"
 
 #include <algorithm>
 #include <memory>
