@@ -13,7 +13,7 @@ class DisplayObjectContainer;
 
 namespace tarnwick::engine {
 class Component;
-class Game;
+class GameServices;
 }  // namespace tarnwick::engine
 
 namespace ecs {

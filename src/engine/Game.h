@@ -32,6 +32,7 @@
 #include "ecs/signals/Signal.h"
 #include "engine/PersistedData.h"
 #include "engine/Scene.h"
+#include "engine/services/GameServices.h"
 #include "platform/Stage.h"
 #include "runtime/Bind.h"
 
@@ -52,7 +53,7 @@ class AudioAssetManager;
 }
 class RenderTickProvider;
 
-class Game : public runtime::Object {
+class Game : public runtime::Object, public GameServices {
     QUENDREL_CLASS(Game)
 public:
     // The priority bands every system's getSystemPriority returns; systems run in ascending
@@ -120,8 +121,8 @@ public:
     void toggleFullscreen();
     void addBlackBars() { ++blackBars; }
     void removeBlackBars() { --blackBars; }
-    bool get_drawBlackBars() const { return get_menuShowing() || blackBars > 0; }
-    bool get_menuShowing() const { return !openMenus.empty(); }
+    bool get_drawBlackBars() const override { return get_menuShowing() || blackBars > 0; }
+    bool get_menuShowing() const override { return !openMenus.empty(); }
 
     // Stage event handlers.
     void onStageResized() { stageResizedDuringLastFrame = true; }
@@ -149,8 +150,8 @@ public:
     void slomo(double factor);
     // The last frame time before slow motion and pause, 0 without a tick provider. Virtual so
     // that the systems below the shell call it without linking the shell.
-    virtual double getUnadjustedFrameTime() const;
-    double getTimeAdjustmentFactor() const;
+    double getUnadjustedFrameTime() const override;
+    double getTimeAdjustmentFactor() const override;
 
     // --- Scenes -------------------------------------------------------------------------
     // The least of the scene registry the frame loop needs; the scene switching work builds on
@@ -181,10 +182,28 @@ public:
     // or null. Zero for x, y, rotation or scale means "not given": x and y place it at a world
     // position unless both are 0, a rotation is added to the definition's, a scale sets both
     // axes of the local scale.
-    virtual ecs::core::Entity* spawn(std::string_view name, double x = 0, double y = 0, double rotation = 0,
-                                     double scale = 0);
-    virtual ecs::core::Entity* spawnEntityDefinition(const runtime::Value& definition, double x = 0,
-                                                     double y = 0, double rotation = 0, double scale = 0);
+    ecs::core::Entity* spawn(std::string_view name, double x = 0, double y = 0, double rotation = 0,
+                             double scale = 0) override;
+    ecs::core::Entity* spawnEntityDefinition(const runtime::Value& definition, double x = 0, double y = 0,
+                                             double rotation = 0, double scale = 0) override;
+
+    // --- GameServices: what the systems reach -------------------------------------------
+    ecs::core::Engine* get_engine() const override { return engine.get(); }
+    Scene* get_currentScene() const override { return currentScene.get(); }
+    runtime::Record* get_entityDefinitions() const override { return entityDefinitions.get(); }
+    int get_w() const override { return w; }
+    int get_h() const override { return h; }
+    platform::Stage* get_mainStage() const override { return mainStage; }
+    platform::DisplayObjectContainer* get_sceneContainer() const override { return sceneContainer.get(); }
+    platform::KeyPoll* get_keyPoll() const override { return keyPoll.get(); }
+    ecs::signals::Signal<int, int>* get_stageResized() override { return &stageResized; }
+    rendering::RenderingContext* get_context() const override { return context.get(); }
+    rendering::SpritesheetManager* get_spritesheetManager() const override { return spritesheetManager.get(); }
+    audio::AudioAssetManager* get_audioAssetManager() const override { return audioAssetManager.get(); }
+    runtime::IntMap* get_layerDefinitions() const override { return layerDefinitions.get(); }
+    const std::vector<int>* get_worldLayers() const override { return &worldLayers; }
+    const std::vector<int>* get_screenLayers() const override { return &screenLayers; }
+    runtime::StringMap* get_localisedTexts() const override { return localisedTexts.get(); }
 
     // --- State --------------------------------------------------------------------------
     std::unique_ptr<PersistedData> gameData;               // the settings store; null in the core

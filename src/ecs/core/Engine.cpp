@@ -159,7 +159,7 @@ void Engine::releaseNodeList(const NodeClass& nodeClass) {
 
 // --- Systems --------------------------------------------------------------------------
 
-void Engine::addSystem(System* system, int priority, tarnwick::engine::Game* game,
+void Engine::addSystem(System* system, int priority, tarnwick::engine::GameServices* game,
                        platform::DisplayObjectContainer* container) {
     runtime::Ref<System> owned(system);
     if (std::find(systems_.begin(), systems_.end(), owned) != systems_.end()) return;  // added already

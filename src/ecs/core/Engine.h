@@ -75,7 +75,7 @@ public:
     // --- Systems ----------------------------------------------------------------------
     // Stores the priority, calls addToEngine, then links the system in; the engine holds it.
     // A system already in the engine is left alone.
-    void addSystem(System* system, int priority, tarnwick::engine::Game* game = nullptr,
+    void addSystem(System* system, int priority, tarnwick::engine::GameServices* game = nullptr,
                    platform::DisplayObjectContainer* container = nullptr);
     // The first system in update order of the class or a subclass.
     System* getSystem(const runtime::Class& type) const { return systemList_.get(type); }

@@ -20,7 +20,7 @@ QUENDREL_DEFINE_CLASS(System, "ecs.core.System", nullptr, [](runtime::ClassBuild
     b.constructor([](runtime::Args) { return runtime::make<System>(); });
 })
 
-void System::addToEngine(Engine& e, tarnwick::engine::Game* g, platform::DisplayObjectContainer* c) {
+void System::addToEngine(Engine& e, tarnwick::engine::GameServices* g, platform::DisplayObjectContainer* c) {
     engine = &e;
     game = g;
     container = c;

@@ -24,7 +24,7 @@ public:
     System() = default;
 
     // Subclasses that override these call the base first.
-    virtual void addToEngine(Engine& engine, tarnwick::engine::Game* game,
+    virtual void addToEngine(Engine& engine, tarnwick::engine::GameServices* game,
                              platform::DisplayObjectContainer* container);
     virtual void removeFromEngine(Engine& engine);
     // Once per engine update, with the frame time in seconds.
@@ -39,7 +39,7 @@ public:
     System* previous = nullptr;
     System* next = nullptr;
     int priority = 0;  // stored by Engine::addSystem
-    tarnwick::engine::Game* game = nullptr;
+    tarnwick::engine::GameServices* game = nullptr;
     Engine* engine = nullptr;
     platform::DisplayObjectContainer* container = nullptr;
     std::optional<std::string> shortName;  // cache of getShortName

@@ -20,7 +20,7 @@ ListIteratingSystem::ListIteratingSystem(const core::NodeClass& nc)
       nodeAddedFunction(signals::Delegate<Node*>::method<&ListIteratingSystem::nodeAdded>(this)),
       nodeRemovedFunction(signals::Delegate<Node*>::method<&ListIteratingSystem::nodeRemoved>(this)) {}
 
-void ListIteratingSystem::addToEngine(core::Engine& e, tarnwick::engine::Game* g,
+void ListIteratingSystem::addToEngine(core::Engine& e, tarnwick::engine::GameServices* g,
                                       platform::DisplayObjectContainer* c) {
     System::addToEngine(e, g, c);
     nodeList = e.getNodeList(nodeClass);

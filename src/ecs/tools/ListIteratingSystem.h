@@ -31,7 +31,7 @@ public:
 
     // Takes the engine's node list of the node class, calls `nodeAddedFunction` for every
     // node already in it (before the system's `init`) and subscribes the node functions.
-    void addToEngine(core::Engine& engine, tarnwick::engine::Game* game,
+    void addToEngine(core::Engine& engine, tarnwick::engine::GameServices* game,
                      platform::DisplayObjectContainer* container) override;
     // Unsubscribes; neither releases the node list nor reports the nodes still in it.
     void removeFromEngine(core::Engine& engine) override;

@@ -4,7 +4,7 @@
 
 #include "runtime/GeomValues.h"
 #include "ecs/core/Entity.h"
-#include "engine/Game.h"  // the unscaled frame time, a virtual call: no link to the shell
+#include "engine/services/GameServices.h"
 #include "runtime/Random.h"
 #include "runtime/Trace.h"
 
@@ -38,7 +38,7 @@ runtime::Ref<runtime::Record> zeroVector() {
 }
 }  // namespace
 
-void TweenerSystem::addToEngine(ecs::core::Engine& e, tarnwick::engine::Game* g,
+void TweenerSystem::addToEngine(ecs::core::Engine& e, tarnwick::engine::GameServices* g,
                                 platform::DisplayObjectContainer* c) {
     ListIteratingSystemOf::addToEngine(e, g, c);
     val = zeroVector();

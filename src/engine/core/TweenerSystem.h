@@ -29,7 +29,7 @@ class TweenerSystem : public ecs::tools::ListIteratingSystemOf<TweenerNode> {
     QUENDREL_CLASS(TweenerSystem)
 public:
     // The base's work, then a zero `val`.
-    void addToEngine(ecs::core::Engine& engine, tarnwick::engine::Game* game,
+    void addToEngine(ecs::core::Engine& engine, tarnwick::engine::GameServices* game,
                      platform::DisplayObjectContainer* container) override;
     // The base's work, then `val` is let go.
     void removeFromEngine(ecs::core::Engine& engine) override;

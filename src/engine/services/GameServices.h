@@ -1,0 +1,99 @@
+// What the engine's subsystems may ask of the application shell: the global services the
+// game object offers every system (it is handed to each system as `System::game`).
+//
+// The shell (`Game`, in src/engine) stands above every engine subsystem: it creates the
+// rendering context, the atlas registry and the scenes that add the systems. So the systems
+// reach it through this interface, declared below them, and never include the shell's
+// header. `Game` implements it; a test may implement it with a few overrides, since every
+// member has a neutral default (null, 0, empty).
+//
+// Add a member here when a subsystem needs one more service; keep it a plain accessor.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "runtime/Value.h"
+
+namespace ecs::core {
+class Engine;
+class Entity;
+}  // namespace ecs::core
+namespace ecs::signals {
+template <class... A>
+class Signal;
+}
+namespace platform {
+class DisplayObjectContainer;
+class KeyPoll;
+class Stage;
+}  // namespace platform
+namespace runtime {
+class IntMap;
+class Record;
+class StringMap;
+}  // namespace runtime
+
+namespace tarnwick::engine {
+
+class Scene;
+namespace rendering {
+class RenderingContext;
+class SpritesheetManager;
+}  // namespace rendering
+namespace audio {
+class AudioAssetManager;
+}
+
+class GameServices {
+public:
+    virtual ~GameServices() = default;
+
+    // --- The world -------------------------------------------------------------------------
+    virtual ecs::core::Engine* get_engine() const { return nullptr; }
+    virtual Scene* get_currentScene() const { return nullptr; }
+    // Named entity definitions: one field per definition; null before they are loaded.
+    virtual runtime::Record* get_entityDefinitions() const { return nullptr; }
+    // The entity built from the named definition, placed and added to the engine, or null.
+    // Zero for x, y, rotation or scale means "not given".
+    virtual ecs::core::Entity* spawn(std::string_view /*name*/, double /*x*/ = 0, double /*y*/ = 0,
+                                     double /*rotation*/ = 0, double /*scale*/ = 0) {
+        return nullptr;
+    }
+    virtual ecs::core::Entity* spawnEntityDefinition(const runtime::Value& /*definition*/, double /*x*/ = 0,
+                                                     double /*y*/ = 0, double /*rotation*/ = 0,
+                                                     double /*scale*/ = 0) {
+        return nullptr;
+    }
+
+    // --- Time ------------------------------------------------------------------------------
+    // The last frame time before slow motion and pause (seconds), 0 without a frame tick.
+    virtual double getUnadjustedFrameTime() const { return 0.0; }
+    // The factor frame times are multiplied by (1 normally; slow motion and pause lower it).
+    virtual double getTimeAdjustmentFactor() const { return 1.0; }
+
+    // --- Display and input -----------------------------------------------------------------
+    // The stage size, each rounded down to even.
+    virtual int get_w() const { return 0; }
+    virtual int get_h() const { return 0; }
+    virtual bool get_drawBlackBars() const { return false; }
+    virtual bool get_menuShowing() const { return false; }
+    virtual platform::Stage* get_mainStage() const { return nullptr; }
+    virtual platform::DisplayObjectContainer* get_sceneContainer() const { return nullptr; }
+    virtual platform::KeyPoll* get_keyPoll() const { return nullptr; }
+    // Dispatched after a stage resize was applied, with (w, h); null without a shell.
+    virtual ecs::signals::Signal<int, int>* get_stageResized() { return nullptr; }
+
+    // --- Assets and tables -----------------------------------------------------------------
+    virtual rendering::RenderingContext* get_context() const { return nullptr; }
+    virtual rendering::SpritesheetManager* get_spritesheetManager() const { return nullptr; }
+    virtual audio::AudioAssetManager* get_audioAssetManager() const { return nullptr; }
+    // Render-layer settings by layer number, and the world's and the screen's layer numbers.
+    virtual runtime::IntMap* get_layerDefinitions() const { return nullptr; }
+    virtual const std::vector<int>* get_worldLayers() const { return nullptr; }
+    virtual const std::vector<int>* get_screenLayers() const { return nullptr; }
+    // Text id -> localised text; null before the texts are loaded.
+    virtual runtime::StringMap* get_localisedTexts() const { return nullptr; }
+};
+
+}  // namespace tarnwick::engine
