@@ -173,6 +173,8 @@ protected:
 
 private:
     runtime::Ref<SpriteAnimation> makeAnimation(std::vector<int> frames, int rate) const;
+    using ParentListener = ecs::signals::Delegate<ecs::core::Entity*, const runtime::Class*>;
+    ParentListener parentListener();
     void unhookParent();
     void repack();
 };
