@@ -65,7 +65,8 @@ protected:
         sprites->resize(kWidth, kHeight);
         sprites->begin();
         const Corners upright = {0, 1, 0, 0, 1, 0, 1, 1};  // GL rows are bottom first
-        sprites->addSprite(target->texture.get(), geom::Mat23::translation(-14, 0), quad(32, 16), upright, white());
+        sprites->addSprite(target->texture.get(), geom::Mat23::translation(-14, 0), quad(32, 16), upright,
+                           white());
         sprites->end();
         triangles->resize(kWidth, kHeight);
         triangles->begin();
@@ -91,8 +92,10 @@ TEST_F(ContextRestoreTest, EveryObjectIsRebuiltAndTheNextFrameIsTheSame) {
     const std::array<int, 4> red = before.at(14, 27);
     EXPECT_GE(red[0], 250);
     EXPECT_LE(red[1] + red[2], 4);
-    const std::vector<ManagedObject*> order(context->managedObjects().begin(), context->managedObjects().end());
-    ASSERT_EQ(order.size(), 11u) << "texture, frame buffer and its texture, two batches of three, two buffers";
+    const std::vector<ManagedObject*> order(context->managedObjects().begin(),
+                                            context->managedObjects().end());
+    ASSERT_EQ(order.size(), 11u)
+        << "texture, frame buffer and its texture, two batches of three, two buffers";
     sprites->begin();  // leave some marks set across the loss
     sprites->end(false);
 

@@ -135,7 +135,8 @@ class TextureTest : public RenderingTest {
 protected:
     // Writes PNG files into a folder of their own and makes it the asset root.
     std::filesystem::path pngFolder() {
-        std::filesystem::path dir = std::filesystem::path(RENDERING_PICTURES_DIR).parent_path() / "png-assets";
+        std::filesystem::path dir =
+            std::filesystem::path(RENDERING_PICTURES_DIR).parent_path() / "png-assets";
         std::filesystem::create_directories(dir);
         runtime::assets::setRoot(dir);
         return dir;
@@ -144,12 +145,12 @@ protected:
 
 TEST_F(TextureTest, APngFromTheAssetStoreBecomesATextureOfItsPixels) {
     // 3 x 2, top row red, green, blue; bottom row white, half-transparent grey, clear.
-    const std::vector<std::uint8_t> rgba = {255, 0, 0,   255, 0,   255, 0,   255, 0, 0, 255, 255,
+    const std::vector<std::uint8_t> rgba = {255, 0,   0,   255, 0,   255, 0,   255, 0, 0, 255, 255,
                                             255, 255, 255, 255, 128, 128, 128, 128, 0, 0, 0,   0};
     std::filesystem::path dir = pngFolder();
     std::vector<std::uint8_t> png = encodePng(3, 2, rgba);
-    std::ofstream(dir / "three.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                             static_cast<std::streamsize>(png.size()));
+    std::ofstream(dir / "three.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 
     std::shared_ptr<Image> image = Image::load("assets/three.png");
     ASSERT_TRUE(image);
@@ -184,17 +185,19 @@ TEST_F(RenderingTest, ATextureTakesTheDefaultSettingsForZeros) {
         int wantMin, wantMag, wantWrapS, wantFormat, wantType;
     };
     const Case cases[] = {
-        {"all defaults", 0, 0, 0, false, 0, 0, GL_NEAREST, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_RGBA, GL_UNSIGNED_BYTE},
+        {"all defaults", 0, 0, 0, false, 0, 0, GL_NEAREST, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_RGBA,
+         GL_UNSIGNED_BYTE},
         {"mipmaps", 0, 0, 0, true, 0, 0, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_RGBA,
          GL_UNSIGNED_BYTE},
         {"given", GL_LINEAR, GL_NEAREST, GL_REPEAT, false, 0, 0, GL_LINEAR, GL_NEAREST, GL_REPEAT, GL_RGBA,
          GL_UNSIGNED_BYTE},
-        {"a data type alone is not used", 0, 0, 0, false, 0, GL_FLOAT, GL_NEAREST, GL_LINEAR, GL_CLAMP_TO_EDGE,
-         GL_RGBA, GL_UNSIGNED_BYTE},
+        {"a data type alone is not used", 0, 0, 0, false, 0, GL_FLOAT, GL_NEAREST, GL_LINEAR,
+         GL_CLAMP_TO_EDGE, GL_RGBA, GL_UNSIGNED_BYTE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        Texture texture(*context, image, c.minFilter, c.magFilter, c.wrapS, 0, c.mipmaps, c.format, c.dataType);
+        Texture texture(*context, image, c.minFilter, c.magFilter, c.wrapS, 0, c.mipmaps, c.format,
+                        c.dataType);
         EXPECT_EQ(texture.minFilter, c.wantMin);
         EXPECT_EQ(texture.magFilter, c.wantMag);
         EXPECT_EQ(texture.wrapS, c.wantWrapS);
@@ -302,7 +305,8 @@ TEST_F(ShaderProgramTest, AShaderThatDoesNotCompileIsTracedRaisedAndNotLeftRegis
               "Error returned when calling createShader");
     const auto& lines = trace.lines();
     ASSERT_EQ(lines.size(), 3u) << trace.text();
-    EXPECT_TRUE(std::regex_match(lines[0].message, std::regex(R"(Error compiling shader! \d+)"))) << lines[0].message;
+    EXPECT_TRUE(std::regex_match(lines[0].message, std::regex(R"(Error compiling shader! \d+)")))
+        << lines[0].message;
     EXPECT_FALSE(lines[1].message.empty()) << "the info log";
     EXPECT_TRUE(std::regex_match(lines[2].message, std::regex(R"(ERROR: \d+)"))) << lines[2].message;
     EXPECT_EQ(lines[0].file, "ShaderProgram.cpp");
@@ -314,8 +318,9 @@ TEST_F(ShaderProgramTest, AShaderThatDoesNotCompileIsTracedRaisedAndNotLeftRegis
 
 TEST_F(ShaderProgramTest, AMissingSourceFailsToCompile) {
     runtime::trace::Capture trace;
-    EXPECT_EQ(failureText([&] { ShaderProgram(context.get(), "shaders/solid.vert", "shaders/missing.frag"); }),
-              "Error returned when calling createShader");
+    EXPECT_EQ(
+        failureText([&] { ShaderProgram(context.get(), "shaders/solid.vert", "shaders/missing.frag"); }),
+        "Error returned when calling createShader");
     EXPECT_TRUE(trace.contains("Error compiling shader!"));
 }
 
@@ -328,7 +333,8 @@ TEST_F(ShaderProgramTest, AProgramThatDoesNotLinkIsTracedRaisedAndNotLeftRegiste
     ASSERT_EQ(lines.size(), 4u) << trace.text();
     EXPECT_EQ(lines[0].message, "Error in program linking!");
     EXPECT_FALSE(lines[1].message.empty()) << "the info log";
-    EXPECT_TRUE(std::regex_match(lines[2].message, std::regex(R"(VALIDATE_STATUS: \d+)"))) << lines[2].message;
+    EXPECT_TRUE(std::regex_match(lines[2].message, std::regex(R"(VALIDATE_STATUS: \d+)")))
+        << lines[2].message;
     EXPECT_TRUE(std::regex_match(lines[3].message, std::regex(R"(ERROR: \d+)"))) << lines[3].message;
     EXPECT_TRUE(context->managedObjects().empty());
 }

@@ -28,7 +28,8 @@ inline float packed(int r, int g, int b, int a = 255) {
 }
 inline float white() { return packed(255, 255, 255, 255); }
 
-inline std::shared_ptr<tarnwick::engine::rendering::Image> solidImage(int w, int h, std::array<std::uint8_t, 4> c) {
+inline std::shared_ptr<tarnwick::engine::rendering::Image> solidImage(int w, int h,
+                                                                      std::array<std::uint8_t, 4> c) {
     std::vector<std::uint8_t> pixels;
     for (int i = 0; i < w * h; ++i) pixels.insert(pixels.end(), c.begin(), c.end());
     return std::make_shared<tarnwick::engine::rendering::Image>(w, h, std::move(pixels));

@@ -33,20 +33,22 @@ std::string failureText(const std::function<void()>& action) {
 // Compares every pixel whose expected colour is known: `expected` gets the pixel centre in
 // world units (origin in the window's centre, y up, one unit per pixel) and answers nothing
 // for pixels on an edge, where rasterisers may differ.
-void expectPicture(const Picture& picture, const std::function<std::optional<Colour>(double, double)>& expected,
-                   int tolerance = 0) {
+void expectPicture(const Picture& picture,
+                   const std::function<std::optional<Colour>(double, double)>& expected, int tolerance = 0) {
     int checked = 0, wrong = 0;
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x) {
-            std::optional<Colour> want = expected(x + 0.5 - picture.width / 2.0, y + 0.5 - picture.height / 2.0);
+            std::optional<Colour> want =
+                expected(x + 0.5 - picture.width / 2.0, y + 0.5 - picture.height / 2.0);
             if (!want) continue;
             ++checked;
             Colour got = picture.at(x, y);
             bool same = true;
             for (int c = 0; c < 3; ++c) same = same && std::abs(got[c] - (*want)[c]) <= tolerance;
             if (!same && ++wrong <= 5)
-                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << got[0] << "," << got[1] << "," << got[2]
-                              << " instead of " << (*want)[0] << "," << (*want)[1] << "," << (*want)[2];
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << got[0] << "," << got[1] << ","
+                              << got[2] << " instead of " << (*want)[0] << "," << (*want)[1] << ","
+                              << (*want)[2];
         }
     EXPECT_EQ(wrong, 0) << "of " << checked << " pixels checked";
     EXPECT_GT(checked, picture.width * picture.height / 2) << "most pixels are away from edges";
@@ -54,7 +56,7 @@ void expectPicture(const Picture& picture, const std::function<std::optional<Col
 
 // The quadrant texture on a quad of half size `half` seen through `matrix`, over `background`.
 std::function<std::optional<Colour>(double, double)> quadrantsThrough(const geom::Mat23& matrix, double half,
-                                                                     Colour background, double margin) {
+                                                                      Colour background, double margin) {
     geom::Mat23 inverse = *matrix.inverse();
     return [=](double wx, double wy) -> std::optional<Colour> {
         geom::Vec2 local = inverse.transformPoint(wx, wy);
@@ -102,7 +104,8 @@ TEST_F(SpriteBatchTest, TheVertexColourTintsTheTexture) {
     Texture texture(*context, solidImage(1, 1, {255, 255, 255, 255}));
     Texture grey(*context, solidImage(1, 1, {200, 100, 50, 255}));
     batch->begin();
-    batch->addSprite(&texture, geom::Mat23::translation(-12, 0), quad(20, 20), fullUvs(), packed(255, 128, 0));
+    batch->addSprite(&texture, geom::Mat23::translation(-12, 0), quad(20, 20), fullUvs(),
+                     packed(255, 128, 0));
     batch->addSprite(&grey, geom::Mat23::translation(12, 0), quad(20, 20), fullUvs(), packed(255, 255, 0));
     batch->end();
     Picture picture = frame("tinted-quads");
@@ -115,7 +118,8 @@ TEST_F(SpriteBatchTest, OverlappingQuadsBlendByTheirAlpha) {
     Texture texture(*context, solidImage(1, 1, {255, 255, 255, 255}));
     batch->begin();
     batch->addSprite(&texture, geom::Mat23::translation(-8, 0), quad(32, 32), fullUvs(), packed(255, 0, 0));
-    batch->addSprite(&texture, geom::Mat23::translation(8, 0), quad(32, 32), fullUvs(), packed(0, 0, 255, 128));
+    batch->addSprite(&texture, geom::Mat23::translation(8, 0), quad(32, 32), fullUvs(),
+                     packed(0, 0, 255, 128));
     batch->end();
     Picture picture = frame("blended-quads");
     // Source alpha 128/255 over what is there.
@@ -127,7 +131,8 @@ TEST_F(SpriteBatchTest, OverlappingQuadsBlendByTheirAlpha) {
     batch->set_blendingEnabled(false);
     batch->begin();
     batch->addSprite(&texture, geom::Mat23::translation(-8, 0), quad(32, 32), fullUvs(), packed(255, 0, 0));
-    batch->addSprite(&texture, geom::Mat23::translation(8, 0), quad(32, 32), fullUvs(), packed(0, 0, 255, 128));
+    batch->addSprite(&texture, geom::Mat23::translation(8, 0), quad(32, 32), fullUvs(),
+                     packed(0, 0, 255, 128));
     batch->end();
     expectColourNear(readWindow(kWidth, kHeight).at(32, 24), {0, 0, 255, 128});
 }
@@ -179,7 +184,8 @@ TEST_F(SpriteBatchTest, TheFlipsNegateTheMatrixColumnsInTheVertices) {
     batch->addSprite(&texture, m, quad(2, 2), fullUvs(), white());
     EXPECT_EQ(v[2], -3.0f);
     EXPECT_EQ(v[3], 4.0f);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(v[10]), std::bit_cast<std::uint32_t>(white())) << "the colour's bits";
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(v[10]), std::bit_cast<std::uint32_t>(white()))
+        << "the colour's bits";
     batch->end();
 }
 
@@ -214,8 +220,9 @@ TEST_F(SpriteBatchTest, ABeginWithoutMatricesFailsAndLeavesTheBatchIdle) {
               "setProjection()");
     EXPECT_FALSE(fresh.drawing);
     fresh.resize(800, 600);
-    EXPECT_EQ(failureText([&] { fresh.begin(); }),
-              "Cannot render without view matrix, eihter pass it as a parameter or call setViewPositionAndScale()");
+    EXPECT_EQ(
+        failureText([&] { fresh.begin(); }),
+        "Cannot render without view matrix, eihter pass it as a parameter or call setViewPositionAndScale()");
     EXPECT_FALSE(fresh.drawing) << "a failed begin must not block the next one";
     fresh.setViewPositionAndScale({0, 0}, {1, 1});
     EXPECT_NO_THROW(fresh.begin());

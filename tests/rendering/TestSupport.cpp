@@ -1,10 +1,10 @@
+#include <SDL.h>
+
 #include <cstdio>
 #include <fstream>
 
 #include "RenderingFixture.h"
 #include "runtime/Assets.h"
-
-#include <SDL.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
@@ -49,8 +49,10 @@ void EPOXY_CALLSPEC hook_glDrawElements(GLenum mode, GLsizei count, GLenum type,
     real_glDrawElements(mode, count, type, offset);
 }
 
-#define SPY_ALL(X) X(glBindBuffer) X(glBufferData) X(glBufferSubData) X(glBindTexture) X(glActiveTexture) \
-    X(glUseProgram) X(glEnable) X(glDisable) X(glBlendFunc) X(glBindFramebuffer) X(glDrawElements)
+#define SPY_ALL(X)                                                                                     \
+    X(glBindBuffer)                                                                                    \
+    X(glBufferData) X(glBufferSubData) X(glBindTexture) X(glActiveTexture) X(glUseProgram) X(glEnable) \
+        X(glDisable) X(glBlendFunc) X(glBindFramebuffer) X(glDrawElements)
 
 #define SAVED(fn) decltype(epoxy_##fn) saved_##fn = nullptr;
 SPY_ALL(SAVED)
@@ -60,10 +62,10 @@ SPY_ALL(SAVED)
 
 GLSpy::GLSpy() {
     activeSpy = this;
-#define INSTALL(fn)                                                                          \
-    saved_##fn = epoxy_##fn;                                                                 \
-    real_##fn = reinterpret_cast<decltype(epoxy_##fn)>(SDL_GL_GetProcAddress(#fn));          \
-    EXPECT_TRUE(real_##fn) << #fn;                                                           \
+#define INSTALL(fn)                                                                 \
+    saved_##fn = epoxy_##fn;                                                        \
+    real_##fn = reinterpret_cast<decltype(epoxy_##fn)>(SDL_GL_GetProcAddress(#fn)); \
+    EXPECT_TRUE(real_##fn) << #fn;                                                  \
     epoxy_##fn = hook_##fn;
     SPY_ALL(INSTALL)
 #undef INSTALL
@@ -109,7 +111,8 @@ std::filesystem::path savePicture(const std::string& name, const Picture& pictur
     std::filesystem::path file = dir / (name + ".png");
     // GL rows come bottom first.
     stbi_flip_vertically_on_write(1);
-    stbi_write_png(file.string().c_str(), picture.width, picture.height, 4, picture.rgba.data(), picture.width * 4);
+    stbi_write_png(file.string().c_str(), picture.width, picture.height, 4, picture.rgba.data(),
+                   picture.width * 4);
     stbi_flip_vertically_on_write(0);
     return file;
 }

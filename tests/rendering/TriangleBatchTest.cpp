@@ -46,7 +46,8 @@ TEST_F(TriangleBatchTest, TexturedTrianglesAreDrawnWhereTheirTransformPutsThem) 
     batch->set_blendingEnabled(false);  // packed alpha is at most 254: exact colours need no blending
     batch->begin(nullptr, nullptr, true, true);  // the flips do not apply to triangles
     batch->addTriangle(&texture, geom::Mat23::translation(-6, 2), corners, uvs, packed(255, 0, 0));
-    batch->addTriangleWithFloats(&texture, geom::Mat23::scaling(0.25, 0.25).concat(geom::Mat23::translation(22, -14)),
+    batch->addTriangleWithFloats(&texture,
+                                 geom::Mat23::scaling(0.25, 0.25).concat(geom::Mat23::translation(22, -14)),
                                  packed(0, 255, 0), -20, -10, 20, -10, 0, 15, 0, 0, 1, 0, 0.5f, 1);
     EXPECT_EQ(batch->vertexBuffer->vertices[2], 0.0f) << "c is written as it is";
     EXPECT_EQ(batch->vertexBuffer->vertices[3], 1.0f) << "d is written as it is";
@@ -62,8 +63,8 @@ TEST_F(TriangleBatchTest, TexturedTrianglesAreDrawnWhereTheirTransformPutsThem) 
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const double wx = x + 0.5 - 32, wy = y + 0.5 - 24;
-            const double d = std::min({side(wx, wy, -26, -8, 14, -8), side(wx, wy, 14, -8, -6, 17),
-                                       side(wx, wy, -6, 17, -26, -8)});
+            const double d = std::min(
+                {side(wx, wy, -26, -8, 14, -8), side(wx, wy, 14, -8, -6, 17), side(wx, wy, -6, 17, -26, -8)});
             if (std::abs(d) < 1 || (wx > 12 && wy < -8)) continue;  // edges, and the small one
             ++checked;
             EXPECT_EQ(rgb(picture.at(x, y)), rgb(d > 0 ? kRed : kBlack)) << x << ", " << y;

@@ -36,8 +36,8 @@ void checkRoom(std::span<std::uint8_t> buffer, int width, int height) {
     const std::size_t needed = bytesOf(width, height);
     if (buffer.size() >= needed) return;
     runtime::raise(runtime::Value("FrameBuffer: a buffer of " + std::to_string(buffer.size()) +
-                                  " bytes cannot hold " + std::to_string(width) + " x " + std::to_string(height) +
-                                  " pixels (" + std::to_string(needed) + " bytes)"));
+                                  " bytes cannot hold " + std::to_string(width) + " x " +
+                                  std::to_string(height) + " pixels (" + std::to_string(needed) + " bytes)"));
 }
 
 }  // namespace
@@ -75,8 +75,8 @@ void FrameBuffer::create() {
     glGenFramebuffers(1, &name);
     id = name;
     glBindFramebuffer(GL_FRAMEBUFFER, id);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, static_cast<GLenum>(texture->target), texture->id,
-                           0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, static_cast<GLenum>(texture->target),
+                           texture->id, 0);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     // The texture was bound only to be attached: leaving it bound and marked would make a
     // batch that draws with it later skip its bind while another texture is bound.

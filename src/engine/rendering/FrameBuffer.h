@@ -35,7 +35,8 @@ public:
     // A target of about width × height: each edge limited to the context's largest texture,
     // scaled by its frame-buffer quality (truncated) and, without non-power-of-two textures,
     // rounded up to a power of two (at least 2).
-    static std::unique_ptr<FrameBuffer> createMaxSizeAndQuality(RenderingContext& context, int width, int height);
+    static std::unique_ptr<FrameBuffer> createMaxSizeAndQuality(RenderingContext& context, int width,
+                                                                int height);
 
     // A new framebuffer object with the texture attached. An incomplete one destroys this
     // frame buffer and raises "Framebuffer not complete" with the cause (": incomplete

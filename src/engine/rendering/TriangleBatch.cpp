@@ -21,7 +21,8 @@ constexpr int kTriangleFloats = 3 * kVertexSize;
 
 }  // namespace
 
-TriangleBatch::TriangleBatch(RenderingContext& context_, int size_) : SpriteBatch(context_, size_, NoGeometry{}) {
+TriangleBatch::TriangleBatch(RenderingContext& context_, int size_)
+    : SpriteBatch(context_, size_, NoGeometry{}) {
     createVerticesAndIndices(size);
 }
 
@@ -29,7 +30,8 @@ void TriangleBatch::createVerticesAndIndices(int triangles) {
     const int n = triangles * 3;
     vertexBuffer = std::make_unique<VertexBuffer>(*context, n, kVertexSize, false, true);
     indexBuffer = std::make_unique<IndexBuffer>(*context, n, true, false);
-    for (int k = 0; k < n; ++k) indexBuffer->indices[static_cast<std::size_t>(k)] = static_cast<std::uint16_t>(k);
+    for (int k = 0; k < n; ++k)
+        indexBuffer->indices[static_cast<std::size_t>(k)] = static_cast<std::uint16_t>(k);
     indexBuffer->create();
     vertexData_ = vertexBuffer->vertices.data();
     vertexCapacity_ = static_cast<int>(vertexBuffer->vertices.size());
@@ -37,7 +39,8 @@ void TriangleBatch::createVerticesAndIndices(int triangles) {
 
 void TriangleBatch::flush() {
     if (idx == 0) return;
-    if (get_blendingEnabled()) glBlendFunc(static_cast<GLenum>(get_blendSrc()), static_cast<GLenum>(get_blendDst()));
+    if (get_blendingEnabled())
+        glBlendFunc(static_cast<GLenum>(get_blendSrc()), static_cast<GLenum>(get_blendDst()));
     drawPending(3, kTriangleFloats);
 }
 
@@ -57,22 +60,23 @@ bool TriangleBatch::prepareTextured(Texture* newTexture) {
 void TriangleBatch::addTriangle(Texture* newTexture, const geom::Mat23& m, std::span<const float> vertices,
                                 std::span<const float> uvs, float color) {
     if (!prepareTextured(newTexture)) return;
-    _addTriangle(vertices, uvs, color, static_cast<float>(m.a), static_cast<float>(m.b), static_cast<float>(m.c),
-                 static_cast<float>(m.d), static_cast<float>(m.tx), static_cast<float>(m.ty));
+    _addTriangle(vertices, uvs, color, static_cast<float>(m.a), static_cast<float>(m.b),
+                 static_cast<float>(m.c), static_cast<float>(m.d), static_cast<float>(m.tx),
+                 static_cast<float>(m.ty));
 }
 
 void TriangleBatch::addTriangleWithFloats(Texture* newTexture, const geom::Mat23& m, float color, float x0,
-                                          float y0, float x1, float y1, float x2, float y2, float u0, float v0,
-                                          float u1, float v1, float u2, float v2) {
+                                          float y0, float x1, float y1, float x2, float y2, float u0,
+                                          float v0, float u1, float v1, float u2, float v2) {
     if (!prepareTextured(newTexture)) return;
     _addTriangleWithFloats(color, static_cast<float>(m.a), static_cast<float>(m.b), static_cast<float>(m.c),
-                           static_cast<float>(m.d), static_cast<float>(m.tx), static_cast<float>(m.ty), x0, y0, x1,
-                           y1, x2, y2, u0, v0, u1, v1, u2, v2);
+                           static_cast<float>(m.d), static_cast<float>(m.tx), static_cast<float>(m.ty), x0,
+                           y0, x1, y1, x2, y2, u0, v0, u1, v1, u2, v2);
 }
 
-void TriangleBatch::addTriangleWithFloatsNoTexture(const geom::Mat23& m, float color, float x0, float y0, float x1,
-                                                   float y1, float x2, float y2, float u0, float v0, float u1,
-                                                   float v1, float u2, float v2) {
+void TriangleBatch::addTriangleWithFloatsNoTexture(const geom::Mat23& m, float color, float x0, float y0,
+                                                   float x1, float y1, float x2, float y2, float u0, float v0,
+                                                   float u1, float v1, float u2, float v2) {
     if (!drawing) notDrawing();
     if (texture) {
         flush();
@@ -82,20 +86,21 @@ void TriangleBatch::addTriangleWithFloatsNoTexture(const geom::Mat23& m, float c
         flush();
     }
     _addTriangleWithFloats(color, static_cast<float>(m.a), static_cast<float>(m.b), static_cast<float>(m.c),
-                           static_cast<float>(m.d), static_cast<float>(m.tx), static_cast<float>(m.ty), x0, y0, x1,
-                           y1, x2, y2, u0, v0, u1, v1, u2, v2);
+                           static_cast<float>(m.d), static_cast<float>(m.tx), static_cast<float>(m.ty), x0,
+                           y0, x1, y1, x2, y2, u0, v0, u1, v1, u2, v2);
 }
 
-void TriangleBatch::_addTriangle(std::span<const float> vertices, std::span<const float> uvs, float color, float a,
-                                 float b, float c, float d, float tx, float ty) {
+void TriangleBatch::_addTriangle(std::span<const float> vertices, std::span<const float> uvs, float color,
+                                 float a, float b, float c, float d, float tx, float ty) {
     assert(vertices.size() >= 6 && uvs.size() >= 6 && "a triangle has three corners");
     _addTriangleWithFloats(color, a, b, c, d, tx, ty, vertices[0], vertices[1], vertices[2], vertices[3],
                            vertices[4], vertices[5], uvs[0], uvs[1], uvs[2], uvs[3], uvs[4], uvs[5]);
 }
 
-void TriangleBatch::_addTriangleWithFloats(float color, float a, float b, float c, float d, float tx, float ty,
-                                           float x0, float y0, float x1, float y1, float x2, float y2, float u0,
-                                           float v0, float u1, float v1, float u2, float v2) {
+void TriangleBatch::_addTriangleWithFloats(float color, float a, float b, float c, float d, float tx,
+                                           float ty, float x0, float y0, float x1, float y1, float x2,
+                                           float y2, float u0, float v0, float u1, float v1, float u2,
+                                           float v2) {
     assert(!full(kTriangleFloats) && "no room for the triangle");
     const float corners[3][4] = {{x0, y0, u0, v0}, {x1, y1, u1, v1}, {x2, y2, u2, v2}};
     float* out = vertexData_ + idx;

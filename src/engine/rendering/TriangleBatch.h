@@ -31,11 +31,11 @@ public:
                                float x1, float y1, float x2, float y2, float u0, float v0, float u1, float v1,
                                float u2, float v2);
     // The raw appends: no checks; the caller makes room.
-    void _addTriangle(std::span<const float> vertices, std::span<const float> uvs, float color, float a, float b,
-                      float c, float d, float tx, float ty);
+    void _addTriangle(std::span<const float> vertices, std::span<const float> uvs, float color, float a,
+                      float b, float c, float d, float tx, float ty);
     void _addTriangleWithFloats(float color, float a, float b, float c, float d, float tx, float ty, float x0,
-                                float y0, float x1, float y1, float x2, float y2, float u0, float v0, float u1,
-                                float v1, float u2, float v2);
+                                float y0, float x1, float y1, float x2, float y2, float u0, float v0,
+                                float u1, float v1, float u2, float v2);
 
 protected:
     void createVerticesAndIndices(int size) override;
