@@ -217,7 +217,7 @@ TEST_F(SpriteTest, PlayAnimationsPlaysEachNamedAnimationOnceInOrder) {
         // walk, then idle (one frame: it never completes), so the second walk waits.
         EXPECT_EQ(shown, (std::vector<std::string>{"walk", "idle"}));
         EXPECT_EQ(done.names, std::vector<std::string>{"walk"});
-        EXPECT_EQ(s->queuedAnimations(), std::deque<std::string>{"walk"});
+        EXPECT_EQ(s->queuedAnimations(), std::vector<std::string>{"walk"});
     }
     // With two animations of several frames each the sequence runs through.
     auto r = sprite("runner");

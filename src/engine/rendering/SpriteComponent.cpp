@@ -363,7 +363,7 @@ void SpriteComponent::animationComplete() {
     onComplete.dispatch(this, currentAnimationName);
     if (animationQueue.empty()) return;
     const std::string next = std::move(animationQueue.front());
-    animationQueue.pop_front();
+    animationQueue.erase(animationQueue.begin());
     play(next);
 }
 
