@@ -83,9 +83,9 @@ std::string temporaryPathFor(const std::string& path) {
 }
 
 // The step that failed and the system's reason; errno is read before anything can change it.
-std::string failure(std::string_view step, const std::string& file) {
+std::string failure(std::string_view step) {
     int code = errno;
-    return std::string(step) + " " + file + ": " + std::strerror(code);
+    return std::string(step) + ": " + std::strerror(code);
 }
 
 // Whether a file name is one of writeFileAtomic's temporary files whose writer is gone.
@@ -139,17 +139,17 @@ bool writeFileAtomic(const std::string& path, std::string_view content, std::str
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return fail(failure("cannot create", temporary));
+    if (fd < 0) return fail(failure("cannot create the temporary file beside it"));
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
     std::string why;
     if (!writeAll(fd, content))
-        why = failure("cannot write", temporary);
+        why = failure("cannot write the temporary file");
     else if (::fsync(fd) != 0)
-        why = failure("cannot flush", temporary);
-    if (::close(fd) != 0 && why.empty()) why = failure("cannot close", temporary);
+        why = failure("cannot flush the temporary file");
+    if (::close(fd) != 0 && why.empty()) why = failure("cannot close the temporary file");
     if (why.empty() && ::rename(temporary.c_str(), path.c_str()) != 0)
-        why = failure("cannot rename the new content over", path);
+        why = failure("cannot rename the temporary file over it");
     if (!why.empty()) {
         ::unlink(temporary.c_str());
         return fail(std::move(why));

@@ -27,7 +27,8 @@ using runtime::readFile;
 // (named path + ".tmp-" + the process id + "-" + a suffix unique to this process, so no
 // reader takes it for the real file and no other process meets the name), is flushed to the
 // disk, and is then renamed over the file. Returns false on any failure, with the step and
-// the system's reason in `error` when given; the old file is then untouched and the temporary
+// the system's reason in `error` when given ("cannot write the temporary file: No space left
+// on device"); the old file is then untouched and the temporary
 // file removed. The file keeps its permissions; a new file gets the process's default ones.
 bool writeFileAtomic(const std::string& path, std::string_view content, std::string* error = nullptr);
 

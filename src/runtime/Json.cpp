@@ -178,8 +178,12 @@ private:
         Enter(JsonWriter& writer, const Object* o) : writer_(writer) {
             std::vector<const Object*>& path = writer.path_;
             if (path.size() >= static_cast<std::size_t>(kMaxDepth)) {
-                // Only a value this deep can be one that contains itself.
-                if (std::find(path.begin(), path.end(), o) != path.end())
+                // Only a value this deep can be one that contains itself: then some container
+                // stands twice on the way down.
+                std::vector<const Object*> seen(path);
+                seen.push_back(o);
+                std::sort(seen.begin(), seen.end());
+                if (std::adjacent_find(seen.begin(), seen.end()) != seen.end())
                     throw Error("the value contains itself");
                 throw Error(kTooDeep);
             }

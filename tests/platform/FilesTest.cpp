@@ -103,8 +103,7 @@ TEST_F(FilesTest, AWriteIntoAReadOnlyFolderLeavesTheOldFileIntact) {
     testing_support::runUnprivileged([&] {
         std::string error;
         EXPECT_FALSE(writeFileAtomic(file, "new save", &error));
-        EXPECT_EQ(error.rfind("cannot create " + file + ".tmp-", 0), 0u) << error;
-        EXPECT_NE(error.find(": Permission denied"), std::string::npos) << error;
+        EXPECT_EQ(error, "cannot create the temporary file beside it: Permission denied");
         EXPECT_EQ(readFile(file), "old save");
     });
     EXPECT_EQ(readFile(file), "old save");
@@ -118,7 +117,7 @@ TEST_F(FilesTest, FailedWritesSayWhy) {
 
     fs::create_directory(path("taken"));
     EXPECT_FALSE(writeFileAtomic(path("taken"), "x", &error));
-    EXPECT_EQ(error.rfind("cannot rename the new content over " + path("taken") + ": ", 0), 0u) << error;
+    EXPECT_EQ(error, "cannot rename the temporary file over it: Is a directory");
 
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -130,8 +129,7 @@ TEST_F(FilesTest, FailedWritesSayWhy) {
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_FALSE(written);
-    EXPECT_EQ(error.rfind("cannot write " + path("big.json.tmp-"), 0), 0u) << error;
-    EXPECT_NE(error.find(": File too large"), std::string::npos) << error;
+    EXPECT_EQ(error, "cannot write the temporary file: File too large");
 }
 
 // Kills the test instead of letting it hang when a call blocks.
