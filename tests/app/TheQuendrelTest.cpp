@@ -1,6 +1,7 @@
 // The main class as the program starts it: crash reporting first, then the shell, full screen
 // by default, the ready callback, frames until the window closes, and crash reports that stay
 // on the disk.
+#include <csignal>
 #include <filesystem>
 #include <stdexcept>
 
@@ -8,6 +9,7 @@
 #include "heist/TheQuendrel.h"
 #include "heist/TheQuendrelCrashDumper.h"
 #include "platform/OpenGLView.h"
+#include "runtime/Trace.h"
 
 namespace vesker {
 namespace {
@@ -120,6 +122,24 @@ TEST_F(TheQuendrelTest, ACrashIsWrittenToTheStorageFolderAndNotSent) {
     EXPECT_EQ(sent, 1);
     EXPECT_EQ(crashReports().size(), 3u);
     app->stage().removeChild(bomb);
+}
+
+using TheQuendrelDeathTest = TheQuendrelTest;
+
+TEST_F(TheQuendrelDeathTest, ACrashDuringTheStartIsReported) {
+    EXPECT_EXIT(
+        {
+            // The crash strikes while Game's constructor lists the saves.
+            runtime::trace::setSink([](const runtime::trace::Line& line) {
+                if (line.message.rfind("Reading save-files from: ", 0) == 0) ::raise(SIGSEGV);
+            });
+            startQuendrel({"-window"});
+        },
+        ::testing::ExitedWithCode(1), "");
+    std::vector<std::string> reports = crashReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].rfind("TheQuendrel_", 0), 0u);
+    EXPECT_NE(storage.read("crashes/" + reports[0])->find("error: Fatal signal SIGSEGV"), std::string::npos);
 }
 
 }  // namespace
