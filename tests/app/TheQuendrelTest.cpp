@@ -1,14 +1,17 @@
 // The main class as the program starts it: crash reporting first, then the shell, full screen
 // by default, the ready callback, frames until the window closes, and crash reports that stay
 // on the disk.
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <stdexcept>
 
 #include "GameFixture.h"
+#include "engine/EntityDefinitionsLoader.h"
 #include "heist/TheQuendrel.h"
 #include "heist/TheQuendrelCrashDumper.h"
 #include "platform/OpenGLView.h"
+#include "runtime/Assets.h"
 #include "runtime/Trace.h"
 
 namespace vesker {
@@ -65,6 +68,21 @@ TEST_F(TheQuendrelTest, StartsWithTheCrashReporterAndRunsFramesInAWindow) {
     frameAfter(16);
     frameAfter(16);
     EXPECT_EQ(frames, 2) << "the frame loop runs";
+}
+
+TEST_F(TheQuendrelTest, AbsentDefinitionFilesAreNamedInOneLine) {
+    std::size_t absent = 0;
+    for (const std::string& path : tarnwick::engine::EntityDefinitionsLoader::startupFiles())
+        if (!runtime::assets::exists(path)) ++absent;
+    runtime::trace::Capture trace;
+    startQuendrel({"-window"});
+    EXPECT_FALSE(trace.contains("WARNING: Could not read file: assets/definitions/")) << trace.text();
+    const std::string summary =
+        "WARNING: " + std::to_string(absent) + " of the 24 definition files are absent and were skipped: ";
+    EXPECT_EQ(std::count_if(trace.lines().begin(), trace.lines().end(),
+                            [&](const auto& line) { return line.message.rfind(summary, 0) == 0; }),
+              absent > 0 ? 1 : 0)
+        << trace.text();
 }
 
 TEST_F(TheQuendrelTest, FullScreenIsTheDefaultAndReadyFollowsTheSwitch) {
