@@ -18,12 +18,12 @@ install_packages() {
   fi
 }
 
-# Compiles through ccache when it is installed. The cache lives in the user's home, so it
-# outlives the build folder and a fresh clone; paths are hashed relative to the checkout, so
-# a clone in another folder hits the same entries.
+# Compiles through ccache when it is installed. The cache lives in the user's home (ccache's
+# own default folder), so it outlives the build folder and a fresh clone; paths are hashed
+# relative to the checkout, so a clone in another folder hits the same entries.
 compiler_launcher_args() {
   command -v ccache >/dev/null || return 0
-  export CCACHE_DIR=${CCACHE_DIR:-$HOME/.ccache}
+  export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
   export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
   echo "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"

@@ -4,8 +4,8 @@
 #include <SDL_filesystem.h>
 #include <SDL_stdinc.h>
 #include <dirent.h>
-#include <signal.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
