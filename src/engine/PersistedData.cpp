@@ -128,9 +128,9 @@ bool PersistedData::load(std::string_view name) {
 
 bool PersistedData::moveAside(const std::string& path) {
     std::string target = path + ".broken";
-    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(target)); ++n)
-        target = path + ".broken-" + std::to_string(n);
     std::error_code error;
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(target, error)); ++n)
+        target = path + ".broken-" + std::to_string(n);
     std::filesystem::rename(path, target, error);
     if (error) {
         TRACE("Could not move the broken file " + path + " aside (" + error.message() +
