@@ -167,6 +167,7 @@ Game::Game(Options options) : Game() {
     readyCallback_ = std::move(options.readyCallback);
     dataName = options.dataName.empty() ? "vesker" : options.dataName;
 
+    platform::removeLeftoverTemporaryFiles(platform::storageDirectory());  // of runs that were killed
     gameData = std::make_unique<PersistedData>();
     gameData->load(dataName);
     allSaves = getSaves(dataName);
