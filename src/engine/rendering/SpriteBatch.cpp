@@ -46,9 +46,11 @@ SpriteBatch::SpriteBatch(RenderingContext& context_, int size_) : SpriteBatch(co
     createVerticesAndIndices(size);
 }
 
-SpriteBatch::SpriteBatch(RenderingContext& context_, int size_, NoGeometry) : context(&context_), size(size_) {
+SpriteBatch::SpriteBatch(RenderingContext& context_, int size_, NoGeometry)
+    : context(&context_), size(size_) {
     if (size > MAX_SIZE)
-        runtime::raise(runtime::Value("Can't have more than 10922 sprites per batch: " + std::to_string(size)));
+        runtime::raise(
+            runtime::Value("Can't have more than 10922 sprites per batch: " + std::to_string(size)));
     assert(size >= 1 && "a batch holds at least one item");
     defaultShader = createDefaultShader();
     shader_ = defaultShader.get();
@@ -62,15 +64,16 @@ SpriteBatch::~SpriteBatch() {
 }
 
 std::unique_ptr<ShaderProgram> SpriteBatch::createDefaultShader() {
-    return std::make_unique<ShaderProgram>(context, "engine/shaders/vertex.vert", "engine/shaders/fragment.frag");
+    return std::make_unique<ShaderProgram>(context, "engine/shaders/vertex.vert",
+                                           "engine/shaders/fragment.frag");
 }
 
 void SpriteBatch::lookUpLocations() {
     const GLuint program = shader_ ? shader_->program : 0;
     locationsOf_ = shader_ ? shader_->generation : 0;
     if (program == 0) {
-        transformAttribute1 = transformAttribute2 = vertexPositionAttribute = texCoordAttribute = colorAttribute =
-            -1;
+        transformAttribute1 = transformAttribute2 = vertexPositionAttribute = texCoordAttribute =
+            colorAttribute = -1;
         textureUniform = projectionMatrixUniform = viewMatrixUniform = -1;
         return;
     }
@@ -164,11 +167,14 @@ void SpriteBatch::begin(const util::Mat4* projection, const util::Mat4* view, bo
     // batch idle and the next one can succeed.
     if (!projection) projection = projectionMatrix ? &*projectionMatrix : nullptr;
     if (!projection)
-        fail("Cannot render without projection matrix, eihter pass it as a parameter or call resize() or "
-             "setProjection()");
+        fail(
+            "Cannot render without projection matrix, eihter pass it as a parameter or call resize() or "
+            "setProjection()");
     if (!view) view = viewMatrix ? &*viewMatrix : nullptr;
     if (!view)
-        fail("Cannot render without view matrix, eihter pass it as a parameter or call setViewPositionAndScale()");
+        fail(
+            "Cannot render without view matrix, eihter pass it as a parameter or call "
+            "setViewPositionAndScale()");
     assert(vertexBuffer && "the batch was destroyed");
 
     drawing = true;
@@ -237,8 +243,8 @@ void SpriteBatch::addSprite(Texture* newTexture, const geom::Mat23& m, std::span
                static_cast<float>(m.tx), static_cast<float>(m.ty));
 }
 
-void SpriteBatch::_addSprite(std::span<const float> vertices, std::span<const float> uvs, float color, float a,
-                             float b, float c, float d, float tx, float ty) {
+void SpriteBatch::_addSprite(std::span<const float> vertices, std::span<const float> uvs, float color,
+                             float a, float b, float c, float d, float tx, float ty) {
     assert(vertices.size() >= 8 && uvs.size() >= 8 && "a quad has four corners");
     assert(!full(kQuadFloats) && "no room for the quad");
     float* out = vertexData_ + idx;

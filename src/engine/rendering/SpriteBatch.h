@@ -92,8 +92,8 @@ public:
     void addSprite(Texture* texture, const geom::Mat23& matrix, std::span<const float> vertices,
                    std::span<const float> uvs, float color);
     // The raw append: no drawing, texture or room check, no flips. The caller makes room.
-    void _addSprite(std::span<const float> vertices, std::span<const float> uvs, float color, float a, float b,
-                    float c, float d, float tx, float ty);
+    void _addSprite(std::span<const float> vertices, std::span<const float> uvs, float color, float a,
+                    float b, float c, float d, float tx, float ty);
     // Releases the buffers and the batch's own shader; does not end a drawing batch or touch
     // GL state. The batch is unusable afterwards.
     virtual void destroy();
@@ -128,11 +128,11 @@ public:
     int projectionMatrixUniform = -1;
     int viewMatrixUniform = -1;
     int textureUniform = -1;
-    std::optional<util::Mat4> projectionMatrix;  // until setProjection or resize
-    std::optional<util::Mat4> viewMatrix;        // until setViewPositionAndScale
-    Texture* texture = nullptr;                  // of the quads in the vertex array; not owned
+    std::optional<util::Mat4> projectionMatrix;    // until setProjection or resize
+    std::optional<util::Mat4> viewMatrix;          // until setViewPositionAndScale
+    Texture* texture = nullptr;                    // of the quads in the vertex array; not owned
     std::unique_ptr<ShaderProgram> defaultShader;  // made and released by the batch
-    int idx = 0;             // floats written since the last flush
+    int idx = 0;                                   // floats written since the last flush
     bool drawing = false;
     int numComponents = 0;
     int spriteCount = 0;  // items drawn by the last flush
