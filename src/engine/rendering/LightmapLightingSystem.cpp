@@ -69,7 +69,9 @@ void LightmapLightingSystem::afterRender(CameraComponent& lights) {
     glClearColor(0, 0, 0, 1);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT);
-    spriteBatch->begin(&main->projectionMatrix, &main->viewMatrix);
+    // The quad is the viewport itself: the camera's projection, without its view (the world
+    // picture already shows the camera's position and zoom).
+    spriteBatch->begin(&main->projectionMatrix, &identityView_);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, main->heightmapFrameBuffer->texture->id);
     glActiveTexture(GL_TEXTURE2);

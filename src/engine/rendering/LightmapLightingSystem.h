@@ -8,7 +8,8 @@
 // The system does not wire itself: the level gives the lights camera an `afterRender` that
 // calls this one's, and sets `mainCamera` (a camera with `renderToTexture` and
 // `renderHeightmap`). Priority 16; no per-frame work of its own. The quad follows the stage
-// size through the stage-resize signal.
+// size through the stage-resize signal and is drawn with the main camera's projection alone,
+// so it covers the viewport wherever the camera stands and whatever its zoom.
 //
 // LightSourceComponent is the data of a light (colour and falloff), set from definitions.
 #pragma once
@@ -57,8 +58,11 @@ public:
     int heightmapTextureUniform = -1;
     int lightmapTextureUniform = -1;
     int cameraScaleUniform = -1;
-    CameraSystem* cameraSystem = nullptr;
+    runtime::Ref<CameraSystem> cameraSystem;
     float colorWithAlpha;  // opaque white, packed
+
+private:
+    util::Mat4 identityView_ = util::MathUtils::createMat4();
 };
 
 class LightSourceComponent : public Component {

@@ -196,8 +196,9 @@ void RenderSystem::setViewportAndBars(const CameraComponent& c) {
         glScissor(0, barY, barX, h + 2 * barY);
         clear(0);
     }
-    glDisable(GL_SCISSOR_TEST);
     glViewport(barX, barY, w, h);
+    // The camera's own clear stays inside its viewport, so the bars stay black.
+    glScissor(barX, barY, w, h);
 }
 
 void RenderSystem::beginDefaultBatch(CameraComponent& c) {
@@ -234,6 +235,7 @@ void RenderSystem::drawCamera(CameraComponent& c, double dt) {
     if (target) target->begin();
     setViewportAndBars(c);
     if (c.clear) clear(c.backgroundColor);
+    glDisable(GL_SCISSOR_TEST);
 
     runtime::IntMap* table = game ? game->get_layerDefinitions() : nullptr;
     defaultSpriteBatch->setBlendFunction(c.blendSrc, c.blendDst);

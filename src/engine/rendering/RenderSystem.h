@@ -65,7 +65,7 @@ public:
 
     std::unique_ptr<SpriteBatch> defaultSpriteBatch;    // while in an engine with a GL context
     std::unique_ptr<SpriteBatch> heightmapSpriteBatch;
-    CameraSystem* cameraSystem = nullptr;  // set by init
+    runtime::Ref<CameraSystem> cameraSystem;  // set by init; kept alive while linked
     RenderingContext* context = nullptr;
     // Scratch of the frame: the camera drawn last, its rectangle and whether it changed.
     CameraComponent* camera = nullptr;
