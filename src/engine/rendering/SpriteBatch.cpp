@@ -226,43 +226,13 @@ void SpriteBatch::_normalizeGLState() {
 
 // ---- quads -------------------------------------------------------------------------------------
 
-void SpriteBatch::addSprite(Texture* newTexture, const geom::Mat23& m, std::span<const float> vertices,
-                            std::span<const float> uvs, float color) {
-    if (!drawing) fail("Illegal State: trying to draw a batch before begin()");
-    if (!newTexture) return;
-    if (newTexture == texture) {
-        if (full(kQuadFloats)) flush();
-    } else {
-        flush();
-        if (texture) texture->bound = false;
-        texture = newTexture;
-    }
-    const auto c = static_cast<float>(flipX ? -m.c : m.c);
-    const auto d = static_cast<float>(flipY ? -m.d : m.d);
-    _addSprite(vertices, uvs, color, static_cast<float>(m.a), static_cast<float>(m.b), c, d,
-               static_cast<float>(m.tx), static_cast<float>(m.ty));
+void SpriteBatch::changeTexture(Texture* newTexture) {
+    flush();
+    if (texture) texture->bound = false;
+    texture = newTexture;
 }
 
-void SpriteBatch::_addSprite(std::span<const float> vertices, std::span<const float> uvs, float color,
-                             float a, float b, float c, float d, float tx, float ty) {
-    assert(vertices.size() >= 8 && uvs.size() >= 8 && "a quad has four corners");
-    assert(!full(kQuadFloats) && "no room for the quad");
-    float* out = vertexData_ + idx;
-    for (int k = 0; k < 4; ++k, out += kVertexSize) {
-        out[0] = a;
-        out[1] = b;
-        out[2] = c;
-        out[3] = d;
-        out[4] = tx;
-        out[5] = ty;
-        out[6] = vertices[2 * k];
-        out[7] = vertices[2 * k + 1];
-        out[8] = uvs[2 * k];
-        out[9] = uvs[2 * k + 1];
-        out[10] = color;  // a plain float copy keeps the packed bits (never a NaN)
-    }
-    idx += kQuadFloats;
-}
+void SpriteBatch::notDrawing() { fail("Illegal State: trying to draw a batch before begin()"); }
 
 void SpriteBatch::flush() { drawPending(6, kQuadFloats); }
 

@@ -15,10 +15,6 @@ namespace {
 constexpr int kVertexSize = 12;
 constexpr int kTriangleFloats = 3 * kVertexSize;
 
-[[noreturn]] void notDrawing() {
-    runtime::raise(runtime::Value("Illegal State: trying to draw a batch before begin()"));
-}
-
 }  // namespace
 
 TriangleBatch::TriangleBatch(RenderingContext& context_, int size_)
@@ -44,31 +40,15 @@ void TriangleBatch::flush() {
     drawPending(3, kTriangleFloats);
 }
 
-bool TriangleBatch::prepareTextured(Texture* newTexture) {
-    if (!drawing) notDrawing();
-    if (!newTexture) return false;
-    if (newTexture == texture) {
-        if (full(kTriangleFloats)) flush();
-    } else {
-        flush();
-        if (texture) texture->bound = false;
-        texture = newTexture;
-    }
-    return true;
-}
-
-void TriangleBatch::addTriangle(Texture* newTexture, const geom::Mat23& m, std::span<const float> vertices,
-                                std::span<const float> uvs, float color) {
-    if (!prepareTextured(newTexture)) return;
-    _addTriangle(vertices, uvs, color, static_cast<float>(m.a), static_cast<float>(m.b),
-                 static_cast<float>(m.c), static_cast<float>(m.d), static_cast<float>(m.tx),
-                 static_cast<float>(m.ty));
-}
-
 void TriangleBatch::addTriangleWithFloats(Texture* newTexture, const geom::Mat23& m, float color, float x0,
                                           float y0, float x1, float y1, float x2, float y2, float u0,
                                           float v0, float u1, float v1, float u2, float v2) {
-    if (!prepareTextured(newTexture)) return;
+    if (!drawing) notDrawing();
+    if (!newTexture) return;
+    if (newTexture != texture)
+        changeTexture(newTexture);
+    else if (full(kTriangleFloats))
+        flush();
     _addTriangleWithFloats(color, static_cast<float>(m.a), static_cast<float>(m.b), static_cast<float>(m.c),
                            static_cast<float>(m.d), static_cast<float>(m.tx), static_cast<float>(m.ty), x0,
                            y0, x1, y1, x2, y2, u0, v0, u1, v1, u2, v2);
@@ -88,13 +68,6 @@ void TriangleBatch::addTriangleWithFloatsNoTexture(const geom::Mat23& m, float c
     _addTriangleWithFloats(color, static_cast<float>(m.a), static_cast<float>(m.b), static_cast<float>(m.c),
                            static_cast<float>(m.d), static_cast<float>(m.tx), static_cast<float>(m.ty), x0,
                            y0, x1, y1, x2, y2, u0, v0, u1, v1, u2, v2);
-}
-
-void TriangleBatch::_addTriangle(std::span<const float> vertices, std::span<const float> uvs, float color,
-                                 float a, float b, float c, float d, float tx, float ty) {
-    assert(vertices.size() >= 6 && uvs.size() >= 6 && "a triangle has three corners");
-    _addTriangleWithFloats(color, a, b, c, d, tx, ty, vertices[0], vertices[1], vertices[2], vertices[3],
-                           vertices[4], vertices[5], uvs[0], uvs[1], uvs[2], uvs[3], uvs[4], uvs[5]);
 }
 
 void TriangleBatch::_addTriangleWithFloats(float color, float a, float b, float c, float d, float tx,

@@ -39,10 +39,43 @@ public:
 
 protected:
     void createVerticesAndIndices(int size) override;
-
-private:
-    // Steps shared by the textured adds: false when the triangle is dropped.
-    bool prepareTextured(Texture* texture);
 };
+
+// The per-triangle path of the array form, inline: it runs for every triangle of a frame.
+
+inline void TriangleBatch::addTriangle(Texture* newTexture, const geom::Mat23& m,
+                                       std::span<const float> vertices, std::span<const float> uvs,
+                                       float color) {
+    if (!drawing) notDrawing();
+    if (!newTexture) return;
+    if (newTexture != texture)
+        changeTexture(newTexture);
+    else if (full(36))
+        flush();
+    _addTriangle(vertices, uvs, color, static_cast<float>(m.a), static_cast<float>(m.b),
+                 static_cast<float>(m.c), static_cast<float>(m.d), static_cast<float>(m.tx),
+                 static_cast<float>(m.ty));
+}
+
+inline void TriangleBatch::_addTriangle(std::span<const float> vertices, std::span<const float> uvs,
+                                        float color, float a, float b, float c, float d, float tx, float ty) {
+    assert(vertices.size() >= 6 && uvs.size() >= 6 && "a triangle has three corners");
+    assert(!full(36) && "no room for the triangle");
+    float* out = vertexData_ + idx;
+    for (int k = 0; k < 3; ++k, out += 12) {
+        out[0] = a;
+        out[1] = b;
+        out[2] = c;
+        out[3] = d;
+        out[4] = tx;
+        out[5] = ty;
+        out[6] = vertices[2 * k];
+        out[7] = vertices[2 * k + 1];
+        out[8] = uvs[2 * k];
+        out[9] = uvs[2 * k + 1];
+        out[10] = color;
+    }
+    idx += 36;
+}
 
 }  // namespace tarnwick::engine::rendering
