@@ -215,7 +215,7 @@ TEST_F(RenderSystemTest, TheLightmapLightsTheWorldPicture) {
     lights.backgroundColor = 0x404040;  // the ambient light
     lights.blendDst = 1;                // lights add up (GL_ONE)
     lights.afterRender = [&](CameraComponent& c) { lighting->afterRender(c); };
-    lighting->mainCamera = &world;
+    lighting->mainCamera = Ref<CameraComponent>(&world);
     frame();
     frame();
     const Pixels p = window();
@@ -245,10 +245,18 @@ TEST_F(RenderSystemTest, ASpriteThatChangesLayerMovesAndLeavesNothingBehind) {
     frame();
     expectTile(window(), WOOD, 0.5, 0, px(0.25), py(0), "on the floor: not drawn");
     s->get<SpriteComponent>()->layer = OBJECTS;
-    frame();
+    frame();  // drawn where it was in this frame, moved at its end
     EXPECT_EQ(layer(FLOOR)->size(), 0);
     EXPECT_EQ(layer(OBJECTS)->size(), 2);
+    expectTile(window(), WOOD, 0.5, 0, px(0.25), py(0), "still where it was");
+    frame();
     expectTile(window(), CARPET, 0, 0, px(0.25), py(0), "moved: drawn last in its new layer");
+    s->get<SpriteComponent>()->layer = FLOOR;  // and back, from a layer that is drawn
+    frame();
+    frame();
+    EXPECT_EQ(layer(FLOOR)->size(), 1);
+    EXPECT_EQ(layer(OBJECTS)->size(), 1);
+    expectTile(window(), WOOD, 0.5, 0, px(0.25), py(0), "back on the floor");
     engine->removeEntity(s.get());
     EXPECT_EQ(layer(OBJECTS)->size(), 1);
     EXPECT_EQ(layer(FLOOR)->size(), 0);

@@ -92,7 +92,7 @@ void CameraSystem::nodeAdded(CameraNode* node) {
         }
         depthSortedCameras[j] = c;
     }
-    if (!current) current = &camera;
+    if (!current) current = runtime::Ref<CameraComponent>(&camera);
 }
 
 void CameraSystem::updateNode(CameraNode* node, double) {
@@ -151,13 +151,13 @@ Ref<Entity> CameraSystem::createDefaultCamera(const std::vector<int>& renderLaye
 
 Ref<Entity> CameraSystem::createDefaultWorldCamera(const std::vector<int>& renderLayers, int depth, bool clear) {
     Ref<Entity> entity = createDefaultCamera(renderLayers, depth, clear);
-    if (!current) current = entity->get<CameraComponent>();
+    if (!current) current = runtime::Ref<CameraComponent>(entity->get<CameraComponent>());
     return entity;
 }
 
 Ref<Entity> CameraSystem::createDefaultScreenCamera(const std::vector<int>& renderLayers, int depth, bool clear) {
     Ref<Entity> entity = createDefaultCamera(renderLayers, depth, clear);
-    if (!screen) screen = entity->get<CameraComponent>();
+    if (!screen) screen = runtime::Ref<CameraComponent>(entity->get<CameraComponent>());
     return entity;
 }
 

@@ -27,7 +27,7 @@ int Layer::size() const {
     return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.node; }));
 }
 
-void Layer::addTile(RenderNode* node) { entries_.push_back({node, 0, kAllCameras}); }
+void Layer::addTile(RenderNode* node) { entries_.push_back({node, node->sprite, node->transform, 0, kAllCameras}); }
 
 void Layer::removeTile(RenderNode* node) {
     if (!walking_) {
@@ -41,6 +41,11 @@ void Layer::removeTile(RenderNode* node) {
         }
     std::erase(nodesForHeightMap, node);
     nodesForHeightMapLength = static_cast<int>(nodesForHeightMap.size());
+}
+
+void Layer::collectChangedLayer(std::vector<RenderNode*>& out) const {
+    for (const Entry& e : entries_)
+        if (e.node && e.sprite->layer != layerIndex) out.push_back(e.node);
 }
 
 void Layer::compact() {
@@ -84,13 +89,12 @@ void Layer::sort(double (*compare)(const RenderNode&, const RenderNode&)) {
     const std::size_t n = entries_.size();
     if (n < 2) return;
     for (std::size_t i = 1; i < n; ++i) {
-        const RenderNode& node = *entries_[i].node;
-        const RenderNode& previous = *entries_[i - 1].node;
         // Unmoved neighbours are taken to be in order.
-        if (!node.transform->transformChangedDuringCurrentFrame &&
-            !previous.transform->transformChangedDuringCurrentFrame)
+        if (!entries_[i].transform->transformChangedDuringCurrentFrame &&
+            !entries_[i - 1].transform->transformChangedDuringCurrentFrame)
             continue;
-        if (compare(node, previous) >= 0) continue;
+        const RenderNode& node = *entries_[i].node;
+        if (compare(node, *entries_[i - 1].node) >= 0) continue;
         std::size_t to = i - 1;
         while (to > 0 && compare(node, *entries_[to - 1].node) < 0) --to;
         std::rotate(entries_.begin() + static_cast<std::ptrdiff_t>(to), entries_.begin() + static_cast<std::ptrdiff_t>(i),
@@ -100,8 +104,7 @@ void Layer::sort(double (*compare)(const RenderNode&, const RenderNode&)) {
 
 // --- Passes -------------------------------------------------------------------------------
 
-void Layer::draw(SpriteBatch& batch, RenderNode& node, Texture* texture) {
-    SpriteComponent& s = *node.sprite;
+void Layer::draw(SpriteBatch& batch, SpriteComponent& s, TransformComponent& transform, Texture* texture) {
     const int frame = s.currentAnimation ? s.currentAnimation->indice : 0;
     if (s.clipVertices) {
         // Clip corners run left-top, right-top, right-bottom, left-bottom; the batch takes
@@ -115,7 +118,7 @@ void Layer::draw(SpriteBatch& batch, RenderNode& node, Texture* texture) {
         tempUVs = *s.clipUVs;
     else
         s.tilesheet->getUVs(tempUVs.data(), frame, s.flipX, s.flipY, s.flipXY);
-    batch.addSprite(texture, node.transform->get_global(), tempVertices, tempUVs, static_cast<float>(s._colorABGR));
+    batch.addSprite(texture, transform.get_global(), tempVertices, tempUVs, static_cast<float>(s._colorABGR));
 }
 
 void Layer::renderColor(double dt, SpriteBatch& batch, double cullXMin, double cullXMax, double cullYMin,
@@ -133,14 +136,16 @@ void Layer::renderColor(double dt, SpriteBatch& batch, double cullXMin, double c
     // Without a slot nothing is remembered: every sprite is tested.
     const bool remembered = cameraSlot >= 0 && cameraSlot < CAMERA_SLOTS;
     const std::uint32_t bit = remembered ? 1u << cameraSlot : 0u;
+    visited = true;
     walking_ = true;
     // By index: a listener may append nodes (visited in this pass) or leave holes.
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         if (!e.node) continue;
         RenderNode& node = *e.node;
-        SpriteComponent& s = *node.sprite;
-        TransformComponent& t = *node.transform;
+        SpriteComponent& s = *e.sprite;
+        TransformComponent& t = *e.transform;
+        if (s.layer != layerIndex && changedLayer) changedLayer->push_back(&node);
         if (t.transformChangedDuringCurrentFrame) {
             e.staleFor = kAllCameras;  // every camera tests it again
             t.transformChangedDuringCurrentFrame = false;
@@ -164,7 +169,7 @@ void Layer::renderColor(double dt, SpriteBatch& batch, double cullXMin, double c
         }
         if (hiddenByParent(s)) continue;
         if (!s._visible || s.culled || s._alpha == 0) continue;
-        draw(batch, node, s.texture);
+        draw(batch, s, t, s.texture);
         if (s.tilesheet && s.tilesheet->heightmapTexture) {
             nodesForHeightMap.push_back(&node);
             ++nodesForHeightMapLength;
@@ -177,11 +182,11 @@ void Layer::renderColor(double dt, SpriteBatch& batch, double cullXMin, double c
 void Layer::render(SpriteBatch& batch) {
     walking_ = true;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        RenderNode* node = entries_[i].node;
-        if (!node) continue;
-        const SpriteComponent& s = *node->sprite;
+        const Entry& e = entries_[i];
+        if (!e.node) continue;
+        SpriteComponent& s = *e.sprite;
         if (hiddenByParent(s) || !s.enabled() || !s._visible || s.culled || s._alpha == 0) continue;
-        draw(batch, *node, s.texture);
+        draw(batch, s, *e.transform, s.texture);
     }
     walking_ = false;
     if (holes_) compact();
@@ -191,7 +196,7 @@ void Layer::renderHeightmap(SpriteBatch& batch) {
     const int count = nodesForHeightMapLength;
     for (int i = 0; i < count && i < static_cast<int>(nodesForHeightMap.size()); ++i) {
         RenderNode& node = *nodesForHeightMap[static_cast<std::size_t>(i)];
-        draw(batch, node, node.sprite->tilesheet->heightmapTexture);
+        draw(batch, *node.sprite, *node.transform, node.sprite->tilesheet->heightmapTexture);
     }
 }
 

@@ -60,6 +60,8 @@ public:
 
     struct Entry {
         RenderNode* node;  // null: a hole left by a removal during a pass
+        SpriteComponent* sprite;  // the node's, read without going through the node
+        core::TransformComponent* transform;
         std::uint32_t culledFor;  // bit s: outside camera slot s's rectangle at its last test
         std::uint32_t staleFor;   // bit s: moved since camera slot s last tested it
     };
@@ -71,11 +73,19 @@ public:
     std::array<float, CORNER_COUNT * COORDS_PER_VERT> tempVertices{};
     std::array<float, CORNER_COUNT * COORDS_PER_UV> tempUVs{};
 
+    // Appends to `out` every node whose sprite now names another layer number.
+    void collectChangedLayer(std::vector<RenderNode*>& out) const;
+
+    // Where the colour pass reports the nodes whose sprite names another layer number (the
+    // render system moves them after the frame); null: not reported.
+    std::vector<RenderNode*>* changedLayer = nullptr;
+    bool visited = false;  // a colour pass ran since the owner last cleared it
+
     // Cull tests made by every layer since the start (a statistic for tests and benchmarks).
     static inline long long cullTests = 0;
 
 private:
-    void draw(SpriteBatch& batch, RenderNode& node, Texture* texture);
+    void draw(SpriteBatch& batch, SpriteComponent& sprite, core::TransformComponent& transform, Texture* texture);
     void compact();
 
     std::vector<Entry> entries_;  // drawing order

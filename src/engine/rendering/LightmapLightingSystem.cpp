@@ -23,7 +23,7 @@ LightmapLightingSystem::~LightmapLightingSystem() = default;
 
 void LightmapLightingSystem::init() {
     System::init();
-    cameraSystem = engine ? engine->getSystem<CameraSystem>() : nullptr;
+    cameraSystem = runtime::Ref<CameraSystem>(engine ? engine->getSystem<CameraSystem>() : nullptr);
     RenderingContext* context = game ? game->get_context() : nullptr;
     if (!context) return;  // no GL: nothing to compose with
     lightingShader = std::make_unique<ShaderProgram>(context, "engine/shaders/vertex.vert",

@@ -61,11 +61,12 @@ void RenderSystem::removeFromEngine(ecs::core::Engine& e) {
 void RenderSystem::destroyLayers() {
     for (auto& [index, slot] : layers_) slot.layer->destroy();
     layers_.clear();
+    changedLayer_.clear();
 }
 
 void RenderSystem::init() {
     ListIteratingSystemOf::init();
-    cameraSystem = engine ? engine->getSystem<CameraSystem>() : nullptr;
+    cameraSystem = runtime::Ref<CameraSystem>(engine ? engine->getSystem<CameraSystem>() : nullptr);
     runtime::IntMap* table = game ? game->get_layerDefinitions() : nullptr;
     if (!table || !engine) return;
     for (const auto& entry : table->map.entries()) {
@@ -89,6 +90,7 @@ RenderLayer* RenderSystem::addLayer(int layerIndex) {
     if (slot.layer) slot.layer->destroy();  // replaced: nothing else reaches it any more
     slot = LayerSlot{};
     slot.owned = std::make_unique<Layer>(layerIndex);
+    slot.owned->changedLayer = &changedLayer_;
     slot.layer = slot.owned.get();
     return slot.layer;
 }
@@ -119,14 +121,24 @@ void RenderSystem::nodeRemoved(RenderNode* node) {
     node->sprite->spritesheetManager = nullptr;
 }
 
+// The colour passes reported the nodes of the layers they drew; the layers no camera drew
+// are looked through here. Sprites handed to a system layer are that system's.
 void RenderSystem::moveSpritesThatChangedLayer() {
-    for (RenderNode* node : nodes()) {
+    for (auto& [index, slot] : layers_) {
+        if (!slot.owned) continue;
+        if (!slot.owned->visited) slot.owned->collectChangedLayer(changedLayer_);
+        slot.owned->visited = false;
+    }
+    // A node may be reported twice (two cameras) or have left meanwhile.
+    for (RenderNode* node : changedLayer_) {
         const int wanted = node->sprite->layer;
         if (!node->inLayer || wanted == node->layerIndex) continue;
         if (RenderLayer* old = findLayer(node->layerIndex)) old->removeTile(node);
         findLayer(wanted, true)->addTile(node);
         node->layerIndex = wanted;
+        node->sprite->culled = false;  // a layer without culling never tests it again
     }
+    changedLayer_.clear();
 }
 
 void RenderSystem::updateSpritesUsingSheet(std::string_view sheetName) {
@@ -156,7 +168,7 @@ int RenderSystem::viewSlot(CameraComponent& c) {
     if (free >= 0) {
         CameraView& v = views_[static_cast<std::size_t>(free)];
         v = CameraView{};
-        v.camera = &c;
+        v.camera = runtime::Ref<CameraComponent>(&c);
         v.halfWidth = -1;  // no rectangle yet
     }
     return free;
@@ -276,12 +288,13 @@ void RenderSystem::drawCamera(CameraComponent& c, double dt) {
 
 void RenderSystem::update(double dt) {
     if (!cameraSystem || !defaultSpriteBatch) return;
-    moveSpritesThatChangedLayer();
     wasBlendEnabled = glIsEnabled(GL_BLEND);
     // By index: a camera's hook may change the camera list.
     const auto& cameras = cameraSystem->depthSortedCameras;
     for (std::size_t i = 0; i < cameras.size(); ++i) drawCamera(*cameras[i], dt);
     releaseUnseenViews();
+    moveSpritesThatChangedLayer();
+    camera = nullptr;
     if (wasBlendEnabled)
         glEnable(GL_BLEND);
     else

@@ -12,8 +12,8 @@
 //
 // It is also the list-iterating system over render nodes: an entity with a sprite and a
 // transform joins the layer of its sprite's `layer` number when it enters the engine (if the
-// sprite finds its atlas) and leaves it when it leaves; a sprite whose `layer` changes moves
-// to its new layer at the start of the next frame.
+// sprite finds its atlas) and leaves it when it leaves; a sprite whose `layer` changes is
+// drawn in its old layer until the end of the frame and in its new layer from the next.
 //
 // Culling is per camera: each camera keeps its own cull rectangle, recomputed only when its
 // transform changed or its viewport was resized; layers test a sprite again only when that
@@ -24,6 +24,7 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "ecs/core/Node.h"
 #include "ecs/tools/ListIteratingSystem.h"
@@ -67,7 +68,8 @@ public:
     std::unique_ptr<SpriteBatch> heightmapSpriteBatch;
     runtime::Ref<CameraSystem> cameraSystem;  // set by init; kept alive while linked
     RenderingContext* context = nullptr;
-    // Scratch of the frame: the camera drawn last, its rectangle and whether it changed.
+    // Scratch of the frame: the camera being drawn (null outside update), its rectangle and
+    // whether it changed.
     CameraComponent* camera = nullptr;
     geom::Vec2 cameraPosition;
     geom::Vec2 cameraScale;
@@ -99,6 +101,7 @@ private:
     void destroyLayers();
 
     std::unordered_map<int, LayerSlot> layers_;
+    std::vector<RenderNode*> changedLayer_;  // nodes to move to another layer after the frame
     std::array<CameraView, RenderLayer::CAMERA_SLOTS> views_;
 };
 
