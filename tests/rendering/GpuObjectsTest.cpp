@@ -175,6 +175,26 @@ TEST_F(TextureTest, MissingAndBrokenImagesGiveNull) {
     EXPECT_TRUE(trace.contains("Could not decode image assets/broken.png")) << trace.text();
 }
 
+TEST(ImageTest, CopiesAreCutAtTheTargetAndResamplingKeepsAPlainColour) {
+    Image target(3, 2);
+    Image source(2, 2, {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4});
+    source.copyInto(target, 2, -1);  // only the bottom-left pixel of the source lands, at (2, 0)
+    std::vector<std::uint8_t> want(24, 0);
+    for (int c = 0; c < 4; ++c) want[8 + c] = 3;
+    EXPECT_EQ(target.pixels(), want);
+    source.copyInto(target, 5, 5);  // entirely outside: nothing
+    EXPECT_EQ(target.pixels(), want);
+
+    std::vector<std::uint8_t> plain;
+    for (int i = 0; i < 16; ++i) plain.insert(plain.end(), {200, 100, 50, 255});
+    auto half = Image(4, 4, plain).resampled(2, 2);
+    ASSERT_EQ(half->width(), 2);
+    ASSERT_EQ(half->height(), 2);
+    for (std::size_t i = 0; i < half->pixels().size(); ++i)
+        EXPECT_NEAR(half->pixels()[i], plain[i % 4], 1) << i;
+    EXPECT_EQ(Image(4, 4, plain).resampled(0, 3)->pixels().size(), 0u);
+}
+
 TEST_F(RenderingTest, ATextureTakesTheDefaultSettingsForZeros) {
     auto image = std::make_shared<Image>(4, 4);
     struct Case {

@@ -49,10 +49,11 @@ void EPOXY_CALLSPEC hook_glDrawElements(GLenum mode, GLsizei count, GLenum type,
     real_glDrawElements(mode, count, type, offset);
 }
 
-#define SPY_ALL(X)                                                                                     \
-    X(glBindBuffer)                                                                                    \
-    X(glBufferData) X(glBufferSubData) X(glBindTexture) X(glActiveTexture) X(glUseProgram) X(glEnable) \
-        X(glDisable) X(glBlendFunc) X(glBindFramebuffer) X(glDrawElements)
+#define SPY_ALL(X)                                                                                  \
+    X(glBindBuffer)                                                                                 \
+    X(glBufferData)                                                                                 \
+    X(glBufferSubData) X(glBindTexture) X(glActiveTexture) X(glUseProgram) X(glEnable) X(glDisable) \
+        X(glBlendFunc) X(glBindFramebuffer) X(glDrawElements)
 
 #define SAVED(fn) decltype(epoxy_##fn) saved_##fn = nullptr;
 SPY_ALL(SAVED)

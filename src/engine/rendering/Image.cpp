@@ -1,11 +1,11 @@
 #include "engine/rendering/Image.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 #include <limits>
 #include <string>
 
+#include "runtime/Assert.h"
 #include "runtime/Assets.h"
 #include "runtime/Trace.h"
 
@@ -21,12 +21,12 @@ namespace tarnwick::engine::rendering {
 
 Image::Image(int width, int height)
     : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height * 4, 0) {
-    assert(width >= 0 && height >= 0 && "an image has no negative size");
+    QUENDREL_ASSERT(width >= 0 && height >= 0, "an image has no negative size");
 }
 
 Image::Image(int width, int height, std::vector<std::uint8_t> pixels)
     : width_(width), height_(height), pixels_(std::move(pixels)) {
-    assert(pixels_.size() == static_cast<std::size_t>(width) * height * 4 && "four bytes per pixel");
+    QUENDREL_ASSERT(pixels_.size() == static_cast<std::size_t>(width) * height * 4, "four bytes per pixel");
 }
 
 std::shared_ptr<Image> Image::load(std::string_view assetPath) {

@@ -3,7 +3,6 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <cassert>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "engine/rendering/ShaderProgram.h"
 #include "engine/rendering/Texture.h"
 #include "engine/rendering/VertexBuffer.h"
+#include "runtime/Assert.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::rendering {
@@ -20,10 +20,11 @@ namespace {
 constexpr int kVertexSize = 12;
 constexpr int kQuadFloats = 4 * kVertexSize;
 
-// Every live batch, so that a destroyed texture or shader can be let go of.
+// Every live batch, so that a destroyed texture or shader can be let go of. Never destroyed:
+// textures held by static objects may still go after the end of main.
 std::vector<SpriteBatch*>& liveBatches() {
-    static std::vector<SpriteBatch*> batches;
-    return batches;
+    static auto* batches = new std::vector<SpriteBatch*>();
+    return *batches;
 }
 
 [[noreturn]] void fail(const char* message) { runtime::raise(runtime::Value(message)); }
@@ -51,7 +52,7 @@ SpriteBatch::SpriteBatch(RenderingContext& context_, int size_, NoGeometry)
     if (size > MAX_SIZE)
         runtime::raise(
             runtime::Value("Can't have more than 10922 sprites per batch: " + std::to_string(size)));
-    assert(size >= 1 && "a batch holds at least one item");
+    QUENDREL_ASSERT(size >= 1, "a batch holds at least one item");
     defaultShader = createDefaultShader();
     shader_ = defaultShader.get();
     lookUpLocations();
@@ -175,7 +176,7 @@ void SpriteBatch::begin(const util::Mat4* projection, const util::Mat4* view, bo
         fail(
             "Cannot render without view matrix, eihter pass it as a parameter or call "
             "setViewPositionAndScale()");
-    assert(vertexBuffer && "the batch was destroyed");
+    QUENDREL_ASSERT(vertexBuffer, "the batch was destroyed");
 
     drawing = true;
     flipX = flipX_;

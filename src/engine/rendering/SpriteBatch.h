@@ -26,13 +26,13 @@
 // goes with it. Main thread only.
 #pragma once
 
-#include <cassert>
 #include <memory>
 #include <optional>
 #include <span>
 
 #include "geom/Mat23.h"
 #include "geom/Vec2.h"
+#include "runtime/Assert.h"
 #include "util/MathUtils.h"
 
 namespace tarnwick::engine::rendering {
@@ -189,8 +189,8 @@ inline void SpriteBatch::addSprite(Texture* newTexture, const geom::Mat23& m, st
 
 inline void SpriteBatch::_addSprite(std::span<const float> vertices, std::span<const float> uvs, float color,
                                     float a, float b, float c, float d, float tx, float ty) {
-    assert(vertices.size() >= 8 && uvs.size() >= 8 && "a quad has four corners");
-    assert(!full(48) && "no room for the quad");
+    QUENDREL_ASSERT(vertices.size() >= 8 && uvs.size() >= 8, "a quad has four corners");
+    QUENDREL_ASSERT(!full(48), "no room for the quad");
     float* out = vertexData_ + idx;
     for (int k = 0; k < 4; ++k, out += 12) {
         out[0] = a;

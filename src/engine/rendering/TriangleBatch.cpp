@@ -2,11 +2,10 @@
 
 #include <epoxy/gl.h>
 
-#include <cassert>
-
 #include "engine/rendering/IndexBuffer.h"
 #include "engine/rendering/Texture.h"
 #include "engine/rendering/VertexBuffer.h"
+#include "runtime/Assert.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::rendering {
@@ -74,7 +73,7 @@ void TriangleBatch::_addTriangleWithFloats(float color, float a, float b, float 
                                            float ty, float x0, float y0, float x1, float y1, float x2,
                                            float y2, float u0, float v0, float u1, float v1, float u2,
                                            float v2) {
-    assert(!full(kTriangleFloats) && "no room for the triangle");
+    QUENDREL_ASSERT(!full(kTriangleFloats), "no room for the triangle");
     const float corners[3][4] = {{x0, y0, u0, v0}, {x1, y1, u1, v1}, {x2, y2, u2, v2}};
     float* out = vertexData_ + idx;
     for (const auto& corner : corners) {

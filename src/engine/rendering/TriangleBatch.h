@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/rendering/SpriteBatch.h"
+#include "runtime/Assert.h"
 
 namespace tarnwick::engine::rendering {
 
@@ -59,8 +60,8 @@ inline void TriangleBatch::addTriangle(Texture* newTexture, const geom::Mat23& m
 
 inline void TriangleBatch::_addTriangle(std::span<const float> vertices, std::span<const float> uvs,
                                         float color, float a, float b, float c, float d, float tx, float ty) {
-    assert(vertices.size() >= 6 && uvs.size() >= 6 && "a triangle has three corners");
-    assert(!full(36) && "no room for the triangle");
+    QUENDREL_ASSERT(vertices.size() >= 6 && uvs.size() >= 6, "a triangle has three corners");
+    QUENDREL_ASSERT(!full(36), "no room for the triangle");
     float* out = vertexData_ + idx;
     for (int k = 0; k < 3; ++k, out += 12) {
         out[0] = a;
