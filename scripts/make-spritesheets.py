@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Draws the game's first atlases and writes them as PNG + Sparrow XML under assets/spritesheets.
 
-    /usr/bin/python3 scripts/make_spritesheets.py [output folder]
+    /usr/bin/python3 scripts/make-spritesheets.py [output folder]
 
 Atlases (frame names follow sprite_animation_frame, see Tilesheet):
   characters  guard and crew member seen from above: idle, walk in 4 frames; frames are trimmed
