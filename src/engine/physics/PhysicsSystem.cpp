@@ -10,6 +10,7 @@
 #include "engine/core/TransformComponent.h"
 #include "engine/physics/ColliderComponent.h"
 #include "engine/physics/RigidBodyComponent.h"
+#include "engine/rendering/CameraComponent.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::physics {
@@ -147,50 +148,32 @@ void PhysicsSystem::updateTransforms(const std::vector<PhysicsNode*>& nodes) {
 
 namespace {
 
-// What the copy reads of the two cameras.
-struct CameraView {
-    Vec2 position, scale;
-    double halfWidth = 0, halfHeight = 0, screenWidth = 0, screenHeight = 0;
-    double width = 0, height = 0, virtualWidth = 0, virtualHeight = 0;
-};
+using rendering::CameraComponent;
 
-double numberField(const Value& o, const char* name) {
-    const Value v = runtime::getProperty(o, name);
-    return v.isNumber() ? v.asNumber() : 0.0;
-}
-
-bool viewOf(const Value& camera, CameraView& out) {
-    if (!camera.isObject()) return false;
-    const Value transform = runtime::getField(camera, "transform");
-    auto* t = transform.as<core::TransformComponent>();
-    if (!t) return false;
-    out.position = t->get_position();
-    out.scale = t->get_scale();
-    out.halfWidth = numberField(camera, "halfWidth");
-    out.halfHeight = numberField(camera, "halfHeight");
-    out.screenWidth = numberField(camera, "screenWidth");
-    out.screenHeight = numberField(camera, "screenHeight");
-    out.width = numberField(camera, "width");
-    out.height = numberField(camera, "height");
-    out.virtualWidth = numberField(camera, "virtualWidth");
-    out.virtualHeight = numberField(camera, "virtualHeight");
-    return true;
-}
-
-bool camerasOf(ecs::core::Engine* engine, CameraView& current, CameraView& screen) {
+// The camera system's `current` (world) and `screen` (user-interface) cameras, read by name.
+bool camerasOf(ecs::core::Engine* engine, CameraComponent*& current, CameraComponent*& screen) {
     const runtime::Class* cls = runtime::findClass("tarnwick.engine.rendering.CameraSystem");
     ecs::core::System* cameras = engine && cls ? engine->getSystem(*cls) : nullptr;
     if (!cameras) return false;
     const Value system(cameras);
-    return viewOf(runtime::getProperty(system, "current"), current) &&
-           viewOf(runtime::getProperty(system, "screen"), screen);
+    current = runtime::getProperty(system, "current").as<CameraComponent>();
+    screen = runtime::getProperty(system, "screen").as<CameraComponent>();
+    return current && screen && current->transform;
 }
 
 }  // namespace
 
 void PhysicsSystem::copyValues(const std::vector<PhysicsNode*>& nodes) {
-    CameraView current, screen;
+    CameraComponent* current = nullptr;
+    CameraComponent* screen = nullptr;
     if (nodes.empty() || !camerasOf(engine, current, screen)) return;
+    const Vec2 P = current->transform->get_position();
+    const Vec2 S = current->transform->get_scale();
+    // The screen camera's offset of its viewport in the stage and its virtual resolution.
+    const double ox = std::trunc(screen->screenWidth * 0.5 - screen->halfWidth);
+    const double oy = std::trunc(screen->screenHeight * 0.5 - screen->halfHeight);
+    const double kx = static_cast<double>(screen->get_virtualWidth()) / screen->get_width();
+    const double ky = static_cast<double>(screen->get_virtualHeight()) / screen->get_height();
     for (PhysicsNode* node : nodes) {
         RigidBodyComponent& rb = *node->rigidBody;
         if (!rb.body) continue;
@@ -198,12 +181,10 @@ void PhysicsSystem::copyValues(const std::vector<PhysicsNode*>& nodes) {
         if (rb.copyPositionFrom && rb.copyPositionFrom->body) {
             const Vec2 p = rb.copyPositionFrom->body->position();
             const double m = rb.copyPositionFrom->meter;
-            const double sx = current.scale.x * (p.x - current.position.x * m) / m + current.halfWidth;
-            const double sy = current.scale.y * (current.position.y * m - p.y) / m + current.halfHeight;
-            const double ox = std::trunc(screen.screenWidth * 0.5 - screen.halfWidth);
-            const double oy = std::trunc(screen.screenHeight * 0.5 - screen.halfHeight);
-            const double x = (sx - ox) * (screen.virtualWidth / screen.width);
-            const double y = (sy - oy) * (screen.virtualHeight / screen.height);
+            const double sx = S.x * (p.x - P.x * m) / m + current->halfWidth;
+            const double sy = S.y * (P.y * m - p.y) / m + current->halfHeight;
+            const double x = (sx - ox) * kx;
+            const double y = (sy - oy) * ky;
             rb.body->setPosition({x, y});
             node->transform->positionFromValues(x, y);
         }
