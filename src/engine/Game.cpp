@@ -11,6 +11,8 @@
 #include "engine/core/CoreClasses.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/core/TweenerComponent.h"
+#include "engine/movement/MovementClasses.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/rendering/RenderingContext.h"
 #include "engine/rendering/SpriteComponent.h"
 #include "engine/rendering/SpritesheetManager.h"
@@ -614,6 +616,8 @@ Entity* Game::spawnEntityDefinition(const runtime::Value& definition, double x, 
 void registerGameClasses() {
     core::registerCoreClasses();
     rendering::registerSpriteClasses();
+    physics::registerPhysicsClasses();
+    movement::registerMovementClasses();
     (void)Scene::staticClass();
     (void)Game::staticClass();
 }
