@@ -122,6 +122,17 @@ TEST_F(Physics, GravityIsScaledByTheMeterOfItsOwnSpace) {
     EXPECT_EQ(s->worldSpace->worldAngularDrag(), 8);
 }
 
+TEST_F(Physics, BodiesAndTransformsOutliveTheSystem) {
+    auto e = add(make({1, 1}, solid, ball));
+    engine->removeSystem(physics.get());
+    physics = nullptr;
+    ASSERT_TRUE(rb(e).hasBody());
+    EXPECT_EQ(rb(e).body->space(), nullptr);
+    EXPECT_EQ(rb(e).body->shapes()[0]->node, nullptr);
+    tf(e).positionFromValues(2, 2);  // no system left to hear it
+    EXPECT_EQ(rb(e).body->position(), Vec2(128, 128));
+}
+
 // --- Children -------------------------------------------------------------------------------
 
 TEST_F(Physics, AChildIsWeldedOrPinnedToItsParent) {

@@ -100,6 +100,13 @@ void PhysicsSystem::addToEngine(ecs::core::Engine& e, GameServices* g, platform:
 }
 
 void PhysicsSystem::removeFromEngine(ecs::core::Engine& e) {
+    // The nodes get no nodeRemoved, but the transforms outlive this system and the node
+    // list: they stop calling it, and the bodies stop naming nodes that go with the list.
+    for (PhysicsNode* node : nodes()) {
+        node->transform->globalTransformChanged.remove<&PhysicsSystem::transformChanged>(this);
+        if (node->rigidBody->body)
+            for (const Ref<kit::Shape>& s : node->rigidBody->body->shapes()) s->node = nullptr;
+    }
     ListIteratingSystemOf::removeFromEngine(e);
     worldGravity.reset();
     screenGravity.reset();

@@ -14,12 +14,12 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "engine/physics/kit/Decompose.h"
+#include "runtime/Assert.h"
 #include "runtime/GeomValues.h"
 
 namespace tarnwick::engine::physics::kit {
@@ -189,7 +189,7 @@ SpaceImpl* SpaceImpl::of(const Body* b) { return b && b->space_ ? b->space_->imp
 
 // --- Shapes -----------------------------------------------------------------------------------
 
-Shape::~Shape() { assert(fixtures_.empty() && "a shape dies only outside a simulated body"); }
+Shape::~Shape() { QUENDREL_ASSERT(fixtures_.empty(), "a shape dies only outside a simulated body"); }
 
 void Shape::copyCommonTo(Shape& s) const {
     s.material_ = material_;
@@ -376,7 +376,7 @@ Vec2 Body::position() const {
 void Body::setPosition(const Vec2& p) {
     position_ = p;
     if (!native_) return;
-    assert(!space_->stepping() && "no pose change during a step");
+    QUENDREL_ASSERT(!space_->stepping(), "no pose change during a step");
     native_->SetTransform(SpaceImpl::of(this)->toB2(p), native_->GetAngle());
     native_->SetAwake(true);
 }
@@ -389,7 +389,7 @@ double Body::rotation() const {
 void Body::setRotation(double angle) {
     rotation_ = angle;
     if (!native_) return;
-    assert(!space_->stepping() && "no pose change during a step");
+    QUENDREL_ASSERT(!space_->stepping(), "no pose change during a step");
     native_->SetTransform(native_->GetPosition(), static_cast<float>(angle));
     native_->SetAwake(true);
 }
@@ -472,7 +472,7 @@ void Body::addShape(Shape* shape) {
     if (shape->body_ == this) return;
     Ref<Shape> keep(shape);
     if (shape->body_) shape->body_->removeShape(shape);
-    assert(!(space_ && space_->stepping()) && "no shape change during a step");
+    QUENDREL_ASSERT(!(space_ && space_->stepping()), "no shape change during a step");
     shapes_.push_back(keep);
     shape->body_ = this;
     if (native_) createFixtures(*shape);
@@ -481,7 +481,7 @@ void Body::addShape(Shape* shape) {
 void Body::removeShape(Shape* shape) {
     auto it = std::find_if(shapes_.begin(), shapes_.end(), [shape](const Ref<Shape>& s) { return s.get() == shape; });
     if (it == shapes_.end()) return;
-    assert(!(space_ && space_->stepping()) && "no shape change during a step");
+    QUENDREL_ASSERT(!(space_ && space_->stepping()), "no shape change during a step");
     Ref<Shape> keep = *it;
     if (native_) destroyFixtures(*shape);
     shape->body_ = nullptr;
@@ -493,7 +493,7 @@ void Body::setSpace(Space* space) {
     if (space == space_) return;
     Ref<Body> keep(this);
     if (space_) {
-        assert(!space_->stepping() && "nothing leaves a space during a step");
+        QUENDREL_ASSERT(!space_->stepping(), "nothing leaves a space during a step");
         destroyNative();
         auto& list = space_->impl_->bodies;
         list.erase(std::find(list.begin(), list.end(), keep));
@@ -501,7 +501,7 @@ void Body::setSpace(Space* space) {
     }
     space_ = space;
     if (space_) {
-        assert(!space_->stepping() && "nothing enters a space during a step");
+        QUENDREL_ASSERT(!space_->stepping(), "nothing enters a space during a step");
         space_->impl_->bodies.push_back(keep);
         createNative();
     }
@@ -597,13 +597,13 @@ void Body::destroyFixtures(Shape& s) {
 Constraint::Constraint(Body* b1, Body* b2, const Vec2& a1, const Vec2& a2)
     : body1_(b1), body2_(b2), anchor1_(a1), anchor2_(a2) {}
 
-Constraint::~Constraint() { assert(!native_ && !space_); }
+Constraint::~Constraint() { QUENDREL_ASSERT(!native_ && !space_, "a constraint dies only outside a space"); }
 
 void Constraint::setSpace(Space* space) {
     if (space == space_) return;
     Ref<Constraint> keep(this);
     if (space_) {
-        assert(!space_->stepping() && "nothing leaves a space during a step");
+        QUENDREL_ASSERT(!space_->stepping(), "nothing leaves a space during a step");
         deactivate();
         for (Body* b : {body1_.get(), body2_.get()}) {
             auto& list = b->constraints_;
@@ -614,7 +614,7 @@ void Constraint::setSpace(Space* space) {
     }
     space_ = space;
     if (space_) {
-        assert(!space_->stepping() && "nothing enters a space during a step");
+        QUENDREL_ASSERT(!space_->stepping(), "nothing enters a space during a step");
         space_->impl_->constraints.push_back(keep);
         body1_->constraints_.push_back(this);
         if (body2_ != body1_) body2_->constraints_.push_back(this);
@@ -690,7 +690,7 @@ bool Space::stepping() const noexcept { return impl_->stepping; }
 
 void Space::step(double dt, int velocityIterations, int positionIterations) {
     SpaceImpl& w = *impl_;
-    assert(!w.stepping && "a space does not step inside its own step");
+    QUENDREL_ASSERT(!w.stepping, "a space does not step inside its own step");
     w.stepping = true;
     for (const Ref<Body>& b : w.bodies) {
         const Vec2& f = b->force_;
