@@ -169,6 +169,16 @@ TEST(KitConformance, ARayHitsTheNearestAdmittedShapeAndFromInsideOnlyWithInner) 
     EXPECT_NEAR(hit->normal.length(), 1, 1e-6);
 
     EXPECT_FALSE(w.space->rayCast({{0, 0}, {1, 0}, 150})) << "out of reach";
+
+    // From inside a split polygon the ray leaves where the outline ends, not at a seam.
+    World u;
+    auto bar = u.body(BodyType::STATIC, {0, 0},
+                      runtime::make<Polygon>(std::vector<Vec2>{{0, 0}, {300, 0}, {300, 300}, {200, 300}, {200, 100},
+                                                               {100, 100}, {100, 300}, {0, 300}}));
+    hit = u.space->rayCast({{20, 50}, {1, 0}, 1000}, true);
+    ASSERT_TRUE(hit);
+    EXPECT_TRUE(hit->inner);
+    EXPECT_NEAR(hit->distance, 280, 0.5);
     EXPECT_FALSE(w.space->rayCast({{0, 0}, {0, 0}, 150})) << "no direction";
 }
 

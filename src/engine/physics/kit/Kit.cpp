@@ -762,16 +762,21 @@ std::optional<RayResult> Space::rayCast(const Ray& ray, bool inner, const Intera
 
     struct Nearest final : b2RayCastCallback {
         const InteractionFilter* filter;
+        Vec2 origin;
         b2Fixture* fixture = nullptr;
         b2Vec2 normal;
         float fraction = 2.0f;
         float ReportFixture(b2Fixture* f, const b2Vec2&, const b2Vec2& n, float fr) override {
-            if (!admits(filter, *shapeOf(f))) return -1.0f;
+            const Shape& s = *shapeOf(f);
+            if (!admits(filter, s)) return -1.0f;
+            // A split shape around the origin: the ray meets its inner seams, not its outline.
+            if (s.fixtures_.size() > 1 && s.contains(origin)) return -1.0f;
             if (fr < fraction) fixture = f, normal = n, fraction = fr;
             return fr;
         }
     } cb;
     cb.filter = filter;
+    cb.origin = ray.origin;
     w.world.RayCast(&cb, p1, p2);
 
     std::optional<RayResult> best;
