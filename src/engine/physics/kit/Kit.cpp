@@ -148,6 +148,7 @@ struct SpaceImpl final : b2ContactListener, b2ContactFilter {
 
     void dispatch() {
         if (events.empty()) return;
+        delivering.clear();  // left over only when a listener threw
         delivering.swap(events);
         for (const Event& e : delivering) {
             const InteractionCallback cb{e.a.get(), e.b.get()};
@@ -692,6 +693,10 @@ void Space::step(double dt, int velocityIterations, int positionIterations) {
     SpaceImpl& w = *impl_;
     QUENDREL_ASSERT(!w.stepping, "a space does not step inside its own step");
     w.stepping = true;
+    struct Done {
+        SpaceImpl& w;
+        ~Done() { w.stepping = false; }
+    } done{w};
     for (const Ref<Body>& b : w.bodies) {
         const Vec2& f = b->force_;
         if ((f.x != 0 || f.y != 0) && b->native_ && b->isDynamic()) b->native_->ApplyForceToCenter(w.toB2(f), false);
@@ -702,7 +707,6 @@ void Space::step(double dt, int velocityIterations, int positionIterations) {
     w.world.Step(0.0f, velocityIterations, positionIterations);
     w.sensePassive();
     w.dispatch();
-    w.stepping = false;
 }
 
 void Space::addListener(InteractionListener* l) {
