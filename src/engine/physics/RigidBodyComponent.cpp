@@ -218,6 +218,7 @@ QUENDREL_DEFINE_CLASS(RigidBodyComponent, "tarnwick.engine.physics.RigidBodyComp
                           b.method("set_enabled", &T::set_enabled);
                           b.method("reuse", &T::reuse);
                           b.method("get_space", &T::get_space);
+                          b.method("set_space", &T::set_space);
                           b.method("hasBody", &T::hasBody);
                           b.method("get_mass", &T::get_mass);
                           b.method("get_velocity", &T::get_velocity);
