@@ -13,6 +13,7 @@
 #include "engine/core/TweenerComponent.h"
 #include "engine/movement/MovementClasses.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/rendering/RenderSystem.h"
 #include "engine/rendering/RenderingContext.h"
 #include "engine/rendering/SpriteComponent.h"
 #include "engine/rendering/SpritesheetManager.h"
@@ -616,6 +617,7 @@ Entity* Game::spawnEntityDefinition(const runtime::Value& definition, double x, 
 void registerGameClasses() {
     core::registerCoreClasses();
     rendering::registerSpriteClasses();
+    rendering::registerRenderSystemClasses();
     physics::registerPhysicsClasses();
     movement::registerMovementClasses();
     (void)Scene::staticClass();

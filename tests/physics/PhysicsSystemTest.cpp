@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "PhysicsFixture.h"
+#include "engine/rendering/CameraSystem.h"
 #include "runtime/Trace.h"
 
 namespace physics_test {
@@ -131,6 +132,57 @@ TEST_F(Physics, BodiesAndTransformsOutliveTheSystem) {
     EXPECT_EQ(rb(e).body->shapes()[0]->node, nullptr);
     tf(e).positionFromValues(2, 2);  // no system left to hear it
     EXPECT_EQ(rb(e).body->position(), Vec2(128, 128));
+}
+
+TEST_F(Physics, ScreenBodiesFollowWorldBodiesThroughTheCameras) {
+    using tarnwick::engine::rendering::CameraComponent;
+    using tarnwick::engine::rendering::CameraSystem;
+    auto cameras = runtime::make<CameraSystem>();
+    engine->addSystem(cameras.get(), 14, &game);
+    auto worldView = Component::create<TransformComponent>();
+    auto screenView = Component::create<TransformComponent>();
+    auto current = Component::create<CameraComponent>();
+    current->transform = worldView.get();
+    current->halfWidth = 640;
+    current->halfHeight = 400;
+    auto screen = Component::create<CameraComponent>();
+    screen->transform = screenView.get();
+    screen->screenWidth = 1280;
+    screen->screenHeight = 800;
+    screen->set_width(1280);
+    screen->set_height(800);
+    screen->set_virtualWidth(1280);
+    screen->set_virtualHeight(800);
+
+    auto source = add(make({1, 1}, {{"isDynamic", Value(false)}}, ball));
+    auto follower = make({0, 0}, {{"layer", Value(kScreen)}}, {{"radius", Value(10)}});
+    rb(follower).copyPositionFrom = Ref<RigidBodyComponent>(&rb(source));
+    rb(follower).copyRotationFrom = Ref<RigidBodyComponent>(&rb(source));
+    add(follower);
+    auto orphan = make({7, 7}, {{"layer", Value(kScreen)}}, {{"radius", Value(10)}});
+    rb(orphan).copyPositionFrom = Component::create<RigidBodyComponent>();  // a source with no body
+    add(orphan);
+
+    frame();
+    EXPECT_EQ(tf(follower).get_position(), Vec2(0, 0)) << "no cameras yet: nothing is copied";
+    cameras->current = current;
+    frame();
+    EXPECT_EQ(tf(follower).get_position(), Vec2(0, 0)) << "no screen camera: nothing is copied";
+    cameras->screen = screen;
+    frame();
+    EXPECT_NEAR(tf(follower).get_position().x, 641, 1e-6);
+    EXPECT_NEAR(tf(follower).get_position().y, 399, 1e-6);
+    EXPECT_NEAR(rb(follower).body->position().x, 641, 1e-3);
+    EXPECT_NEAR(std::remainder(tf(follower).get_rotation(), 2 * kPi), 0, 1e-6) << "the source's kit angle π, read back";
+    EXPECT_EQ(tf(orphan).get_position(), Vec2(7, 7)) << "a source without a body is skipped";
+
+    worldView->localScaleFromValues(2, 2);
+    worldView->localPositionFromValues(0.5, 0);
+    frame();
+    EXPECT_NEAR(tf(follower).get_position().x, 641, 1e-6) << "2 × (1 − 0.5) + 640";
+    EXPECT_NEAR(tf(follower).get_position().y, 398, 1e-6);
+    cameras->current = nullptr;
+    cameras->screen = nullptr;
 }
 
 // --- Children -------------------------------------------------------------------------------

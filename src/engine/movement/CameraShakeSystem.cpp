@@ -3,7 +3,7 @@
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
 #include "engine/rendering/CameraComponent.h"
-#include "runtime/Reflect.h"
+#include "engine/rendering/CameraSystem.h"
 
 namespace tarnwick::engine::movement {
 
@@ -22,10 +22,7 @@ void CameraShakeSystem::initiateShake(CameraShakerNode* node) {
     CameraShakerComponent& shaker = *node->shaker;
     rendering::CameraComponent* camera = shaker.camera.get();
     if (!camera && engine) {
-        // The camera system's current camera, read by name.
-        const runtime::Class* cls = runtime::findClass("tarnwick.engine.rendering.CameraSystem");
-        if (ecs::core::System* cameras = cls ? engine->getSystem(*cls) : nullptr)
-            camera = runtime::getProperty(Value(cameras), "current").as<rendering::CameraComponent>();
+        if (auto* cameras = engine->getSystem<rendering::CameraSystem>()) camera = cameras->current.get();
     }
     if (!camera || !camera->entity) return;
     ecs::core::Entity& target = *camera->entity;

@@ -11,6 +11,7 @@
 #include "engine/physics/ColliderComponent.h"
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/rendering/CameraComponent.h"
+#include "engine/rendering/CameraSystem.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::physics {
@@ -157,14 +158,12 @@ namespace {
 
 using rendering::CameraComponent;
 
-// The camera system's `current` (world) and `screen` (user-interface) cameras, read by name.
+// The camera system's `current` (world) and `screen` (user-interface) cameras.
 bool camerasOf(ecs::core::Engine* engine, CameraComponent*& current, CameraComponent*& screen) {
-    const runtime::Class* cls = runtime::findClass("tarnwick.engine.rendering.CameraSystem");
-    ecs::core::System* cameras = engine && cls ? engine->getSystem(*cls) : nullptr;
+    auto* cameras = engine ? engine->getSystem<rendering::CameraSystem>() : nullptr;
     if (!cameras) return false;
-    const Value system(cameras);
-    current = runtime::getProperty(system, "current").as<CameraComponent>();
-    screen = runtime::getProperty(system, "screen").as<CameraComponent>();
+    current = cameras->current.get();
+    screen = cameras->screen.get();
     return current && screen && current->transform;
 }
 

@@ -4,6 +4,7 @@
 
 #include "ecs/core/Entity.h"
 #include "engine/core/TransformComponent.h"
+#include "engine/rendering/FrameBuffer.h"
 #include "runtime/GeomValues.h"
 
 namespace tarnwick::engine::rendering {
@@ -16,8 +17,8 @@ int truncHalf(int v) { return static_cast<int>(v * 0.5); }
 int truncate(double v) { return runtime::truncToInt(v); }
 }  // namespace
 
-// Frame buffers are released by the camera system (it owns them); a camera that dies still
-// holding one has outlived its system, which then already released them.
+// Out of line: the frame buffers' type is complete here.
+CameraComponent::CameraComponent() = default;
 CameraComponent::~CameraComponent() = default;
 
 int CameraComponent::get_width() { return _width; }

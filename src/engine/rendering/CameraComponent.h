@@ -25,6 +25,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ public:
     using Vec2 = geom::Vec2;
     using Mat4 = util::Mat4;
 
-    CameraComponent() = default;
+    CameraComponent();
     ~CameraComponent() override;
     CameraComponent(const CameraComponent&) = delete;
     CameraComponent& operator=(const CameraComponent&) = delete;
@@ -105,9 +106,10 @@ public:
     Mat4 viewMatrix = util::MathUtils::createMat4();
     bool renderToTexture = false;
     bool renderHeightmap = false;
-    // Owned by CameraSystem, which creates and destroys them; null when off.
-    FrameBuffer* frameBuffer = nullptr;
-    FrameBuffer* heightmapFrameBuffer = nullptr;
+    // Made, re-made and destroyed by CameraSystem (which releases their GPU resources while
+    // the camera is in its engine); null when off.
+    std::unique_ptr<FrameBuffer> frameBuffer;
+    std::unique_ptr<FrameBuffer> heightmapFrameBuffer;
     // Called by the renderer with this camera once it has drawn the camera's layers; the
     // window is the render target again by then. Empty for none.
     std::function<void(CameraComponent&)> afterRender;

@@ -1,11 +1,11 @@
 #include "engine/rendering/Image.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 #include <limits>
 #include <string>
 
+#include "runtime/Assert.h"
 #include "runtime/Assets.h"
 #include "runtime/Trace.h"
 
@@ -21,12 +21,12 @@ namespace tarnwick::engine::rendering {
 
 Image::Image(int width, int height)
     : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height * 4, 0) {
-    assert(width >= 0 && height >= 0 && "an image has no negative size");
+    QUENDREL_ASSERT(width >= 0 && height >= 0, "an image has no negative size");
 }
 
 Image::Image(int width, int height, std::vector<std::uint8_t> pixels)
     : width_(width), height_(height), pixels_(std::move(pixels)) {
-    assert(pixels_.size() == static_cast<std::size_t>(width) * height * 4 && "four bytes per pixel");
+    QUENDREL_ASSERT(pixels_.size() == static_cast<std::size_t>(width) * height * 4, "four bytes per pixel");
 }
 
 std::shared_ptr<Image> Image::load(std::string_view assetPath) {
@@ -43,8 +43,8 @@ std::shared_ptr<Image> Image::decode(std::span<const std::uint8_t> bytes, std::s
         return nullptr;
     }
     int width = 0, height = 0, channels = 0;
-    stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
-                                          &channels, 4);
+    stbi_uc* data =
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
     if (!data) {
         TRACE("Could not decode image " + std::string(label) + ": " + stbi_failure_reason());
         return nullptr;
@@ -58,8 +58,9 @@ std::shared_ptr<Image> Image::resampled(int width, int height) const {
     auto out = std::make_shared<Image>(width, height);
     if (width == 0 || height == 0 || width_ == 0 || height_ == 0) return out;
     // Alpha-weighted, so transparent pixels do not bleed their colour into their neighbours.
-    stbir_resize_uint8_generic(pixels_.data(), width_, height_, 0, out->pixels_.data(), width, height, 0, 4, 3, 0,
-                               STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT, STBIR_COLORSPACE_LINEAR, nullptr);
+    stbir_resize_uint8_generic(pixels_.data(), width_, height_, 0, out->pixels_.data(), width, height, 0, 4,
+                               3, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT, STBIR_COLORSPACE_LINEAR,
+                               nullptr);
     return out;
 }
 
@@ -69,7 +70,8 @@ void Image::copyInto(Image& target, int x, int y) const {
     if (left >= right || top >= bottom) return;
     const std::size_t rowBytes = static_cast<std::size_t>(right - left) * 4;
     for (int row = top; row < bottom; ++row) {
-        const std::uint8_t* from = pixels_.data() + (static_cast<std::size_t>(row - y) * width_ + (left - x)) * 4;
+        const std::uint8_t* from =
+            pixels_.data() + (static_cast<std::size_t>(row - y) * width_ + (left - x)) * 4;
         std::uint8_t* to = target.pixels_.data() + (static_cast<std::size_t>(row) * target.width_ + left) * 4;
         std::memcpy(to, from, rowBytes);
     }

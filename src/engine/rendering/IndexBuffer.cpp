@@ -2,15 +2,14 @@
 
 #include <epoxy/gl.h>
 
-#include <cassert>
-
 #include "engine/rendering/RenderingContext.h"
+#include "runtime/Assert.h"
 
 namespace tarnwick::engine::rendering {
 
 IndexBuffer::IndexBuffer(RenderingContext& context_, int numIndices_, bool isStatic, bool createNow)
     : context(&context_), numIndices(numIndices_), usage(isStatic ? STATIC_DRAW : DYNAMIC_DRAW) {
-    assert(numIndices >= 0 && "an index buffer has no negative size");
+    QUENDREL_ASSERT(numIndices >= 0, "an index buffer has no negative size");
     indices.assign(static_cast<std::size_t>(numIndices), 0);
     context->addManagedObject(*this);
     if (createNow) create();

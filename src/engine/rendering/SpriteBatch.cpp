@@ -3,7 +3,6 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <cassert>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "engine/rendering/ShaderProgram.h"
 #include "engine/rendering/Texture.h"
 #include "engine/rendering/VertexBuffer.h"
+#include "runtime/Assert.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::rendering {
@@ -20,10 +20,11 @@ namespace {
 constexpr int kVertexSize = 12;
 constexpr int kQuadFloats = 4 * kVertexSize;
 
-// Every live batch, so that a destroyed texture or shader can be let go of.
+// Every live batch, so that a destroyed texture or shader can be let go of. Never destroyed:
+// textures held by static objects may still go after the end of main.
 std::vector<SpriteBatch*>& liveBatches() {
-    static std::vector<SpriteBatch*> batches;
-    return batches;
+    static auto* batches = new std::vector<SpriteBatch*>();
+    return *batches;
 }
 
 [[noreturn]] void fail(const char* message) { runtime::raise(runtime::Value(message)); }
@@ -46,10 +47,12 @@ SpriteBatch::SpriteBatch(RenderingContext& context_, int size_) : SpriteBatch(co
     createVerticesAndIndices(size);
 }
 
-SpriteBatch::SpriteBatch(RenderingContext& context_, int size_, NoGeometry) : context(&context_), size(size_) {
+SpriteBatch::SpriteBatch(RenderingContext& context_, int size_, NoGeometry)
+    : context(&context_), size(size_) {
     if (size > MAX_SIZE)
-        runtime::raise(runtime::Value("Can't have more than 10922 sprites per batch: " + std::to_string(size)));
-    assert(size >= 1 && "a batch holds at least one item");
+        runtime::raise(
+            runtime::Value("Can't have more than 10922 sprites per batch: " + std::to_string(size)));
+    QUENDREL_ASSERT(size >= 1, "a batch holds at least one item");
     defaultShader = createDefaultShader();
     shader_ = defaultShader.get();
     lookUpLocations();
@@ -62,15 +65,16 @@ SpriteBatch::~SpriteBatch() {
 }
 
 std::unique_ptr<ShaderProgram> SpriteBatch::createDefaultShader() {
-    return std::make_unique<ShaderProgram>(context, "engine/shaders/vertex.vert", "engine/shaders/fragment.frag");
+    return std::make_unique<ShaderProgram>(context, "engine/shaders/vertex.vert",
+                                           "engine/shaders/fragment.frag");
 }
 
 void SpriteBatch::lookUpLocations() {
     const GLuint program = shader_ ? shader_->program : 0;
     locationsOf_ = shader_ ? shader_->generation : 0;
     if (program == 0) {
-        transformAttribute1 = transformAttribute2 = vertexPositionAttribute = texCoordAttribute = colorAttribute =
-            -1;
+        transformAttribute1 = transformAttribute2 = vertexPositionAttribute = texCoordAttribute =
+            colorAttribute = -1;
         textureUniform = projectionMatrixUniform = viewMatrixUniform = -1;
         return;
     }
@@ -164,12 +168,15 @@ void SpriteBatch::begin(const util::Mat4* projection, const util::Mat4* view, bo
     // batch idle and the next one can succeed.
     if (!projection) projection = projectionMatrix ? &*projectionMatrix : nullptr;
     if (!projection)
-        fail("Cannot render without projection matrix, eihter pass it as a parameter or call resize() or "
-             "setProjection()");
+        fail(
+            "Cannot render without projection matrix, eihter pass it as a parameter or call resize() or "
+            "setProjection()");
     if (!view) view = viewMatrix ? &*viewMatrix : nullptr;
     if (!view)
-        fail("Cannot render without view matrix, eihter pass it as a parameter or call setViewPositionAndScale()");
-    assert(vertexBuffer && "the batch was destroyed");
+        fail(
+            "Cannot render without view matrix, eihter pass it as a parameter or call "
+            "setViewPositionAndScale()");
+    QUENDREL_ASSERT(vertexBuffer, "the batch was destroyed");
 
     drawing = true;
     flipX = flipX_;
@@ -220,43 +227,13 @@ void SpriteBatch::_normalizeGLState() {
 
 // ---- quads -------------------------------------------------------------------------------------
 
-void SpriteBatch::addSprite(Texture* newTexture, const geom::Mat23& m, std::span<const float> vertices,
-                            std::span<const float> uvs, float color) {
-    if (!drawing) fail("Illegal State: trying to draw a batch before begin()");
-    if (!newTexture) return;
-    if (newTexture == texture) {
-        if (full(kQuadFloats)) flush();
-    } else {
-        flush();
-        if (texture) texture->bound = false;
-        texture = newTexture;
-    }
-    const auto c = static_cast<float>(flipX ? -m.c : m.c);
-    const auto d = static_cast<float>(flipY ? -m.d : m.d);
-    _addSprite(vertices, uvs, color, static_cast<float>(m.a), static_cast<float>(m.b), c, d,
-               static_cast<float>(m.tx), static_cast<float>(m.ty));
+void SpriteBatch::changeTexture(Texture* newTexture) {
+    flush();
+    if (texture) texture->bound = false;
+    texture = newTexture;
 }
 
-void SpriteBatch::_addSprite(std::span<const float> vertices, std::span<const float> uvs, float color, float a,
-                             float b, float c, float d, float tx, float ty) {
-    assert(vertices.size() >= 8 && uvs.size() >= 8 && "a quad has four corners");
-    assert(!full(kQuadFloats) && "no room for the quad");
-    float* out = vertexData_ + idx;
-    for (int k = 0; k < 4; ++k, out += kVertexSize) {
-        out[0] = a;
-        out[1] = b;
-        out[2] = c;
-        out[3] = d;
-        out[4] = tx;
-        out[5] = ty;
-        out[6] = vertices[2 * k];
-        out[7] = vertices[2 * k + 1];
-        out[8] = uvs[2 * k];
-        out[9] = uvs[2 * k + 1];
-        out[10] = color;  // a plain float copy keeps the packed bits (never a NaN)
-    }
-    idx += kQuadFloats;
-}
+void SpriteBatch::notDrawing() { fail("Illegal State: trying to draw a batch before begin()"); }
 
 void SpriteBatch::flush() { drawPending(6, kQuadFloats); }
 

@@ -32,6 +32,7 @@
 
 #include "geom/Mat23.h"
 #include "geom/Vec2.h"
+#include "runtime/Assert.h"
 #include "util/MathUtils.h"
 
 namespace tarnwick::engine::rendering {
@@ -92,8 +93,8 @@ public:
     void addSprite(Texture* texture, const geom::Mat23& matrix, std::span<const float> vertices,
                    std::span<const float> uvs, float color);
     // The raw append: no drawing, texture or room check, no flips. The caller makes room.
-    void _addSprite(std::span<const float> vertices, std::span<const float> uvs, float color, float a, float b,
-                    float c, float d, float tx, float ty);
+    void _addSprite(std::span<const float> vertices, std::span<const float> uvs, float color, float a,
+                    float b, float c, float d, float tx, float ty);
     // Releases the buffers and the batch's own shader; does not end a drawing batch or touch
     // GL state. The batch is unusable afterwards.
     virtual void destroy();
@@ -128,11 +129,11 @@ public:
     int projectionMatrixUniform = -1;
     int viewMatrixUniform = -1;
     int textureUniform = -1;
-    std::optional<util::Mat4> projectionMatrix;  // until setProjection or resize
-    std::optional<util::Mat4> viewMatrix;        // until setViewPositionAndScale
-    Texture* texture = nullptr;                  // of the quads in the vertex array; not owned
+    std::optional<util::Mat4> projectionMatrix;    // until setProjection or resize
+    std::optional<util::Mat4> viewMatrix;          // until setViewPositionAndScale
+    Texture* texture = nullptr;                    // of the quads in the vertex array; not owned
     std::unique_ptr<ShaderProgram> defaultShader;  // made and released by the batch
-    int idx = 0;             // floats written since the last flush
+    int idx = 0;                                   // floats written since the last flush
     bool drawing = false;
     int numComponents = 0;
     int spriteCount = 0;  // items drawn by the last flush
@@ -153,6 +154,10 @@ protected:
     float* vertexData_ = nullptr;  // the vertex array's storage
     int vertexCapacity_ = 0;       // floats in the vertex array
 
+    // The out-of-line steps of addSprite: a texture change, and the failure.
+    void changeTexture(Texture* texture);
+    [[noreturn]] static void notDrawing();
+
 private:
     std::unique_ptr<ShaderProgram> createDefaultShader();
     void lookUpLocations();
@@ -165,5 +170,42 @@ private:
     ShaderProgram* shader_ = nullptr;  // the shader in use: the default or a caller's
     unsigned locationsOf_ = 0;         // the shader generation the locations were read from
 };
+
+// The per-quad path, inline: it runs for every sprite of every frame.
+
+inline void SpriteBatch::addSprite(Texture* newTexture, const geom::Mat23& m, std::span<const float> vertices,
+                                   std::span<const float> uvs, float color) {
+    if (!drawing) notDrawing();
+    if (!newTexture) return;
+    if (newTexture != texture)
+        changeTexture(newTexture);
+    else if (full(48))
+        flush();
+    const auto c = static_cast<float>(flipX ? -m.c : m.c);
+    const auto d = static_cast<float>(flipY ? -m.d : m.d);
+    _addSprite(vertices, uvs, color, static_cast<float>(m.a), static_cast<float>(m.b), c, d,
+               static_cast<float>(m.tx), static_cast<float>(m.ty));
+}
+
+inline void SpriteBatch::_addSprite(std::span<const float> vertices, std::span<const float> uvs, float color,
+                                    float a, float b, float c, float d, float tx, float ty) {
+    QUENDREL_ASSERT(vertices.size() >= 8 && uvs.size() >= 8, "a quad has four corners");
+    QUENDREL_ASSERT(!full(48), "no room for the quad");
+    float* out = vertexData_ + idx;
+    for (int k = 0; k < 4; ++k, out += 12) {
+        out[0] = a;
+        out[1] = b;
+        out[2] = c;
+        out[3] = d;
+        out[4] = tx;
+        out[5] = ty;
+        out[6] = vertices[2 * k];
+        out[7] = vertices[2 * k + 1];
+        out[8] = uvs[2 * k];
+        out[9] = uvs[2 * k + 1];
+        out[10] = color;  // a plain float copy keeps the packed bits (never a NaN)
+    }
+    idx += 48;
+}
 
 }  // namespace tarnwick::engine::rendering

@@ -197,7 +197,9 @@ QUENDREL_DEFINE_CLASS(
 
 SpriteComponent::SpriteComponent() : _colorABGR(util::MathUtils::colorToFloat(255, 255, 255, 255)) {}
 
-SpriteComponent::~SpriteComponent() { unhookParent(); }
+// No unhooking here: while subscribed to a parent the subscription holds the sprite, so a
+// dying sprite is subscribed nowhere.
+SpriteComponent::~SpriteComponent() = default;
 
 void SpriteComponent::constructed() {
     Component::constructed();
@@ -361,7 +363,7 @@ void SpriteComponent::animationComplete() {
     onComplete.dispatch(this, currentAnimationName);
     if (animationQueue.empty()) return;
     const std::string next = std::move(animationQueue.front());
-    animationQueue.pop_front();
+    animationQueue.erase(animationQueue.begin());
     play(next);
 }
 
@@ -454,10 +456,20 @@ void SpriteComponent::repack() {
 
 // --- Parent link -----------------------------------------------------------------------------
 
+// The listener on the parent's component signals is the sprite's bound method, which holds
+// the sprite: the parent entity may be freed before or after this sprite (entities free
+// their children after themselves), and a method listener would be left dangling on one side
+// or the other. The parent never holds a dead sprite, and the sprite goes with the parent's
+// signals at the latest.
+SpriteComponent::ParentListener SpriteComponent::parentListener() {
+    return ParentListener::value(runtime::getField(Value(this), "parentComponentChanged"));
+}
+
 void SpriteComponent::unhookParent() {
     if (!parentEntity) return;
-    parentEntity->componentRemoved.remove<&SpriteComponent::parentComponentChanged>(this);
-    parentEntity->componentAdded.remove<&SpriteComponent::parentComponentChanged>(this);
+    const ParentListener listener = parentListener();
+    parentEntity->componentRemoved.remove(listener);
+    parentEntity->componentAdded.remove(listener);
 }
 
 void SpriteComponent::parentChanged(ecs::core::Entity* newParent, ecs::core::Entity*) {
@@ -467,8 +479,9 @@ void SpriteComponent::parentChanged(ecs::core::Entity* newParent, ecs::core::Ent
         parentSprite = nullptr;
         return;
     }
-    newParent->componentAdded.add<&SpriteComponent::parentComponentChanged>(this);
-    newParent->componentRemoved.add<&SpriteComponent::parentComponentChanged>(this);
+    const ParentListener listener = parentListener();
+    newParent->componentAdded.add(listener);
+    newParent->componentRemoved.add(listener);
     parentSprite = newParent->get<SpriteComponent>();
 }
 

@@ -29,7 +29,6 @@
 #pragma once
 
 #include <array>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -131,7 +130,7 @@ public:
     std::string toString() const override;
 
     // The queued names, oldest first.
-    const std::deque<std::string>& queuedAnimations() const { return animationQueue; }
+    const std::vector<std::string>& queuedAnimations() const { return animationQueue; }
     SpriteAnimation* findAnimation(std::string_view name) const;
 
     bool manual = false;
@@ -155,7 +154,9 @@ public:
     std::string currentAnimationName;
     runtime::Ref<SpriteAnimation> currentAnimation;  // null until init (animated)
     CompleteSignal onComplete;                       // (this sprite, finished animation)
-    std::deque<std::string> animationQueue;
+    // Oldest first. A vector: queues hold a few names, and its kept capacity lets the
+    // animations cycle through it without allocating.
+    std::vector<std::string> animationQueue;
     bool loop = true;
     bool _visible = true;
     double scale = 1.0;  // applied to the atlas corners with the atlas's textureScale
@@ -173,6 +174,8 @@ protected:
 
 private:
     runtime::Ref<SpriteAnimation> makeAnimation(std::vector<int> frames, int rate) const;
+    using ParentListener = ecs::signals::Delegate<ecs::core::Entity*, const runtime::Class*>;
+    ParentListener parentListener();
     void unhookParent();
     void repack();
 };

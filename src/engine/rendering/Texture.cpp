@@ -2,17 +2,16 @@
 
 #include <epoxy/gl.h>
 
-#include <cassert>
-
 #include "engine/rendering/RenderingContext.h"
 #include "engine/rendering/SpriteBatch.h"
+#include "runtime/Assert.h"
 
 namespace tarnwick::engine::rendering {
 
 Texture::Texture(RenderingContext& context_, std::shared_ptr<Image> image, int minFilter_, int magFilter_,
                  int wrapS_, int wrapT_, bool genMipmaps_, int format_, int dataType_)
     : context(&context_), genMipmaps(genMipmaps_), bitmapData(std::move(image)) {
-    assert(bitmapData && "a texture is made from an image");
+    QUENDREL_ASSERT(bitmapData, "a texture is made from an image");
     minFilter = minFilter_ != 0 ? minFilter_ : (genMipmaps ? LINEAR_MIPMAP_NEAREST : NEAREST);
     magFilter = magFilter_ != 0 ? magFilter_ : LINEAR;
     wrapS = wrapS_ != 0 ? wrapS_ : CLAMP_TO_EDGE;

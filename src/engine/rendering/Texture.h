@@ -35,8 +35,9 @@ public:
     // values; 0 means the default: minification NEAREST (LINEAR_MIPMAP_NEAREST with
     // mipmaps), magnification LINEAR, wrapping CLAMP_TO_EDGE, RGBA of UNSIGNED_BYTE (a data
     // type given without a format is not used). `bitmapData` must not be null.
-    Texture(RenderingContext& context, std::shared_ptr<Image> bitmapData, int minFilter = 0, int magFilter = 0,
-            int wrapS = 0, int wrapT = 0, bool genMipmaps = false, int format = 0, int dataType = 0);
+    Texture(RenderingContext& context, std::shared_ptr<Image> bitmapData, int minFilter = 0,
+            int magFilter = 0, int wrapS = 0, int wrapT = 0, bool genMipmaps = false, int format = 0,
+            int dataType = 0);
     ~Texture() override;
 
     // A new GL texture, configured and filled from `bitmapData`; leaves it unbound.
@@ -60,17 +61,17 @@ public:
     // "<GL name>: <width>, <height>"
     std::string toString() const;
 
-    unsigned id = 0;                        // the GL texture; 0 before create and after destroy
-    RenderingContext* context = nullptr;    // null after destroy
+    unsigned id = 0;                      // the GL texture; 0 before create and after destroy
+    RenderingContext* context = nullptr;  // null after destroy
     int target = TEXTURE_2D;
-    int width = 0;                          // of the image last uploaded; 0 after destroy
+    int width = 0;  // of the image last uploaded; 0 after destroy
     int height = 0;
     int wrapS = CLAMP_TO_EDGE;
     int wrapT = CLAMP_TO_EDGE;
     int minFilter = NEAREST;
     int magFilter = LINEAR;
     bool genMipmaps = false;
-    std::shared_ptr<Image> bitmapData;      // what create uploads, also after a restore
+    std::shared_ptr<Image> bitmapData;  // what create uploads, also after a restore
     int format = RGBA;
     int dataType = UNSIGNED_BYTE;
 };

@@ -7,6 +7,7 @@
 #include "engine/rendering/Image.h"
 #include "engine/rendering/RenderingContext.h"
 #include "engine/rendering/Texture.h"
+#include "runtime/Assert.h"
 #include "runtime/Objects.h"
 #include "util/MathUtils.h"
 
@@ -143,7 +144,7 @@ QUENDREL_DEFINE_CLASS(Tilesheet, "tarnwick.engine.rendering.Tilesheet", nullptr,
 
 Tilesheet::Tilesheet(RenderingContext& context, std::shared_ptr<Image> bitmap, std::shared_ptr<Image> heightmap,
                      int frames, double scale, bool mipmap) {
-    assert(bitmap && "an atlas needs an image");
+    QUENDREL_ASSERT(bitmap, "an atlas needs an image");
     originalBitmapWidth = bitmap->width();
     originalBitmapHeight = bitmap->height();
 

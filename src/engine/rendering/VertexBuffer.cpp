@@ -2,17 +2,18 @@
 
 #include <epoxy/gl.h>
 
-#include <cassert>
-
 #include "engine/rendering/RenderingContext.h"
+#include "runtime/Assert.h"
 
 namespace tarnwick::engine::rendering {
 
 VertexBuffer::VertexBuffer(RenderingContext& context_, int numVertices_, int vertexSize_, bool isStatic,
                            bool createNow)
-    : context(&context_), numVertices(numVertices_), vertexSize(vertexSize_),
+    : context(&context_),
+      numVertices(numVertices_),
+      vertexSize(vertexSize_),
       usage(isStatic ? STATIC_DRAW : DYNAMIC_DRAW) {
-    assert(numVertices >= 0 && vertexSize >= 0 && "a vertex buffer has no negative size");
+    QUENDREL_ASSERT(numVertices >= 0 && vertexSize >= 0, "a vertex buffer has no negative size");
     vertices.assign(static_cast<std::size_t>(numVertices) * vertexSize, 0.0f);
     context->addManagedObject(*this);
     if (createNow) create();

@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """Draws the game's first atlases and writes them as PNG + Sparrow XML under assets/spritesheets.
 
-    /usr/bin/python3 scripts/make_spritesheets.py [output folder]
+    /usr/bin/python3 scripts/make-spritesheets.py [output folder]
 
 Atlases (frame names follow sprite_animation_frame, see Tilesheet):
   characters  guard and crew member seen from above: idle, walk in 4 frames; frames are trimmed
               to their opaque pixels, so the XML carries frameX/frameY/frameWidth/frameHeight
-  tiles       64 x 64 floor and wall tiles, untrimmed, each its own sprite (floor_wood, ...)
+  tiles       64 x 64 floor and wall tiles, untrimmed, edges extruded into the gaps so that
+              filtering never samples a neighbour; sprites floor and wall, one animation per tile
   lights      a round light and a cone light, drawn additively by the lighting pass
 
 The output is deterministic (no randomness), so re-running it leaves the committed files
@@ -157,15 +158,16 @@ def trim(img):
     return img.crop(box), (-box[0], -box[1], img.width, img.height)
 
 
-def pack(frames, width):
-    """Shelf packing in document order with a 1-pixel gap; returns positions and the height."""
-    x = y = shelf = 0
+def pack(frames, width, gap):
+    """Shelf packing in document order, `gap` pixels apart; returns positions and the height."""
+    x = y = shelf = gap // 2
+    shelf = 0
     places = []
     for _, img, _ in frames:
-        if x + img.width > width:
-            x, y, shelf = 0, y + shelf + 1, 0
+        if x + img.width + gap // 2 > width:
+            x, y, shelf = gap // 2, y + shelf + gap, 0
         places.append((x, y))
-        x += img.width + 1
+        x += img.width + gap
         shelf = max(shelf, img.height)
     height = 1
     while height < y + shelf:
@@ -173,13 +175,25 @@ def pack(frames, width):
     return places, height
 
 
-def write_atlas(name, frames, width):
-    places, height = pack(frames, width)
+def extruded(img):
+    """img with its border pixels repeated one pixel outwards, so filtering at the frame's
+    edge samples the frame, not its neighbour."""
+    out = Image.new("RGBA", (img.width + 2, img.height + 2))
+    out.paste(img.resize((img.width + 2, img.height + 2), Image.NEAREST))
+    out.paste(img, (1, 1))
+    return out
+
+
+def write_atlas(name, frames, width, extrude=False):
+    places, height = pack(frames, width, 3 if extrude else 1)
     sheet = Image.new("RGBA", (width, height), (0, 0, 0, 0))
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',
              '<TextureAtlas imagePath="%s.png" width="%d" height="%d">' % (name, width, height)]
     for (frame_name, img, frame), (x, y) in zip(frames, places):
-        sheet.paste(img, (x, y))
+        if extrude:
+            sheet.paste(extruded(img), (x - 1, y - 1))
+        else:
+            sheet.paste(img, (x, y))
         attrs = 'name="%s" x="%d" y="%d" width="%d" height="%d"' % (frame_name, x, y, img.width, img.height)
         if frame is not None:
             attrs += ' frameX="%d" frameY="%d" frameWidth="%d" frameHeight="%d"' % frame
@@ -204,7 +218,7 @@ def main():
     tiles = [(n, f(), None) for n, f in (("floor_wood", floor_wood), ("floor_tile", floor_tile),
                                            ("floor_carpet", floor_carpet), ("wall_brick", wall_brick),
                                            ("wall_concrete", wall_concrete))]
-    write_atlas("tiles", tiles, 256)
+    write_atlas("tiles", tiles, 256, extrude=True)
 
     lights = []
     for n, f in (("light_round", light_round), ("light_cone", light_cone)):
