@@ -379,6 +379,23 @@ TEST_F(SpriteBatchTest, AShaderChangeWhileDrawingBeginsAgainWithoutFlips) {
     batch->end();
 }
 
+TEST_F(SpriteBatchTest, AShaderLeftInUseByAnUnnormalisedEndIsNotTakenForBoundLater) {
+    ShaderProgram other(context.get(), "engine/shaders/vertex.vert", "engine/shaders/fragment.frag");
+    ShaderProgram* own = batch->get_shader();
+    batch->begin();
+    batch->end(false);  // the own shader stays in use and marked
+    batch->set_shader(&other);
+    EXPECT_FALSE(own->bound);
+    batch->begin();
+    batch->end(false);
+    batch->set_shader(nullptr);
+    batch->begin();
+    GLint inUse = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &inUse);
+    EXPECT_EQ(static_cast<GLuint>(inUse), own->program) << "the batch draws with the shader it was given";
+    batch->end();
+}
+
 TEST_F(SpriteBatchTest, DestroyReleasesTheBatchsOwnShaderButNotOneHandedToIt) {
     ShaderProgram other(context.get(), "engine/shaders/vertex.vert", "engine/shaders/fragment.frag");
     batch->set_shader(&other);
