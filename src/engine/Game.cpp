@@ -11,6 +11,8 @@
 #include "engine/core/CoreClasses.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/core/TweenerComponent.h"
+#include "engine/movement/MovementClasses.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/rendering/RenderSystem.h"
 #include "engine/rendering/RenderingContext.h"
 #include "engine/rendering/SpriteComponent.h"
@@ -617,6 +619,8 @@ void registerGameClasses() {
     core::registerCoreClasses();
     rendering::registerSpriteClasses();
     rendering::registerRenderSystemClasses();
+    physics::registerPhysicsClasses();
+    movement::registerMovementClasses();
     (void)Scene::staticClass();
     (void)Game::staticClass();
 }
