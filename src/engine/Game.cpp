@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/RenderTickProvider.h"
+#include "engine/ai/AIClasses.h"
 #include "engine/audio/AudioAssetManager.h"
 #include "engine/core/CoreClasses.h"
 #include "engine/core/TransformComponent.h"
@@ -611,6 +612,7 @@ Entity* Game::spawnEntityDefinition(const runtime::Value& definition, double x, 
 
 void registerGameClasses() {
     core::registerCoreClasses();
+    ai::registerAIClasses();
     (void)Scene::staticClass();
     (void)Game::staticClass();
 }
