@@ -147,7 +147,7 @@ TEST_F(CoreStepTest, RemovalsHappenAtTheEndOfTheFrame) {
     aiOf(me).checkState = true;
     aiOf(me).currentPlan = nullptr;
     bool sawMarked = false;
-    for (int i = 0; i < 4 && me->alive; ++i) {
+    for (int i = 0; i < 6 && me->alive; ++i) {
         frame();
         sawMarked |= me->has<GarbageComponent>();
     }

@@ -52,6 +52,7 @@ protected:
         arc("guardPost", "patrolA");
     }
     void TearDown() override {
+        engine->removeSystem(hearing.get());  // the audio side goes before the engine
         runtime::assets::setRoot(oldRoot);
         AITest::TearDown();
     }

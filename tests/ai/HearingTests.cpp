@@ -33,6 +33,11 @@ protected:
         ai->triggerSignal->add(tarnwick::engine::ai::TriggerSignal::Callback::method<&HearingTest::onEvent>(this));
         waypoint("home", 0, 0);
     }
+    // The audio side goes before the engine: take hearing off it first.
+    void TearDown() override {
+        engine->removeSystem(hearing.get());
+        AITest::TearDown();
+    }
     void onHeard(Entity* listener, Entity* by) { heard.push_back(*listener->name + "<" + *by->name); }
     void onEvent(const std::string& name, const EntityRefs* entities, Entity* by, const Value&) {
         std::string who;

@@ -63,7 +63,7 @@ public:
     bool soundTriggerHandler(const runtime::Value& params, ecs::core::Entity* entity,
                              ecs::core::Entity* triggering, const runtime::Value& payload);
 
-    AudioHooks* audio = nullptr;  // the audio side; not owned
+    AudioHooks* audio = nullptr;  // the audio side; not owned, outlives the system's time in the engine
     AISystem* aiSystem = nullptr;
     std::unique_ptr<ecs::signals::Signal<ecs::core::Entity*, ecs::core::Entity*>> heardSomething;
     static double minDistance;  // 0.3: closer sounds fire no "sound" reaction
