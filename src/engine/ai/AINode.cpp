@@ -62,9 +62,10 @@ void AINode::reset() {
 
 double AINode::distanceTo(AINode& other) {
     if (!entity || !other.entity) return 0;
-    auto [it, inserted] = distanceCache.try_emplace(other.id, 0.0);
-    if (inserted) it->second = calculateDistanceTo(other);
-    return it->second;
+    if (const double* d = distanceCache.find(other.id)) return *d;
+    const double d = calculateDistanceTo(other);
+    distanceCache.set(other.id, d);
+    return d;
 }
 
 double AINode::calculateDistanceTo(AINode& other) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ecs/core/Entity.h"
+#include "engine/ai/DistanceCache.h"
 #include "engine/core/TransformComponent.h"
 #include "geom/Vec2.h"
 #include "runtime/Bind.h"
@@ -74,7 +75,7 @@ public:
     bool continuousExecution = false;
     runtime::Ref<core::TransformComponent> _transform;
     std::optional<geom::Vec2> _position;
-    std::unordered_map<int, double> distanceCache;  // never cleared
+    DistanceCache distanceCache;  // never cleared
     int id;
 };
 
