@@ -143,14 +143,11 @@ TEST_F(CoreStepTest, RemovalsHappenAtTheEndOfTheFrame) {
     EXPECT_EQ(named("b"), nullptr);
 
     // Marked now, gone at the end of the frame: the acting entity itself without params.
+    const Ref<Entity> keep(me);  // readable after it left the engine
     aiOf(me).states = {state("bye", {entry("removeEntity")})};
     aiOf(me).checkState = true;
     aiOf(me).currentPlan = nullptr;
-    bool sawMarked = false;
-    for (int i = 0; i < 6 && me->alive; ++i) {
-        frame();
-        sawMarked |= me->has<GarbageComponent>();
-    }
+    for (int i = 0; i < 6 && me->alive; ++i) frame();
     EXPECT_FALSE(me->alive);
 }
 

@@ -167,6 +167,8 @@ TEST_F(HearingTest, WithoutThePlannerNothingIsHeard) {
     EXPECT_EQ(hearing->heardSomething, nullptr);
     play(src);  // unsubscribed
     EXPECT_TRUE(heard.empty());
+    // The planner keeps the "sound" name; its handler no longer reaches the removed system.
+    EXPECT_FALSE(ai->triggerCallbacks.at("sound")(Value(), src, src, Value()));
 }
 
 }  // namespace

@@ -122,6 +122,8 @@ bool AStar::find(AINode* source, AINode* target, ecs::core::Entity* context, Pla
         }
     }
 
+    // The open set keeps no pointers past the search: a node may be freed before the next one.
+    queue.clear();
     if (pathExists) {
         AINode* walk = target;
         while (walk != source) {

@@ -19,7 +19,8 @@
 
 namespace tarnwick::engine::ai {
 
-// The open set: a binary max-heap by AINode::compare (the smallest heuristic on top).
+// The open set: a binary max-heap by AINode::compare (the smallest heuristic on top). It is
+// emptied at the end of every search, so it never holds a node between searches.
 class NodeHeap {
 public:
     void clear();

@@ -43,23 +43,27 @@ AudioAISystem::AudioAISystem()
     nodeUpdateFunction = {};  // nothing to do per frame
 }
 
-AudioAISystem::~AudioAISystem() {
-    if (audio) audio->soundPlayed.remove<&AudioAISystem::soundPlayed>(this);
-}
+// removeFromEngine has unsubscribed; the audio side may be gone by now.
+AudioAISystem::~AudioAISystem() = default;
 
 void AudioAISystem::init() {
     ListIteratingSystemOf::init();
     if (audio) audio->soundPlayed.add<&AudioAISystem::soundPlayed>(this);
     aiSystem = engine ? engine->getSystem<AISystem>() : nullptr;
+    token_ = std::make_shared<AudioAISystem*>(this);
     if (aiSystem)
-        aiSystem->registerTriggerHandler("sound", [this](const Value& p, Entity* e, Entity* t, const Value& payload) {
-            return soundTriggerHandler(p, e, t, payload);
-        });
+        aiSystem->registerTriggerHandler(
+            "sound", [weak = std::weak_ptr<AudioAISystem*>(token_)](const Value& p, Entity* e, Entity* t,
+                                                                     const Value& payload) {
+                auto self = weak.lock();
+                return self && (*self)->soundTriggerHandler(p, e, t, payload);
+            });
 }
 
 void AudioAISystem::removeFromEngine(ecs::core::Engine& e) {
     ListIteratingSystemOf::removeFromEngine(e);
     aiSystem = nullptr;
+    token_.reset();
     if (heardSomething) {
         heardSomething->removeAll();
         heardSomething.reset();

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "ecs/core/Node.h"
 #include "ecs/signals/Signal.h"
@@ -70,6 +71,9 @@ public:
 
 private:
     std::vector<runtime::Ref<ecs::core::Entity>> hearers_;
+    // The "sound" handler registered on the planner reaches this system through the token:
+    // once the system has left its engine the handler answers false instead of calling it.
+    std::shared_ptr<AudioAISystem*> token_;
 };
 
 }  // namespace tarnwick::engine::ai
