@@ -75,7 +75,7 @@ void BM_PlannerUpdate40(benchmark::State& state) {
         return AISystem::stepResultForNode(grid.nodes[static_cast<std::size_t>(i)]);
     });
     ai.registerNodeHandler(AINode::staticClass(), [](AINode& step, AIComponentNode& n, double) {
-        n.ai->currentNode = &step;
+        n.ai->currentNode = Ref<AINode>(&step);
         return true;
     });
     auto roam = runtime::newRecord();

@@ -118,7 +118,7 @@ protected:
         ai->registerNodeActionGenerator(AINode::staticClass(), [this](AINode& n) {
             std::vector<tarnwick::engine::ai::AIAction> out;
             const std::string from = n.entity && n.entity->name ? *n.entity->name : "";
-            for (const auto& a : arcs[from]) out.emplace_back(node(a.to), a.cost, from + ">" + a.to, a.mutual);
+            for (const auto& a : arcs[from]) out.emplace_back(Ref<AINode>(node(a.to)), a.cost, from + ">" + a.to, a.mutual);
             return out;
         });
     }
@@ -165,7 +165,7 @@ protected:
         });
         ai->registerNodeHandler(AINode::staticClass(), [this](AINode& step, AIComponentNode& n, double) {
             if (auto pos = step.getPosition()) n.entity->get<TransformComponent>()->positionFromValues(pos->x, pos->y);
-            n.ai->currentNode = &step;
+            n.ai->currentNode = Ref<AINode>(&step);
             walked.push_back(step.entity && step.entity->name ? *step.entity->name : "?");
             return true;
         });

@@ -117,7 +117,7 @@ TEST_F(ConditionTest, ChanceAndAlternatives) {
     EXPECT_FALSE(cond("or", either));
     EXPECT_FALSE(cond("or", array({})));
     EXPECT_FALSE(cond("or", array({entry("unknown")})));  // counts as failing inside "or"
-    aiOf(me).targetEntity = other;
+    aiOf(me).targetEntity = Ref<Entity>(other);
     EXPECT_TRUE(cond("or", either));
     EXPECT_TRUE(trig("or", array({entry("otherIsTarget")}), other));
     EXPECT_TRUE(cond("or", array({entry("or", array({entry("hasTarget")}))})));
@@ -128,7 +128,7 @@ TEST_F(ConditionTest, TargetsAndDistances) {
     EXPECT_FALSE(cond("hasTarget"));
     EXPECT_TRUE(cond("doesNotHaveTarget"));
     EXPECT_TRUE(trig("otherIsTarget", {}, nullptr));  // no target, no triggering entity
-    c.targetEntity = other;
+    c.targetEntity = Ref<Entity>(other);
     EXPECT_TRUE(cond("hasTarget"));
     EXPECT_TRUE(trig("otherIsTarget", {}, other));
     EXPECT_FALSE(trig("otherIsNotTarget", {}, other));

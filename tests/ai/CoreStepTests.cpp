@@ -253,7 +253,7 @@ TEST_F(CoreStepTest, ClearingTheSavedPlanOfTheRunningStateEndsIt) {
                 state("idle", {wait("idle", 1000)})};
     frames(2);  // chosen
     frames(2);  // one; the plan is saved in the entry
-    Ref<Plan> saved = c.getStatePlan("job");
+    Ref<Plan> saved(c.getStatePlan("job"));
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved.get(), c.currentPlan.get());
     frames(2);  // clearSavedPlan empties the running plan: it ends and the AI chooses again

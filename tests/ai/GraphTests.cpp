@@ -39,7 +39,7 @@ TEST_F(GraphTest, WaypointsGetTheirArcsAtTheNextUpdate) {
     // Added and removed within one frame: no arcs, no graph node.
     arc("C", "A");
     Entity* c = waypoint("C", 2, 0);
-    Ref<AINode> cNode = nodeOf(c);  // the node outlives its entity here
+    Ref<AINode> cNode(nodeOf(c));  // the node outlives its entity here
     engine->removeEntity(c);
     frame();
     EXPECT_EQ(cNode->node, nullptr);

@@ -98,7 +98,7 @@ TEST_F(SolveTest, CandidatesAndStrategies) {
 TEST_F(SolveTest, PreplannedRoutesJoinWithoutRepeatingTheLastNode) {
     ai->registerStepHandler("route", [this](const Value&, Entity*, Entity*) -> std::optional<StepResult> {
         StepResult r;
-        r.preplannedNodes = runtime::make<Plan>(std::vector<Ref<AINode>>{node("W"), node("B"), node("V")});
+        r.preplannedNodes = runtime::make<Plan>(std::vector<Ref<AINode>>{Ref<AINode>(node("W")), Ref<AINode>(node("B")), Ref<AINode>(node("V"))});
         return r;
     });
     EXPECT_EQ(names(solve({go("W"), entry("route")}).get()), "S A W B V");

@@ -93,7 +93,7 @@ void AIComponent::forceNamedState(std::string_view name) {
     if (!plan)
         checkState = true;
     else
-        forceNewState(plan, std::string(name));
+        forceNewState(Ref<Plan>(plan), std::string(name));
 }
 
 void AIComponent::forceNewState(Ref<Plan> plan, std::optional<std::string> name) {

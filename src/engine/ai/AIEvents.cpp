@@ -18,7 +18,7 @@ namespace v = values;
 // --- Events -----------------------------------------------------------------------------
 
 void AISystem::trigger(std::string name, std::optional<EntityRefs> entities, Entity* triggering, Value payload) {
-    triggerQueue.push_back(AIEvent{std::move(name), std::move(entities), triggering, std::move(payload)});
+    triggerQueue.push_back(AIEvent{std::move(name), std::move(entities), Ref<Entity>(triggering), std::move(payload)});
 }
 
 void AISystem::handleTrigger(const std::string& name, const std::optional<EntityRefs>& entities, Entity* triggering,

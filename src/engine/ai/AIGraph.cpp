@@ -94,7 +94,7 @@ WaypointNodeBase* AISystem::getWaypointNode(const AINode* aiNode) const {
     return nullptr;
 }
 
-GraphNode* AISystem::createGraphNode(AINode* aiNode) { return decisionGraph->addNode(aiNode); }
+GraphNode* AISystem::createGraphNode(AINode* aiNode) { return decisionGraph->addNode(runtime::Ref<AINode>(aiNode)); }
 
 void AISystem::buildNodeArcs(AINode* aiNode) {
     auto it = nodeActionGeneratorCallbacks.find(aiNode->getClass());

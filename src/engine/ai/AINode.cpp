@@ -40,11 +40,11 @@ AINode::~AINode() = default;
 
 int AINode::nextNodeId() { return ++nodeIdCounter; }
 
-void AINode::setEntity(ecs::core::Entity* e) { entity = e; }
+void AINode::setEntity(ecs::core::Entity* e) { entity = runtime::Ref<ecs::core::Entity>(e); }
 
 core::TransformComponent* AINode::get_transform() {
     if (_transform || !entity) return _transform.get();
-    _transform = entity->get<core::TransformComponent>();
+    _transform = runtime::Ref<core::TransformComponent>(entity->get<core::TransformComponent>());
     return _transform.get();
 }
 

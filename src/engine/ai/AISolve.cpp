@@ -50,7 +50,7 @@ Ref<Plan> AISystem::solveState(const runtime::Record* goal, AINode* startNode, E
 
         if (!physical && result->needsPhysicalNode) {
             if (!startNode) return fail();  // nowhere to walk from
-            plannedSteps.push(startNode);
+            plannedSteps.push(Ref<AINode>(startNode));
             current = startNode;
             physical = true;
         }

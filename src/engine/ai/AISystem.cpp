@@ -5,6 +5,7 @@
 #include "ecs/core/Engine.h"
 #include "engine/ai/AIValues.h"
 #include "engine/ai/CoreSteps.h"
+#include "runtime/Assert.h"
 #include "runtime/Random.h"
 #include "runtime/Trace.h"
 
@@ -119,7 +120,7 @@ void AISystem::registerTriggerConditionHandler(const std::string& name, TriggerC
 void AISystem::registerPlanOptimizerCallback(PlanOptimizer o) { planOptimizerCallbacks.push_back(std::move(o)); }
 
 void AISystem::registerWaypointNodeType(const ecs::core::NodeClass& nc) {
-    assert(engine && "a waypoint node type is registered on a system in an engine");
+    QUENDREL_ASSERT(engine, "a waypoint node type is registered on a system in an engine");
     std::shared_ptr<ecs::core::NodeList> list = engine->getNodeList(nc);
     waypointLists.push_back(list);
     for (ecs::core::Node* n = list->head; n; n = n->next) waypointNodeAdded(n);
@@ -380,7 +381,7 @@ bool AISystem::pickState(AIComponent& ai, Entity* entity) {
         if (v::positiveNumber(cooldown)) ai.cooldowns.set(name, cooldown.asNumber());
         Ref<Plan> plan;
         if (auto* kept = state->get("currentPlan").as<Plan>(); kept && !kept->empty())
-            plan = kept;
+            plan = Ref<Plan>(kept);
         else
             plan = solveState(state.get(), ai.currentNode.get(), entity, nullptr);
         if (!plan) continue;

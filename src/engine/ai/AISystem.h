@@ -111,6 +111,10 @@ public:
     bool pickCurrentNode(AIComponent& ai, ecs::core::Entity* entity);
     bool handleCheckStateNode(AINode& step, AIComponentNode& node, double dt);
     static StepResult stepResultForNode(runtime::Ref<AINode> node, bool needsPhysicalNode = true);
+    // The same for a node some holder keeps (a waypoint's node): the result holds it too.
+    static StepResult stepResultForNode(AINode* node, bool needsPhysicalNode = true) {
+        return stepResultForNode(runtime::Ref<AINode>(node), needsPhysicalNode);
+    }
     static StepResult stepResultForNodes(std::vector<runtime::Ref<AINode>> nodes, bool needsPhysicalNode = true);
 
     // --- Waypoint graph ---------------------------------------------------------------------

@@ -127,10 +127,10 @@ bool AStar::find(AINode* source, AINode* target, ecs::core::Entity* context, Pla
     if (pathExists) {
         AINode* walk = target;
         while (walk != source) {
-            path.push(walk);
+            path.push(runtime::Ref<AINode>(walk));
             walk = walk->node->parent->val.get();
         }
-        path.push(source);
+        path.push(runtime::Ref<AINode>(source));
         std::reverse(path.steps.begin(), path.steps.end());
     }
     return pathExists;
