@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/RenderTickProvider.h"
+#include "engine/ai/AIClasses.h"
 #include "engine/audio/AudioAssetManager.h"
 #include "engine/core/CoreClasses.h"
 #include "engine/core/TransformComponent.h"
@@ -621,6 +622,7 @@ void registerGameClasses() {
     rendering::registerRenderSystemClasses();
     physics::registerPhysicsClasses();
     movement::registerMovementClasses();
+    ai::registerAIClasses();
     (void)Scene::staticClass();
     (void)Game::staticClass();
 }
