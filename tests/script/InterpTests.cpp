@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/Bind.h"
+#include "runtime/Random.h"
 #include "runtime/Trace.h"
 #include "script/Enums.h"
 #include "script/Interp.h"
@@ -196,6 +197,26 @@ TEST_F(InterpTest, ForOverHostContainers) {
     EXPECT_EQ(runtime::toString(run("var s = 0; for (v in map) s += v; s")), "3");
     EXPECT_EQ(runtime::toString(run("var k = ''; for (key in map.keys()) k += key; k")), "ab");
     EXPECT_EQ(runtime::toString(run("var t = ''; for (v in list) t += v; t")), "xy");
+}
+
+// A comparator that throws or contradicts itself leaves every element in the array.
+TEST_F(InterpTest, SortKeepsTheArrayWholeWhateverTheComparator) {
+    run("a = []; for (i in 0...200) a.push((i * 37) % 101);"
+        "function sum(x) { var s = 0; for (v in x) s += v; return s; }"
+        "total = sum(a);");
+    EXPECT_EQ(failure("var n = 0; a.sort(function (x, y) { if (++n == 150) throw 'stop'; return x - y; })"), "stop");
+    EXPECT_EQ(runtime::toString(run("[a.length, sum(a) == total, a[0], a[199]]")), "[200,true,0,91]");
+    for (const char* cmp : {"function (x, y) return -1", "function (x, y) return 1",
+                            "function (x, y) return Std.random(3) - 1", "function (x, y) return null"}) {
+        SCOPED_TRACE(cmp);
+        interp.setVariable("Std", Value(runtime::newRecord()));
+        runtime::setField(interp.getVariable("Std"), "random", Value(runtime::newFunction([](runtime::Args a) {
+                              return Value(static_cast<int>(runtime::random() * runtime::toInt(a[0])));
+                          })));
+        run(std::string("a.sort(") + cmp + ")");
+        EXPECT_EQ(runtime::toString(run("[a.length, sum(a) == total]")), "[200,true]");
+    }
+    EXPECT_EQ(runtime::toString(run("var b = [3, 1, 2, 1]; b.sort(function (x, y) return x - y); b")), "[1,1,2,3]");
 }
 
 TEST_F(InterpTest, TraceWritesOneLineAtScriptPosition) {
