@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "runtime/Bind.h"
+#include "ecs/signals/Signal.h"
 #include "runtime/Random.h"
+#include "runtime/SafeCall.h"
 #include "runtime/Trace.h"
 #include "script/Enums.h"
 #include "script/Interp.h"
@@ -217,6 +219,38 @@ TEST_F(InterpTest, SortKeepsTheArrayWholeWhateverTheComparator) {
         EXPECT_EQ(runtime::toString(run("[a.length, sum(a) == total]")), "[200,true]");
     }
     EXPECT_EQ(runtime::toString(run("var b = [3, 1, 2, 1]; b.sort(function (x, y) return x - y); b")), "[1,1,2,3]");
+}
+
+// Engine code calls script functions through the safe-call boundary: a failure is traced
+// at the call site and gives null; the caller (here a signal's dispatch) carries on.
+TEST_F(InterpTest, ScriptFailuresStopAtTheEngineBoundary) {
+    ecs::signals::Signal1<int> signal;
+    run("seen = [];");
+    signal.add(decltype(signal)::Callback::value(run("function (n) { seen.push(n); throw 'boom ' + n; }")));
+    signal.add(decltype(signal)::Callback::value(run("function (n) seen.push(-n)")));
+    signal.add(decltype(signal)::Callback::value(run("function (n) return missing + n")));
+    runtime::trace::Capture trace;
+    EXPECT_NO_THROW(signal.dispatch(3));
+    EXPECT_EQ(runtime::toString(run("seen")), "[3,-3]");
+    ASSERT_EQ(trace.lines().size(), 2u) << trace.text();
+    EXPECT_EQ(trace.lines()[0].message, "WARNING: Signal listener failed: boom 3");
+    EXPECT_EQ(trace.lines()[0].file, "Listener.h");
+    EXPECT_EQ(trace.lines()[1].message, "WARNING: Signal listener failed: EUnknownVariable(missing)");
+    EXPECT_FALSE(signal.dispatching());
+
+    Value one = 1;
+    EXPECT_TRUE(runtime::callSafely(run("function (x) throw x"), std::span(&one, 1), "Callback").isNull());
+    EXPECT_EQ(trace.lines().back().message, "WARNING: Callback: 1");
+    EXPECT_EQ(trace.lines().back().file, "InterpTests.cpp");
+    EXPECT_TRUE(runtime::callSafely(Value(), {}, "Nothing").isNull());
+    EXPECT_TRUE(runtime::callSafely(Value(5), {}, "Not a function").isNull());
+    EXPECT_EQ(trace.lines().back().message, "WARNING: Not a function: Null Object Reference");
+    EXPECT_EQ(runtime::toString(runtime::callSafely(run("function (x) return x * 2"), std::span(&one, 1))), "2");
+    // A runaway recursion is a failure like any other.
+    EXPECT_TRUE(runtime::callSafely(run("function f(n) return f(n + 1)"), std::span(&one, 1)).isNull());
+    EXPECT_EQ(trace.lines().back().message, "WARNING: Script callback failed: Stack overflow");
+    EXPECT_FALSE(runtime::runSafely([&] { run("throw 'x'"); }, [] { return std::string("Ran"); }));
+    EXPECT_EQ(trace.lines().back().message, "WARNING: Ran: x");
 }
 
 TEST_F(InterpTest, TraceWritesOneLineAtScriptPosition) {
