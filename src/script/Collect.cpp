@@ -111,8 +111,8 @@ private:
             case Kind::Function: {
                 auto* fn = static_cast<ScriptFunction*>(o);
                 if (fn->core.get() == &core_) f(idOf(&core_));
-                for (Cell* c : fn->captured)
-                    if (c) f(idOf(c));
+                for (const Capture& c : fn->captured)
+                    if (c.cell) f(idOf(c.cell));
                 break;
             }
             default:
@@ -213,9 +213,9 @@ private:
                 break;
             case Kind::Function: {
                 auto& fn = static_cast<ScriptFunction&>(o);
-                for (Cell*& c : fn.captured) {
-                    if (c) cutCells_.push_back(c);
-                    c = nullptr;
+                for (Capture& c : fn.captured) {
+                    if (c.cell) cutCells_.push_back(c.cell);
+                    c.cell = nullptr;
                 }
                 break;
             }

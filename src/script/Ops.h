@@ -22,10 +22,13 @@ inline bool truth(const Value& v) { return v.isBool() && v.asBool(); }
 
 inline std::int32_t wrap(std::uint32_t u) { return static_cast<std::int32_t>(u); }
 
+// "+" of anything but two numbers: the two texts joined, built in one allocation.
+Value concat(const Value& l, const Value& r);
+
 inline Value add(const Value& l, const Value& r) {
-    if (l.isNumber() && r.isNumber()) return Value(l.asNumber() + r.asNumber());
-    if (l.isString() && r.isString()) return Value(l.asString() + r.asString());
-    return Value(runtime::toString(l) + runtime::toString(r));
+    if (l.isNumber() && r.isNumber()) [[likely]]
+        return Value(l.asNumber() + r.asNumber());
+    return concat(l, r);
 }
 inline Value sub(const Value& l, const Value& r) {
     if (l.isInt() && r.isInt())

@@ -32,7 +32,9 @@ const std::string& symbolName(int symbol);
 // or nothing (the name is not local now).
 struct FunctionInfo {
     int slotCount = 0;
-    std::vector<int> captureFrom;  // per slot: the definer's slot of the same name
+    // Per slot: the definer's slot of the same name, or -1 (also for arguments, which
+    // every call binds before anything can read the captured record).
+    std::vector<int> captureFrom;
     int selfSlot = -1;             // own slot of the function's own name, or -1
     int definerSlot = -1;          // definer's slot of the function's name, or -1
     int required = 0;              // arguments not marked optional
@@ -84,10 +86,13 @@ struct Expr {
 using ExprPtr = std::unique_ptr<Expr>;
 
 // A name with its global symbol and its slot in the enclosing frame (-1: never local).
+// `boxed`: a function nested in the frame captures the slot, so a declaration there
+// makes a shared record.
 struct NameRef {
     std::string name;
     int symbol = -1;
     int slot = -1;
+    bool boxed = false;
 };
 
 struct ConstExpr final : Expr {
@@ -120,6 +125,9 @@ struct FieldExpr final : Expr {
     // `cacheClass` (null when it has none).
     mutable const runtime::Class* cacheClass = nullptr;
     mutable const runtime::Member* cacheMember = nullptr;
+    // Field reads and writes on anonymous objects: the position where `field` was found
+    // last, tried before a hashed look-up.
+    mutable std::uint32_t cacheIndex = 0;
 };
 
 // Operators the interpreter knows; Unknown ones fail with EInvalidOp when evaluated.
