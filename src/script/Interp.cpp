@@ -343,7 +343,15 @@ Value InterpCore::enter(ScriptFunction& f, Value* values, bool take) {
         const NameRef& id = fe.params[k].id;
         bind(id.slot, id.boxed, take ? std::move(values[k]) : values[k]);
     }
-    Value v = eval(*fe.body);
+    // A body that is one return statement gives its value without the early-exit flag.
+    const Expr& body = *fe.body;
+    if (body.kind == ExprKind::Return) {
+        if (const Expr* result = static_cast<const ReturnExpr&>(body).e.get()) {
+            Value v = eval(*result);
+            return exprReturn(std::move(v));
+        }
+    }
+    Value v = eval(body);
     return exprReturn(std::move(v));
 }
 
@@ -358,6 +366,13 @@ using ops::truth;
 template <class T>
 const T& as(const Expr& e) {
     return static_cast<const T&>(e);
+}
+
+// A parenthesised expression evaluates as what it holds.
+[[gnu::always_inline]] inline const Expr& unparen(const Expr& e) {
+    const Expr* x = &e;
+    while (x->kind == ExprKind::Parent) x = static_cast<const ParentExpr*>(x)->e.get();
+    return *x;
 }
 
 // Item access: arrays only; reading any other value gives null and writing does nothing.
@@ -559,14 +574,14 @@ Value evObject(InterpCore& in, const Expr& e) {
 
 Value evIf(InterpCore& in, const Expr& e) {
     auto& i = as<IfExpr>(e);
-    EVAL(c, *i.cond);
+    EVAL(c, unparen(*i.cond));
     if (truth(c)) return in.eval(*i.then);
     return i.otherwise ? in.eval(*i.otherwise) : Value();
 }
 
 Value evTernary(InterpCore& in, const Expr& e) {
     auto& t = as<TernaryExpr>(e);
-    EVAL(c, *t.cond);
+    EVAL(c, unparen(*t.cond));
     return truth(c) ? in.eval(*t.a) : in.eval(*t.b);
 }
 
@@ -649,13 +664,29 @@ bool bodyStopped(InterpCore& in) {
     return true;
 }
 
+// Runs a loop body; a block's statements run in place, as the block would run them (the
+// loop drops the value).
+void runBody(InterpCore& in, const Expr& body) {
+    if (body.kind != ExprKind::Block) {
+        in.eval(body);
+        return;
+    }
+    const std::size_t mark = in.decls.size();
+    for (const ExprPtr& x : as<BlockExpr>(body).exprs) {
+        in.eval(*x);
+        if (in.stopped()) return;
+    }
+    in.restore(mark);
+}
+
 Value evWhile(InterpCore& in, const Expr& e) {
     auto& w = as<WhileExpr>(e);
     const std::size_t mark = in.decls.size();
+    const Expr& cond = unparen(*w.cond);
     for (;;) {
-        EVAL(c, *w.cond);
+        EVAL(c, cond);
         if (!truth(c)) break;
-        in.eval(*w.body);
+        runBody(in, *w.body);
         if (in.stopped() && bodyStopped(in)) {
             if (in.stop == Stop::Return) return Value();
             break;
@@ -686,29 +717,29 @@ Value evFor(InterpCore& in, const Expr& e) {
     EVAL(iterated, *f.iterated);
 
     const bool boxed = f.var.boxed;
-    auto runBody = [&](Value item) {
+    auto step = [&](Value item) {
         in.bind(slot, boxed, std::move(item));
-        in.eval(*f.body);
+        runBody(in, *f.body);
         return in.stopped() && bodyStopped(in);
     };
     if (iterated.is(Kind::Range)) {
         // The range is its own iterator: next hands out min and moves it on.
         auto* range = static_cast<runtime::Range*>(iterated.asObject());
         while (range->min < range->max) {
-            if (runBody(Value(range->min++))) break;
+            if (step(Value(range->min++))) break;
         }
     } else {
         Value it = makeIterator(iterated);
         if (it.is(Kind::Iterator)) {
             auto* iter = static_cast<runtime::Iterator*>(it.asObject());
             while (iter->hasNext()) {
-                if (runBody(iter->next())) break;
+                if (step(iter->next())) break;
             }
         } else {
             for (;;) {
                 Value more = callValue(runtime::getField(it, "hasNext"), {});
                 if (more.isNull() || runtime::toInt(more) == 0) break;
-                if (runBody(callValue(runtime::getField(it, "next"), {}))) break;
+                if (step(callValue(runtime::getField(it, "next"), {}))) break;
             }
         }
     }
@@ -743,12 +774,6 @@ Value evCompare(InterpCore& in, const Expr& e) {
 // per operand or a copy. A parenthesised operand counts as what it holds.
 enum class Shape : std::uint8_t { Any, Local, Const };
 
-const Expr& unparen(const Expr& e) {
-    const Expr* x = &e;
-    while (x->kind == ExprKind::Parent) x = static_cast<const ParentExpr*>(x)->e.get();
-    return *x;
-}
-
 Shape shapeOf(const Expr& e) {
     const Expr& x = unparen(e);
     if (x.kind == ExprKind::Const) return Shape::Const;
@@ -758,7 +783,7 @@ Shape shapeOf(const Expr& e) {
 
 // The value of a Local or Const operand; `spare` holds it when it is not in place.
 template <Shape S>
-const Value& operand(InterpCore& in, const Expr& e, Value& spare) {
+[[gnu::always_inline]] inline const Value& operand(InterpCore& in, const Expr& e, Value& spare) {
     if constexpr (S == Shape::Const) {
         return as<ConstExpr>(e).value;
     } else {
@@ -841,15 +866,59 @@ Value evUnknownBinop(InterpCore&, const Expr& e) { raiseError(ErrorCode::Invalid
 
 // Assignment: the value first, then the parts of the target. A name without a local
 // record becomes (or stays) a global.
-Value evAssignIdent(InterpCore& in, const Expr& e) {
-    auto& b = as<BinopExpr>(e);
-    EVAL(v, *b.right);
-    const NameRef& id = as<IdentExpr>(*b.left).id;
+void assignName(InterpCore& in, const NameRef& id, const Value& v) {
     if (Cell* c = in.record(id.slot))
         c->v = v;
     else
         in.setGlobal(id.symbol, v);
+}
+
+Value evAssignIdent(InterpCore& in, const Expr& e) {
+    auto& b = as<BinopExpr>(e);
+    EVAL(v, *b.right);
+    assignName(in, as<IdentExpr>(*b.left).id, v);
     return v;
+}
+
+// `x = a op b` with a and b locals or constants: the operator runs in place.
+template <class Op, Shape L, Shape R>
+Value evAssignShaped(InterpCore& in, const Expr& e) {
+    auto& b = as<BinopExpr>(e);
+    auto& rhs = as<BinopExpr>(unparen(*b.right));
+    Value lSpare, rSpare;
+    const Value& r = operand<R>(in, unparen(*rhs.right), rSpare);
+    const Value& l = operand<L>(in, unparen(*rhs.left), lSpare);
+    Value v = Op::apply(l, r);
+    assignName(in, as<IdentExpr>(*b.left).id, v);
+    return v;
+}
+
+template <ValueFn F>
+EvalFn assignShapedFor(const BinopExpr& rhs) {
+    const Shape l = shapeOf(*rhs.left), r = shapeOf(*rhs.right);
+    if (l == Shape::Local && r == Shape::Local) return evAssignShaped<Arith<F>, Shape::Local, Shape::Local>;
+    if (l == Shape::Local && r == Shape::Const) return evAssignShaped<Arith<F>, Shape::Local, Shape::Const>;
+    if (l == Shape::Const && r == Shape::Local) return evAssignShaped<Arith<F>, Shape::Const, Shape::Local>;
+    return evAssignIdent;
+}
+
+// The evaluator of `name = value`.
+EvalFn assignIdentFor(const BinopExpr& b) {
+    const Expr& value = unparen(*b.right);
+    if (value.kind != ExprKind::Binop) return evAssignIdent;
+    const auto& rhs = as<BinopExpr>(value);
+    switch (rhs.code) {
+        case BinOp::Add:
+            return assignShapedFor<ops::add>(rhs);
+        case BinOp::Sub:
+            return assignShapedFor<ops::sub>(rhs);
+        case BinOp::Mul:
+            return assignShapedFor<ops::mul>(rhs);
+        case BinOp::Div:
+            return assignShapedFor<ops::div>(rhs);
+        default:
+            return evAssignIdent;
+    }
 }
 
 Value evAssignField(InterpCore& in, const Expr& e) {
@@ -1188,7 +1257,7 @@ EvalFn binopFor(const BinopExpr& b) {
         case BinOp::Assign:
             switch (target.kind) {
                 case ExprKind::Ident:
-                    return evAssignIdent;
+                    return assignIdentFor(b);
                 case ExprKind::Field:
                     return evAssignField;
                 case ExprKind::Array:
