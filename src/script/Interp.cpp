@@ -496,7 +496,7 @@ Value evConst(InterpCore&, const Expr& e) { return as<ConstExpr>(e).value; }
 
 Value evLocalIdent(InterpCore& in, const Expr& e) {
     const NameRef& id = as<IdentExpr>(e).id;
-    if (Cell* c = in.frame[id.slot].cell) return c->v;
+    if (const Value* v = in.local(id.slot)) return *v;
     if (const Value* g = in.findGlobal(id.symbol)) return *g;
     InterpCore::unknown(id);
 }
@@ -725,8 +725,22 @@ Value evFor(InterpCore& in, const Expr& e) {
     if (iterated.is(Kind::Range)) {
         // The range is its own iterator: next hands out min and moves it on.
         auto* range = static_cast<runtime::Range*>(iterated.asObject());
-        while (range->min < range->max) {
-            if (step(Value(range->min++))) break;
+        if (boxed) {
+            while (range->min < range->max)
+                if (step(Value(range->min++))) break;
+        } else {
+            // An uncaptured loop variable is written in place.
+            while (range->min < range->max) {
+                Slot& s = in.frame[slot];
+                if (!s.plain()) {
+                    releaseCell(s.cell);
+                    s.cell = &s.own;
+                }
+                if (s.own.v.heap()) s.own.v = Value();
+                new (&s.own.v) Value(range->min++);
+                runBody(in, *f.body);
+                if (in.stopped() && bodyStopped(in)) break;
+            }
         }
     } else {
         Value it = makeIterator(iterated);
@@ -782,13 +796,25 @@ Shape shapeOf(const Expr& e) {
 }
 
 // The value of a Local or Const operand; `spare` holds it when it is not in place.
+using Operand = BinopExpr::Operand;
+
+Operand operandOf(const Expr& e) {
+    const Expr& x = unparen(e);
+    Operand o;
+    o.node = &x;
+    if (x.kind == ExprKind::Const) o.constant = &as<ConstExpr>(x).value;
+    if (x.kind == ExprKind::Ident) o.slot = as<IdentExpr>(x).id.slot;
+    return o;
+}
+
 template <Shape S>
-[[gnu::always_inline]] inline const Value& operand(InterpCore& in, const Expr& e, Value& spare) {
+[[gnu::always_inline]] inline const Value& operand(InterpCore& in, const Operand& o, Value& spare) {
     if constexpr (S == Shape::Const) {
-        return as<ConstExpr>(e).value;
+        return *o.constant;
     } else {
-        if (Cell* c = in.frame[as<IdentExpr>(e).id.slot].cell) return c->v;
-        spare = evLocalIdent(in, e);
+        if (const Value* v = in.local(o.slot)) [[likely]]
+            return *v;
+        spare = evLocalIdent(in, *o.node);
         return spare;
     }
 }
@@ -803,10 +829,10 @@ Value evShaped(InterpCore& in, const Expr& e) {
         if (in.stopped()) [[unlikely]] return Value();
         r = &rSpare;
     } else if constexpr (L == Shape::Any) {
-        rSpare = operand<R>(in, unparen(*b.right), rSpare);  // the left operand may change it
+        rSpare = operand<R>(in, b.inR, rSpare);  // the left operand may change it
         r = &rSpare;
     } else {
-        r = &operand<R>(in, unparen(*b.right), rSpare);
+        r = &operand<R>(in, b.inR, rSpare);
     }
     const Value* l;
     if constexpr (L == Shape::Any) {
@@ -814,7 +840,7 @@ Value evShaped(InterpCore& in, const Expr& e) {
         if (in.stopped()) [[unlikely]] return Value();
         l = &lSpare;
     } else {
-        l = &operand<L>(in, unparen(*b.left), lSpare);
+        l = &operand<L>(in, b.inL, lSpare);
     }
     return Op::apply(*l, *r);
 }
@@ -831,6 +857,8 @@ struct Test {
 template <class Op>
 EvalFn shapedFor(const BinopExpr& b, EvalFn generic) {
     const Shape l = shapeOf(*b.left), r = shapeOf(*b.right);
+    b.inL = operandOf(*b.left);
+    b.inR = operandOf(*b.right);
     if (l == Shape::Local && r == Shape::Local) return evShaped<Op, Shape::Local, Shape::Local>;
     if (l == Shape::Local && r == Shape::Const) return evShaped<Op, Shape::Local, Shape::Const>;
     if (l == Shape::Const && r == Shape::Local) return evShaped<Op, Shape::Const, Shape::Local>;
@@ -866,9 +894,17 @@ Value evUnknownBinop(InterpCore&, const Expr& e) { raiseError(ErrorCode::Invalid
 
 // Assignment: the value first, then the parts of the target. A name without a local
 // record becomes (or stays) a global.
-void assignName(InterpCore& in, const NameRef& id, const Value& v) {
-    if (Cell* c = in.record(id.slot))
-        c->v = v;
+// dst = v; in place when neither holds a heap object (nothing to count or free).
+[[gnu::always_inline]] inline void store(Value& dst, const Value& v) {
+    if (!dst.heap() && !v.heap())
+        new (&dst) Value(v);
+    else
+        dst = v;
+}
+
+[[gnu::always_inline]] inline void assignName(InterpCore& in, const NameRef& id, const Value& v) {
+    if (Value* local = id.slot >= 0 ? in.local(id.slot) : nullptr)
+        store(*local, v);
     else
         in.setGlobal(id.symbol, v);
 }
@@ -884,18 +920,19 @@ Value evAssignIdent(InterpCore& in, const Expr& e) {
 template <class Op, Shape L, Shape R>
 Value evAssignShaped(InterpCore& in, const Expr& e) {
     auto& b = as<BinopExpr>(e);
-    auto& rhs = as<BinopExpr>(unparen(*b.right));
     Value lSpare, rSpare;
-    const Value& r = operand<R>(in, unparen(*rhs.right), rSpare);
-    const Value& l = operand<L>(in, unparen(*rhs.left), lSpare);
+    const Value& r = operand<R>(in, b.inR, rSpare);
+    const Value& l = operand<L>(in, b.inL, lSpare);
     Value v = Op::apply(l, r);
     assignName(in, as<IdentExpr>(*b.left).id, v);
     return v;
 }
 
 template <ValueFn F>
-EvalFn assignShapedFor(const BinopExpr& rhs) {
+EvalFn assignShapedFor(const BinopExpr& b, const BinopExpr& rhs) {
     const Shape l = shapeOf(*rhs.left), r = shapeOf(*rhs.right);
+    b.inL = operandOf(*rhs.left);
+    b.inR = operandOf(*rhs.right);
     if (l == Shape::Local && r == Shape::Local) return evAssignShaped<Arith<F>, Shape::Local, Shape::Local>;
     if (l == Shape::Local && r == Shape::Const) return evAssignShaped<Arith<F>, Shape::Local, Shape::Const>;
     if (l == Shape::Const && r == Shape::Local) return evAssignShaped<Arith<F>, Shape::Const, Shape::Local>;
@@ -909,13 +946,13 @@ EvalFn assignIdentFor(const BinopExpr& b) {
     const auto& rhs = as<BinopExpr>(value);
     switch (rhs.code) {
         case BinOp::Add:
-            return assignShapedFor<ops::add>(rhs);
+            return assignShapedFor<ops::add>(b, rhs);
         case BinOp::Sub:
-            return assignShapedFor<ops::sub>(rhs);
+            return assignShapedFor<ops::sub>(b, rhs);
         case BinOp::Mul:
-            return assignShapedFor<ops::mul>(rhs);
+            return assignShapedFor<ops::mul>(b, rhs);
         case BinOp::Div:
-            return assignShapedFor<ops::div>(rhs);
+            return assignShapedFor<ops::div>(b, rhs);
         default:
             return evAssignIdent;
     }
@@ -1017,10 +1054,9 @@ template <int Step, bool Prefix>
 Value evIncIdent(InterpCore& in, const Expr& e) {
     const NameRef& id = as<IdentExpr>(*as<UnopExpr>(e).e).id;
     if (Cell* c = in.record(id.slot)) {
-        if (c->v.isNumber()) {  // the common case, without copies
-            double old = c->v.asNumber();
-            Value before = c->v;
-            c->v = Value(old + Step);
+        if (c->v.isNumber()) {  // the common case, without copies or counts
+            const Value before = c->v;
+            new (&c->v) Value(before.asNumber() + Step);
             return Prefix ? c->v : before;
         }
         Value old = c->v;

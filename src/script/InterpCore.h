@@ -43,7 +43,7 @@ inline void releaseCell(Cell* c) {
 struct Slot {
     Cell* cell = nullptr;
     Cell own;
-    bool plain() const { return cell == &own; }
+    [[gnu::always_inline]] bool plain() const { return cell == &own; }
 };
 
 class InterpCore;
@@ -101,11 +101,19 @@ public:
         unknown(r);
     }
     [[noreturn]] static void unknown(const NameRef& r);
+    // The value of a local, or null when the name is not local. A plain local is read
+    // without waiting for its record pointer.
+    [[gnu::always_inline]] runtime::Value* local(int slot) const {
+        Slot& s = frame[slot];
+        if (s.plain()) [[likely]]
+            return &s.own.v;
+        return s.cell ? &s.cell->v : nullptr;
+    }
     // The record of a slot, or null when the name is not local.
     Cell* record(int slot) const { return slot >= 0 ? frame[slot].cell : nullptr; }
     // Makes the name of `slot` local with value v: in a new shared record when a closure
     // captures it (`boxed`), else in the slot itself.
-    void bind(int slot, bool boxed, runtime::Value v) {
+    [[gnu::always_inline]] void bind(int slot, bool boxed, runtime::Value v) {
         Slot& s = frame[slot];
         if (!s.plain()) releaseCell(s.cell);
         if (boxed) {

@@ -180,6 +180,14 @@ struct BinopExpr final : Expr {
     std::string op;
     BinOp code;
     ExprPtr left, right;
+    // Operands that evaluators read in place (a local or a constant, parentheses looked
+    // through), filled in when the evaluator is chosen. For `x = a op b`, a and b.
+    struct Operand {
+        const Expr* node = nullptr;
+        const runtime::Value* constant = nullptr;
+        int slot = -1;
+    };
+    mutable Operand inL, inR;
 };
 struct UnopExpr final : Expr {
     UnopExpr(std::string o, bool pre, ExprPtr x)
