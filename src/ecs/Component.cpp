@@ -46,15 +46,15 @@ const FieldNames& namesOf(const runtime::Class& c) {
 }  // namespace
 
 QUENDREL_DEFINE_CLASS(Component, "tarnwick.engine.Component", nullptr, [](runtime::ClassBuilder<Component>& b) {
-    b.field("_enabled", &Component::_enabled);
-    b.method("get_enabled", &Component::get_enabled);
-    b.method("set_enabled", &Component::set_enabled);
+    QUENDREL_FIELD(b, _enabled);
+    QUENDREL_GETTER(b, enabled);
+    QUENDREL_SETTER(b, enabled);
     b.methodRaw("parentChanged", [](Component& c, runtime::Args a) {
         c.parentChanged(Component::entityFromValue(runtime::argAt(a, 0)),
                         Component::entityFromValue(runtime::argAt(a, 1)));
         return runtime::Value();
     });
-    b.method("reuse", &Component::reuse);
+    QUENDREL_METHOD(b, reuse);
     b.constructor(componentConstructor<Component>());
 })
 

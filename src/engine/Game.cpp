@@ -408,10 +408,11 @@ void Game::update(double dt) {
         if (!scene) return;
         scene->update(dt);
     } else {
-        running->updating = true;
-        for (ecs::core::System* s = running->systems().head; s; s = s->next)
-            if (s->priority >= preRenderPriority && s->priority <= postRenderPriority) s->update(dt);
-        running->updating = false;
+        {
+            ecs::core::Engine::UpdatingScope updating(*running);
+            for (ecs::core::System* s = running->systems().head; s; s = s->next)
+                if (s->priority >= preRenderPriority && s->priority <= postRenderPriority) s->update(dt);
+        }
         updateComplete();
     }
     openMenus.erase(

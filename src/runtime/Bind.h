@@ -8,16 +8,22 @@
 //   };
 //   // Foo.cpp
 //   QUENDREL_DEFINE_CLASS(Foo, "pkg.Foo", nullptr, [](auto& b) {
-//       b.field("count", &Foo::count);
-//       b.method("set_speed", &Foo::set_speed);
+//       QUENDREL_FIELD(b, count);       // b.field("count", &Foo::count)
+//       QUENDREL_SETTER(b, speed);      // b.method("set_speed", &Foo::set_speed)
 //       b.constructor([](runtime::Args a) { return runtime::make<Foo>(); });
 //   })
+//
+// The QUENDREL_FIELD / QUENDREL_METHOD / QUENDREL_GETTER / QUENDREL_SETTER /
+// QUENDREL_PROPERTY macros take the C++ member name once and make the registered name from
+// it, so a name can't be misspelled on one side; write the name out only where the
+// registered name differs from the C++ one (custom storage, raw methods, statics). The
+// registry's golden test (tests/registry) lists every registered member, so a forgotten
+// registration shows up in review.
 //
 // Member function pointers to virtual methods dispatch virtually, so a subclass override
 // runs when the base's member is called by name.
 #pragma once
 
-#include <cassert>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -114,12 +120,16 @@ Value invokeWith(F&& f, Args args, std::index_sequence<I...>) {
 template <class T>
 class ClassBuilder {
 public:
+    using Self = T;  // the class being described (the member macros name members through it)
+
     explicit ClassBuilder(Class& c) : cls_(c) {}
     Class& cls() { return cls_; }
 
-    // A data field stored in a C++ member.
-    template <class F>
-    ClassBuilder& field(std::string name, F T::*ptr) {
+    // A data field stored in a C++ member (of the class or one of its bases).
+    template <class F, class C>
+    ClassBuilder& field(std::string name, F C::*member) {
+        static_assert(std::is_base_of_v<C, T>);
+        F T::*ptr = member;
         Member m;
         m.name = std::move(name);
         m.kind = Member::Kind::Field;
@@ -215,6 +225,16 @@ const Class& defineClass(const char* fullName, const Class* base, Init&& init) {
 }
 
 }  // namespace runtime
+
+// Members named once, inside a registration's init (`b` is its ClassBuilder): the C++ member
+// `name` registered under the same name; GETTER/SETTER register `get_name` / `set_name`,
+// PROPERTY both (getter first).
+#define QUENDREL_BUILDER_SELF(b) std::remove_cvref_t<decltype(b)>::Self
+#define QUENDREL_FIELD(b, name) (b).field(#name, &QUENDREL_BUILDER_SELF(b)::name)
+#define QUENDREL_METHOD(b, name) (b).method(#name, &QUENDREL_BUILDER_SELF(b)::name)
+#define QUENDREL_GETTER(b, name) (b).method("get_" #name, &QUENDREL_BUILDER_SELF(b)::get_##name)
+#define QUENDREL_SETTER(b, name) (b).method("set_" #name, &QUENDREL_BUILDER_SELF(b)::set_##name)
+#define QUENDREL_PROPERTY(b, name) QUENDREL_SETTER(QUENDREL_GETTER(b, name), name)
 
 // Inside a class derived from runtime::Object: declares its registered class.
 #define QUENDREL_CLASS(T)                                                            \

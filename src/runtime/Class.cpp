@@ -1,7 +1,8 @@
 #include "runtime/Class.h"
 
-#include <cassert>
+#include <algorithm>
 
+#include "runtime/Assert.h"
 #include "runtime/Objects.h"
 
 namespace runtime {
@@ -15,7 +16,7 @@ std::string_view Class::shortName() const noexcept {
 }
 
 Member& Class::addMember(Member m) {
-    assert(!resolved_ && "members are added before the class is first used");
+    QUENDREL_ASSERT(!resolved_, "members are added before the class is first used");
     own_.push_back(std::make_unique<Member>(std::move(m)));
     return *own_.back();
 }
@@ -110,7 +111,7 @@ int Enum::indexOf(std::string_view ctorName) const noexcept {
 }
 
 Ref<EnumValue> Enum::create(int index, std::vector<Value> args) const {
-    assert(index >= 0 && index < static_cast<int>(ctors_.size()) && "enum constructor index out of range");
+    QUENDREL_ASSERT(index >= 0 && index < static_cast<int>(ctors_.size()), "enum constructor index out of range");
     if (ctors_[index].arity == 0) return shared_[index];
     return make<EnumValue>(*this, index, std::move(args));
 }
@@ -122,14 +123,14 @@ Registry& Registry::instance() {
 
 Class& Registry::addClass(std::string fullName, const Class* base) {
     auto& slot = classes_[fullName];
-    assert(!slot && "a class name is registered once");
+    QUENDREL_ASSERT(!slot, "a class name is registered once");
     slot = std::make_unique<Class>(std::move(fullName), base);
     return *slot;
 }
 
 Enum& Registry::addEnum(std::string fullName, std::vector<Enum::Ctor> ctors) {
     auto& slot = enums_[fullName];
-    assert(!slot && "an enumeration name is registered once");
+    QUENDREL_ASSERT(!slot, "an enumeration name is registered once");
     slot = std::make_unique<Enum>(std::move(fullName), std::move(ctors));
     return *slot;
 }
@@ -142,6 +143,22 @@ const Class* Registry::findClass(std::string_view fullName) const {
 const Enum* Registry::findEnum(std::string_view fullName) const {
     auto it = enums_.find(fullName);
     return it == enums_.end() ? nullptr : it->second.get();
+}
+
+std::vector<const Class*> Registry::allClasses() const {
+    std::vector<const Class*> out;
+    out.reserve(classes_.size());
+    for (const auto& [name, c] : classes_) out.push_back(c.get());
+    std::sort(out.begin(), out.end(), [](const Class* a, const Class* b) { return a->name() < b->name(); });
+    return out;
+}
+
+std::vector<const Enum*> Registry::allEnums() const {
+    std::vector<const Enum*> out;
+    out.reserve(enums_.size());
+    for (const auto& [name, e] : enums_) out.push_back(e.get());
+    std::sort(out.begin(), out.end(), [](const Enum* a, const Enum* b) { return a->name() < b->name(); });
+    return out;
 }
 
 }  // namespace runtime

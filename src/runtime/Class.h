@@ -75,6 +75,10 @@ public:
     const Member* findMember(std::string_view name) const;
     const StaticMember* findStatic(std::string_view name) const;
     const std::vector<StaticMember>& statics() const noexcept { return statics_; }
+    // The members this class itself declares, in registration order (overrides included).
+    const std::vector<std::unique_ptr<Member>>& ownMembers() const noexcept { return own_; }
+    const std::vector<const Class*>& interfaces() const noexcept { return interfaces_; }
+    bool canCreateEmpty() const noexcept { return static_cast<bool>(empty_); }
 
     // For property access: the member to call for get_<name>/set_<name>, or the field.
     // Results are cached per name.
@@ -139,8 +143,9 @@ private:
     std::vector<Ref<EnumValue>> shared_;
 };
 
-// The registry of classes and enumerations by full dotted name. Registration replaces an
-// entry of the same name. Entries live until the program ends.
+// The registry of classes and enumerations by full dotted name. A name is registered once:
+// registering a second class or enumeration under a taken name stops the program in every
+// build (caches and instances point at the first). Entries live until the program ends.
 class Registry {
 public:
     static Registry& instance();
@@ -148,6 +153,9 @@ public:
     Enum& addEnum(std::string fullName, std::vector<Enum::Ctor> ctors);
     const Class* findClass(std::string_view fullName) const;
     const Enum* findEnum(std::string_view fullName) const;
+    // Every registered class and enumeration, sorted by full name.
+    std::vector<const Class*> allClasses() const;
+    std::vector<const Enum*> allEnums() const;
 
 private:
     StringTable<std::unique_ptr<Class>> classes_;

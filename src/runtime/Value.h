@@ -18,12 +18,19 @@ class Class;
 class Object;
 
 // Intrusive strong reference to a heap object.
+//
+// Counts start at zero and an object dies when its count returns to zero, so wrapping a
+// raw pointer is an explicit act: `Ref<T>(p)` (and `Value(p)`) are only sound when the
+// object already lives in a Ref, or is meant to from now on (`make<T>()` does that). Wrapping
+// an object nothing holds yet and letting the Ref go frees it: never wrap `this` inside a
+// constructor, nor an object on the stack or inside another object. Use `Hold` below to keep
+// an object alive across a call that may drop the last other reference.
 template <class T>
 class Ref {
 public:
     Ref() noexcept = default;
     Ref(std::nullptr_t) noexcept {}
-    Ref(T* p) noexcept : p_(p) { retain(); }
+    explicit Ref(T* p) noexcept : p_(p) { retain(); }
     Ref(const Ref& o) noexcept : p_(o.p_) { retain(); }
     Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
     template <class U>
@@ -109,6 +116,25 @@ void Ref<T>::release() noexcept {
     if (p_) static_cast<const Object*>(p_)->release();
 }
 
+// Keeps an object alive for the length of a scope that dispatches signals or drops links: a
+// listener, or the dropped link, may hold the last other reference. An object nobody holds
+// yet (count zero: on the stack, or being built) is not owned by anything that could free it
+// and is left alone.
+class Hold {
+public:
+    explicit Hold(const Object* o) noexcept : o_(o && o->refCount() > 0 ? o : nullptr) {
+        if (o_) o_->retain();
+    }
+    ~Hold() {
+        if (o_) o_->release();
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+private:
+    const Object* o_;
+};
+
 class StringObject;
 
 class Value {
@@ -117,14 +143,20 @@ public:
 
     Value() noexcept : type_(Type::Null) { u_.o = nullptr; }
     Value(std::nullptr_t) noexcept : Value() {}
-    Value(bool b) noexcept : type_(Type::Bool) { u_.b = b; }
+    // Exactly a bool: no pointer or other type reaches it through an implicit conversion.
+    template <class B>
+        requires std::is_same_v<B, bool>
+    Value(B b) noexcept : type_(Type::Bool) {
+        u_.b = b;
+    }
     Value(int i) noexcept : type_(Type::Int) { u_.i = i; }
     Value(double f) noexcept : type_(Type::Float) { u_.f = f; }
     Value(const char* s);
     Value(std::string_view s);
     Value(const std::string& s) : Value(std::string_view(s)) {}
     Value(std::string&& s);
-    Value(Object* o) noexcept;
+    // Explicit for the reason given at Ref: the value holds the object from now on.
+    explicit Value(Object* o) noexcept;
     template <class T>
         requires std::is_base_of_v<Object, T>
     Value(const Ref<T>& r) noexcept : Value(static_cast<Object*>(r.get())) {}

@@ -1,9 +1,10 @@
 #include "util/Visibility.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <numbers>
+
+#include "runtime/Assert.h"
 
 namespace tarnwick::util {
 
@@ -107,7 +108,7 @@ void Visibility::setLightLocation(double x, double y) {
 }
 
 void Visibility::sortedEndPointInsert(EndPoint* p) {
-    assert(p && "sortedEndPointInsert: null endpoint");
+    QUENDREL_ASSERT(p, "sortedEndPointInsert: null endpoint");
     const auto insertAt = [&](int at) { endpoints.insert(endpoints.begin() + at, p); };
     if (endpoints.empty()) {
         endpoints.push_back(p);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "TestComponents.h"
 
 using ecs::core::Engine;
@@ -201,6 +203,40 @@ QUENDREL_DEFINE_CLASS(Remover, "test.Remover", &ecs::tools::ListIteratingSystem:
                       [](runtime::ClassBuilder<Remover>&) {})
 
 namespace {
+
+// A system that fails.
+class Thrower : public ecs::core::System {
+    QUENDREL_CLASS(Thrower)
+public:
+    int calls = 0;
+    void update(double) override {
+        if (++calls == 1) throw std::runtime_error("system failed");
+    }
+};
+
+}  // namespace
+
+QUENDREL_DEFINE_CLASS(Thrower, "test.Thrower", &ecs::core::System::staticClass(),
+                      [](runtime::ClassBuilder<Thrower>&) {})
+
+namespace {
+
+TEST_F(EngineTest, AFailureOutOfASystemLeavesTheEngineOutOfItsUpdate) {
+    auto thrower = runtime::make<Thrower>();
+    engine->addSystem(thrower.get(), 6);
+    EXPECT_THROW(engine->update(0.016), std::runtime_error);
+    EXPECT_FALSE(engine->updating);
+    // Outside an update a removal takes effect at once again.
+    auto e = make("a");
+    e->add(Component::create<Position>().get());
+    engine->addEntity(e.get());
+    EXPECT_NE(engine->getNodeList<PositionNode>().head, nullptr);
+    engine->removeEntity(e.get());
+    EXPECT_EQ(engine->getNodeList<PositionNode>().head, nullptr);
+    engine->update(0.016);
+    EXPECT_EQ(thrower->calls, 2);
+    EXPECT_FALSE(engine->updating);
+}
 
 // The released list is emptied under the walk (its nodes lose their links, so the walk
 // ends), but the node the walk stands on must stay readable until the update is over.

@@ -323,4 +323,27 @@ TEST_F(TransformTest, TransformsOutlivingTheirParentsLetGo) {
     EXPECT_VEC(child.t->get_position(), 0, 0);
 }
 
+// A listener that takes the transform off its entity (its only holder) mid-dispatch: the
+// transform lives until its marking is over, then goes.
+struct Remover {
+    Entity* entity = nullptr;
+    int calls = 0;
+    void onLocal(TransformComponent*) {
+        ++calls;
+        entity->remove<TransformComponent>();
+    }
+};
+
+TEST_F(TransformTest, AListenerThatRemovesTheTransformDoesNotFreeItMidDispatch) {
+    auto p = placed(nullptr);
+    ChangeLog log;
+    Remover remover{p.entity.get()};
+    p.t->localTransformChanged.add<&Remover::onLocal>(&remover);
+    p.t->globalTransformChanged.add<&ChangeLog::onGlobal>(&log);
+    p.t->localPositionFromValues(3, 4);  // local dispatch, then the global marking, on a removed transform
+    EXPECT_EQ(remover.calls, 1);
+    EXPECT_EQ(log.global, 1);
+    EXPECT_FALSE(p.entity->has<TransformComponent>());
+}
+
 }  // namespace

@@ -41,11 +41,10 @@ const Class& drawable() {
 }  // namespace
 
 QUENDREL_DEFINE_CLASS(Shape, "test.reflect.Shape", nullptr, [](ClassBuilder<Shape>& b) {
-    b.field("_size", &Shape::_size);
-    b.field("label", &Shape::label);
-    b.method("get_size", &Shape::get_size);
-    b.method("set_size", &Shape::set_size);
-    b.method("area", &Shape::area);
+    QUENDREL_FIELD(b, _size);
+    QUENDREL_FIELD(b, label);
+    QUENDREL_PROPERTY(b, size);
+    QUENDREL_METHOD(b, area);
     b.staticFunction("twice", [](Args a) { return Value(runtime::toInt(a[0]) * 2); });
     b.constructor([](Args a) {
         auto s = make<Shape>();
@@ -55,7 +54,7 @@ QUENDREL_DEFINE_CLASS(Shape, "test.reflect.Shape", nullptr, [](ClassBuilder<Shap
 })
 
 QUENDREL_DEFINE_CLASS(Circle, "test.reflect.Circle", &Shape::staticClass(), [](ClassBuilder<Circle>& b) {
-    b.method("set_size", &Circle::set_size);
+    QUENDREL_SETTER(b, size);
     b.implements(drawable());
     b.constructor([](Args) { return make<Circle>(); });
 })
@@ -76,6 +75,16 @@ TEST(Registry, MembersListInheritedFirstAndOverridesKeepTheirPlace) {
     std::vector<std::string> names;
     for (const Member* m : Circle::staticClass().members()) names.push_back(m->name);
     EXPECT_EQ(names, (std::vector<std::string>{"_size", "label", "get_size", "set_size", "area"}));
+}
+
+// A second class under a taken name would destroy the first while caches and instances
+// point at it: it stops the program in every build instead.
+TEST(RegistryDeathTest, ASecondClassOrEnumerationUnderATakenNameStopsTheProgram) {
+    (void)Shape::staticClass();
+    EXPECT_DEATH(Registry::instance().addClass("test.reflect.Shape"), "registered once");
+    Registry::instance().addEnum("test.reflect.Taken", {{"A", 0}});
+    EXPECT_DEATH(Registry::instance().addEnum("test.reflect.Taken", {{"B", 0}}), "registered once");
+    EXPECT_EQ(findClass("test.reflect.Shape"), &Shape::staticClass());
 }
 
 TEST(Registry, ConstructsWithArgumentsOrWithoutConstructor) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "runtime/Objects.h"
 #include "runtime/Random.h"
@@ -140,4 +141,31 @@ TEST(Conversions, SelfContainingValuesPrintWithoutRecursingForever) {
     r->remove("self");  // break the cycle so the record is freed
     EXPECT_EQ(toInt(Value("4294967298")), 2);  // out of 32-bit range: wraps
     EXPECT_EQ(toInt(Value("-12x")), -12);
+}
+
+// Counts start at zero, so wrapping a raw pointer is explicit: an object nothing holds would
+// be freed when the wrapper goes.
+static_assert(!std::is_convertible_v<Record*, Value>);
+static_assert(!std::is_convertible_v<Object*, Value>);
+static_assert(!std::is_convertible_v<Record*, Ref<Record>>);
+static_assert(std::is_constructible_v<Value, Record*>);
+static_assert(std::is_constructible_v<Ref<Record>, Record*>);
+static_assert(std::is_convertible_v<Ref<Record>, Value>);
+static_assert(std::is_convertible_v<bool, Value>);
+
+TEST(Value, HoldKeepsAHeldObjectAcrossItsLastReleaseAndLeavesAnUnheldOneAlone) {
+    auto r = newRecord();
+    Record* raw = r.get();
+    {
+        Hold hold(raw);
+        r = nullptr;  // the only other holder lets go
+        EXPECT_EQ(raw->refCount(), 1);
+        raw->set("still", Value(1));
+    }
+    Record local;  // never in a Ref: a hold must not free it
+    {
+        Hold hold(&local);
+        EXPECT_EQ(local.refCount(), 0);
+    }
+    EXPECT_EQ(local.refCount(), 0);
 }

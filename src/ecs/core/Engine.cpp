@@ -3,8 +3,9 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cstdint>
+
+#include "runtime/Assert.h"
 
 namespace ecs::core {
 
@@ -44,7 +45,7 @@ Engine::~Engine() {
 // --- Entities -------------------------------------------------------------------------
 
 void Engine::addEntity(Entity* entity) {
-    assert(entity && "addEntity needs an entity");
+    QUENDREL_ASSERT(entity, "addEntity needs an entity");
     if (entityIds_.contains(entity->id)) return;  // already in the engine
     entityList_.add(entity);
     entityIds_.emplace(entity->id, runtime::Ref<Entity>(entity));
@@ -187,12 +188,13 @@ void Engine::removeAllSystems() {
 // --- Frame ----------------------------------------------------------------------------
 
 void Engine::update(double time) {
-    updating = true;
-    timeSinceLastFrame = runtime::truncToInt(time * 1000.0);
-    elapsedTimeInMs = wrappingAdd(elapsedTimeInMs, timeSinceLastFrame);
-    sampleCounters();
-    for (System* system = systemList_.head; system; system = system->next) system->update(time);
-    updating = false;
+    {
+        UpdatingScope scope(*this);
+        timeSinceLastFrame = runtime::truncToInt(time * 1000.0);
+        elapsedTimeInMs = wrappingAdd(elapsedTimeInMs, timeSinceLastFrame);
+        sampleCounters();
+        for (System* system = systemList_.head; system; system = system->next) system->update(time);
+    }
     updateComplete.dispatch();
     retiredSystems_.clear();
     retiredFamilies_.clear();
@@ -217,14 +219,14 @@ using runtime::argAt;
 QUENDREL_DEFINE_CLASS(Engine, "ecs.core.Engine", nullptr, [](runtime::ClassBuilder<Engine>& b) {
     using runtime::Args;
     using runtime::Value;
-    b.field("updating", &Engine::updating);
-    b.field("elapsedTimeInMs", &Engine::elapsedTimeInMs);
-    b.field("prevElapsedTimeInMs", &Engine::prevElapsedTimeInMs);
-    b.field("currentFps", &Engine::currentFps);
-    b.field("timeSinceLastFrame", &Engine::timeSinceLastFrame);
-    b.field("fps", &Engine::fps);
-    b.field("mem", &Engine::mem);
-    b.field("memMax", &Engine::memMax);
+    QUENDREL_FIELD(b, updating);
+    QUENDREL_FIELD(b, elapsedTimeInMs);
+    QUENDREL_FIELD(b, prevElapsedTimeInMs);
+    QUENDREL_FIELD(b, currentFps);
+    QUENDREL_FIELD(b, timeSinceLastFrame);
+    QUENDREL_FIELD(b, fps);
+    QUENDREL_FIELD(b, mem);
+    QUENDREL_FIELD(b, memMax);
     b.methodRaw("addEntity", [](Engine& e, Args a) {
         auto* entity = argAt(a, 0).as<Entity>();
         if (!entity) runtime::raise(Value(runtime::kNullObjectReference));
@@ -237,7 +239,7 @@ QUENDREL_DEFINE_CLASS(Engine, "ecs.core.Engine", nullptr, [](runtime::ClassBuild
         e.removeEntity(entity, a.size() > 1 ? runtime::fromValue<bool>(a[1]) : true);
         return Value();
     });
-    b.method("getEntityById", &Engine::getEntityById);
+    QUENDREL_METHOD(b, getEntityById);
     b.methodRaw("getEntityByName",
                 [](Engine& e, Args a) { return Value(e.getEntityByName(runtime::toString(argAt(a, 0)))); });
     // Scripts get a copy of the tag's list.
@@ -246,7 +248,7 @@ QUENDREL_DEFINE_CLASS(Engine, "ecs.core.Engine", nullptr, [](runtime::ClassBuild
         for (Entity* entity : e.getEntitiesByTag(runtime::toString(argAt(a, 0)))) out->push(Value(entity));
         return Value(out);
     });
-    b.method("removeAllEntities", &Engine::removeAllEntities);
+    QUENDREL_METHOD(b, removeAllEntities);
     b.methodRaw("getSystem", [](Engine& e, Args a) {
         const runtime::Class* cls = runtime::fromValue<const runtime::Class*>(argAt(a, 0));
         return cls ? Value(e.getSystem(*cls)) : Value();
@@ -255,7 +257,7 @@ QUENDREL_DEFINE_CLASS(Engine, "ecs.core.Engine", nullptr, [](runtime::ClassBuild
         if (auto* s = argAt(a, 0).as<System>()) e.removeSystem(s);
         return Value();
     });
-    b.method("update", &Engine::update);
+    QUENDREL_METHOD(b, update);
     b.methodRaw("atTargetFps", [](Engine& e, Args) { return Value(e.atTargetFps()); });
     b.staticField("SYSTEM_UPDATE_TIME_VERY_HIGH", [] { return Value(SYSTEM_UPDATE_TIME_VERY_HIGH); });
     b.staticField("SYSTEM_UPDATE_TIME_HIGH", [] { return Value(SYSTEM_UPDATE_TIME_HIGH); });

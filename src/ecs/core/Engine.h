@@ -95,6 +95,18 @@ public:
     bool atTargetFps() const noexcept { return true; }
 
     bool updating = false;  // true while the systems run (the shell sets it too)
+    // Sets `updating` for its lifetime and clears it on every way out, a failure thrown out
+    // of a system included, so the engine never stays in the updating state for good.
+    class UpdatingScope {
+    public:
+        explicit UpdatingScope(Engine& engine) noexcept : engine_(engine) { engine_.updating = true; }
+        ~UpdatingScope() { engine_.updating = false; }
+        UpdatingScope(const UpdatingScope&) = delete;
+        UpdatingScope& operator=(const UpdatingScope&) = delete;
+
+    private:
+        Engine& engine_;
+    };
     signals::Signal1<Entity*> entityAdded;
     signals::Signal1<Entity*> entityRemoved;
     signals::Signal0 updateComplete;

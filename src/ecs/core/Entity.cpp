@@ -6,23 +6,7 @@ namespace ecs::core {
 
 namespace {
 
-// Keeps an entity alive for the length of a call that dispatches signals or drops links:
-// a listener, or the dropped link, may hold the last other reference. An entity nobody holds
-// yet (refcount 0) is not owned by anything that could free it.
-class Hold {
-public:
-    explicit Hold(Entity* e) noexcept : e_(e && e->refCount() > 0 ? e : nullptr) {
-        if (e_) e_->retain();
-    }
-    ~Hold() {
-        if (e_) e_->release();
-    }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    Entity* e_;
-};
+using runtime::Hold;
 
 runtime::Value optionalText(const Entity::Name& s) { return s ? runtime::Value(*s) : runtime::Value(); }
 Entity::Name textOrNothing(const runtime::Value& v) {
@@ -210,10 +194,8 @@ runtime::Ref<runtime::Array> entityArray(const std::vector<Entity*>& entities) {
 QUENDREL_DEFINE_CLASS(Entity, "ecs.core.Entity", nullptr, [](runtime::ClassBuilder<Entity>& b) {
     using runtime::Args;
     using runtime::Value;
-    // The component base learns here how a value holding an entity becomes one.
-    Component::entityFromValue = [](const Value& v) { return v.as<Entity>(); };
-    b.field("alive", &Entity::alive);
-    b.field("id", &Entity::id);
+    QUENDREL_FIELD(b, alive);
+    QUENDREL_FIELD(b, id);
     b.field(
         "name", [](Entity& e) { return optionalText(e.name); },
         [](Entity& e, const Value& v) { e.name = textOrNothing(v); });
@@ -222,11 +204,11 @@ QUENDREL_DEFINE_CLASS(Entity, "ecs.core.Entity", nullptr, [](runtime::ClassBuild
         [](Entity& e, const Value& v) { e.tag = textOrNothing(v); });
     b.field("previous", [](Entity& e) { return Value(e.previous); });
     b.field("next", [](Entity& e) { return Value(e.next); });
-    b.field("poolable", &Entity::poolable);
+    QUENDREL_FIELD(b, poolable);
     b.field("_definition", [](Entity& e) { return e._definition; });
     b.field("_parent", [](Entity& e) { return Value(e._parent); });
-    b.method("enableAllComponents", &Entity::enableAllComponents);
-    b.method("disableAllComponents", &Entity::disableAllComponents);
+    QUENDREL_METHOD(b, enableAllComponents);
+    QUENDREL_METHOD(b, disableAllComponents);
     b.methodRaw("enableComponent", [](Entity& e, Args a) {
         if (auto* c = classArg(a, 0)) e.enableComponent(*c);
         return Value();
@@ -236,7 +218,7 @@ QUENDREL_DEFINE_CLASS(Entity, "ecs.core.Entity", nullptr, [](runtime::ClassBuild
         return Value();
     });
     b.methodRaw("get_definition", [](Entity& e, Args) { return e.definition(); });
-    b.method("returnToPool", &Entity::returnToPool);
+    QUENDREL_METHOD(b, returnToPool);
     b.methodRaw("add", [](Entity& e, Args a) {
         auto* c = argAt(a, 0).as<Component>();
         if (!c) runtime::raise(Value(runtime::kNullObjectReference));
@@ -292,7 +274,7 @@ QUENDREL_DEFINE_CLASS(Entity, "ecs.core.Entity", nullptr, [](runtime::ClassBuild
         for (const auto& c : e.children()) out->push(Value(c));
         return Value(out);
     });
-    b.method("hasChildren", &Entity::hasChildren);
+    QUENDREL_METHOD(b, hasChildren);
     b.methodRaw("addChild", [](Entity& e, Args a) {
         auto* child = argAt(a, 0).as<Entity>();
         return Value(child && e.addChild(child));

@@ -126,8 +126,8 @@ public:
     void returnToPool();
     void checkIfPoolingNeedsToBeRemoved(const runtime::Class& cls);
 
-    // The removal marker's class, which does not end poolability: installed by the marker's
-    // own class registration (it lives in a layer above this one).
+    // The removal marker's class, which does not end poolability: installed by the
+    // registerXxxClasses() of the layer above that defines the marker.
     static void setRemovalMarkerClass(const runtime::Class* cls) noexcept { removalMarkerClass_ = cls; }
     static const runtime::Class* removalMarkerClass() noexcept { return removalMarkerClass_; }
     // The entities waiting in the pool of a definition, next to be reused first.

@@ -6,10 +6,10 @@
 // "components" (an array of { c: component class, d: parameter record }) and "children" (an
 // array of definitions). Definitions are never changed by building entities: every entity
 // gets deep copies of the parameter records.
-#include <cassert>
 #include <unordered_map>
 
 #include "ecs/core/Entity.h"
+#include "runtime/Assert.h"
 #include "runtime/Trace.h"
 
 namespace ecs::core {
@@ -93,7 +93,7 @@ void Entity::build(const Value& definition, Entity* parent, bool poolableAsked, 
 runtime::Ref<Entity> Entity::create(const Value& definition, Entity* parent, bool poolable, Name name,
                                     Name tag) {
     if (!poolable) return construct(definition, parent, false, std::move(name), std::move(tag));
-    assert(!definition.isNull() && "pooling needs a definition");
+    QUENDREL_ASSERT(!definition.isNull(), "pooling needs a definition");
     Pool& pool = poolOf(definition);
     if (pool.entities.empty()) return construct(definition, parent, true, std::move(name), std::move(tag));
     runtime::Ref<Entity> e = std::move(pool.entities.front());

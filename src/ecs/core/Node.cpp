@@ -1,13 +1,13 @@
 #include "ecs/core/Node.h"
 
-#include <cassert>
+#include "runtime/Assert.h"
 
 namespace ecs::core {
 
 NodeClass::NodeClass(std::string name, Node* (*create)(), std::vector<Field> fields)
     : name_(std::move(name)), create_(create), fields_(std::move(fields)) {
     for (const Field& f : fields_) {
-        assert(!components_.exists(f.componentClass) && "a node class lists each component class once");
+        QUENDREL_ASSERT(!components_.exists(f.componentClass), "a node class lists each component class once");
         components_.set(f.componentClass, f.name);
     }
 }

@@ -7,16 +7,16 @@
 namespace ecs::core {
 
 QUENDREL_DEFINE_CLASS(System, "ecs.core.System", nullptr, [](runtime::ClassBuilder<System>& b) {
-    b.field("previous", &System::previous);
-    b.field("next", &System::next);
-    b.field("priority", &System::priority);
-    b.field("engine", &System::engine);
+    QUENDREL_FIELD(b, previous);
+    QUENDREL_FIELD(b, next);
+    QUENDREL_FIELD(b, priority);
+    QUENDREL_FIELD(b, engine);
     b.field("shortName",
             [](System& s) { return s.shortName ? runtime::Value(*s.shortName) : runtime::Value(); });
-    b.method("update", &System::update);
-    b.method("init", &System::init);
-    b.method("getSystemPriority", &System::getSystemPriority);
-    b.method("getShortName", &System::getShortName);
+    QUENDREL_METHOD(b, update);
+    QUENDREL_METHOD(b, init);
+    QUENDREL_METHOD(b, getSystemPriority);
+    QUENDREL_METHOD(b, getShortName);
     b.constructor([](runtime::Args) { return runtime::make<System>(); });
 })
 

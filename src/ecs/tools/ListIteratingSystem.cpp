@@ -8,10 +8,10 @@ using core::Node;
 
 QUENDREL_DEFINE_CLASS(ListIteratingSystem, "ecs.tools.ListIteratingSystem", &core::System::staticClass(),
                       [](runtime::ClassBuilder<ListIteratingSystem>& b) {
-                          b.field("updateEveryNth", &ListIteratingSystem::updateEveryNth);
-                          b.field("skipCounter", &ListIteratingSystem::skipCounter);
-                          b.field("skipCounterWas", &ListIteratingSystem::skipCounterWas);
-                          b.method("setUpdateFrequency", &ListIteratingSystem::setUpdateFrequency);
+                          QUENDREL_FIELD(b, updateEveryNth);
+                          QUENDREL_FIELD(b, skipCounter);
+                          QUENDREL_FIELD(b, skipCounterWas);
+                          QUENDREL_METHOD(b, setUpdateFrequency);
                       })
 
 ListIteratingSystem::ListIteratingSystem(const core::NodeClass& nc)

@@ -10,7 +10,9 @@ namespace tarnwick::engine::core {
 void registerCoreClasses() {
     ecs::registerEcsClasses();
     (void)TransformComponent::staticClass();
-    (void)GarbageComponent::staticClass();
+    // Entities exempt the removal marker from the rule that a change of their components
+    // ends their poolability.
+    ecs::core::Entity::setRemovalMarkerClass(&GarbageComponent::staticClass());
     (void)TransformSystem::staticClass();
     (void)GarbageCollectorSystem::staticClass();
     registerTweenClasses();

@@ -6,9 +6,6 @@ namespace tarnwick::engine::core {
 
 QUENDREL_DEFINE_CLASS(GarbageComponent, "tarnwick.engine.core.GarbageComponent", &Component::staticClass(),
                       [](runtime::ClassBuilder<GarbageComponent>& b) {
-                          // Entities exempt the marker from the rule that a change of their
-                          // components ends their poolability.
-                          ecs::core::Entity::setRemovalMarkerClass(&b.cls());
                           b.staticField("reusableInstance",
                                         [] { return runtime::Value(GarbageComponent::reusableInstance()); });
                           b.constructor(componentConstructor<GarbageComponent>());

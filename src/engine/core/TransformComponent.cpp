@@ -40,13 +40,17 @@ void TransformComponent::detachFromParent() {
 
 // --- Change marking -----------------------------------------------------------------------
 
+// Both markings hold the transform while they dispatch: a listener may remove it from its
+// entity, which may have been its only holder.
 void TransformComponent::markLocalChange() {
+    runtime::Hold hold(this);
     _localHasChanged = true;
     localTransformChanged.dispatch(this);
     markGlobalChange();
 }
 
 void TransformComponent::markGlobalChange() {
+    runtime::Hold hold(this);
     _globalHasChanged = true;
     _globalPositionHasChanged = true;
     _globalRotationHasChanged = true;
@@ -353,72 +357,72 @@ QUENDREL_DEFINE_CLASS(TransformComponent, "tarnwick.engine.core.TransformCompone
                       &Component::staticClass(), [](runtime::ClassBuilder<TransformComponent>& b) {
                           using runtime::Value;
                           using T = TransformComponent;
-                          b.field("entity", &T::entity);
-                          b.field("zIndex", &T::zIndex);
+                          QUENDREL_FIELD(b, entity);
+                          QUENDREL_FIELD(b, zIndex);
                           b.field("transformChangedDuringCurrentFrame",
                                   &T::transformChangedDuringCurrentFrame);
-                          b.field("ignoreParentRotation", &T::ignoreParentRotation);
-                          b.field("_localHasChanged", &T::_localHasChanged);
-                          b.field("_globalHasChanged", &T::_globalHasChanged);
-                          b.field("_simpleLocalScale", &T::_simpleLocalScale);
-                          b.field("_localScale", &T::_localScale);
-                          b.field("_localPosition", &T::_localPosition);
-                          b.field("_localRotation", &T::_localRotation);
-                          b.field("_globalScaleHasChanged", &T::_globalScaleHasChanged);
-                          b.field("_scale", &T::_scale);
-                          b.field("_globalPositionHasChanged", &T::_globalPositionHasChanged);
-                          b.field("_globalPosition", &T::_globalPosition);
-                          b.field("_globalRotationHasChanged", &T::_globalRotationHasChanged);
-                          b.field("_globalRotation", &T::_globalRotation);
-                          b.field("_forward", &T::_forward);
-                          b.field("_right", &T::_right);
+                          QUENDREL_FIELD(b, ignoreParentRotation);
+                          QUENDREL_FIELD(b, _localHasChanged);
+                          QUENDREL_FIELD(b, _globalHasChanged);
+                          QUENDREL_FIELD(b, _simpleLocalScale);
+                          QUENDREL_FIELD(b, _localScale);
+                          QUENDREL_FIELD(b, _localPosition);
+                          QUENDREL_FIELD(b, _localRotation);
+                          QUENDREL_FIELD(b, _globalScaleHasChanged);
+                          QUENDREL_FIELD(b, _scale);
+                          QUENDREL_FIELD(b, _globalPositionHasChanged);
+                          QUENDREL_FIELD(b, _globalPosition);
+                          QUENDREL_FIELD(b, _globalRotationHasChanged);
+                          QUENDREL_FIELD(b, _globalRotation);
+                          QUENDREL_FIELD(b, _forward);
+                          QUENDREL_FIELD(b, _right);
                           b.field("children", [](T& t) {
                               auto out = runtime::newArray();
                               for (T* c : t.children) out->push(Value(c));
                               return Value(out);
                           });
                           b.field("parent", [](T& t) { return Value(t.parent); });
-                          b.field("_local", &T::_local);
-                          b.field("_global", &T::_global);
-                          b.field("_globalWithIgnoredRotation", &T::_globalWithIgnoredRotation);
-                          b.method("get_localHasChanged", &T::get_localHasChanged);
-                          b.method("set_localHasChanged", &T::set_localHasChanged);
-                          b.method("get_globalHasChanged", &T::get_globalHasChanged);
-                          b.method("set_globalHasChanged", &T::set_globalHasChanged);
-                          b.method("get_simpleLocalScale", &T::get_simpleLocalScale);
-                          b.method("set_simpleLocalScale", &T::set_simpleLocalScale);
-                          b.method("get_localScale", &T::get_localScale);
-                          b.method("set_localScale", &T::set_localScale);
-                          b.method("localScaleFromValues", &T::localScaleFromValues);
-                          b.method("get_localPosition", &T::get_localPosition);
-                          b.method("set_localPosition", &T::set_localPosition);
-                          b.method("localPositionFromValues", &T::localPositionFromValues);
-                          b.method("translate", &T::translate);
-                          b.method("translateWithValues", &T::translateWithValues);
-                          b.method("get_localRotation", &T::get_localRotation);
-                          b.method("set_localRotation", &T::set_localRotation);
-                          b.method("get_scale", &T::get_scale);
-                          b.method("set_position", &T::set_position);
-                          b.method("get_position", &T::get_position);
-                          b.method("positionFromValues", &T::positionFromValues);
-                          b.method("set_rotation", &T::set_rotation);
-                          b.method("get_rotation", &T::get_rotation);
-                          b.method("rotate", &T::rotate);
-                          b.method("get_forward", &T::get_forward);
-                          b.method("get_right", &T::get_right);
-                          b.method("get_root", &T::get_root);
-                          b.method("set_local", &T::set_local);
-                          b.method("get_local", &T::get_local);
-                          b.method("get_global", &T::get_global);
-                          b.method("lookAt", &T::lookAt);
-                          b.method("angleTo", &T::angleTo);
-                          b.method("globalAngleTo", &T::globalAngleTo);
-                          b.method("dotProduct", &T::dotProduct);
-                          b.method("set_scaleX", &T::set_scaleX);
-                          b.method("set_scaleY", &T::set_scaleY);
-                          b.method("set_x", &T::set_x);
-                          b.method("set_y", &T::set_y);
-                          b.method("clone", &T::clone);
+                          QUENDREL_FIELD(b, _local);
+                          QUENDREL_FIELD(b, _global);
+                          QUENDREL_FIELD(b, _globalWithIgnoredRotation);
+                          QUENDREL_GETTER(b, localHasChanged);
+                          QUENDREL_SETTER(b, localHasChanged);
+                          QUENDREL_GETTER(b, globalHasChanged);
+                          QUENDREL_SETTER(b, globalHasChanged);
+                          QUENDREL_GETTER(b, simpleLocalScale);
+                          QUENDREL_SETTER(b, simpleLocalScale);
+                          QUENDREL_GETTER(b, localScale);
+                          QUENDREL_SETTER(b, localScale);
+                          QUENDREL_METHOD(b, localScaleFromValues);
+                          QUENDREL_GETTER(b, localPosition);
+                          QUENDREL_SETTER(b, localPosition);
+                          QUENDREL_METHOD(b, localPositionFromValues);
+                          QUENDREL_METHOD(b, translate);
+                          QUENDREL_METHOD(b, translateWithValues);
+                          QUENDREL_GETTER(b, localRotation);
+                          QUENDREL_SETTER(b, localRotation);
+                          QUENDREL_GETTER(b, scale);
+                          QUENDREL_SETTER(b, position);
+                          QUENDREL_GETTER(b, position);
+                          QUENDREL_METHOD(b, positionFromValues);
+                          QUENDREL_SETTER(b, rotation);
+                          QUENDREL_GETTER(b, rotation);
+                          QUENDREL_METHOD(b, rotate);
+                          QUENDREL_GETTER(b, forward);
+                          QUENDREL_GETTER(b, right);
+                          QUENDREL_GETTER(b, root);
+                          QUENDREL_SETTER(b, local);
+                          QUENDREL_GETTER(b, local);
+                          QUENDREL_GETTER(b, global);
+                          QUENDREL_METHOD(b, lookAt);
+                          QUENDREL_METHOD(b, angleTo);
+                          QUENDREL_METHOD(b, globalAngleTo);
+                          QUENDREL_METHOD(b, dotProduct);
+                          QUENDREL_SETTER(b, scaleX);
+                          QUENDREL_SETTER(b, scaleY);
+                          QUENDREL_SETTER(b, x);
+                          QUENDREL_SETTER(b, y);
+                          QUENDREL_METHOD(b, clone);
                           b.staticField("up", [] { return runtime::toValue(TransformComponent::up); });
                           b.constructor(componentConstructor<TransformComponent>());
                       })
