@@ -41,6 +41,9 @@ public:
     // The sameness rule of subscriptions. An empty listener is the same as nothing.
     bool sameAs(const Listener& other) const;
     void clear() noexcept;
+    // The function value of a function-value listener (null for the other kinds): what the
+    // cycle collector walks and, in garbage, clears.
+    runtime::Value& functionValue() noexcept { return function_; }
 
     // Calls the listener with the arguments of a signal of these argument types. The
     // listener may be cleared or replaced during the call (it may unsubscribe itself).
