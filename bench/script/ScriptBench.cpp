@@ -207,17 +207,18 @@ void BM_LuaStringBuild20K(benchmark::State& state) {
 BENCHMARK(BM_LuaStringBuild20K)->Unit(benchmark::kMillisecond);
 #endif
 
-// Console output as usual, plus each benchmark's time per iteration for the ratios: the
-// median when repetitions are asked for, else the one run.
+// Console output as usual, plus each benchmark's CPU time per iteration for the ratios
+// (the machine may be shared: wall time then counts other programs' turns): the median
+// when repetitions are asked for, else the one run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             const std::string& name = r.run_name.function_name;
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                median_[name] = r.GetAdjustedRealTime();
+                median_[name] = r.GetAdjustedCPUTime();
             else if (r.run_type == Run::RT_Iteration)
-                single_[name] = r.GetAdjustedRealTime();
+                single_[name] = r.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -181,7 +181,7 @@ struct FrameScope {
 };
 
 // Undoes declarations down to `mark`, newest first, into the running frame.
-void InterpCore::restore(std::size_t mark) {
+void InterpCore::restoreTo(std::size_t mark) {
     while (decls.size() > mark) {
         Decl& d = decls.back();
         Slot& s = frame[d.slot];
@@ -572,17 +572,22 @@ Value evObject(InterpCore& in, const Expr& e) {
 
 // --- Control flow ---
 
+// Tests a condition; the caller checks for an early exit.
+[[gnu::always_inline]] inline bool test(InterpCore& in, const Condition& c) { return c.test(in, *c.node); }
+
 Value evIf(InterpCore& in, const Expr& e) {
     auto& i = as<IfExpr>(e);
-    EVAL(c, unparen(*i.cond));
-    if (truth(c)) return in.eval(*i.then);
+    const bool holds = test(in, i.test);
+    if (in.stopped()) [[unlikely]] return Value();
+    if (holds) return in.eval(*i.then);
     return i.otherwise ? in.eval(*i.otherwise) : Value();
 }
 
 Value evTernary(InterpCore& in, const Expr& e) {
     auto& t = as<TernaryExpr>(e);
-    EVAL(c, unparen(*t.cond));
-    return truth(c) ? in.eval(*t.a) : in.eval(*t.b);
+    const bool holds = test(in, t.test);
+    if (in.stopped()) [[unlikely]] return Value();
+    return holds ? in.eval(*t.a) : in.eval(*t.b);
 }
 
 Value evBreak(InterpCore& in, const Expr&) {
@@ -682,10 +687,10 @@ void runBody(InterpCore& in, const Expr& body) {
 Value evWhile(InterpCore& in, const Expr& e) {
     auto& w = as<WhileExpr>(e);
     const std::size_t mark = in.decls.size();
-    const Expr& cond = unparen(*w.cond);
     for (;;) {
-        EVAL(c, cond);
-        if (!truth(c)) break;
+        const bool holds = test(in, w.test);
+        if (in.stopped()) [[unlikely]] return Value();
+        if (!holds) break;
         runBody(in, *w.body);
         if (in.stopped() && bodyStopped(in)) {
             if (in.stop == Stop::Return) return Value();
@@ -869,6 +874,62 @@ EvalFn shapedFor(const BinopExpr& b, EvalFn generic) {
 }
 
 bool notEquals(const Value& l, const Value& r) { return !ops::equals(l, r); }
+
+bool testValue(InterpCore& in, const Expr& e) {
+    Value v = in.eval(e);
+    return truth(v);
+}
+
+template <TestFn F, Shape L, Shape R>
+bool testShaped(InterpCore& in, const Expr& e) {
+    auto& b = as<BinopExpr>(e);
+    Value lSpare, rSpare;
+    const Value& r = operand<R>(in, b.inR, rSpare);
+    const Value& l = operand<L>(in, b.inL, lSpare);
+    return F(l, r);
+}
+
+template <TestFn F>
+TestEvalFn testShapedFor(const BinopExpr& b) {
+    const Shape l = shapeOf(*b.left), r = shapeOf(*b.right);
+    b.inL = operandOf(*b.left);
+    b.inR = operandOf(*b.right);
+    if (l == Shape::Local && r == Shape::Local) return testShaped<F, Shape::Local, Shape::Local>;
+    if (l == Shape::Local && r == Shape::Const) return testShaped<F, Shape::Local, Shape::Const>;
+    if (l == Shape::Const && r == Shape::Local) return testShaped<F, Shape::Const, Shape::Local>;
+    return testValue;
+}
+
+// A comparison of locals and constants is tested in place; anything else by its value.
+Condition conditionFor(const Expr& cond) {
+    const Expr& x = unparen(cond);
+    Condition c{&x, testValue};
+    if (x.kind != ExprKind::Binop) return c;
+    const auto& b = as<BinopExpr>(x);
+    switch (b.code) {
+        case BinOp::Eq:
+            c.test = testShapedFor<ops::equals>(b);
+            break;
+        case BinOp::Neq:
+            c.test = testShapedFor<notEquals>(b);
+            break;
+        case BinOp::Gte:
+            c.test = testShapedFor<ops::gte>(b);
+            break;
+        case BinOp::Lte:
+            c.test = testShapedFor<ops::lte>(b);
+            break;
+        case BinOp::Gt:
+            c.test = testShapedFor<ops::gt>(b);
+            break;
+        case BinOp::Lt:
+            c.test = testShapedFor<ops::lt>(b);
+            break;
+        default:
+            break;
+    }
+    return c;
+}
 
 Value interval(const Value& l, const Value& r) {
     return Value(runtime::make<runtime::Range>(runtime::toInt(l), runtime::toInt(r)));
@@ -1366,8 +1427,10 @@ EvalFn evaluatorFor(const Expr& e) {
         case ExprKind::Call:
             return as<CallExpr>(e).callee->kind == ExprKind::Field ? evCall<true> : evCall<false>;
         case ExprKind::If:
+            as<IfExpr>(e).test = conditionFor(*as<IfExpr>(e).cond);
             return evIf;
         case ExprKind::While:
+            as<WhileExpr>(e).test = conditionFor(*as<WhileExpr>(e).cond);
             return evWhile;
         case ExprKind::For:
             return evFor;
@@ -1392,6 +1455,7 @@ EvalFn evaluatorFor(const Expr& e) {
         case ExprKind::Object:
             return evObject;
         case ExprKind::Ternary:
+            as<TernaryExpr>(e).test = conditionFor(*as<TernaryExpr>(e).cond);
             return evTernary;
         case ExprKind::Switch:
             return evSwitch;

@@ -139,7 +139,12 @@ public:
         else
             decls.push_back({slot, retainCell(s.cell), runtime::Value()});
     }
-    void restore(std::size_t mark);
+    // Undoes declarations down to `mark`, newest first.
+    [[gnu::always_inline]] void restore(std::size_t mark) {
+        if (decls.size() > mark) [[unlikely]]
+            restoreTo(mark);
+    }
+    void restoreTo(std::size_t mark);
     runtime::Value exprReturn(runtime::Value v);
     bool stopped() const { return stop != Stop::None; }
 

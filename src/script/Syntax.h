@@ -74,6 +74,15 @@ struct Expr;
 // (specialised by operator and target kind), so evaluation dispatches through a call per
 // site instead of one switch for every node.
 using EvalFn = runtime::Value (*)(InterpCore&, const Expr&);
+// How a condition is tested: its truth, without making the boolean value.
+using TestEvalFn = bool (*)(InterpCore&, const Expr&);
+
+// The condition of an if, a loop or a ternary as the evaluator tests it: the node (inside
+// any parentheses) and its test, chosen with the evaluators.
+struct Condition {
+    const Expr* node = nullptr;
+    TestEvalFn test = nullptr;
+};
 
 struct Expr {
     explicit Expr(ExprKind k) : kind(k) {}
@@ -207,10 +216,12 @@ struct IfExpr final : Expr {
     IfExpr(ExprPtr c, ExprPtr t, ExprPtr o)
         : Expr(ExprKind::If), cond(std::move(c)), then(std::move(t)), otherwise(std::move(o)) {}
     ExprPtr cond, then, otherwise;  // otherwise may be null
+    mutable Condition test;
 };
 struct WhileExpr final : Expr {
     WhileExpr(ExprPtr c, ExprPtr b) : Expr(ExprKind::While), cond(std::move(c)), body(std::move(b)) {}
     ExprPtr cond, body;
+    mutable Condition test;
 };
 struct ForExpr final : Expr {
     ForExpr() : Expr(ExprKind::For) {}
@@ -279,6 +290,7 @@ struct TernaryExpr final : Expr {
     TernaryExpr(ExprPtr c, ExprPtr x, ExprPtr y)
         : Expr(ExprKind::Ternary), cond(std::move(c)), a(std::move(x)), b(std::move(y)) {}
     ExprPtr cond, a, b;
+    mutable Condition test;
 };
 struct SwitchCase {
     std::vector<ExprPtr> values;
