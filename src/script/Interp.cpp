@@ -417,6 +417,17 @@ const runtime::Member* memberOf(runtime::Object& obj, const FieldExpr& f) {
 
 using RecordEntries = std::vector<std::pair<std::string, Value>>;
 
+// Field names are short: compared in place rather than through a library call.
+[[gnu::always_inline]] inline bool sameName(const std::string& a, const std::string& b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    for (std::size_t i = 0; i < n; ++i)
+        if (p[i] != q[i]) return false;
+    return true;
+}
+
 std::uint32_t entryIndex(const RecordEntries& entries, const Value* v) {
     const auto* first = reinterpret_cast<const char*>(&entries.front().second);
     return static_cast<std::uint32_t>((reinterpret_cast<const char*>(v) - first) /
@@ -432,7 +443,7 @@ Value readField(const Value& o, const FieldExpr& f) {
         case Kind::Record: {
             const auto& fields = static_cast<runtime::Record*>(obj)->fields;
             const RecordEntries& entries = fields.entries();
-            if (f.cacheIndex < entries.size() && entries[f.cacheIndex].first == f.field)
+            if (f.cacheIndex < entries.size() && sameName(entries[f.cacheIndex].first, f.field))
                 return entries[f.cacheIndex].second;
             const Value* v = fields.find(f.field);
             if (!v) return Value();
@@ -459,7 +470,7 @@ void writeField(const Value& o, const FieldExpr& f, const Value& v) {
         case Kind::Record: {
             auto& fields = static_cast<runtime::Record*>(obj)->fields;
             const RecordEntries& entries = fields.entries();
-            if (f.cacheIndex < entries.size() && entries[f.cacheIndex].first == f.field) {
+            if (f.cacheIndex < entries.size() && sameName(entries[f.cacheIndex].first, f.field)) {
                 // The entry is the record's own (mutable) storage; only the map's
                 // interface is read-only.
                 const_cast<Value&>(entries[f.cacheIndex].second) = v;
