@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 #include <string>
 
@@ -240,6 +241,13 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The array fill grows a 16 MB array by reallocation. By default the C library hands
+    // the freed blocks back to the kernel and the next pass faults them in again, which on
+    // a virtual machine costs several times what either interpreter does (the script's
+    // fill measured 7-14x Lua's that way, 1.2x without it). Freed memory stays in the
+    // process here, for both interpreters alike, so the figures compare the interpreters.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;

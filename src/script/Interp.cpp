@@ -106,7 +106,7 @@ public:
     int size() const { return n_; }
 
 private:
-    static constexpr int kInline = 16;
+    static constexpr int kInline = 8;  // a recursion level's stack stays small
     int n_;
     alignas(Slot) unsigned char inline_[kInline * sizeof(Slot)];
     std::unique_ptr<Slot[]> heap_;
@@ -192,7 +192,7 @@ void InterpCore::restoreTo(std::size_t mark) {
     }
 }
 
-Value InterpCore::exprReturn(Value v) {
+Value InterpCore::exitValue(Value v) {
     switch (stop) {
         case Stop::None:
             return v;

@@ -145,7 +145,14 @@ public:
             restoreTo(mark);
     }
     void restoreTo(std::size_t mark);
-    runtime::Value exprReturn(runtime::Value v);
+    // The value of a body that ended: v, or what a return gave; a stray break or
+    // continue fails.
+    [[gnu::always_inline]] runtime::Value exprReturn(runtime::Value v) {
+        if (stop == Stop::None) [[likely]]
+            return v;
+        return exitValue(std::move(v));
+    }
+    runtime::Value exitValue(runtime::Value v);
     bool stopped() const { return stop != Stop::None; }
 
     struct Global {
