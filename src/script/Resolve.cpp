@@ -11,7 +11,10 @@
 //   nested in it uses. A slot holds the name's record, or nothing while the name is not
 //   local; declarations and undos write slots exactly as they would write map entries.
 // - A nested function's slots are a subset of its definer's (the union is taken upwards),
-//   so the captured scope is the definer's slots copied through `captureFrom`.
+//   so the captured scope is the definer's slots copied through `captureFrom`. Its
+//   arguments are left out: every call binds them before anything can read them.
+// - A definer slot that some nested function captures is `boxed`: declarations there make
+//   a shared record. Every other local lives in its frame slot as a plain value.
 //
 // Rejected: fully static resolution. Whether a name is local can depend on the path taken
 // (a var inside an if branch stays declared until the enclosing block ends; a continue
