@@ -1,10 +1,15 @@
 // The framework's hot paths against a plain std::vector loop doing the same work (the floor).
 // Each benchmark reports `ns_per_entity` (per entity, listener or child, per frame or
-// operation), `floor_ns_per_entity` and `ratio` (framework time over floor time).
+// operation), `floor_ns_per_entity` and `ratio` (framework time over floor time). The churn
+// and build benchmarks also count heap allocations (`allocs_per_entity`, `bytes_per_entity`)
+// through a counting global operator new.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <new>
 #include <functional>
 #include <map>
 #include <vector>
@@ -19,6 +24,25 @@ using ecs::core::Entity;
 using runtime::Ref;
 using tarnwick::engine::Component;
 using tarnwick::engine::core::TransformComponent;
+
+// Every heap allocation of the program is counted.
+namespace {
+long allocations = 0;
+long allocatedBytes = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+    ++allocations;
+    allocatedBytes += static_cast<long>(size);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+// GCC pairs the replaced operator new with free() across inlining and warns; they match here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -59,8 +83,18 @@ struct HealthNode : ecs::core::Node {
     }
 };
 
-class MoveSystem : public ecs::tools::ListIteratingSystemOf<MoveNode> {
+class MoveSystem final : public ecs::tools::ListIteratingSystemOf<MoveNode, MoveSystem> {
     QUENDREL_CLASS(MoveSystem)
+public:
+    void updateNode(MoveNode* node, double time) override {
+        node->position->x += node->velocity->dx * time;
+        node->position->y += node->velocity->dy * time;
+    }
+};
+
+// The same system without naming itself: its updateNode is a virtual call per node.
+class VirtualMoveSystem : public ecs::tools::ListIteratingSystemOf<MoveNode> {
+    QUENDREL_CLASS(VirtualMoveSystem)
 public:
     void updateNode(MoveNode* node, double time) override {
         node->position->x += node->velocity->dx * time;
@@ -78,10 +112,21 @@ QUENDREL_DEFINE_CLASS(Health, "bench.Health", &Component::staticClass(),
                       [](runtime::ClassBuilder<Health>&) {})
 QUENDREL_DEFINE_CLASS(MoveSystem, "bench.MoveSystem", &ecs::tools::ListIteratingSystem::staticClass(),
                       [](runtime::ClassBuilder<MoveSystem>&) {})
+QUENDREL_DEFINE_CLASS(VirtualMoveSystem, "bench.VirtualMoveSystem", &ecs::tools::ListIteratingSystem::staticClass(),
+                      [](runtime::ClassBuilder<VirtualMoveSystem>&) {})
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The thread's CPU time: the machine may be shared, and time spent descheduled is no one's.
+struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Clock, duration>;
+    static time_point now() noexcept {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return time_point(duration(static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec));
+    }
+};
 
 // Nanoseconds per call of `work`, measured over at least 50 ms; `work` does `items` items.
 double nsPerItem(const std::function<void()>& work, double items) {
@@ -122,7 +167,11 @@ void BM_ListIteratingFrame(benchmark::State& state) {
     const bool three = state.range(1) != 0;
     auto engine = runtime::make<Engine>();
     engine->getNodeList<HealthNode>();  // a second family the entities also belong to
-    auto system = runtime::make<MoveSystem>();
+    Ref<ecs::core::System> system;
+    if (state.range(2) != 0)
+        system = Ref<ecs::core::System>(runtime::make<VirtualMoveSystem>());
+    else
+        system = Ref<ecs::core::System>(runtime::make<MoveSystem>());
     engine->addSystem(system.get(), 6);
     for (int i = 0; i < n; ++i) addMover(*engine, three);
 
@@ -142,11 +191,14 @@ void BM_ListIteratingFrame(benchmark::State& state) {
     measure(
         state, n, [&] { engine->update(0.016); }, floorNs);
 }
+// Arguments: entities, a third component, a virtual updateNode.
 BENCHMARK(BM_ListIteratingFrame)
-    ->Args({10'000, 0})
-    ->Args({10'000, 1})
-    ->Args({100'000, 0})
-    ->Args({100'000, 1});
+    ->Args({10'000, 0, 0})
+    ->Args({10'000, 1, 0})
+    ->Args({100'000, 0, 0})
+    ->Args({100'000, 1, 0})
+    ->Args({10'000, 0, 1})
+    ->Args({100'000, 0, 1});
 
 // Entities made, added, changed (a component in, one out) and removed, with three families
 // following every change.
@@ -181,9 +233,7 @@ void BM_EntityChurn(benchmark::State& state) {
             benchmark::DoNotOptimize(plain.data());
         },
         batch);
-    measure(
-        state, batch,
-        [&] {
+    auto churn = [&] {
             for (int i = 0; i < batch; ++i) {
                 auto e = Entity::construct();
                 e->add(Component::create<Position>().get()).add(Component::create<Velocity>().get());
@@ -196,10 +246,43 @@ void BM_EntityChurn(benchmark::State& state) {
             }
             for (auto& e : live) engine->removeEntity(e.get());
             live.clear();
-        },
-        floorNs);
+    };
+    churn();  // warm-up: pools and tables grow to what a batch needs
+    const long allocsBefore = allocations, bytesBefore = allocatedBytes;
+    measure(state, batch, churn, floorNs);
+    const double entities = static_cast<double>(state.iterations()) * batch;
+    state.counters["allocs_per_entity"] = static_cast<double>(allocations - allocsBefore) / entities;
+    state.counters["bytes_per_entity"] = static_cast<double>(allocatedBytes - bytesBefore) / entities;
 }
 BENCHMARK(BM_EntityChurn);
+
+// Building one entity with two components, cold (nothing to reuse): what it takes from the
+// heap (`allocs_per_entity`, `bytes_per_entity`) and from the framework's pools
+// (`pool_bytes_per_entity`, the chunks carved over the entities built). Entities are kept
+// until the end so no storage is reused; the time is that of fresh memory.
+void BM_BuildEntityCold(benchmark::State& state) {
+    tarnwick::engine::core::registerCoreClasses();
+    std::vector<Ref<Entity>> kept;
+    kept.reserve(1'000'000);
+    long allocs = 0, bytes = 0;
+    const auto chunks = [] {
+        return ecs::SizeClassPool::shared().chunks() + ecs::SizeClassPool::components().chunks();
+    };
+    const std::size_t chunksBefore = chunks();
+    for (auto _ : state) {
+        const long a = allocations, b = allocatedBytes;
+        auto e = Entity::construct();
+        e->add(Component::create<Position>().get()).add(Component::create<Velocity>().get());
+        allocs += allocations - a;
+        bytes += allocatedBytes - b;
+        kept.push_back(std::move(e));
+    }
+    state.counters["allocs_per_entity"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+    state.counters["bytes_per_entity"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+    state.counters["pool_bytes_per_entity"] = static_cast<double>((chunks() - chunksBefore) * ecs::SizeClassPool::kChunkSize) /
+                                              static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BuildEntityCold)->Iterations(100'000);
 
 struct Listener {
     long sum = 0;

@@ -1,9 +1,11 @@
-// The script language's speed: parsing and running definition data, and the two classic
-// interpreter loads (a recursive fib, a counting loop), next to Lua 5.4 running the same
-// two programs. After the run it prints the script/Lua time ratios.
+// The script language's speed: parsing and running definition data, and the interpreter's
+// classic loads (a recursive fib, counting loops, method calls, an array fill, string
+// building), next to Lua 5.4 running the same programs. After the run it prints one
+// script/Lua time ratio per load.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 #include <string>
 
@@ -87,6 +89,7 @@ void BM_LoadDefinitionsFile1000(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadDefinitionsFile1000)->Unit(benchmark::kMillisecond);
 
+// The interpreter's workloads, each beside the same program in Lua (below).
 constexpr const char* kFib =
     "function fib(n) return if (n < 2) n else fib(n - 1) + fib(n - 2);\n"
     "fib(25)";
@@ -94,22 +97,44 @@ constexpr const char* kLoop =
     "var i = 0; var s = 0;\n"
     "while (i < 1000000) { s = s + i; i++; }\n"
     "s";
+constexpr const char* kForLoop =
+    "var s = 0;\n"
+    "for (i in 0...1000000) s = s + i;\n"
+    "s";
+// A method of an anonymous object that reads and writes a field of it.
+constexpr const char* kMethodCalls =
+    "var o = {n: 0};\n"
+    "o.add = function (k) o.n = o.n + k;\n"
+    "for (i in 0...1000000) o.add(i);\n"
+    "o.n";
+constexpr const char* kArrayFill =
+    "var a = [];\n"
+    "for (i in 0...1000000) a.push(i);\n"
+    "a.length";
+constexpr const char* kStringBuild =
+    "var s = '';\n"
+    "for (i in 0...20000) s = s + 'ab';\n"
+    "s.length";
 
-void BM_ScriptFib25(benchmark::State& state) {
+void runScript(benchmark::State& state, const char* text) {
     script::Parser parser;
     script::Interp interp;
-    auto program = parser.parseString(kFib);
+    auto program = parser.parseString(text);
     for (auto _ : state) benchmark::DoNotOptimize(interp.execute(program));
 }
+
+void BM_ScriptFib25(benchmark::State& state) { runScript(state, kFib); }
 BENCHMARK(BM_ScriptFib25)->Unit(benchmark::kMillisecond);
-
-void BM_ScriptLoop1M(benchmark::State& state) {
-    script::Parser parser;
-    script::Interp interp;
-    auto program = parser.parseString(kLoop);
-    for (auto _ : state) benchmark::DoNotOptimize(interp.execute(program));
-}
+void BM_ScriptLoop1M(benchmark::State& state) { runScript(state, kLoop); }
 BENCHMARK(BM_ScriptLoop1M)->Unit(benchmark::kMillisecond);
+void BM_ScriptForLoop1M(benchmark::State& state) { runScript(state, kForLoop); }
+BENCHMARK(BM_ScriptForLoop1M)->Unit(benchmark::kMillisecond);
+void BM_ScriptMethodCalls1M(benchmark::State& state) { runScript(state, kMethodCalls); }
+BENCHMARK(BM_ScriptMethodCalls1M)->Unit(benchmark::kMillisecond);
+void BM_ScriptArrayFill1M(benchmark::State& state) { runScript(state, kArrayFill); }
+BENCHMARK(BM_ScriptArrayFill1M)->Unit(benchmark::kMillisecond);
+void BM_ScriptStringBuild20K(benchmark::State& state) { runScript(state, kStringBuild); }
+BENCHMARK(BM_ScriptStringBuild20K)->Unit(benchmark::kMillisecond);
 
 #ifdef QUENDREL_HAVE_LUA
 // The same programs, compiled once, run per iteration.
@@ -148,19 +173,53 @@ void BM_LuaLoop1M(benchmark::State& state) {
            "return s");
 }
 BENCHMARK(BM_LuaLoop1M)->Unit(benchmark::kMillisecond);
+
+void BM_LuaForLoop1M(benchmark::State& state) {
+    runLua(state,
+           "local s = 0\n"
+           "for i = 0, 999999 do s = s + i end\n"
+           "return s");
+}
+BENCHMARK(BM_LuaForLoop1M)->Unit(benchmark::kMillisecond);
+
+void BM_LuaMethodCalls1M(benchmark::State& state) {
+    runLua(state,
+           "local o = {n = 0}\n"
+           "o.add = function (k) o.n = o.n + k end\n"
+           "for i = 0, 999999 do o.add(i) end\n"
+           "return o.n");
+}
+BENCHMARK(BM_LuaMethodCalls1M)->Unit(benchmark::kMillisecond);
+
+void BM_LuaArrayFill1M(benchmark::State& state) {
+    runLua(state,
+           "local a = {}\n"
+           "for i = 0, 999999 do a[#a + 1] = i end\n"
+           "return #a");
+}
+BENCHMARK(BM_LuaArrayFill1M)->Unit(benchmark::kMillisecond);
+
+void BM_LuaStringBuild20K(benchmark::State& state) {
+    runLua(state,
+           "local s = ''\n"
+           "for i = 0, 19999 do s = s .. 'ab' end\n"
+           "return #s");
+}
+BENCHMARK(BM_LuaStringBuild20K)->Unit(benchmark::kMillisecond);
 #endif
 
-// Console output as usual, plus each benchmark's time per iteration for the ratios: the
-// median when repetitions are asked for, else the one run.
+// Console output as usual, plus each benchmark's CPU time per iteration for the ratios
+// (the machine may be shared: wall time then counts other programs' turns): the median
+// when repetitions are asked for, else the one run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             const std::string& name = r.run_name.function_name;
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                median_[name] = r.GetAdjustedRealTime();
+                median_[name] = r.GetAdjustedCPUTime();
             else if (r.run_type == Run::RT_Iteration)
-                single_[name] = r.GetAdjustedRealTime();
+                single_[name] = r.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -182,12 +241,23 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The array fill grows a 16 MB array by reallocation. By default the C library hands
+    // the freed blocks back to the kernel and the next pass faults them in again, which on
+    // a virtual machine costs several times what either interpreter does (the script's
+    // fill measured 7-14x Lua's that way, 1.2x without it). Freed memory stays in the
+    // process here, for both interpreters alike, so the figures compare the interpreters.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("fib(25)", "BM_ScriptFib25", "BM_LuaFib25");
-    reporter.printRatio("1M loop", "BM_ScriptLoop1M", "BM_LuaLoop1M");
+    reporter.printRatio("1M while loop", "BM_ScriptLoop1M", "BM_LuaLoop1M");
+    reporter.printRatio("1M for loop", "BM_ScriptForLoop1M", "BM_LuaForLoop1M");
+    reporter.printRatio("1M method calls", "BM_ScriptMethodCalls1M", "BM_LuaMethodCalls1M");
+    reporter.printRatio("1M array pushes", "BM_ScriptArrayFill1M", "BM_LuaArrayFill1M");
+    reporter.printRatio("20K string appends", "BM_ScriptStringBuild20K", "BM_LuaStringBuild20K");
     benchmark::Shutdown();
     return 0;
 }

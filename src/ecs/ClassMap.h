@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "ecs/SizeClassPool.h"
 #include "runtime/Class.h"
 
 namespace ecs {
@@ -21,6 +22,9 @@ template <class V>
 class ClassMap {
 public:
     using Key = const runtime::Class*;
+    // Pooled storage: maps made and dropped with entities allocate nothing after warm-up.
+    using KeyList = std::vector<Key, PoolAllocator<Key>>;
+    using ValueList = std::vector<V, PoolAllocator<V>>;
 
     // The value under the class, or null.
     V* find(Key key) noexcept {
@@ -43,6 +47,11 @@ public:
             values_[i] = std::move(value);
             return;
         }
+        if (keyList_.empty()) {
+            // Most maps hold a handful of classes: one block each for the first four.
+            keyList_.reserve(4);
+            values_.reserve(4);
+        }
         keyList_.push_back(key);
         values_.push_back(std::move(value));
     }
@@ -61,9 +70,9 @@ public:
     }
 
     // The live key list, in order of first insertion.
-    const std::vector<Key>& getKeys() const noexcept { return keyList_; }
+    const KeyList& getKeys() const noexcept { return keyList_; }
     // The values in key order.
-    const std::vector<V>& values() const noexcept { return values_; }
+    const ValueList& values() const noexcept { return values_; }
     std::size_t size() const noexcept { return keyList_.size(); }
     bool empty() const noexcept { return keyList_.empty(); }
 
@@ -113,8 +122,8 @@ private:
         return npos;
     }
 
-    std::vector<Key> keyList_;
-    std::vector<V> values_;  // parallel to keyList_
+    KeyList keyList_;
+    ValueList values_;  // parallel to keyList_
 };
 
 }  // namespace ecs

@@ -76,8 +76,8 @@ const std::vector<std::string>& Component::fieldNames(const runtime::Class& c) {
 
 void Component::applyDefinition(const runtime::Value& definition) {
     _enabled = true;
-    auto* record = definition.as<runtime::Record>();
-    if (!record) return;
+    if (!definition.is(runtime::Kind::Record)) return;
+    auto* record = static_cast<runtime::Record*>(definition.asObject());
     const FieldNames& names = namesOf(*getClass());
     for (const auto& [key, value] : record->fields.entries()) {
         auto it = names.settable.find(key);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ecs/SizeClassPool.h"
 #include "runtime/Bind.h"
 
 namespace ecs::core {
@@ -22,8 +23,10 @@ class Entity;
 
 namespace tarnwick::engine {
 
+// Components (and every subclass) are allocated from the framework's size-class pool.
 class Component : public runtime::Object {
     QUENDREL_CLASS(Component)
+    QUENDREL_POOLED_ALLOCATION(components)
 public:
     Component() = default;
 

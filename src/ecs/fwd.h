@@ -46,6 +46,6 @@ class SystemList;
 
 namespace ecs::tools {
 class ListIteratingSystem;
-template <class N>
+template <class N, class Self = void>
 class ListIteratingSystemOf;
 }  // namespace ecs::tools

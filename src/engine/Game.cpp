@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "ecs/core/Entity.h"
 #include "engine/RenderTickProvider.h"
 #include "engine/ai/AIClasses.h"
 #include "engine/audio/AudioAssetManager.h"
@@ -25,6 +26,7 @@
 #include "platform/OpenGLView.h"
 #include "platform/Process.h"
 #include "runtime/Trace.h"
+#include "script/Interp.h"
 
 namespace tarnwick::engine {
 
@@ -400,6 +402,8 @@ void Game::_exit() {
     knownScenes = nullptr;
     sceneQueue.clear();
     keyPoll.reset();
+    ecs::core::Entity::clearEntityPools();
+    script::collectCycles();
     if (platform::Application* app = platform::Application::current()) app->requestExit(0);
 }
 
@@ -500,6 +504,8 @@ void Game::unloadCurrentScene() {
     runtime::Ref<Scene> old = currentScene;  // still current while it is cleaned up
     old->cleanup();
     currentScene = nullptr;
+    ecs::core::Entity::clearEntityPools();  // with the scene go its pooled entities
+    script::collectCycles();                // and the reference cycles its values formed
     if (!sceneQueue.empty()) {
         SceneRequest next = std::move(sceneQueue.front());
         sceneQueue.erase(sceneQueue.begin());

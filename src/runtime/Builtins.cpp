@@ -92,6 +92,25 @@ int indexOf(const std::vector<Value>& items, const Value& v) {
     return it == items.end() ? -1 : static_cast<int>(it - items.begin());
 }
 
+// A stable merge sort whose bounds never depend on the comparator: a script comparator
+// may be inconsistent (the library sorts may then run off the ends) or may throw (they may
+// then leave moved-from holes). Callers sort a copy and keep it only when the sort ends.
+template <class Less>
+void stableSort(std::vector<Value>& items, Less less) {
+    const std::size_t n = items.size();
+    std::vector<Value> buffer(n);
+    for (std::size_t width = 1; width < n; width *= 2) {
+        for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+            const std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+            std::size_t i = lo, j = mid, out = lo;
+            while (i < mid && j < hi) buffer[out++] = std::move(less(items[j], items[i]) ? items[j++] : items[i++]);
+            while (i < mid) buffer[out++] = std::move(items[i++]);
+            while (j < hi) buffer[out++] = std::move(items[j++]);
+        }
+        items.swap(buffer);
+    }
+}
+
 const Class& arrayClass() {
     static Class& c = []() -> Class& {
         Class& c = Registry::instance().addClass("Array");
@@ -186,10 +205,12 @@ const Class& arrayClass() {
         });
         method<A>(c, "sort", [](A& self, Args a) {
             Value f = argAt(a, 0);
-            std::stable_sort(self.items.begin(), self.items.end(), [&f](const Value& x, const Value& y) {
+            std::vector<Value> sorted = self.items;
+            stableSort(sorted, [&f](const Value& x, const Value& y) {
                 Value xy[2] = {x, y};
                 return toInt(callFunction(Value(), f, xy)) < 0;
             });
+            self.items.swap(sorted);
             return Value();
         });
         method<A>(c, "toString", [](A& self, Args) { return Value(self.toString()); });

@@ -24,6 +24,10 @@ namespace runtime {
 
 using Args = std::span<const Value>;
 
+// Held values of instances, for the cycle collector (runtime/Cycles.h).
+using ValueVisitor = void (*)(Value& held, void* context);
+using HeldValues = void (*)(Object& instance, ValueVisitor visit, void* context);
+
 // The argument at `i`, or null past the end: a call may pass fewer arguments than declared.
 inline const Value& argAt(Args a, std::size_t i) {
     static const Value null;
@@ -103,6 +107,19 @@ public:
     void setConstructor(Constructor c) { ctor_ = std::move(c); }
     void setEmptyConstructor(EmptyConstructor c) { empty_ = std::move(c); }
     void addInterface(const Class* iface) { interfaces_.push_back(iface); }
+    // Declares storage of instances that holds values (see runtime/Cycles.h).
+    void addHeldValues(HeldValues visit) { held_.push_back(visit); }
+    // Whether this class or a base declares held values.
+    bool declaresHeldValues() const noexcept {
+        for (const Class* c = this; c; c = c->base_)
+            if (!c->held_.empty()) return true;
+        return false;
+    }
+    // Visits the held values this class and its bases declare.
+    void visitHeldValues(Object& instance, ValueVisitor visit, void* context) const {
+        for (const Class* c = this; c; c = c->base_)
+            for (HeldValues h : c->held_) h(instance, visit, context);
+    }
     void markInterface() { interface_ = true; }
 
 private:
@@ -114,6 +131,7 @@ private:
     std::vector<const Class*> interfaces_;
     Constructor ctor_;
     EmptyConstructor empty_;
+    std::vector<HeldValues> held_;
     mutable bool resolved_ = false;
     mutable std::vector<const Member*> all_;
     mutable StringTable<const Member*> byName_;

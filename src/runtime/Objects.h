@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/Class.h"
+#include "runtime/Cycles.h"
 #include "runtime/Value.h"
 
 namespace runtime {
@@ -30,6 +31,7 @@ public:
     void push(Value v) { items.push_back(std::move(v)); }
 
     std::vector<Value> items;
+    TrackedLink tracked{this};
 };
 
 // Insertion-ordered map with hashed look-up. Removing keeps the order of the rest.
@@ -91,6 +93,7 @@ public:
     const Class* getClass() const noexcept override;
     std::string toString() const override;
     OrderedMap<std::string, StringHash> map;
+    TrackedLink tracked{this};
 };
 
 class IntMap final : public Object {
@@ -99,6 +102,7 @@ public:
     const Class* getClass() const noexcept override;
     std::string toString() const override;
     OrderedMap<int> map;
+    TrackedLink tracked{this};
 };
 
 // Keyed by object identity (enumeration values and class values included).
@@ -108,6 +112,7 @@ public:
     const Class* getClass() const noexcept override;
     std::string toString() const override;
     OrderedMap<Ref<Object>, ObjectKeyHash, std::equal_to<Ref<Object>>> map;
+    TrackedLink tracked{this};
 };
 
 // A linked list of values (add at the end, push at the front).
@@ -117,6 +122,7 @@ public:
     const Class* getClass() const noexcept override;
     std::string toString() const override;
     std::list<Value> items;
+    TrackedLink tracked{this};
 };
 
 // An anonymous object: named fields in insertion order.
@@ -137,6 +143,7 @@ public:
     std::size_t size() const noexcept { return fields.size(); }
 
     OrderedMap<std::string, StringHash> fields;
+    TrackedLink tracked{this};
 };
 
 // A class as a value (what `Type.resolveClass` or an import gives).
@@ -174,6 +181,7 @@ public:
     const Enum& type;
     const int index;
     const std::vector<Value> args;
+    TrackedLink tracked{this};
 };
 
 // A function value. Calls take the argument list; the receiver, where there is one, is
@@ -207,6 +215,7 @@ public:
     }
     Ref<Object> target;
     const Member& method;
+    TrackedLink tracked{this};
 };
 
 // Integer range [min, max): the value of the script's "..." operator.

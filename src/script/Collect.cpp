@@ -1,22 +1,31 @@
-// Cycle collection for script values, run when an Interp is dropped.
+// Cycle collection: reference cycles among values that nothing outside holds.
 //
-// Values are reference counted, and scripts easily make cycles the counts never free: a
-// local function that calls itself holds the record that holds it; a top-level function
-// lives in the globals of the interpreter it holds; an object can hold a closure that
-// captured the object. This is trial deletion over the graph the interpreter can see:
+// Values are reference counted, and cycles are easy to make: a local function that calls
+// itself holds the record that holds it; a top-level function lives in the globals of the
+// interpreter it holds; an object can hold a closure that captured the object; an array
+// can hold itself; a component can hold a bound method of its own, or a signal whose
+// listener captured the component. This is trial deletion over the graph the collector
+// can see:
 //
-// 1. From the interpreter's globals and every live script function, walk the edges the
-//    interpreter knows (globals, captured records, record values, and the items of
-//    records, arrays, maps and lists) and count each node's incoming edges.
+// 1. From the roots (one interpreter, or everything: every tracked object of the value
+//    model, every interpreter and its live functions), walk the edges the collector knows
+//    (globals, captured records, record values, the items of arrays, maps, lists and
+//    tagged values, bound methods' receivers, the held values classes declare) and count
+//    each node's incoming edges.
 // 2. A node whose reference count exceeds its counted edges is held from outside (an
-//    engine object, a C++ Ref, a definition table); it and all it reaches stay.
+//    engine object, a C++ Ref, a running frame); it and all it reaches stay.
 // 3. Everything else is garbage held only by itself: its edges are cut and the counts
 //    free it.
-// Objects the walk can't see into (class instances) only count as outside holders, so the
-// collection is conservative: it may leave a cycle through them, never frees a live value.
+// Every counted edge is one reference the holder really owns; what the walk can't see
+// into (native functions, instances of classes that declare nothing) only counts as
+// holding from outside. So the collection is conservative: it may leave a cycle, never
+// frees a live value.
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/Cycles.h"
+#include "script/Interp.h"
 #include "script/InterpCore.h"
 
 namespace script {
@@ -28,37 +37,34 @@ using runtime::Value;
 
 // A node is an object (tag 0) or a variable record (tag 1).
 using NodeId = std::uintptr_t;
-NodeId idOf(Object* o) { return reinterpret_cast<NodeId>(o); }
+NodeId idOf(const Object* o) { return reinterpret_cast<NodeId>(o); }
 NodeId idOf(Cell* c) { return reinterpret_cast<NodeId>(c) | 1u; }
 bool isCell(NodeId n) { return (n & 1u) != 0; }
 Cell* cellOf(NodeId n) { return reinterpret_cast<Cell*>(n & ~NodeId{1}); }
 Object* objectOf(NodeId n) { return reinterpret_cast<Object*>(n); }
 
-bool isContainer(const Object* o) {
-    switch (o->kind()) {
-        case Kind::Array:
-        case Kind::StringMap:
-        case Kind::IntMap:
-        case Kind::List:
-        case Kind::Record:
-            return true;
-        case Kind::Function:
-            return dynamic_cast<const ScriptFunction*>(o) != nullptr;
-        default:
-            return false;
-    }
-}
-
 class Collector {
 public:
-    explicit Collector(InterpCore& core) : core_(core) {}
+    // `core`: collect one interpreter's graph, whose handle the caller gave up (the caller
+    // holds it once more); null: collect everything.
+    explicit Collector(InterpCore* core) : core_(core) {}
 
     void run() {
-        countFrom(idOf(&core_));
-        for (ScriptFunction* f = core_.live; f; f = f->nextLive) countFrom(idOf(f));
+        if (core_) {
+            countFrom(idOf(core_));
+            for (ScriptFunction* f = core_->live; f; f = f->nextLive) countFrom(idOf(f));
+        } else {
+            for (InterpCore* c : liveCores()) {
+                countFrom(idOf(c));
+                for (ScriptFunction* f = c->live; f; f = f->nextLive) countFrom(idOf(f));
+            }
+            std::vector<NodeId> tracked;
+            runtime::forEachTracked([&](Object& o) { tracked.push_back(idOf(&o)); });
+            for (NodeId id : tracked) countFrom(id);
+        }
         std::vector<NodeId> held;
         for (auto& [id, node] : nodes_)
-            if (refCount(id) > node.incoming) held.push_back(id);
+            if (refCount(id) > node.incoming || runningCore(id)) held.push_back(id);
         for (NodeId id : held) markLive(id);
         breakGarbage();
     }
@@ -70,28 +76,60 @@ private:
         bool live = false;
     };
 
+    InterpCore* asCore(Object* o) const { return typeid(*o) == typeid(InterpCore) ? static_cast<InterpCore*>(o) : nullptr; }
+    bool runningCore(NodeId id) const {
+        if (isCell(id)) return false;
+        InterpCore* c = asCore(objectOf(id));
+        return c && c->running > 0;
+    }
+
     int refCount(NodeId id) const {
         if (isCell(id)) return cellOf(id)->refs;
-        // The caller of collectCycles holds the core once more.
-        return objectOf(id)->refCount() - (objectOf(id) == &core_ ? 1 : 0);
+        // The caller of collectCycles(core) holds the core once more.
+        return objectOf(id)->refCount() - (objectOf(id) == core_ ? 1 : 0);
+    }
+
+    // Whether an object is a node: something whose outgoing references the walk knows.
+    bool isNode(Object* o) const {
+        switch (o->kind()) {
+            case Kind::Array:
+            case Kind::StringMap:
+            case Kind::IntMap:
+            case Kind::ObjectMap:
+            case Kind::List:
+            case Kind::Record:
+            case Kind::EnumValue:
+                return true;
+            case Kind::Function:
+                return typeid(*o) == typeid(ScriptFunction) || typeid(*o) == typeid(runtime::BoundMethod);
+            case Kind::Instance:
+                if (asCore(o)) return true;
+                return holdsValues(o->getClass());
+            default:
+                return false;
+        }
+    }
+
+    bool holdsValues(const runtime::Class* c) const {
+        if (!c) return false;
+        auto it = classHolds_.find(c);
+        if (it != classHolds_.end()) return it->second;
+        const bool holds = c->declaresHeldValues();
+        classHolds_.emplace(c, holds);
+        return holds;
     }
 
     template <class F>
     void forEachEdge(NodeId id, F&& f) {
         auto value = [&](const Value& v) {
             Object* o = v.asObject();
-            if (o && isContainer(o)) f(idOf(o));
+            if (o && isNode(o)) f(idOf(o));
         };
         if (isCell(id)) {
             value(cellOf(id)->v);
             return;
         }
         Object* o = objectOf(id);
-        if (o == &core_) {
-            for (const auto& g : core_.globals) value(g.v);
-            value(core_.retVal);
-            return;
-        }
         switch (o->kind()) {
             case Kind::Array:
                 for (const Value& v : static_cast<runtime::Array*>(o)->items) value(v);
@@ -102,19 +140,44 @@ private:
             case Kind::IntMap:
                 for (const auto& e : static_cast<runtime::IntMap*>(o)->map.entries()) value(e.second);
                 break;
+            case Kind::ObjectMap:
+                for (const auto& e : static_cast<runtime::ObjectMap*>(o)->map.entries()) {
+                    if (e.first && isNode(e.first.get())) f(idOf(e.first.get()));
+                    value(e.second);
+                }
+                break;
             case Kind::List:
                 for (const Value& v : static_cast<runtime::List*>(o)->items) value(v);
                 break;
             case Kind::Record:
                 for (const auto& e : static_cast<runtime::Record*>(o)->fields.entries()) value(e.second);
                 break;
-            case Kind::Function: {
-                auto* fn = static_cast<ScriptFunction*>(o);
-                if (fn->core.get() == &core_) f(idOf(&core_));
-                for (Cell* c : fn->captured)
-                    if (c) f(idOf(c));
+            case Kind::EnumValue:
+                for (const Value& v : static_cast<runtime::EnumValue*>(o)->args) value(v);
                 break;
-            }
+            case Kind::Function:
+                if (typeid(*o) == typeid(ScriptFunction)) {
+                    auto* fn = static_cast<ScriptFunction*>(o);
+                    f(idOf(fn->core.get()));
+                    for (const Capture& c : fn->captured)
+                        if (c.cell) f(idOf(c.cell));
+                } else {
+                    const auto& target = static_cast<runtime::BoundMethod*>(o)->target;
+                    if (target && isNode(target.get())) f(idOf(target.get()));
+                }
+                break;
+            case Kind::Instance:
+                if (InterpCore* core = asCore(o)) {
+                    for (const auto& g : core->globals) value(g.v);
+                    value(core->retVal);
+                } else if (const runtime::Class* cls = o->getClass()) {
+                    struct Context {
+                        decltype(value)* each;
+                    } cx{&value};
+                    cls->visitHeldValues(
+                        *o, [](Value& v, void* c) { (*static_cast<Context*>(c)->each)(v); }, &cx);
+                }
+                break;
             default:
                 break;
         }
@@ -168,6 +231,7 @@ private:
             else
                 objects.emplace_back(objectOf(id));
         }
+        nodes_.clear();
         std::vector<Value> dropped;  // released after every cut, outside the containers
         for (Cell* c : cells) dropped.push_back(std::move(c->v));
         for (auto& o : objects) cut(*o, dropped);
@@ -178,11 +242,6 @@ private:
     }
 
     void cut(Object& o, std::vector<Value>& dropped) {
-        if (&o == &core_) {
-            for (auto& g : core_.globals) dropped.push_back(std::move(g.v));
-            core_.globals.clear();
-            return;
-        }
         switch (o.kind()) {
             case Kind::Array: {
                 auto& items = static_cast<runtime::Array&>(o).items;
@@ -200,6 +259,13 @@ private:
                     dropped.push_back(e.second);
                 static_cast<runtime::IntMap&>(o).map.clear();
                 break;
+            case Kind::ObjectMap:
+                for (const auto& e : static_cast<runtime::ObjectMap&>(o).map.entries()) {
+                    dropped.emplace_back(e.first);
+                    dropped.push_back(e.second);
+                }
+                static_cast<runtime::ObjectMap&>(o).map.clear();
+                break;
             case Kind::List: {
                 auto& items = static_cast<runtime::List&>(o).items;
                 for (auto& v : items) dropped.push_back(std::move(v));
@@ -211,28 +277,52 @@ private:
                     dropped.push_back(e.second);
                 static_cast<runtime::Record&>(o).fields.clear();
                 break;
-            case Kind::Function: {
-                auto& fn = static_cast<ScriptFunction&>(o);
-                for (Cell*& c : fn.captured) {
-                    if (c) cutCells_.push_back(c);
-                    c = nullptr;
+            case Kind::EnumValue:
+                break;  // immutable; every cycle through one also runs through a cut node
+            case Kind::Function:
+                if (typeid(o) == typeid(ScriptFunction)) {
+                    auto& fn = static_cast<ScriptFunction&>(o);
+                    for (Capture& c : fn.captured) {
+                        if (c.cell) cutCells_.push_back(c.cell);
+                        c.cell = nullptr;
+                    }
+                } else {
+                    auto& target = static_cast<runtime::BoundMethod&>(o).target;
+                    dropped.emplace_back(target);
+                    target = nullptr;
                 }
                 break;
-            }
+            case Kind::Instance:
+                if (InterpCore* core = asCore(&o)) {
+                    for (auto& g : core->globals) dropped.push_back(std::move(g.v));
+                    core->globals.clear();
+                    dropped.push_back(std::move(core->retVal));
+                } else if (const runtime::Class* cls = o.getClass()) {
+                    cls->visitHeldValues(
+                        o, [](Value& v, void* d) { static_cast<std::vector<Value>*>(d)->push_back(std::move(v)); },
+                        &dropped);
+                }
+                break;
             default:
                 break;
         }
     }
 
-    InterpCore& core_;
+    InterpCore* core_;
     std::unordered_map<NodeId, Node> nodes_;
+    mutable std::unordered_map<const runtime::Class*, bool> classHolds_;
     std::vector<Cell*> cutCells_;  // captured records taken from cut functions
 };
 
 }  // namespace
 
 void collectCycles(const runtime::Ref<InterpCore>& core) {
-    Collector c(*core);
+    Collector c(core.get());
+    c.run();
+}
+
+void collectCycles() {
+    Collector c(nullptr);
     c.run();
 }
 

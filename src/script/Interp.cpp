@@ -4,6 +4,8 @@
 #include "script/Interp.h"
 
 #include <algorithm>
+#include <cassert>
+#include <typeinfo>
 #include <memory>
 
 #include "runtime/Trace.h"
@@ -66,7 +68,7 @@ ScriptFunction::ScriptFunction(Ref<InterpCore> c, ProgramPtr p, const FunctionEx
 }
 
 ScriptFunction::~ScriptFunction() {
-    for (Cell* c : captured) releaseCell(c);
+    for (Capture& c : captured) releaseCell(c.cell);
     if (prevLive)
         prevLive->nextLive = nextLive;
     else
@@ -79,25 +81,36 @@ Value ScriptFunction::call(Args args) { return core->invoke(*this, args); }
 // --- Frames ----------------------------------------------------------------------------
 
 namespace {
-// Slot storage of one frame: on the C++ stack for the usual small frames.
+// Slot storage of one frame: on the C++ stack for the usual small frames. Only the n
+// slots in use are constructed. Dropping it drops the frame's records and values.
 class SlotArray {
 public:
     explicit SlotArray(int n) : n_(n) {
         if (n > kInline) {
-            heap_ = std::make_unique<Cell*[]>(static_cast<std::size_t>(n));
+            heap_ = std::make_unique<Slot[]>(static_cast<std::size_t>(n));
             data_ = heap_.get();
+        } else {
+            data_ = reinterpret_cast<Slot*>(inline_);
+            for (int i = 0; i < n; ++i) new (data_ + i) Slot();
         }
-        std::fill(data_, data_ + n, nullptr);
     }
-    Cell** data() { return data_; }
+    ~SlotArray() {
+        for (int i = 0; i < n_; ++i)
+            if (!data_[i].plain()) releaseCell(data_[i].cell);
+        if (!heap_)
+            for (int i = 0; i < n_; ++i) data_[i].~Slot();
+    }
+    SlotArray(const SlotArray&) = delete;
+    SlotArray& operator=(const SlotArray&) = delete;
+    Slot* data() { return data_; }
     int size() const { return n_; }
 
 private:
-    static constexpr int kInline = 16;
+    static constexpr int kInline = 8;  // a recursion level's stack stays small
     int n_;
-    Cell* inline_[kInline];
-    std::unique_ptr<Cell*[]> heap_;
-    Cell** data_ = inline_;
+    alignas(Slot) unsigned char inline_[kInline * sizeof(Slot)];
+    std::unique_ptr<Slot[]> heap_;
+    Slot* data_;
 };
 
 // Argument values of one call, on the C++ stack for up to kInline values.
@@ -120,6 +133,8 @@ public:
     ArgList(const ArgList&) = delete;
     ArgList& operator=(const ArgList&) = delete;
     Value& operator[](std::size_t i) { return data_[i]; }
+    Value* data() { return data_; }
+    std::size_t size() const { return n_; }
     Args span() const { return Args(data_, n_); }
 
 private:
@@ -149,7 +164,6 @@ struct FrameScope {
     }
     ~FrameScope() {
         in.restore(mark);
-        for (int i = 0; i < slots.size(); ++i) releaseCell(slots.data()[i]);
         in.frame = savedFrame;
         in.program = savedProgram;
         in.depth = savedDepth;
@@ -160,23 +174,25 @@ struct FrameScope {
 
     InterpCore& in;
     SlotArray& slots;
-    Cell** savedFrame;
+    Slot* savedFrame;
     const ProgramPtr* savedProgram;
     int savedDepth;
     std::size_t mark;
 };
 
 // Undoes declarations down to `mark`, newest first, into the running frame.
-void InterpCore::restore(std::size_t mark) {
+void InterpCore::restoreTo(std::size_t mark) {
     while (decls.size() > mark) {
-        Decl d = decls.back();
+        Decl& d = decls.back();
+        Slot& s = frame[d.slot];
+        if (!s.plain()) releaseCell(s.cell);
+        s.own.v = std::move(d.plain);
+        s.cell = d.old;
         decls.pop_back();
-        releaseCell(frame[d.slot]);
-        frame[d.slot] = d.old;
     }
 }
 
-Value InterpCore::exprReturn(Value v) {
+Value InterpCore::exitValue(Value v) {
     switch (stop) {
         case Stop::None:
             return v;
@@ -213,7 +229,8 @@ InterpCore::InterpCore() {
 }
 
 InterpCore::~InterpCore() {
-    for (Decl& d : decls) releaseCell(d.old);
+    // Only a failure that escaped every frame can leave entries; their frames are gone.
+    decls.clear();
     auto& cores = liveCores();
     cores.erase(std::find(cores.begin(), cores.end(), this));
 }
@@ -276,8 +293,15 @@ Value InterpCore::execute(const ProgramPtr& p) {
 // frame that starts as a copy of the captured scope.
 Value InterpCore::invoke(ScriptFunction& f, Args given) {
     Ref<ScriptFunction> keep(&f);  // the call may drop the last other reference
-    if (given.size() == f.fn.params.size()) return enter(f, given.data());
+    if (given.size() == f.fn.params.size()) return enter(f, const_cast<Value*>(given.data()), false);
     return enterFitted(f, given);
+}
+
+ScriptFunction* InterpCore::ownFunction(const Value& v) {
+    runtime::Object* o = v.asObject();
+    if (!o || typeid(*o) != typeid(ScriptFunction)) return nullptr;
+    auto* f = static_cast<ScriptFunction*>(o);
+    return f->core.get() == this ? f : nullptr;
 }
 
 // Fewer values than required arguments fail; otherwise optional arguments take values
@@ -302,22 +326,32 @@ Value InterpCore::enterFitted(ScriptFunction& f, Args given) {
             --extra;
         }
     }
-    return enter(f, fitted.span().data());
+    return enter(f, fitted.data(), true);
 }
 
-// `values` holds one value per argument.
-Value InterpCore::enter(ScriptFunction& f, const Value* values) {
+// `values` holds one value per argument. The caller holds f.
+Value InterpCore::enter(ScriptFunction& f, Value* values, bool take) {
     const FunctionExpr& fe = f.fn;
     StackGuard guard(stackBase);
     if (stackExhausted(stackBase)) runtime::raise(Value(kStackOverflow));
     SlotArray slots(fe.info.slotCount);
-    Cell** frameSlots = slots.data();
-    for (int i = 0; i < slots.size(); ++i)
-        frameSlots[i] = retainCell(f.captured[static_cast<std::size_t>(i)]);
+    Slot* frameSlots = slots.data();
+    for (const Capture& c : f.captured) frameSlots[c.slot].cell = retainCell(c.cell);
     FrameScope scope(*this, slots, &f.program);
     ++depth;
-    for (std::size_t k = 0; k < fe.params.size(); ++k) setSlot(fe.params[k].id.slot, newCell(values[k]));
-    Value v = eval(*fe.body);
+    for (std::size_t k = 0; k < fe.params.size(); ++k) {
+        const NameRef& id = fe.params[k].id;
+        bind(id.slot, id.boxed, take ? std::move(values[k]) : values[k]);
+    }
+    // A body that is one return statement gives its value without the early-exit flag.
+    const Expr& body = *fe.body;
+    if (body.kind == ExprKind::Return) {
+        if (const Expr* result = static_cast<const ReturnExpr&>(body).e.get()) {
+            Value v = eval(*result);
+            return exprReturn(std::move(v));
+        }
+    }
+    Value v = eval(body);
     return exprReturn(std::move(v));
 }
 
@@ -332,6 +366,13 @@ using ops::truth;
 template <class T>
 const T& as(const Expr& e) {
     return static_cast<const T&>(e);
+}
+
+// A parenthesised expression evaluates as what it holds.
+[[gnu::always_inline]] inline const Expr& unparen(const Expr& e) {
+    const Expr* x = &e;
+    while (x->kind == ExprKind::Parent) x = static_cast<const ParentExpr*>(x)->e.get();
+    return *x;
 }
 
 // Item access: arrays only; reading any other value gives null and writing does nothing.
@@ -363,6 +404,98 @@ void setFieldOf(const Value& o, const std::string& field, const Value& v) {
     runtime::setField(o, field, v);
 }
 
+// The member of the site's field in the object's class, cached per site and class.
+const runtime::Member* memberOf(runtime::Object& obj, const FieldExpr& f) {
+    const runtime::Class* cls = obj.getClass();
+    if (!cls) return nullptr;
+    if (f.cacheClass != cls) {
+        f.cacheClass = cls;
+        f.cacheMember = cls->findMember(f.field);
+    }
+    return f.cacheMember;
+}
+
+using RecordEntries = std::vector<std::pair<std::string, Value>>;
+
+// Field names are short: compared in place rather than through a library call.
+[[gnu::always_inline]] inline bool sameName(const std::string& a, const std::string& b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    for (std::size_t i = 0; i < n; ++i)
+        if (p[i] != q[i]) return false;
+    return true;
+}
+
+std::uint32_t entryIndex(const RecordEntries& entries, const Value* v) {
+    const auto* first = reinterpret_cast<const char*>(&entries.front().second);
+    return static_cast<std::uint32_t>((reinterpret_cast<const char*>(v) - first) /
+                                      static_cast<std::ptrdiff_t>(sizeof(RecordEntries::value_type)));
+}
+
+// A field read, as runtime::getField reads it, through the site's caches: the position of
+// the field in the last anonymous object, the member of the last class.
+Value readField(const Value& o, const FieldExpr& f) {
+    runtime::Object* obj = o.heap();
+    if (!obj) return fieldOf(o, f.field);
+    switch (obj->kind()) {
+        case Kind::Record: {
+            const auto& fields = static_cast<runtime::Record*>(obj)->fields;
+            const RecordEntries& entries = fields.entries();
+            if (f.cacheIndex < entries.size() && sameName(entries[f.cacheIndex].first, f.field))
+                return entries[f.cacheIndex].second;
+            const Value* v = fields.find(f.field);
+            if (!v) return Value();
+            f.cacheIndex = entryIndex(entries, v);
+            return *v;
+        }
+        case Kind::ClassValue:
+        case Kind::EnumType:
+            return runtime::getField(o, f.field);
+        default:
+            break;
+    }
+    const runtime::Member* m = memberOf(*obj, f);
+    if (!m) return Value();
+    if (m->kind == runtime::Member::Kind::Field) return m->read(*obj);
+    return Value(runtime::make<runtime::BoundMethod>(Ref<runtime::Object>(obj), *m));
+}
+
+// A field write, as runtime::setField writes it, through the same caches.
+void writeField(const Value& o, const FieldExpr& f, const Value& v) {
+    runtime::Object* obj = o.heap();
+    if (!obj) return setFieldOf(o, f.field, v);
+    switch (obj->kind()) {
+        case Kind::Record: {
+            auto& fields = static_cast<runtime::Record*>(obj)->fields;
+            const RecordEntries& entries = fields.entries();
+            if (f.cacheIndex < entries.size() && sameName(entries[f.cacheIndex].first, f.field)) {
+                // The entry is the record's own (mutable) storage; only the map's
+                // interface is read-only.
+                const_cast<Value&>(entries[f.cacheIndex].second) = v;
+                return;
+            }
+            if (Value* slot = fields.find(f.field)) {
+                *slot = v;
+                f.cacheIndex = entryIndex(entries, slot);
+            } else {
+                fields.set(f.field, v);
+                f.cacheIndex = static_cast<std::uint32_t>(entries.size() - 1);
+            }
+            return;
+        }
+        case Kind::ClassValue:
+            return runtime::setField(o, f.field, v);
+        default:
+            break;
+    }
+    const runtime::Member* m = memberOf(*obj, f);
+    if (!m || m->kind != runtime::Member::Kind::Field || !m->write)
+        runtime::raise(Value(std::string(runtime::kInvalidField) + f.field));
+    m->write(*obj, v);
+}
+
 Value callValue(const Value& fn, Args args) {
     if (!fn.is(Kind::Function)) runtime::raise(Value(runtime::kNullObjectReference));
     return static_cast<runtime::Function*>(fn.asObject())->call(args);
@@ -374,7 +507,7 @@ Value evConst(InterpCore&, const Expr& e) { return as<ConstExpr>(e).value; }
 
 Value evLocalIdent(InterpCore& in, const Expr& e) {
     const NameRef& id = as<IdentExpr>(e).id;
-    if (Cell* c = in.frame[id.slot]) return c->v;
+    if (const Value* v = in.local(id.slot)) return *v;
     if (const Value* g = in.findGlobal(id.symbol)) return *g;
     InterpCore::unknown(id);
 }
@@ -395,7 +528,7 @@ Value evVar(InterpCore& in, const Expr& e) {
         init = in.eval(*v.init);
         if (in.stopped()) return Value();
     }
-    in.setSlot(v.id.slot, newCell(std::move(init)));
+    in.bind(v.id.slot, v.id.boxed, std::move(init));
     return Value();
 }
 
@@ -418,7 +551,7 @@ Value evBlock(InterpCore& in, const Expr& e) {
 Value evField(InterpCore& in, const Expr& e) {
     auto& f = as<FieldExpr>(e);
     EVAL(o, *f.object);
-    return fieldOf(o, f.field);
+    return readField(o, f);
 }
 
 Value evArray(InterpCore& in, const Expr& e) {
@@ -450,17 +583,22 @@ Value evObject(InterpCore& in, const Expr& e) {
 
 // --- Control flow ---
 
+// Tests a condition; the caller checks for an early exit.
+[[gnu::always_inline]] inline bool test(InterpCore& in, const Condition& c) { return c.test(in, *c.node); }
+
 Value evIf(InterpCore& in, const Expr& e) {
     auto& i = as<IfExpr>(e);
-    EVAL(c, *i.cond);
-    if (truth(c)) return in.eval(*i.then);
+    const bool holds = test(in, i.test);
+    if (in.stopped()) [[unlikely]] return Value();
+    if (holds) return in.eval(*i.then);
     return i.otherwise ? in.eval(*i.otherwise) : Value();
 }
 
 Value evTernary(InterpCore& in, const Expr& e) {
     auto& t = as<TernaryExpr>(e);
-    EVAL(c, *t.cond);
-    return truth(c) ? in.eval(*t.a) : in.eval(*t.b);
+    const bool holds = test(in, t.test);
+    if (in.stopped()) [[unlikely]] return Value();
+    return holds ? in.eval(*t.a) : in.eval(*t.b);
 }
 
 Value evBreak(InterpCore& in, const Expr&) {
@@ -505,7 +643,7 @@ Value evTry(InterpCore& in, const Expr& e) {
     }
     in.restore(mark);
     in.declare(t.var.slot);
-    in.setSlot(t.var.slot, newCell(std::move(caught)));
+    in.bind(t.var.slot, t.var.boxed, std::move(caught));
     EVAL(v, *t.handler);
     in.restore(mark);
     return v;
@@ -542,13 +680,29 @@ bool bodyStopped(InterpCore& in) {
     return true;
 }
 
+// Runs a loop body; a block's statements run in place, as the block would run them (the
+// loop drops the value).
+void runBody(InterpCore& in, const Expr& body) {
+    if (body.kind != ExprKind::Block) {
+        in.eval(body);
+        return;
+    }
+    const std::size_t mark = in.decls.size();
+    for (const ExprPtr& x : as<BlockExpr>(body).exprs) {
+        in.eval(*x);
+        if (in.stopped()) return;
+    }
+    in.restore(mark);
+}
+
 Value evWhile(InterpCore& in, const Expr& e) {
     auto& w = as<WhileExpr>(e);
     const std::size_t mark = in.decls.size();
     for (;;) {
-        EVAL(c, *w.cond);
-        if (!truth(c)) break;
-        in.eval(*w.body);
+        const bool holds = test(in, w.test);
+        if (in.stopped()) [[unlikely]] return Value();
+        if (!holds) break;
+        runBody(in, *w.body);
         if (in.stopped() && bodyStopped(in)) {
             if (in.stop == Stop::Return) return Value();
             break;
@@ -578,29 +732,44 @@ Value evFor(InterpCore& in, const Expr& e) {
     in.declare(slot);
     EVAL(iterated, *f.iterated);
 
-    auto runBody = [&](Value item) {
-        in.setSlot(slot, newCell(std::move(item)));
-        in.eval(*f.body);
+    const bool boxed = f.var.boxed;
+    auto step = [&](Value item) {
+        in.bind(slot, boxed, std::move(item));
+        runBody(in, *f.body);
         return in.stopped() && bodyStopped(in);
     };
     if (iterated.is(Kind::Range)) {
         // The range is its own iterator: next hands out min and moves it on.
         auto* range = static_cast<runtime::Range*>(iterated.asObject());
-        while (range->min < range->max) {
-            if (runBody(Value(range->min++))) break;
+        if (boxed) {
+            while (range->min < range->max)
+                if (step(Value(range->min++))) break;
+        } else {
+            // An uncaptured loop variable is written in place.
+            while (range->min < range->max) {
+                Slot& s = in.frame[slot];
+                if (!s.plain()) {
+                    releaseCell(s.cell);
+                    s.cell = &s.own;
+                }
+                if (s.own.v.heap()) s.own.v = Value();
+                new (&s.own.v) Value(range->min++);
+                runBody(in, *f.body);
+                if (in.stopped() && bodyStopped(in)) break;
+            }
         }
     } else {
         Value it = makeIterator(iterated);
         if (it.is(Kind::Iterator)) {
             auto* iter = static_cast<runtime::Iterator*>(it.asObject());
             while (iter->hasNext()) {
-                if (runBody(iter->next())) break;
+                if (step(iter->next())) break;
             }
         } else {
             for (;;) {
                 Value more = callValue(runtime::getField(it, "hasNext"), {});
                 if (more.isNull() || runtime::toInt(more) == 0) break;
-                if (runBody(callValue(runtime::getField(it, "next"), {}))) break;
+                if (step(callValue(runtime::getField(it, "next"), {}))) break;
             }
         }
     }
@@ -631,7 +800,147 @@ Value evCompare(InterpCore& in, const Expr& e) {
     return Value(Test(l, r));
 }
 
+// Operators whose operands are locals or constants read them in place, without a call
+// per operand or a copy. A parenthesised operand counts as what it holds.
+enum class Shape : std::uint8_t { Any, Local, Const };
+
+Shape shapeOf(const Expr& e) {
+    const Expr& x = unparen(e);
+    if (x.kind == ExprKind::Const) return Shape::Const;
+    if (x.kind == ExprKind::Ident && as<IdentExpr>(x).id.slot >= 0) return Shape::Local;
+    return Shape::Any;
+}
+
+// The value of a Local or Const operand; `spare` holds it when it is not in place.
+using Operand = BinopExpr::Operand;
+
+Operand operandOf(const Expr& e) {
+    const Expr& x = unparen(e);
+    Operand o;
+    o.node = &x;
+    if (x.kind == ExprKind::Const) o.constant = &as<ConstExpr>(x).value;
+    if (x.kind == ExprKind::Ident) o.slot = as<IdentExpr>(x).id.slot;
+    return o;
+}
+
+template <Shape S>
+[[gnu::always_inline]] inline const Value& operand(InterpCore& in, const Operand& o, Value& spare) {
+    if constexpr (S == Shape::Const) {
+        return *o.constant;
+    } else {
+        if (const Value* v = in.local(o.slot)) [[likely]]
+            return *v;
+        spare = evLocalIdent(in, *o.node);
+        return spare;
+    }
+}
+
+template <class Op, Shape L, Shape R>
+Value evShaped(InterpCore& in, const Expr& e) {
+    auto& b = as<BinopExpr>(e);
+    Value rSpare, lSpare;
+    const Value* r;
+    if constexpr (R == Shape::Any) {
+        rSpare = in.eval(*b.right);
+        if (in.stopped()) [[unlikely]] return Value();
+        r = &rSpare;
+    } else if constexpr (L == Shape::Any) {
+        rSpare = operand<R>(in, b.inR, rSpare);  // the left operand may change it
+        r = &rSpare;
+    } else {
+        r = &operand<R>(in, b.inR, rSpare);
+    }
+    const Value* l;
+    if constexpr (L == Shape::Any) {
+        lSpare = in.eval(*b.left);
+        if (in.stopped()) [[unlikely]] return Value();
+        l = &lSpare;
+    } else {
+        l = &operand<L>(in, b.inL, lSpare);
+    }
+    return Op::apply(*l, *r);
+}
+
+template <ValueFn F>
+struct Arith {
+    static Value apply(const Value& l, const Value& r) { return F(l, r); }
+};
+template <TestFn F>
+struct Test {
+    static Value apply(const Value& l, const Value& r) { return Value(F(l, r)); }
+};
+
+template <class Op>
+EvalFn shapedFor(const BinopExpr& b, EvalFn generic) {
+    const Shape l = shapeOf(*b.left), r = shapeOf(*b.right);
+    b.inL = operandOf(*b.left);
+    b.inR = operandOf(*b.right);
+    if (l == Shape::Local && r == Shape::Local) return evShaped<Op, Shape::Local, Shape::Local>;
+    if (l == Shape::Local && r == Shape::Const) return evShaped<Op, Shape::Local, Shape::Const>;
+    if (l == Shape::Const && r == Shape::Local) return evShaped<Op, Shape::Const, Shape::Local>;
+    if (l == Shape::Local) return evShaped<Op, Shape::Local, Shape::Any>;
+    if (r == Shape::Local) return evShaped<Op, Shape::Any, Shape::Local>;
+    if (r == Shape::Const) return evShaped<Op, Shape::Any, Shape::Const>;
+    return generic;
+}
+
 bool notEquals(const Value& l, const Value& r) { return !ops::equals(l, r); }
+
+bool testValue(InterpCore& in, const Expr& e) {
+    Value v = in.eval(e);
+    return truth(v);
+}
+
+template <TestFn F, Shape L, Shape R>
+bool testShaped(InterpCore& in, const Expr& e) {
+    auto& b = as<BinopExpr>(e);
+    Value lSpare, rSpare;
+    const Value& r = operand<R>(in, b.inR, rSpare);
+    const Value& l = operand<L>(in, b.inL, lSpare);
+    return F(l, r);
+}
+
+template <TestFn F>
+TestEvalFn testShapedFor(const BinopExpr& b) {
+    const Shape l = shapeOf(*b.left), r = shapeOf(*b.right);
+    b.inL = operandOf(*b.left);
+    b.inR = operandOf(*b.right);
+    if (l == Shape::Local && r == Shape::Local) return testShaped<F, Shape::Local, Shape::Local>;
+    if (l == Shape::Local && r == Shape::Const) return testShaped<F, Shape::Local, Shape::Const>;
+    if (l == Shape::Const && r == Shape::Local) return testShaped<F, Shape::Const, Shape::Local>;
+    return testValue;
+}
+
+// A comparison of locals and constants is tested in place; anything else by its value.
+Condition conditionFor(const Expr& cond) {
+    const Expr& x = unparen(cond);
+    Condition c{&x, testValue};
+    if (x.kind != ExprKind::Binop) return c;
+    const auto& b = as<BinopExpr>(x);
+    switch (b.code) {
+        case BinOp::Eq:
+            c.test = testShapedFor<ops::equals>(b);
+            break;
+        case BinOp::Neq:
+            c.test = testShapedFor<notEquals>(b);
+            break;
+        case BinOp::Gte:
+            c.test = testShapedFor<ops::gte>(b);
+            break;
+        case BinOp::Lte:
+            c.test = testShapedFor<ops::lte>(b);
+            break;
+        case BinOp::Gt:
+            c.test = testShapedFor<ops::gt>(b);
+            break;
+        case BinOp::Lt:
+            c.test = testShapedFor<ops::lt>(b);
+            break;
+        default:
+            break;
+    }
+    return c;
+}
 
 Value interval(const Value& l, const Value& r) {
     return Value(runtime::make<runtime::Range>(runtime::toInt(l), runtime::toInt(r)));
@@ -657,16 +966,68 @@ Value evUnknownBinop(InterpCore&, const Expr& e) { raiseError(ErrorCode::Invalid
 
 // Assignment: the value first, then the parts of the target. A name without a local
 // record becomes (or stays) a global.
+// dst = v; in place when neither holds a heap object (nothing to count or free).
+[[gnu::always_inline]] inline void store(Value& dst, const Value& v) {
+    if (!dst.heap() && !v.heap())
+        new (&dst) Value(v);
+    else
+        dst = v;
+}
+
+[[gnu::always_inline]] inline void assignName(InterpCore& in, const NameRef& id, const Value& v) {
+    if (Value* local = id.slot >= 0 ? in.local(id.slot) : nullptr)
+        store(*local, v);
+    else
+        in.setGlobal(id.symbol, v);
+}
+
 Value evAssignIdent(InterpCore& in, const Expr& e) {
     auto& b = as<BinopExpr>(e);
     EVAL(v, *b.right);
-    const NameRef& id = as<IdentExpr>(*b.left).id;
-    Cell* c = id.slot >= 0 ? in.frame[id.slot] : nullptr;
-    if (c)
-        c->v = v;
-    else
-        in.setGlobal(id.symbol, v);
+    assignName(in, as<IdentExpr>(*b.left).id, v);
     return v;
+}
+
+// `x = a op b` with a and b locals or constants: the operator runs in place.
+template <class Op, Shape L, Shape R>
+Value evAssignShaped(InterpCore& in, const Expr& e) {
+    auto& b = as<BinopExpr>(e);
+    Value lSpare, rSpare;
+    const Value& r = operand<R>(in, b.inR, rSpare);
+    const Value& l = operand<L>(in, b.inL, lSpare);
+    Value v = Op::apply(l, r);
+    assignName(in, as<IdentExpr>(*b.left).id, v);
+    return v;
+}
+
+template <ValueFn F>
+EvalFn assignShapedFor(const BinopExpr& b, const BinopExpr& rhs) {
+    const Shape l = shapeOf(*rhs.left), r = shapeOf(*rhs.right);
+    b.inL = operandOf(*rhs.left);
+    b.inR = operandOf(*rhs.right);
+    if (l == Shape::Local && r == Shape::Local) return evAssignShaped<Arith<F>, Shape::Local, Shape::Local>;
+    if (l == Shape::Local && r == Shape::Const) return evAssignShaped<Arith<F>, Shape::Local, Shape::Const>;
+    if (l == Shape::Const && r == Shape::Local) return evAssignShaped<Arith<F>, Shape::Const, Shape::Local>;
+    return evAssignIdent;
+}
+
+// The evaluator of `name = value`.
+EvalFn assignIdentFor(const BinopExpr& b) {
+    const Expr& value = unparen(*b.right);
+    if (value.kind != ExprKind::Binop) return evAssignIdent;
+    const auto& rhs = as<BinopExpr>(value);
+    switch (rhs.code) {
+        case BinOp::Add:
+            return assignShapedFor<ops::add>(b, rhs);
+        case BinOp::Sub:
+            return assignShapedFor<ops::sub>(b, rhs);
+        case BinOp::Mul:
+            return assignShapedFor<ops::mul>(b, rhs);
+        case BinOp::Div:
+            return assignShapedFor<ops::div>(b, rhs);
+        default:
+            return evAssignIdent;
+    }
 }
 
 Value evAssignField(InterpCore& in, const Expr& e) {
@@ -674,7 +1035,7 @@ Value evAssignField(InterpCore& in, const Expr& e) {
     EVAL(v, *b.right);
     auto& f = as<FieldExpr>(*b.left);
     EVAL(o, *f.object);
-    setFieldOf(o, f.field, v);
+    writeField(o, f, v);
     return v;
 }
 
@@ -708,7 +1069,7 @@ template <ValueFn Op>
 Value evCompoundIdent(InterpCore& in, const Expr& e) {
     auto& b = as<BinopExpr>(e);
     const NameRef& id = as<IdentExpr>(*b.left).id;
-    CellHold record(id.slot >= 0 ? in.frame[id.slot] : nullptr);
+    CellHold record(in.record(id.slot));
     Value old = in.lookup(id);
     EVAL(operand, *b.right);
     Value nv = Op(old, operand);
@@ -724,10 +1085,10 @@ Value evCompoundField(InterpCore& in, const Expr& e) {
     auto& b = as<BinopExpr>(e);
     auto& f = as<FieldExpr>(*b.left);
     EVAL(o, *f.object);
-    Value old = fieldOf(o, f.field);
+    Value old = readField(o, f);
     EVAL(operand, *b.right);
     Value nv = Op(old, operand);
-    setFieldOf(o, f.field, nv);
+    writeField(o, f, nv);
     return nv;
 }
 
@@ -764,11 +1125,10 @@ EvalFn compoundFor(const Expr& target) {
 template <int Step, bool Prefix>
 Value evIncIdent(InterpCore& in, const Expr& e) {
     const NameRef& id = as<IdentExpr>(*as<UnopExpr>(e).e).id;
-    if (Cell* c = id.slot >= 0 ? in.frame[id.slot] : nullptr) {
-        if (c->v.isNumber()) {  // the common case, without copies
-            double old = c->v.asNumber();
-            Value before = c->v;
-            c->v = Value(old + Step);
+    if (Cell* c = in.record(id.slot)) {
+        if (c->v.isNumber()) {  // the common case, without copies or counts
+            const Value before = c->v;
+            new (&c->v) Value(before.asNumber() + Step);
             return Prefix ? c->v : before;
         }
         Value old = c->v;
@@ -786,9 +1146,9 @@ template <int Step, bool Prefix>
 Value evIncField(InterpCore& in, const Expr& e) {
     auto& f = as<FieldExpr>(*as<UnopExpr>(e).e);
     EVAL(o, *f.object);
-    Value old = fieldOf(o, f.field);
+    Value old = readField(o, f);
     Value nv = ops::stepped(old, Step);
-    setFieldOf(o, f.field, nv);
+    writeField(o, f, nv);
     return Prefix ? nv : old;
 }
 
@@ -845,25 +1205,31 @@ Value evUnknownUnop(InterpCore&, const Expr& e) { raiseError(ErrorCode::InvalidO
 
 // Same result as reading the field and calling it, without making a bound function for
 // methods of class instances and statics of classes.
-Value callMethod(const Value& o, const FieldExpr& f, Args args) {
+// Calls a function value; a script function of this interpreter taking as many
+// arguments as given runs directly, with the values moved into its frame. The caller
+// holds fn.
+Value callWith(InterpCore& in, const Value& fn, ArgList& args) {
+    ScriptFunction* sf = in.ownFunction(fn);
+    if (sf && sf->fn.params.size() == args.size()) return in.enter(*sf, args.data(), true);
+    return callValue(fn, args.span());
+}
+
+// Same result as reading the field and calling it, without making a bound function for
+// methods of class instances and statics of classes.
+Value callMethod(InterpCore& in, const Value& o, const FieldExpr& f, ArgList& args) {
     runtime::Object* obj = o.heap();
     // Numbers and booleans have no fields: the read gives null, and calling that fails.
-    if (!obj) return callValue(runtime::getField(o, f.field), args);
+    if (!obj) return callValue(runtime::getField(o, f.field), args.span());
     const Kind kind = obj->kind();
     if (kind == Kind::ClassValue) {
         const runtime::StaticMember* s = static_cast<runtime::ClassValue*>(obj)->cls.findStatic(f.field);
-        if (s && !s->read && s->call) return s->call(args);
+        if (s && !s->read && s->call) return s->call(args.span());
     } else if (kind != Kind::Record && kind != Kind::EnumType) {
-        if (const runtime::Class* cls = obj->getClass()) {
-            if (f.cacheClass != cls) {
-                f.cacheClass = cls;
-                f.cacheMember = cls->findMember(f.field);
-            }
-            const runtime::Member* m = f.cacheMember;
-            if (m && m->kind == runtime::Member::Kind::Method) return m->call(*obj, args);
-        }
+        const runtime::Member* m = memberOf(*obj, f);
+        if (m && m->kind == runtime::Member::Kind::Method) return m->call(*obj, args.span());
     }
-    return callValue(runtime::getField(o, f.field), args);
+    Value fn = readField(o, f);
+    return callWith(in, fn, args);
 }
 
 // The arguments are evaluated before the callee.
@@ -880,10 +1246,10 @@ Value evCall(InterpCore& in, const Expr& e) {
         auto& f = as<FieldExpr>(*c.callee);
         EVAL(o, *f.object);
         if (o.isNull()) raiseError(ErrorCode::InvalidAccess, f.field);
-        return callMethod(o, f, args.span());
+        return callMethod(in, o, f, args);
     } else {
         EVAL(fn, *c.callee);
-        return callValue(fn, args.span());
+        return callWith(in, fn, args);
     }
 }
 
@@ -915,10 +1281,13 @@ Value evFunction(InterpCore& in, const Expr& e) {
     auto& fe = as<FunctionExpr>(e);
     auto fn = runtime::make<ScriptFunction>(Ref<InterpCore>(&in), *in.program, fe);
     const FunctionInfo& info = fe.info;
-    fn->captured.resize(static_cast<std::size_t>(info.slotCount), nullptr);
     for (int i = 0; i < info.slotCount; ++i) {
-        int from = info.captureFrom[static_cast<std::size_t>(i)];
-        fn->captured[static_cast<std::size_t>(i)] = from >= 0 ? retainCell(in.frame[from]) : nullptr;
+        const int from = info.captureFrom[static_cast<std::size_t>(i)];
+        if (from < 0) continue;
+        Cell* c = in.frame[from].cell;
+        if (!c) continue;
+        assert(!in.frame[from].plain() && "a captured slot holds a shared record");
+        fn->captured.push_back({i, retainCell(c)});
     }
     Value result(fn);
     if (fe.hasName) {
@@ -927,12 +1296,19 @@ Value evFunction(InterpCore& in, const Expr& e) {
         } else {
             const int slot = info.definerSlot;
             in.declare(slot);
-            Cell* record = newCell(result);
-            in.setSlot(slot, record);
-            if (info.selfSlot >= 0) {
-                Cell*& own = fn->captured[static_cast<std::size_t>(info.selfSlot)];
-                releaseCell(own);
-                own = retainCell(record);
+            if (info.selfSlot < 0) {
+                in.bind(slot, fe.name.boxed, result);
+            } else {
+                Cell* record = newCell(result);
+                in.bindRecord(slot, record);
+                auto own = std::find_if(fn->captured.begin(), fn->captured.end(),
+                                        [&](const Capture& c) { return c.slot == info.selfSlot; });
+                if (own != fn->captured.end()) {
+                    releaseCell(own->cell);
+                    own->cell = retainCell(record);
+                } else {
+                    fn->captured.push_back({info.selfSlot, retainCell(record)});
+                }
             }
         }
     }
@@ -947,15 +1323,15 @@ EvalFn binopFor(const BinopExpr& b) {
         case BinOp::Unknown:
             return evUnknownBinop;
         case BinOp::Add:
-            return evBinary<ops::add>;
+            return shapedFor<Arith<ops::add>>(b, evBinary<ops::add>);
         case BinOp::Sub:
-            return evBinary<ops::sub>;
+            return shapedFor<Arith<ops::sub>>(b, evBinary<ops::sub>);
         case BinOp::Mul:
-            return evBinary<ops::mul>;
+            return shapedFor<Arith<ops::mul>>(b, evBinary<ops::mul>);
         case BinOp::Div:
-            return evBinary<ops::div>;
+            return shapedFor<Arith<ops::div>>(b, evBinary<ops::div>);
         case BinOp::Mod:
-            return evBinary<ops::mod>;
+            return shapedFor<Arith<ops::mod>>(b, evBinary<ops::mod>);
         case BinOp::And:
             return evBinary<ops::bitAnd>;
         case BinOp::Or:
@@ -969,17 +1345,17 @@ EvalFn binopFor(const BinopExpr& b) {
         case BinOp::UShr:
             return evBinary<ops::ushr>;
         case BinOp::Eq:
-            return evCompare<ops::equals>;
+            return shapedFor<Test<ops::equals>>(b, evCompare<ops::equals>);
         case BinOp::Neq:
-            return evCompare<notEquals>;
+            return shapedFor<Test<notEquals>>(b, evCompare<notEquals>);
         case BinOp::Gte:
-            return evCompare<ops::gte>;
+            return shapedFor<Test<ops::gte>>(b, evCompare<ops::gte>);
         case BinOp::Lte:
-            return evCompare<ops::lte>;
+            return shapedFor<Test<ops::lte>>(b, evCompare<ops::lte>);
         case BinOp::Gt:
-            return evCompare<ops::gt>;
+            return shapedFor<Test<ops::gt>>(b, evCompare<ops::gt>);
         case BinOp::Lt:
-            return evCompare<ops::lt>;
+            return shapedFor<Test<ops::lt>>(b, evCompare<ops::lt>);
         case BinOp::BoolOr:
             return evOr;
         case BinOp::BoolAnd:
@@ -989,7 +1365,7 @@ EvalFn binopFor(const BinopExpr& b) {
         case BinOp::Assign:
             switch (target.kind) {
                 case ExprKind::Ident:
-                    return evAssignIdent;
+                    return assignIdentFor(b);
                 case ExprKind::Field:
                     return evAssignField;
                 case ExprKind::Array:
@@ -1062,8 +1438,10 @@ EvalFn evaluatorFor(const Expr& e) {
         case ExprKind::Call:
             return as<CallExpr>(e).callee->kind == ExprKind::Field ? evCall<true> : evCall<false>;
         case ExprKind::If:
+            as<IfExpr>(e).test = conditionFor(*as<IfExpr>(e).cond);
             return evIf;
         case ExprKind::While:
+            as<WhileExpr>(e).test = conditionFor(*as<WhileExpr>(e).cond);
             return evWhile;
         case ExprKind::For:
             return evFor;
@@ -1088,6 +1466,7 @@ EvalFn evaluatorFor(const Expr& e) {
         case ExprKind::Object:
             return evObject;
         case ExprKind::Ternary:
+            as<TernaryExpr>(e).test = conditionFor(*as<TernaryExpr>(e).cond);
             return evTernary;
         case ExprKind::Switch:
             return evSwitch;

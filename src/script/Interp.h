@@ -57,6 +57,15 @@ private:
 // dropping such values, at teardown; drop script data before its Interp to need it less.
 void collectOrphanedCycles();
 
+// Frees every reference cycle that nothing outside holds, whoever made it: script data
+// (an array holding itself, a record holding a closure that captured it), interpreters
+// already dropped, class instances whose classes declare their held values (a bound
+// method stored on its own component, a listener capturing the component whose signal it
+// serves; runtime/Cycles.h). Costs a walk of every tracked object: the game runs it when a
+// scene is cleaned up and at exit, where nothing on the C++ stack holds an object only
+// through a raw pointer.
+void collectCycles();
+
 // Text of the interpreter's own failures.
 inline constexpr const char* kInvalidBreak = "Invalid break";
 inline constexpr const char* kInvalidContinue = "Invalid continue";

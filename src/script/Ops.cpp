@@ -17,6 +17,16 @@ Order textOrder(const std::string& a, const std::string& b) {
 }
 }  // namespace
 
+Value concat(const Value& l, const Value& r) {
+    std::string lText, rText;
+    const std::string& a = l.isString() ? l.asString() : (lText = runtime::toString(l));
+    const std::string& b = r.isString() ? r.asString() : (rText = runtime::toString(r));
+    std::string out;
+    out.reserve(a.size() + b.size());
+    out.append(a).append(b);
+    return Value(std::move(out));
+}
+
 // Values that are neither numbers, booleans nor texts on the left are only ever equal or
 // unordered: "<" and ">" are false for two different objects.
 Order compare(const Value& l, const Value& r) {

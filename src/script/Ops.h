@@ -22,26 +22,30 @@ inline bool truth(const Value& v) { return v.isBool() && v.asBool(); }
 
 inline std::int32_t wrap(std::uint32_t u) { return static_cast<std::int32_t>(u); }
 
+// "+" of anything but two numbers: the two texts joined, built in one allocation.
+Value concat(const Value& l, const Value& r);
+
 inline Value add(const Value& l, const Value& r) {
-    if (l.isNumber() && r.isNumber()) return Value(l.asNumber() + r.asNumber());
-    if (l.isString() && r.isString()) return Value(l.asString() + r.asString());
-    return Value(runtime::toString(l) + runtime::toString(r));
+    if (l.isNumber() && r.isNumber()) [[likely]]
+        return Value(l.asNumber() + r.asNumber());
+    return concat(l, r);
 }
+// A number as toNumber reads it, without the call for the usual case.
+inline double num(const Value& v) { return v.isNumber() ? v.asNumber() : runtime::toNumber(v); }
+
 inline Value sub(const Value& l, const Value& r) {
     if (l.isInt() && r.isInt())
         return Value(static_cast<double>(
             wrap(static_cast<std::uint32_t>(l.asInt()) - static_cast<std::uint32_t>(r.asInt()))));
-    return Value(runtime::toNumber(l) - runtime::toNumber(r));
+    return Value(num(l) - num(r));
 }
 inline Value mul(const Value& l, const Value& r) {
     if (l.isInt() && r.isInt())
         return Value(static_cast<double>(
             wrap(static_cast<std::uint32_t>(l.asInt()) * static_cast<std::uint32_t>(r.asInt()))));
-    return Value(runtime::toNumber(l) * runtime::toNumber(r));
+    return Value(num(l) * num(r));
 }
-inline Value div(const Value& l, const Value& r) {
-    return Value(runtime::toNumber(l) / runtime::toNumber(r));
-}
+inline Value div(const Value& l, const Value& r) { return Value(num(l) / num(r)); }
 inline Value mod(const Value& l, const Value& r) {
     return Value(std::fmod(runtime::toNumber(l), runtime::toNumber(r)));
 }

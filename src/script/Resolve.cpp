@@ -11,7 +11,10 @@
 //   nested in it uses. A slot holds the name's record, or nothing while the name is not
 //   local; declarations and undos write slots exactly as they would write map entries.
 // - A nested function's slots are a subset of its definer's (the union is taken upwards),
-//   so the captured scope is the definer's slots copied through `captureFrom`.
+//   so the captured scope is the definer's slots copied through `captureFrom`. Its
+//   arguments are left out: every call binds them before anything can read them.
+// - A definer slot that some nested function captures is `boxed`: declarations there make
+//   a shared record. Every other local lives in its frame slot as a plain value.
 //
 // Rejected: fully static resolution. Whether a name is local can depend on the path taken
 // (a var inside an if branch stays declared until the enclosing block ends; a continue
@@ -118,20 +121,32 @@ public:
             auto it = slotOf.find(n);
             return it == slotOf.end() ? -1 : it->second;
         };
+        // What the nested functions capture: every slot of theirs but their arguments
+        // (bound at each call before anything reads them), and the record of their own
+        // name when they call themselves. Those slots hold shared records here.
+        std::vector<bool> boxed(names.size(), false);
+        for (auto& n : nested) {
+            NameSet own;
+            for (const Param& p : n.fn->params) own.insert(p.id.name);
+            n.fn->info.captureFrom.resize(n.slots.size());
+            for (std::size_t i = 0; i < n.slots.size(); ++i) {
+                const int from = own.count(n.slots[i]) ? -1 : slot(n.slots[i]);
+                n.fn->info.captureFrom[i] = from;
+                if (from >= 0) boxed[static_cast<std::size_t>(from)] = true;
+            }
+            n.fn->name.symbol = n.fn->hasName ? intern(n.fn->name.name) : -1;
+            n.fn->info.definerSlot = n.fn->hasName && inFunction ? slot(n.fn->name.name) : -1;
+            if (n.fn->info.definerSlot >= 0 && n.fn->info.selfSlot >= 0)
+                boxed[static_cast<std::size_t>(n.fn->info.definerSlot)] = true;
+        }
         auto annotate = [&](NameRef& r) {
             r.symbol = intern(r.name);
             r.slot = slot(r.name);
+            r.boxed = r.slot >= 0 && boxed[static_cast<std::size_t>(r.slot)];
         };
         if (params)
             for (auto& p : *params) annotate(p.id);
         walkOwn(body, inFunction, annotate, [](FunctionExpr&) {});
-
-        for (auto& n : nested) {
-            n.fn->info.captureFrom.resize(n.slots.size());
-            for (std::size_t i = 0; i < n.slots.size(); ++i) n.fn->info.captureFrom[i] = slot(n.slots[i]);
-            n.fn->name.symbol = n.fn->hasName ? intern(n.fn->name.name) : -1;
-            n.fn->info.definerSlot = n.fn->hasName && inFunction ? slot(n.fn->name.name) : -1;
-        }
         info.slotCount = static_cast<int>(names.size());
         if (self && self->hasName) info.selfSlot = slot(self->name.name);
         if (params)

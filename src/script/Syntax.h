@@ -32,7 +32,9 @@ const std::string& symbolName(int symbol);
 // or nothing (the name is not local now).
 struct FunctionInfo {
     int slotCount = 0;
-    std::vector<int> captureFrom;  // per slot: the definer's slot of the same name
+    // Per slot: the definer's slot of the same name, or -1 (also for arguments, which
+    // every call binds before anything can read the captured record).
+    std::vector<int> captureFrom;
     int selfSlot = -1;             // own slot of the function's own name, or -1
     int definerSlot = -1;          // definer's slot of the function's name, or -1
     int required = 0;              // arguments not marked optional
@@ -72,6 +74,15 @@ struct Expr;
 // (specialised by operator and target kind), so evaluation dispatches through a call per
 // site instead of one switch for every node.
 using EvalFn = runtime::Value (*)(InterpCore&, const Expr&);
+// How a condition is tested: its truth, without making the boolean value.
+using TestEvalFn = bool (*)(InterpCore&, const Expr&);
+
+// The condition of an if, a loop or a ternary as the evaluator tests it: the node (inside
+// any parentheses) and its test, chosen with the evaluators.
+struct Condition {
+    const Expr* node = nullptr;
+    TestEvalFn test = nullptr;
+};
 
 struct Expr {
     explicit Expr(ExprKind k) : kind(k) {}
@@ -84,10 +95,13 @@ struct Expr {
 using ExprPtr = std::unique_ptr<Expr>;
 
 // A name with its global symbol and its slot in the enclosing frame (-1: never local).
+// `boxed`: a function nested in the frame captures the slot, so a declaration there
+// makes a shared record.
 struct NameRef {
     std::string name;
     int symbol = -1;
     int slot = -1;
+    bool boxed = false;
 };
 
 struct ConstExpr final : Expr {
@@ -120,6 +134,9 @@ struct FieldExpr final : Expr {
     // `cacheClass` (null when it has none).
     mutable const runtime::Class* cacheClass = nullptr;
     mutable const runtime::Member* cacheMember = nullptr;
+    // Field reads and writes on anonymous objects: the position where `field` was found
+    // last, tried before a hashed look-up.
+    mutable std::uint32_t cacheIndex = 0;
 };
 
 // Operators the interpreter knows; Unknown ones fail with EInvalidOp when evaluated.
@@ -172,6 +189,14 @@ struct BinopExpr final : Expr {
     std::string op;
     BinOp code;
     ExprPtr left, right;
+    // Operands that evaluators read in place (a local or a constant, parentheses looked
+    // through), filled in when the evaluator is chosen. For `x = a op b`, a and b.
+    struct Operand {
+        const Expr* node = nullptr;
+        const runtime::Value* constant = nullptr;
+        int slot = -1;
+    };
+    mutable Operand inL, inR;
 };
 struct UnopExpr final : Expr {
     UnopExpr(std::string o, bool pre, ExprPtr x)
@@ -191,10 +216,12 @@ struct IfExpr final : Expr {
     IfExpr(ExprPtr c, ExprPtr t, ExprPtr o)
         : Expr(ExprKind::If), cond(std::move(c)), then(std::move(t)), otherwise(std::move(o)) {}
     ExprPtr cond, then, otherwise;  // otherwise may be null
+    mutable Condition test;
 };
 struct WhileExpr final : Expr {
     WhileExpr(ExprPtr c, ExprPtr b) : Expr(ExprKind::While), cond(std::move(c)), body(std::move(b)) {}
     ExprPtr cond, body;
+    mutable Condition test;
 };
 struct ForExpr final : Expr {
     ForExpr() : Expr(ExprKind::For) {}
@@ -263,6 +290,7 @@ struct TernaryExpr final : Expr {
     TernaryExpr(ExprPtr c, ExprPtr x, ExprPtr y)
         : Expr(ExprKind::Ternary), cond(std::move(c)), a(std::move(x)), b(std::move(y)) {}
     ExprPtr cond, a, b;
+    mutable Condition test;
 };
 struct SwitchCase {
     std::vector<ExprPtr> values;

@@ -216,6 +216,9 @@ void Visibility::addTriangle(double angle1, double angle2, const Segment* segmen
     // rounding makes the lines almost parallel, anywhere on the line. Such a span has no
     // width; it is dropped rather than spoiling the polygon.
     if (parallel(q3, q4, r1) || parallel(q3, q4, r2)) return;
+    // Two endpoints on one ray (a radial wall's ends, a corner another wall's end lines up
+    // with) close a span where it opened: both corners are the same point.
+    if (!(std::fabs(r1.x * r2.y - r1.y * r2.x) > kParallelSine) && r1.x * r2.x + r1.y * r2.y > 0.0) return;
     Point begin, end;
     lineIntersection(q3.x, q3.y, q4.x, q4.y, c.x, c.y, c.x + r1.x, c.y + r1.y, begin);
     lineIntersection(q3.x, q3.y, q4.x, q4.y, c.x, c.y, c.x + r2.x, c.y + r2.y, end);

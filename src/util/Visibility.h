@@ -116,7 +116,8 @@ public:
     bool _segment_in_front_of(const Segment& a, const Segment& b, const Point& relativeTo) const noexcept;
     // Reports the piece of `segment` between the rays at angle1 and angle2 from the centre;
     // with no segment, the open sky at distance 1000. Emits nothing when the wall's line
-    // runs along one of the two rays (to within rounding): that corner is undefined.
+    // runs along one of the two rays (to within rounding): that corner is undefined; nor
+    // when the two rays coincide: the span has no width.
     void addTriangle(double angle1, double angle2, const Segment* segment, double range, EmitFn emit) const;
     // The intersection of the line (x1, y1)–(x2, y2) with the line (x3, y3)–(x4, y4), written
     // into out. Parallel lines give infinite or NaN coordinates.

@@ -215,4 +215,34 @@ TEST(EntityDeepCopy, CopiesContainersAndSharesInstances) {
     EXPECT_EQ(Entity::deepCopy(Value(engine)).asObject(), engine.get());
 }
 
+// Data that contains itself, or nests past any definition's depth, fails to copy or merge
+// with a trace line instead of overflowing the stack.
+TEST(EntityDeepCopy, CyclicOrTooDeepDataFailsWithATrace) {
+    auto cyclic = runtime::newRecord();
+    cyclic->set("self", Value(cyclic));
+    auto deep = runtime::newArray();
+    Value deepest(deep);
+    for (int i = 0; i < 100000; ++i) {
+        auto outer = runtime::newArray();
+        outer->push(deepest);
+        deepest = Value(outer);
+    }
+    auto looped = runtime::newArray();
+    looped->push(Value(looped));
+    for (const Value& bad : {Value(cyclic), deepest, Value(looped)}) {
+        runtime::trace::Capture trace;
+        EXPECT_TRUE(Entity::deepCopy(bad).isNull());
+        EXPECT_TRUE(trace.contains("nested too deep to copy")) << trace.text();
+    }
+    {
+        runtime::trace::Capture trace;
+        EXPECT_TRUE(Entity::merge(Value(cyclic), Value(cyclic)).isNull());
+        EXPECT_TRUE(trace.contains("nested too deep to merge")) << trace.text();
+    }
+    // Moderate nesting still copies.
+    EXPECT_EQ(json(Entity::deepCopy(parse(R"({"a":{"b":{"c":[[[1]]]}}})"))), R"({"a":{"b":{"c":[[[1]]]}}})");
+    cyclic->remove("self");
+    looped->items.clear();
+}
+
 }  // namespace

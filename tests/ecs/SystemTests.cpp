@@ -188,3 +188,87 @@ TEST_F(SystemTest, AnEmptyNodeUpdateFunctionSwitchesTheWalkOff) {
 }
 
 }  // namespace
+
+namespace {
+
+// The walk of a list-iterating system keeps the node-list rules on every path: the system's
+// own binding (a virtual updateNode), a final system naming itself (a direct call), and a
+// node function replaced by other code. While visiting "b" the walk removes "c" after it and
+// then "b" itself and adds "e": it goes on from "b" to "d" and reaches "e". Nodes are first
+// churned so that list order and memory order differ.
+namespace walk {
+std::vector<std::string> visits;
+Engine* engine = nullptr;
+std::vector<Ref<Entity>>* entities = nullptr;
+
+Entity* named(const char* name) { return engine->getEntityByName(name); }
+void visit(Node* node) {
+    const std::string name = node->entity->name.value_or("");
+    visits.push_back(name);
+    if (name != "b") return;
+    engine->removeEntity(named("c"));
+    engine->removeEntity(named("b"));
+    auto e = Entity::construct({}, nullptr, false, "e");
+    e->add(Component::create<Position>().get());
+    engine->addEntity(e.get());
+    entities->push_back(e);
+}
+void replaced(Node* node, double) { visit(node); }
+}  // namespace walk
+
+class VirtualWalk : public ecs::tools::ListIteratingSystemOf<PositionNode> {
+    QUENDREL_CLASS(VirtualWalk)
+public:
+    void updateNode(PositionNode* node, double) override { walk::visit(node); }
+};
+
+class DirectWalk final : public ecs::tools::ListIteratingSystemOf<PositionNode, DirectWalk> {
+    QUENDREL_CLASS(DirectWalk)
+public:
+    void updateNode(PositionNode* node, double) override { walk::visit(node); }
+};
+
+}  // namespace
+
+QUENDREL_DEFINE_CLASS(VirtualWalk, "test.VirtualWalk", &ecs::tools::ListIteratingSystem::staticClass(),
+                      [](runtime::ClassBuilder<VirtualWalk>&) {})
+QUENDREL_DEFINE_CLASS(DirectWalk, "test.DirectWalk", &ecs::tools::ListIteratingSystem::staticClass(),
+                      [](runtime::ClassBuilder<DirectWalk>&) {})
+
+namespace {
+
+enum class WalkPath { OwnBinding, Direct, Replaced };
+
+class WalkTest : public SystemTest, public testing::WithParamInterface<WalkPath> {};
+
+TEST_P(WalkTest, RemovalsAndAdditionsDuringTheWalkFollowTheList) {
+    std::vector<Ref<Entity>> entities;
+    walk::engine = engine.get();
+    walk::entities = &entities;
+    walk::visits.clear();
+    // Churn: x and y leave, so a, b, c, d reuse their nodes out of memory order.
+    for (const char* n : {"x", "y"}) entities.push_back(positioned(n));
+    engine->getNodeList<PositionNode>();
+    for (auto& e : entities) engine->removeEntity(e.get());
+    for (const char* n : {"a", "b", "c", "d"}) entities.push_back(positioned(n));
+
+    Ref<ecs::tools::ListIteratingSystem> system;
+    if (GetParam() == WalkPath::Direct)
+        system = Ref<ecs::tools::ListIteratingSystem>(runtime::make<DirectWalk>());
+    else
+        system = Ref<ecs::tools::ListIteratingSystem>(runtime::make<VirtualWalk>());
+    if (GetParam() == WalkPath::Replaced)
+        system->nodeUpdateFunction = ecs::signals::Delegate<Node*, double>::function(&walk::replaced);
+    engine->addSystem(system.get(), 6);
+    engine->update(0.016);
+    EXPECT_EQ(walk::visits, (std::vector<std::string>{"a", "b", "d", "e"}));
+    walk::visits.clear();
+    engine->update(0.016);
+    EXPECT_EQ(walk::visits, (std::vector<std::string>{"a", "d", "e"}));
+    engine->removeSystem(system.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, WalkTest,
+                         testing::Values(WalkPath::OwnBinding, WalkPath::Direct, WalkPath::Replaced));
+
+}  // namespace

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "runtime/Bind.h"
+#include "ecs/signals/Signal.h"
+#include "runtime/Random.h"
+#include "runtime/SafeCall.h"
 #include "runtime/Trace.h"
 #include "script/Enums.h"
 #include "script/Interp.h"
@@ -196,6 +199,58 @@ TEST_F(InterpTest, ForOverHostContainers) {
     EXPECT_EQ(runtime::toString(run("var s = 0; for (v in map) s += v; s")), "3");
     EXPECT_EQ(runtime::toString(run("var k = ''; for (key in map.keys()) k += key; k")), "ab");
     EXPECT_EQ(runtime::toString(run("var t = ''; for (v in list) t += v; t")), "xy");
+}
+
+// A comparator that throws or contradicts itself leaves every element in the array.
+TEST_F(InterpTest, SortKeepsTheArrayWholeWhateverTheComparator) {
+    run("a = []; for (i in 0...200) a.push((i * 37) % 101);"
+        "function sum(x) { var s = 0; for (v in x) s += v; return s; }"
+        "total = sum(a);");
+    EXPECT_EQ(failure("var n = 0; a.sort(function (x, y) { if (++n == 150) throw 'stop'; return x - y; })"), "stop");
+    EXPECT_EQ(runtime::toString(run("[a.length, sum(a) == total, a[0], a[199]]")), "[200,true,0,91]");
+    for (const char* cmp : {"function (x, y) return -1", "function (x, y) return 1",
+                            "function (x, y) return Std.random(3) - 1", "function (x, y) return null"}) {
+        SCOPED_TRACE(cmp);
+        interp.setVariable("Std", Value(runtime::newRecord()));
+        runtime::setField(interp.getVariable("Std"), "random", Value(runtime::newFunction([](runtime::Args a) {
+                              return Value(static_cast<int>(runtime::random() * runtime::toInt(a[0])));
+                          })));
+        run(std::string("a.sort(") + cmp + ")");
+        EXPECT_EQ(runtime::toString(run("[a.length, sum(a) == total]")), "[200,true]");
+    }
+    EXPECT_EQ(runtime::toString(run("var b = [3, 1, 2, 1]; b.sort(function (x, y) return x - y); b")), "[1,1,2,3]");
+}
+
+// Engine code calls script functions through the safe-call boundary: a failure is traced
+// at the call site and gives null; the caller (here a signal's dispatch) carries on.
+TEST_F(InterpTest, ScriptFailuresStopAtTheEngineBoundary) {
+    ecs::signals::Signal1<int> signal;
+    run("seen = [];");
+    signal.add(decltype(signal)::Callback::value(run("function (n) { seen.push(n); throw 'boom ' + n; }")));
+    signal.add(decltype(signal)::Callback::value(run("function (n) seen.push(-n)")));
+    signal.add(decltype(signal)::Callback::value(run("function (n) return missing + n")));
+    runtime::trace::Capture trace;
+    EXPECT_NO_THROW(signal.dispatch(3));
+    EXPECT_EQ(runtime::toString(run("seen")), "[3,-3]");
+    ASSERT_EQ(trace.lines().size(), 2u) << trace.text();
+    EXPECT_EQ(trace.lines()[0].message, "WARNING: Signal listener failed: boom 3");
+    EXPECT_EQ(trace.lines()[0].file, "Listener.h");
+    EXPECT_EQ(trace.lines()[1].message, "WARNING: Signal listener failed: EUnknownVariable(missing)");
+    EXPECT_FALSE(signal.dispatching());
+
+    Value one = 1;
+    EXPECT_TRUE(runtime::callSafely(run("function (x) throw x"), std::span(&one, 1), "Callback").isNull());
+    EXPECT_EQ(trace.lines().back().message, "WARNING: Callback: 1");
+    EXPECT_EQ(trace.lines().back().file, "InterpTests.cpp");
+    EXPECT_TRUE(runtime::callSafely(Value(), {}, "Nothing").isNull());
+    EXPECT_TRUE(runtime::callSafely(Value(5), {}, "Not a function").isNull());
+    EXPECT_EQ(trace.lines().back().message, "WARNING: Not a function: Null Object Reference");
+    EXPECT_EQ(runtime::toString(runtime::callSafely(run("function (x) return x * 2"), std::span(&one, 1))), "2");
+    // A runaway recursion is a failure like any other.
+    EXPECT_TRUE(runtime::callSafely(run("function f(n) return f(n + 1)"), std::span(&one, 1)).isNull());
+    EXPECT_EQ(trace.lines().back().message, "WARNING: Script callback failed: Stack overflow");
+    EXPECT_FALSE(runtime::runSafely([&] { run("throw 'x'"); }, [] { return std::string("Ran"); }));
+    EXPECT_EQ(trace.lines().back().message, "WARNING: Ran: x");
 }
 
 TEST_F(InterpTest, TraceWritesOneLineAtScriptPosition) {

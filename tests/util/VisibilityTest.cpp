@@ -383,3 +383,34 @@ TEST(Visibility, PointHelpers) {
     EXPECT_FALSE(Visibility::leftOf(s, Point(0.5, 1)));
     EXPECT_FALSE(Visibility::leftOf(s, Point(2, 0))) << "on the line is not left";
 }
+
+// An endpoint on the same ray from the centre as another endpoint closes a span where it
+// opened; such a span (centre, P, P) has no width and is not reported.
+TEST(Visibility, NoSpanOfZeroWidth) {
+    struct Case {
+        const char* name;
+        Point center;
+        std::vector<Wall> walls;
+    };
+    const std::vector<Case> cases = {
+        {"radial wall towards a box side", {0, 0}, withWalls(kBox, {{0.2, 0, 0.8, 0}})},
+        {"radial wall towards a box corner", {0, 0}, withWalls(kBox, {{0.3, 0.3, 0.6, 0.6}})},
+        {"radial wall off the origin", {0.25, -0.5}, withWalls(kBox, {{0.25, -0.3, 0.25, 0.4}})},
+        {"wall end in line with a corner", {0, 0}, withWalls(kBox, {{0.5, 0.5, 0.5, -0.2}})},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (int layout = 0; layout < 2; ++layout) {
+            Visibility vis;
+            RendererWalls walls;
+            if (layout == 0)
+                walls.load(vis, k.center, k.walls);
+            else
+                loadWithAddSegment(vis, k.center, k.walls);
+            const std::vector<Span> spans = sweep(vis);
+            ASSERT_FALSE(spans.empty());
+            for (const Span& s : spans)
+                EXPECT_GT(std::hypot(s.ex - s.bx, s.ey - s.by), 1e-9) << s;
+        }
+    }
+}

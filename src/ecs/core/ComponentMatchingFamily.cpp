@@ -30,9 +30,10 @@ void ComponentMatchingFamily::componentRemovedFromEntity(Entity* entity,
 void ComponentMatchingFamily::removeEntity(Entity* entity) { removeIfMatch(entity); }
 
 void ComponentMatchingFamily::addIfMatch(Entity* entity) {
-    if (entities_.contains(entity->id)) return;
+    // The components first: a short walk of a short list, cheaper than the id look-up.
     for (const NodeClass::Field& f : componentClassCache_)
         if (!entity->components.exists(f.componentClass)) return;
+    if (entities_.contains(entity->id)) return;
     Node* node = nodePool_.get();
     node->entity = entity;
     for (const NodeClass::Field& f : componentClassCache_) f.set(*node, entity->get(*f.componentClass));

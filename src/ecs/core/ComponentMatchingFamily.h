@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ecs/SizeClassPool.h"
 #include "ecs/core/IFamily.h"
 #include "ecs/core/NodeList.h"
 #include "ecs/core/NodePool.h"
@@ -39,12 +40,14 @@ public:
     const NodeClass& nodeClass;
     const NodePool& nodePool() const noexcept { return nodePool_; }
     // Entity id to node.
-    const std::unordered_map<int, Node*>& entities() const noexcept { return entities_; }
+    using EntityNodes = std::unordered_map<int, Node*, std::hash<int>, std::equal_to<int>,
+                                           PoolAllocator<std::pair<const int, Node*>>>;
+    const EntityNodes& entities() const noexcept { return entities_; }
 
 private:
     Engine& engine_;
     std::shared_ptr<NodeList> nodeList_;
-    std::unordered_map<int, Node*> entities_;
+    EntityNodes entities_;
     // The node class's table, copied once, in field order: the order of matching and copying.
     std::vector<NodeClass::Field> componentClassCache_;
     NodePool nodePool_;

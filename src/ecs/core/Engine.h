@@ -128,7 +128,9 @@ private:
 
     // Declared before the families and entities: they unsubscribe from these signals as
     // they go.
-    std::unordered_map<int, runtime::Ref<Entity>> entityIds_;  // owns the entities
+    std::unordered_map<int, runtime::Ref<Entity>, std::hash<int>, std::equal_to<int>,
+                       PoolAllocator<std::pair<const int, runtime::Ref<Entity>>>>
+        entityIds_;  // owns the entities
     runtime::StringTable<Entity*> entityNames_;
     runtime::StringTable<std::vector<Entity*>> entityTags_;
     EntityList entityList_;

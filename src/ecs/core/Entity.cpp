@@ -260,7 +260,8 @@ QUENDREL_DEFINE_CLASS(Entity, "ecs.core.Entity", nullptr, [](runtime::ClassBuild
         return Value();
     });
     b.methodRaw("getAllComponentTypes", [](Entity& e, Args) {
-        auto types = std::make_shared<std::vector<const runtime::Class*>>(e.getAllComponentTypes());
+        const auto& keys = e.getAllComponentTypes();
+        auto types = std::make_shared<std::vector<const runtime::Class*>>(keys.begin(), keys.end());
         auto at = std::make_shared<std::size_t>(0);
         return Value(runtime::make<runtime::Iterator>(
             [types, at] { return *at < types->size(); },

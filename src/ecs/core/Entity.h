@@ -27,6 +27,7 @@ namespace ecs::core {
 
 class Entity : public runtime::Object {
     QUENDREL_CLASS(Entity)
+    QUENDREL_POOLED_ALLOCATION(shared)
 public:
     using Component = tarnwick::engine::Component;
     using Name = std::optional<std::string>;
@@ -65,7 +66,7 @@ public:
     Component* get(const runtime::Class& cls) const;
     bool has(const runtime::Class& cls) const { return components.exists(&cls); }
     std::vector<Component*> getAll() const;
-    const std::vector<const runtime::Class*>& getAllComponentTypes() const { return components.getKeys(); }
+    const ClassMap<runtime::Ref<Component>>::KeyList& getAllComponentTypes() const { return components.getKeys(); }
 
     template <class T>
     T* get() const {

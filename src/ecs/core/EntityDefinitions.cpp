@@ -153,37 +153,50 @@ std::vector<Value>& Entity::extendChildDefinition(const Value& definition, std::
     return list;
 }
 
-Value Entity::deepCopy(const Value& v) {
+namespace {
+
+// Definition data nests a few levels; data that nests past this is cyclic (a record that
+// holds itself) or broken, and copying or merging it gives up instead of exhausting the stack.
+constexpr int kMaxDefinitionDepth = 256;
+struct TooDeep {};
+
+void enter(int depth) {
+    if (depth > kMaxDefinitionDepth) throw TooDeep{};
+}
+
+Value copyAt(const Value& v, int depth) {
     runtime::Object* o = v.asObject();
     if (!o) return v;  // not an object, or text
+    enter(depth);
+    ++depth;
     switch (o->kind()) {
         case runtime::Kind::Array: {
             auto copy = runtime::newArray();
-            for (const Value& item : static_cast<runtime::Array*>(o)->items) copy->push(deepCopy(item));
+            for (const Value& item : static_cast<runtime::Array*>(o)->items) copy->push(copyAt(item, depth));
             return Value(copy);
         }
         case runtime::Kind::StringMap: {
             auto copy = runtime::make<runtime::StringMap>();
             for (const auto& [k, item] : static_cast<runtime::StringMap*>(o)->map.entries())
-                copy->map.set(k, deepCopy(item));
+                copy->map.set(k, copyAt(item, depth));
             return Value(copy);
         }
         case runtime::Kind::IntMap: {
             auto copy = runtime::make<runtime::IntMap>();
             for (const auto& [k, item] : static_cast<runtime::IntMap*>(o)->map.entries())
-                copy->map.set(k, deepCopy(item));
+                copy->map.set(k, copyAt(item, depth));
             return Value(copy);
         }
         case runtime::Kind::ObjectMap: {
             auto copy = runtime::make<runtime::ObjectMap>();
             for (const auto& [k, item] : static_cast<runtime::ObjectMap*>(o)->map.entries())
-                copy->map.set(k, deepCopy(item));
+                copy->map.set(k, copyAt(item, depth));
             return Value(copy);
         }
         case runtime::Kind::List: {
             auto copy = runtime::make<runtime::List>();
             for (const Value& item : static_cast<runtime::List*>(o)->items)
-                copy->items.push_back(deepCopy(item));
+                copy->items.push_back(copyAt(item, depth));
             return Value(copy);
         }
         case runtime::Kind::Record: {
@@ -191,7 +204,7 @@ Value Entity::deepCopy(const Value& v) {
             // A record naming another definition stays a reference to that definition.
             if (record->has("components")) return v;
             auto copy = runtime::newRecord();
-            for (const auto& [k, item] : record->fields.entries()) copy->set(k, deepCopy(item));
+            for (const auto& [k, item] : record->fields.entries()) copy->set(k, copyAt(item, depth));
             return Value(copy);
         }
         default:
@@ -199,19 +212,40 @@ Value Entity::deepCopy(const Value& v) {
     }
 }
 
-Value Entity::merge(const Value& a, const Value& b) {
+Value mergeAt(const Value& a, const Value& b, int depth) {
     if (a.isNull()) return b;
     if (b.isNull()) return a;  // a derived definition cannot clear an inherited value
     auto* inherited = a.as<runtime::Record>();
     if (!inherited) return b;  // numbers, booleans, text, class instances and arrays are replaced whole
+    enter(depth);
     auto* derived = b.as<runtime::Record>();  // a value that is not a record has no fields
     auto result = runtime::newRecord();
     for (const auto& [k, item] : inherited->fields.entries())
-        result->set(k, merge(item, derived ? derived->get(k) : Value()));
+        result->set(k, mergeAt(item, derived ? derived->get(k) : Value(), depth + 1));
     if (derived)
         for (const auto& [k, item] : derived->fields.entries())
             if (!inherited->has(k)) result->set(k, item);
     return Value(result);
+}
+
+}  // namespace
+
+Value Entity::deepCopy(const Value& v) {
+    try {
+        return copyAt(v, 0);
+    } catch (const TooDeep&) {
+        TRACE("WARNING: Definition data nested too deep to copy (does it contain itself?)");
+        return Value();
+    }
+}
+
+Value Entity::merge(const Value& a, const Value& b) {
+    try {
+        return mergeAt(a, b, 0);
+    } catch (const TooDeep&) {
+        TRACE("WARNING: Definition data nested too deep to merge (does it contain itself?)");
+        return Value();
+    }
 }
 
 // --- Components from definitions ----------------------------------------------------------

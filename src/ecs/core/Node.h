@@ -19,11 +19,13 @@
 //       }
 //   };
 //
-// Nodes are made and owned by node pools (a family's) and recycled, never freed while the
-// family lives; a node keeps no state besides `entity`, its links and its component fields.
+// Nodes are made and owned by node pools (a family's), in blocks, and recycled, never freed
+// while the family lives; a node keeps no state besides `entity`, its links and its component fields.
 // The node's fields do not own: the entity owns its components, the engine its entities.
 #pragma once
 
+#include <cstddef>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -35,11 +37,12 @@
 
 namespace ecs::core {
 
+// Plain data, without a virtual table: a node class is trivially destructible (its pool
+// frees the storage without running destructors) and is told apart by its NodeClass.
 struct Node {
     Entity* entity = nullptr;  // null while the node waits in a node pool
     Node* previous = nullptr;  // links of the container that holds the node (a list or a pool)
     Node* next = nullptr;
-    virtual ~Node() = default;
 };
 
 class NodeClass {
@@ -56,8 +59,10 @@ public:
     template <class N>
     static NodeClass make(std::string fullName, std::vector<Field> fields) {
         static_assert(std::is_base_of_v<Node, N>, "a node class derives from Node");
+        static_assert(std::is_trivially_destructible_v<N>, "a node holds only its entity, links and component pointers");
         return NodeClass(
-            std::move(fullName), []() -> Node* { return new N(); }, std::move(fields));
+            std::move(fullName), [](void* at) -> Node* { return ::new (at) N(); }, sizeof(N), alignof(N),
+            std::move(fields));
     }
 
     // The table entry of a component field: `field<&MyNode::transform>("transform")`.
@@ -77,8 +82,11 @@ public:
     }
 
     const std::string& name() const noexcept { return name_; }
-    // A blank node: entity, links and component fields null.
-    Node* create() const { return create_(); }
+    // A blank node built in `at` (size() bytes aligned to alignment()): entity, links and
+    // component fields null. Node pools allocate the storage, in blocks.
+    Node* construct(void* at) const { return construct_(at); }
+    std::size_t size() const noexcept { return size_; }
+    std::size_t alignment() const noexcept { return align_; }
     // The component table in field order.
     const std::vector<Field>& fields() const noexcept { return fields_; }
     // The same table as a class map of component class to field name.
@@ -93,10 +101,13 @@ private:
         using Owner = N;
     };
 
-    NodeClass(std::string name, Node* (*create)(), std::vector<Field> fields);
+    NodeClass(std::string name, Node* (*construct)(void*), std::size_t size, std::size_t align,
+              std::vector<Field> fields);
 
     std::string name_;
-    Node* (*create_)();
+    Node* (*construct_)(void*);
+    std::size_t size_;
+    std::size_t align_;
     std::vector<Field> fields_;
     ClassMap<std::string> components_;
 };

@@ -1,16 +1,41 @@
 #include "ecs/core/NodePool.h"
 
+#include <algorithm>
+#include <new>
+
 #include "ecs/core/Entity.h"
 
 namespace ecs::core {
 
-NodePool::~NodePool() = default;
+namespace {
+constexpr std::size_t kFirstBlock = 16;
+constexpr std::size_t kLargestBlock = 1024;
+}  // namespace
+
+NodePool::NodePool(const NodeClass& nc)
+    : nodeClass(nc), stride_((nc.size() + nc.alignment() - 1) / nc.alignment() * nc.alignment()) {}
+
+NodePool::~NodePool() {
+    // Nodes are trivially destructible: the blocks go as they are.
+    for (const Block& b : blocks_) ::operator delete(b.storage, std::align_val_t(nodeClass.alignment()));
+}
+
+Node* NodePool::build() {
+    if (blocks_.empty() || blocks_.back().used == blockCapacity_) {
+        blockCapacity_ = blockCapacity_ == 0 ? kFirstBlock : std::min(blockCapacity_ * 2, kLargestBlock);
+        auto* storage = static_cast<std::byte*>(
+            ::operator new(blockCapacity_ * stride_, std::align_val_t(nodeClass.alignment())));
+        blocks_.push_back({storage, 0});
+    }
+    Block& b = blocks_.back();
+    Node* node = nodeClass.construct(b.storage + b.used * stride_);
+    ++b.used;
+    ++created_;
+    return node;
+}
 
 Node* NodePool::get() {
-    if (!tail) {
-        owned_.emplace_back(nodeClass.create());
-        return owned_.back().get();
-    }
+    if (!tail) return build();
     Node* node = tail;
     tail = node->previous;
     node->previous = nullptr;

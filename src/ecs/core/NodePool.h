@@ -7,10 +7,12 @@
 // entity and the components its fields point at (one of them may just have been removed from
 // the entity, which was its only other holder), so all of them stay valid until then.
 //
-// The pool owns every node it ever made and frees them when it is destroyed.
+// Nodes are made in blocks (of a growing number of nodes, one after another in memory, so a
+// list built in order walks memory in order). The pool owns every node it ever made and
+// frees them, block by block, only when it is destroyed.
 #pragma once
 
-#include <memory>
+#include <cstddef>
 #include <vector>
 
 #include "ecs/core/Node.h"
@@ -20,7 +22,7 @@ namespace ecs::core {
 
 class NodePool {
 public:
-    explicit NodePool(const NodeClass& nodeClass) : nodeClass(nodeClass) {}
+    explicit NodePool(const NodeClass& nodeClass);
     NodePool(const NodePool&) = delete;
     NodePool& operator=(const NodePool&) = delete;
     ~NodePool();  // out of line: Entity is incomplete here
@@ -35,14 +37,23 @@ public:
     // overwritten on reuse.
     void releaseCache();
 
-    int created() const noexcept { return static_cast<int>(owned_.size()); }
+    int created() const noexcept { return created_; }
 
     Node* tail = nullptr;
     const NodeClass& nodeClass;
     Node* cacheTail = nullptr;
 
 private:
-    std::vector<std::unique_ptr<Node>> owned_;
+    struct Block {
+        std::byte* storage;
+        std::size_t used;  // nodes built in it
+    };
+    Node* build();
+
+    std::vector<Block> blocks_;
+    std::size_t stride_;         // bytes from one node of a block to the next
+    std::size_t blockCapacity_ = 0;  // nodes in the newest block
+    int created_ = 0;
     // The entities of the cached nodes (a node's `entity` may be cleared while it is cached).
     std::vector<runtime::Ref<Entity>> cachedEntities_;
     std::vector<runtime::Ref<tarnwick::engine::Component>> cachedComponents_;

@@ -8,7 +8,8 @@
 //   - a function value of the runtime (a script closure or a bound method): compared with
 //     runtime::sameFunction, so two bindings of one method to one object are one listener.
 // A method listener does not own its object; the object unsubscribes before it dies. A
-// function-value listener holds its function value.
+// function-value listener holds its function value; it is called through
+// runtime::callSafely, so a script failure in it is traced and the dispatch goes on.
 #pragma once
 
 #include <array>
@@ -17,6 +18,7 @@
 
 #include "runtime/Bind.h"
 #include "runtime/Reflect.h"
+#include "runtime/SafeCall.h"
 #include "runtime/Value.h"
 
 namespace ecs::signals {
@@ -39,6 +41,9 @@ public:
     // The sameness rule of subscriptions. An empty listener is the same as nothing.
     bool sameAs(const Listener& other) const;
     void clear() noexcept;
+    // The function value of a function-value listener (null for the other kinds): what the
+    // cycle collector walks and, in garbage, clears.
+    runtime::Value& functionValue() noexcept { return function_; }
 
     // Calls the listener with the arguments of a signal of these argument types. The
     // listener may be cleared or replaced during the call (it may unsubscribe itself).
@@ -112,7 +117,7 @@ void Listener::call(A... args) const {
             if constexpr ((ValueArgument<A> && ...)) {
                 runtime::Value fn = function_;  // the call may unsubscribe this listener
                 std::array<runtime::Value, sizeof...(A)> values{runtime::toValue(args)...};
-                runtime::callFunction(runtime::Value(), fn, values);
+                runtime::callSafely(fn, values, "Signal listener failed");
             }
             return;
     }

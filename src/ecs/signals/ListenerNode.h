@@ -2,6 +2,7 @@
 // signal's own pool, never shared between signals.
 #pragma once
 
+#include "ecs/SizeClassPool.h"
 #include "ecs/signals/Listener.h"
 
 namespace ecs::signals {
@@ -11,6 +12,8 @@ struct ListenerNode {
     ListenerNode* next = nullptr;
     Listener listener;  // empty while the node is spare or parked
     bool once = false;  // remove the listener after its first call
+
+    QUENDREL_POOLED_ALLOCATION(shared)
 };
 
 }  // namespace ecs::signals

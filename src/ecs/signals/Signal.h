@@ -10,6 +10,8 @@
 // arguments is the same template (the AI planner's four-argument signal is one).
 #pragma once
 
+#include <memory>
+
 #include "ecs/signals/SignalBase.h"
 
 namespace ecs::signals {
@@ -51,6 +53,52 @@ public:
             if (node->once && !node->listener.empty()) removeNode(node);
         }
     }
+};
+
+// A signal whose listener list is made on its first subscription, for objects of which few
+// instances are listened to (a transform carries two): until then it is one pointer, and a
+// dispatch is one test. Same rules and interface as Signal.
+template <class... A>
+class LazySignal {
+public:
+    using Callback = Delegate<A...>;
+
+    void add(const Callback& listener) { signal().add(listener); }
+    void addOnce(const Callback& listener) { signal().addOnce(listener); }
+    void remove(const Callback& listener) {
+        if (signal_) signal_->remove(listener);
+    }
+    template <auto Method, class T>
+    void add(T* target) {
+        signal().template add<Method>(target);
+    }
+    template <auto Method, class T>
+    void addOnce(T* target) {
+        signal().template addOnce<Method>(target);
+    }
+    template <auto Method, class T>
+    void remove(T* target) {
+        if (signal_) signal_->template remove<Method>(target);
+    }
+    template <auto Method, class T>
+    bool has(T* target) const {
+        return signal_ && signal_->template has<Method>(target);
+    }
+    void dispatch(A... args) {
+        if (signal_) signal_->dispatch(args...);
+    }
+    void removeAll() {
+        if (signal_) signal_->removeAll();
+    }
+    int numListeners() const noexcept { return signal_ ? signal_->numListeners : 0; }
+    // The signal itself, made on first use.
+    Signal<A...>& signal() {
+        if (!signal_) signal_ = std::make_unique<Signal<A...>>();
+        return *signal_;
+    }
+
+private:
+    std::unique_ptr<Signal<A...>> signal_;
 };
 
 using Signal0 = Signal<>;

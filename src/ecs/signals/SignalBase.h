@@ -31,6 +31,14 @@ public:
     // Appends a filled node to the list, or to the queue while dispatching, and counts it.
     void addNode(ListenerNode* node);
     void removeAll();
+    // Calls f(runtime::Value&) on the function value of every function-value listener,
+    // queued ones included (for a class's held values, runtime/Cycles.h).
+    template <class F>
+    void forEachFunctionValue(F&& f) {
+        for (ListenerNode* list : {head, toAddHead})
+            for (ListenerNode* n = list; n; n = n->next)
+                if (n->listener.kind() == Listener::Kind::Value) f(n->listener.functionValue());
+    }
 
     bool dispatching() const noexcept { return dispatchDepth_ > 0; }
     int dispatchDepth() const noexcept { return dispatchDepth_; }

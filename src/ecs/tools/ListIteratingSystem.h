@@ -15,9 +15,18 @@
 // The three node functions are the system's bindings of those hooks; setting one to an
 // empty delegate switches that part off (an empty `nodeUpdateFunction` makes `update` do
 // nothing).
+//
+// The hot loop: while `nodeUpdateFunction` is still the system's own binding, `update` walks
+// the list and calls the typed `updateNode` itself, without the delegate. A system that
+// names itself as the second argument, and is `final`, gets that call direct and inlined:
+//
+//   class MoveSystem final : public ecs::tools::ListIteratingSystemOf<MoveNode, MoveSystem> { ... };
+//
+// A node function replaced by a script or other code takes the general path.
 #pragma once
 
 #include <memory>
+#include <type_traits>
 
 #include "ecs/core/NodeList.h"
 #include "ecs/core/System.h"
@@ -54,13 +63,12 @@ public:
 };
 
 // A list-iterating system over nodes of class N (N provides `static const NodeClass&
-// nodeClass()`), with hooks typed by N.
-template <class N>
+// nodeClass()`), with hooks typed by N. Self, when given, is the concrete (final) system.
+template <class N, class Self>
 class ListIteratingSystemOf : public ListIteratingSystem {
 public:
     ListIteratingSystemOf() : ListIteratingSystem(N::nodeClass()) {
-        nodeUpdateFunction =
-            signals::Delegate<core::Node*, double>::method<&ListIteratingSystemOf::callUpdateNode>(this);
+        nodeUpdateFunction = ownUpdateBinding();
         nodeAddedFunction =
             signals::Delegate<core::Node*>::method<&ListIteratingSystemOf::callNodeAdded>(this);
         nodeRemovedFunction =
@@ -74,7 +82,42 @@ public:
     // The nodes, typed: `for (N* n : nodes()) ...` (empty outside an engine).
     core::NodesOf<N> nodes() const { return core::NodesOf<N>(nodeList ? *nodeList : emptyList()); }
 
+    void update(double time) override {
+        if (!nodeList || updateEveryNth != 1 || !nodeUpdateFunction.sameAs(ownUpdateBinding())) {
+            ListIteratingSystem::update(time);
+            return;
+        }
+        // The next node is read after the call: the call may remove the node it is given.
+        for (N* node = static_cast<N*>(nodeList->head); node;) {
+            if constexpr (std::is_void_v<Self>) {
+                updateNode(node, time);
+            } else {
+                static_assert(std::is_final_v<Self>, "a system naming itself is final, so its updateNode call is direct");
+                static_cast<Self*>(this)->updateNode(node, time);
+            }
+            node = following(node);
+        }
+    }
+
 private:
+    // node->next. Nodes made one after another sit one after another in their pool's blocks,
+    // so the next node is usually the neighbour in memory: comparing against that guess (a
+    // branch, not a data dependency) lets the processor go on with the next node before the
+    // link has been read. The result is always node->next.
+    static N* following(N* node) noexcept {
+        N* next = static_cast<N*>(node->next);
+        N* guess = node + 1;
+        if (next == guess) {
+            asm("" : "+r"(guess));  // keeps the guess from being replaced by the link it equals
+            return guess;
+        }
+        return next;
+    }
+
+    signals::Delegate<core::Node*, double> ownUpdateBinding() {
+        return signals::Delegate<core::Node*, double>::method<&ListIteratingSystemOf::callUpdateNode>(this);
+    }
+
     // The untyped hooks lead to the typed ones.
     void updateNode(core::Node* node, double time) final { updateNode(static_cast<N*>(node), time); }
     void nodeAdded(core::Node* node) final { nodeAdded(static_cast<N*>(node)); }

@@ -105,8 +105,9 @@ public:
     ecs::core::Entity* entity = nullptr;  // set by TransformSystem while the entity is in the engine
     int zIndex = 0;
     bool transformChangedDuringCurrentFrame = true;  // cleared by the renderer, never here
-    ecs::signals::Signal1<TransformComponent*> localTransformChanged;
-    ecs::signals::Signal1<TransformComponent*> globalTransformChanged;
+    // Made on first subscription (most transforms are never listened to).
+    ecs::signals::LazySignal<TransformComponent*> localTransformChanged;
+    ecs::signals::LazySignal<TransformComponent*> globalTransformChanged;
     bool ignoreParentRotation = false;  // marks nothing when written
     bool _localHasChanged = true;
     bool _globalHasChanged = true;

@@ -6,6 +6,7 @@
 #include "ecs/core/Entity.h"
 #include "engine/services/GameServices.h"
 #include "runtime/Random.h"
+#include "runtime/SafeCall.h"
 #include "runtime/Trace.h"
 
 namespace tarnwick::engine::core {
@@ -100,35 +101,33 @@ void TweenerSystem::updateNode(TweenerNode* node, double time) {
 }
 
 bool TweenerSystem::writeTarget(TweenerComponent& t, const Value& target) {
-    try {
-        if (t._getFirstValueFromTarget) {
-            t._previousValue = runtime::getProperty(target, t.field);
-            t._recalculateDelta();
-            t._getFirstValueFromTarget = false;
-        }
-        // A segment without duration is over at once: it shows its end value.
-        point = t.duration != 0 ? 1 - t._timeLeft / t.duration : 1;
-        easedPoint = t._keySpline.get(point);
-        Value value;
-        if (t._isVec2) {
-            if (!val) val = zeroVector();
-            const geom::Vec2 delta = runtime::fromValue<geom::Vec2>(t._delta);
-            const geom::Vec2 start = runtime::fromValue<geom::Vec2>(t._previousValue);
-            val->set("x", Value(delta.x * easedPoint + start.x));
-            val->set("y", Value(delta.y * easedPoint + start.y));
-            value = Value(val);
-        } else {
-            value = Value(runtime::toNumber(t._previousValue) + runtime::toNumber(t._delta) * easedPoint);
-        }
-        runtime::setProperty(target, t.field, value);
-        t.currentValue = std::move(value);
-        return true;
-    } catch (const runtime::Failure& f) {
-        TRACE("WARNING: Tweener could not write field \"" + t.field + "\" of " + t._component + ": " +
-              runtime::toString(f.value));
-        t._componentClass = nullptr;
-        return false;
-    }
+    const bool written = runtime::runSafely(
+        [&] {
+            if (t._getFirstValueFromTarget) {
+                t._previousValue = runtime::getProperty(target, t.field);
+                t._recalculateDelta();
+                t._getFirstValueFromTarget = false;
+            }
+            // A segment without duration is over at once: it shows its end value.
+            point = t.duration != 0 ? 1 - t._timeLeft / t.duration : 1;
+            easedPoint = t._keySpline.get(point);
+            Value value;
+            if (t._isVec2) {
+                if (!val) val = zeroVector();
+                const geom::Vec2 delta = runtime::fromValue<geom::Vec2>(t._delta);
+                const geom::Vec2 start = runtime::fromValue<geom::Vec2>(t._previousValue);
+                val->set("x", Value(delta.x * easedPoint + start.x));
+                val->set("y", Value(delta.y * easedPoint + start.y));
+                value = Value(val);
+            } else {
+                value = Value(runtime::toNumber(t._previousValue) + runtime::toNumber(t._delta) * easedPoint);
+            }
+            runtime::setProperty(target, t.field, value);
+            t.currentValue = std::move(value);
+        },
+        [&] { return "Tweener could not write field \"" + t.field + "\" of " + t._component; });
+    if (!written) t._componentClass = nullptr;
+    return written;
 }
 
 void registerTweenClasses() {

@@ -1,0 +1,46 @@
+#include "ecs/SizeClassPool.h"
+
+namespace ecs {
+
+constinit SizeClassPool SizeClassPool::components_;
+constinit SizeClassPool SizeClassPool::shared_;
+
+void SizeClassPool::releaseChunks() noexcept {
+    while (chunks_) {
+        Chunk* next = chunks_->next;
+        ::operator delete(static_cast<void*>(chunks_), std::align_val_t(kGranule));
+        chunks_ = next;
+    }
+    for (FreeBlock*& f : free_) f = nullptr;
+    cursor_ = end_ = nullptr;
+    chunkCount_ = 0;
+}
+
+// Blocks of a class are cut one after another from the newest chunk, so objects made one
+// after another lie one after another in memory.
+void* SizeClassPool::carve(std::size_t index) {
+    const std::size_t blockSize = (index + 1) * kGranule;
+    if (static_cast<std::size_t>(end_ - cursor_) < blockSize) {
+        // The rest of the old chunk goes to the free lists of the classes it still fits.
+        while (static_cast<std::size_t>(end_ - cursor_) >= kGranule) {
+            std::size_t rest = static_cast<std::size_t>(end_ - cursor_);
+            std::size_t cls = (rest > kMaxPooledSize ? kMaxPooledSize : rest) / kGranule - 1;
+            auto* block = reinterpret_cast<FreeBlock*>(cursor_);
+            block->next = free_[cls];
+            free_[cls] = block;
+            cursor_ += (cls + 1) * kGranule;
+        }
+        auto* raw = static_cast<std::byte*>(::operator new(kChunkSize, std::align_val_t(kGranule)));
+        auto* chunk = reinterpret_cast<Chunk*>(raw);
+        chunk->next = chunks_;
+        chunks_ = chunk;
+        ++chunkCount_;
+        cursor_ = raw + kGranule;  // the chunk's link takes the first granule
+        end_ = raw + kChunkSize;
+    }
+    void* block = cursor_;
+    cursor_ += blockSize;
+    return block;
+}
+
+}  // namespace ecs

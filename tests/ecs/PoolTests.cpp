@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "TestComponents.h"
+#include "ecs/SizeClassPool.h"
+
+using ecs::SizeClassPool;
+using ecs::core::Node;
+using ecs::core::NodePool;
+using namespace ecstest;
+
+namespace {
+
+struct OwnPool : SizeClassPool {
+    ~OwnPool() { releaseChunks(); }
+};
+
+TEST(SizeClassPool, BlocksOfAClassAreReusedAndClassesNeverShare) {
+    OwnPool pool;
+    void* a = pool.allocate(24);
+    void* b = pool.allocate(32);  // same class as 24 (16-byte classes)
+    void* c = pool.allocate(40);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a) % SizeClassPool::kGranule, 0u);
+    EXPECT_EQ(static_cast<char*>(b), static_cast<char*>(a) + 32);  // carved one after another
+    pool.deallocate(a, 24);
+    pool.deallocate(c, 40);
+    EXPECT_EQ(pool.allocate(17), a);  // the freed block of the class, first
+    EXPECT_NE(pool.allocate(32), c);  // a 48-byte block never serves the 32-byte class
+    EXPECT_EQ(pool.allocate(48), c);
+    EXPECT_EQ(pool.chunks(), 1u);
+}
+
+TEST(SizeClassPool, ChurnAfterWarmUpCarvesNothingAndLargeBlocksPassThrough) {
+    OwnPool pool;
+    std::vector<void*> live;
+    auto round = [&] {
+        for (int i = 0; i < 5000; ++i) live.push_back(pool.allocate(16 + (i % 20) * 16));
+        for (std::size_t i = 0; i < live.size(); ++i) pool.deallocate(live[i], 16 + (i % 20) * 16);
+        live.clear();
+    };
+    round();
+    const std::size_t chunks = pool.chunks();
+    EXPECT_GT(chunks, 1u);
+    for (int i = 0; i < 3; ++i) round();
+    EXPECT_EQ(pool.chunks(), chunks);
+    void* big = pool.allocate(SizeClassPool::kMaxPooledSize + 1);
+    pool.deallocate(big, SizeClassPool::kMaxPooledSize + 1);
+    EXPECT_EQ(pool.chunks(), chunks);
+}
+
+TEST(SizeClassPool, ComponentsReuseTheStorageOfFreedOnes) {
+    if (!SizeClassPool::enabled()) GTEST_SKIP() << "the global allocator serves components here";
+    registerTestClasses();
+    auto first = Component::create<Position>();
+    const void* where = first.get();
+    first = nullptr;
+    auto second = Component::create<Position>();
+    EXPECT_EQ(static_cast<const void*>(second.get()), where);
+}
+
+TEST(NodePool, NodesAreMadeInBlocksOneAfterAnotherAndRecycled) {
+    registerTestClasses();
+    NodePool pool(PositionNode::nodeClass());
+    std::vector<Node*> nodes;
+    for (int i = 0; i < 40; ++i) nodes.push_back(pool.get());
+    EXPECT_EQ(pool.created(), 40);
+    for (int i = 1; i < 16; ++i)  // the first block holds 16
+        EXPECT_EQ(reinterpret_cast<char*>(nodes[i]), reinterpret_cast<char*>(nodes[i - 1]) + sizeof(PositionNode));
+    std::set<Node*> distinct(nodes.begin(), nodes.end());
+    EXPECT_EQ(distinct.size(), nodes.size());
+    pool.dispose(nodes[7]);
+    EXPECT_EQ(pool.get(), nodes[7]);
+    EXPECT_EQ(pool.created(), 40);
+    EXPECT_EQ(static_cast<PositionNode*>(nodes[7])->position, nullptr);
+}
+
+struct Heard {
+    int calls = 0;
+    void on(int) { ++calls; }
+};
+
+TEST(LazySignal, MadeOnTheFirstSubscriptionAndOtherwiseASignal) {
+    ecs::signals::LazySignal<int> signal;
+    Heard heard;
+    signal.dispatch(1);
+    signal.remove<&Heard::on>(&heard);
+    signal.removeAll();
+    EXPECT_FALSE(signal.has<&Heard::on>(&heard));
+    EXPECT_EQ(signal.numListeners(), 0);
+    signal.add<&Heard::on>(&heard);
+    signal.add<&Heard::on>(&heard);  // once only
+    signal.dispatch(1);
+    EXPECT_EQ(heard.calls, 1);
+    EXPECT_EQ(signal.numListeners(), 1);
+    signal.remove<&Heard::on>(&heard);
+    signal.dispatch(1);
+    EXPECT_EQ(heard.calls, 1);
+}
+
+}  // namespace
