@@ -12,6 +12,7 @@
 #include "engine/core/TransformComponent.h"
 #include "engine/core/TweenerComponent.h"
 #include "engine/rendering/RenderingContext.h"
+#include "engine/rendering/SpriteComponent.h"
 #include "engine/rendering/SpritesheetManager.h"
 #include "platform/Application.h"
 #include "platform/DisplayObjectContainer.h"
@@ -612,6 +613,7 @@ Entity* Game::spawnEntityDefinition(const runtime::Value& definition, double x, 
 
 void registerGameClasses() {
     core::registerCoreClasses();
+    rendering::registerSpriteClasses();
     (void)Scene::staticClass();
     (void)Game::staticClass();
 }

@@ -47,6 +47,10 @@ void RenderingContext::init() {
     if (!platform::OpenGLView::isSupported())
         runtime::raise(runtime::Value("ERROR: OpenGLView is not supported!"));
     if (!view) view = std::make_shared<platform::OpenGLView>();
+    GLuint vertexArray = 0;
+    glGenVertexArrays(1, &vertexArray);
+    glBindVertexArray(vertexArray);
+    vertexArray_ = vertexArray;
     valid = true;
 }
 
@@ -141,6 +145,11 @@ void RenderingContext::destroy() {
                 object->setRegisteredContext(nullptr);
         }
     }
+    if (valid && vertexArray_ != 0) {
+        glBindVertexArray(0);
+        glDeleteVertexArrays(1, &vertexArray_);
+    }
+    vertexArray_ = 0;
     valid = false;
     view.reset();
     width = 0;

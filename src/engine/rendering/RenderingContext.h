@@ -35,7 +35,8 @@ public:
     RenderingContext(const RenderingContext&) = delete;
     RenderingContext& operator=(const RenderingContext&) = delete;
 
-    // Creates the view when missing; marks the context valid.
+    // Creates the view when missing, binds the context's vertex array object; marks the
+    // context valid.
     virtual void init();
     // Stores the size and sets the viewport (the size only while the context is not valid).
     virtual void resize(int width, int height);
@@ -78,6 +79,10 @@ private:
                       const runtime::Value& maxTextureSize, const runtime::Value& noNonPowerOfTwoTextures);
 
     std::list<ManagedObject*> managedObjects_;
+    // The core profile draws only with a vertex array object bound. One is made per GL
+    // context and stays bound, so that buffers and attribute arrays behave for every GPU
+    // object as on a context without that requirement.
+    unsigned vertexArray_ = 0;
 };
 
 }  // namespace tarnwick::engine::rendering

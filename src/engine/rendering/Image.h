@@ -1,0 +1,47 @@
+// A picture in main memory: width × height pixels of four bytes (red, green, blue, alpha),
+// rows from the top of the picture down. Textures upload it as it stands, so the first row
+// lands at texture coordinate v = 0.
+//
+// Images are shared: a texture keeps the image it was made from (to upload it again after a
+// loss of the GL context) and an atlas may keep it too, so they travel as shared_ptr.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace tarnwick::engine::rendering {
+
+class Image {
+public:
+    // A blank image: every byte 0 (fully transparent black).
+    Image(int width, int height);
+    Image(int width, int height, std::vector<std::uint8_t> pixels);
+
+    // The PNG (or other stb_image format) at an asset path, or null when the asset is
+    // missing. Content that does not decode is traced with the path and gives null too.
+    static std::shared_ptr<Image> load(std::string_view assetPath);
+    // The picture encoded in bytes, or null (the reason is traced, naming `label`).
+    static std::shared_ptr<Image> decode(std::span<const std::uint8_t> bytes, std::string_view label);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // 4 × width × height bytes, row after row from the top.
+    std::vector<std::uint8_t>& pixels() { return pixels_; }
+    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+
+    // A copy of this image scaled to width × height (a smooth filter).
+    std::shared_ptr<Image> resampled(int width, int height) const;
+    // Writes this image unscaled into `target` with its top-left corner at (x, y); what falls
+    // outside the target is cut off.
+    void copyInto(Image& target, int x, int y) const;
+
+private:
+    int width_;
+    int height_;
+    std::vector<std::uint8_t> pixels_;
+};
+
+}  // namespace tarnwick::engine::rendering

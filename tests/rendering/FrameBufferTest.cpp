@@ -1,0 +1,171 @@
+// Frame buffers on the offscreen GL context: sizes from the rendering settings, drawing into
+// one and reading it back with top-left row addressing, binding, the refusal of a buffer too
+// small for the pixels asked for, and an incomplete target.
+#include <functional>
+
+#include "Quads.h"
+#include "RenderingFixture.h"
+#include "engine/rendering/FrameBuffer.h"
+#include "engine/rendering/SpriteBatch.h"
+#include "runtime/Reflect.h"
+
+namespace tarnwick::engine::rendering {
+namespace {
+
+using namespace rendering_testing;
+
+std::string failureText(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const runtime::Failure& failure) {
+        return runtime::toString(failure.value);
+    }
+    return "(nothing raised)";
+}
+
+std::array<int, 4> pixel(const std::vector<std::uint8_t>& rgba, int width, int x, int glRow) {
+    const std::size_t i = (static_cast<std::size_t>(glRow) * width + x) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+}
+
+TEST_F(RenderingTest, TheTargetSizeFollowsTheRenderingSettings) {
+    struct Case {
+        const char* label;
+        int maxSize;
+        double quality;
+        bool npot;
+        int width, height, wantWidth, wantHeight;
+    };
+    const Case cases[] = {
+        {"as asked", 2048, 1.0, true, 300, 200, 300, 200},
+        {"half quality", 2048, 0.5, true, 1000, 700, 500, 350},
+        {"half quality, powers of two", 2048, 0.5, false, 1000, 700, 512, 512},
+        {"clamped before the quality", 512, 0.5, true, 1000, 700, 256, 256},
+        {"the smallest power of two is 2", 2048, 1.0, false, 1, 1, 2, 2},
+        {"640 rounds up", 2048, 1.0, false, 640, 2, 1024, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RenderingContext::maxTextureSize = c.maxSize;
+        RenderingContext::fboQuality = c.quality;
+        RenderingContext::nonPowerOfTwoTextures = c.npot;
+        auto target = FrameBuffer::createMaxSizeAndQuality(*context, c.width, c.height);
+        EXPECT_EQ(target->get_width(), c.wantWidth);
+        EXPECT_EQ(target->get_height(), c.wantHeight);
+        EXPECT_EQ(target->texture->minFilter, GL_LINEAR);
+        EXPECT_EQ(target->texture->magFilter, GL_LINEAR);
+    }
+}
+
+TEST_F(RenderingTest, AFrameBufferIsRegisteredAfterItsTexture) {
+    FrameBuffer target(*context, std::make_shared<Image>(8, 8));
+    ASSERT_EQ(context->managedObjects().size(), 2u);
+    EXPECT_EQ(context->managedObjects().front(), target.texture.get());
+    EXPECT_EQ(context->managedObjects().back(), &target);
+    EXPECT_TRUE(glIsFramebuffer(target.id));
+    EXPECT_FALSE(target.texture->bound) << "attaching leaves the texture unbound";
+    target.destroy();
+    EXPECT_TRUE(context->managedObjects().empty());
+    EXPECT_EQ(target.id, 0u);
+    EXPECT_EQ(target.texture, nullptr);
+    EXPECT_EQ(target.context, nullptr);
+}
+
+TEST_F(RenderingTest, DrawnIntoAndReadBackFromTheTopLeft) {
+    RenderingContext::nonPowerOfTwoTextures = true;
+    auto target = FrameBuffer::createMaxSizeAndQuality(*context, 32, 16);
+    SpriteBatch batch(*context, 8);
+    batch.resize(32, 16);
+    batch.setViewPositionAndScale({0, 0}, {1, 1});
+    batch.set_blendingEnabled(false);  // packed alpha is at most 254: exact colours need no blending
+    Texture white1(*context, solidImage(1, 1, {255, 255, 255, 255}));
+
+    target->begin();
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 32);
+    EXPECT_EQ(viewport[3], 16);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    batch.begin();
+    // An 8 x 8 red square in the top-left corner, a green one in the bottom-right corner.
+    batch.addSprite(&white1, geom::Mat23::translation(-12, 4), quad(8, 8), fullUvs(), packed(255, 0, 0));
+    batch.addSprite(&white1, geom::Mat23::translation(12, -4), quad(8, 8), fullUvs(), packed(0, 255, 0));
+    batch.end();
+
+    // Reading while bound leaves the binding.
+    ASSERT_TRUE(target->readPixel(0, 0));
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), target->id);
+    target->end();
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], kWidth) << "end restores the window's viewport";
+
+    auto all = target->readAllPixels();
+    ASSERT_TRUE(all);
+    savePicture("frame-buffer", Picture{32, 16, *all});
+    // readAllPixels: GL rows, bottom first; the others count rows from the top.
+    EXPECT_EQ(rgb(pixel(*all, 32, 0, 15)), rgb(kRed));
+    EXPECT_EQ(rgb(pixel(*all, 32, 31, 0)), rgb(kGreen));
+    auto topLeft = target->readPixel(0, 0);
+    ASSERT_TRUE(topLeft);
+    EXPECT_EQ((std::array<int, 3>{(*topLeft)[0], (*topLeft)[1], (*topLeft)[2]}), rgb(kRed));
+    auto bottomRight = target->readPixel(31, 15);
+    EXPECT_EQ((std::array<int, 3>{(*bottomRight)[0], (*bottomRight)[1], (*bottomRight)[2]}), rgb(kGreen));
+    EXPECT_EQ((*target->readPixel(8, 0))[2], 255) << "right of the red square: the clear colour";
+
+    // The top-left 8 x 8 rectangle is all red; rows come bottom first as GL gives them.
+    auto square = target->readPixels(0, 0, 8, 8);
+    ASSERT_TRUE(square);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(rgb(pixel(*square, 8, i % 8, i / 8)), rgb(kRed)) << i;
+    auto strip = target->readPixels(4, 6, 8, 4);  // rows 6..9 from the top, columns 4..11
+    EXPECT_EQ(rgb(pixel(*strip, 8, 0, 3)), rgb(kRed)) << "(4, 6) is red";
+    EXPECT_EQ(pixel(*strip, 8, 0, 1), (std::array<int, 4>{0, 0, 255, 255})) << "(4, 8) is below it";
+
+    // Into a caller's buffer.
+    std::vector<std::uint8_t> mine(4 * 4 * 4, 7);
+    EXPECT_TRUE(target->readPixels(0, 0, 4, 4, mine));
+    EXPECT_EQ(rgb(pixel(mine, 4, 3, 3)), rgb(kRed));
+}
+
+TEST_F(RenderingTest, ABufferTooSmallForThePixelsIsRefused) {
+    FrameBuffer target(*context, std::make_shared<Image>(16, 8));
+    std::vector<std::uint8_t> small(10, 0);
+    EXPECT_EQ(failureText([&] { target.readPixels(0, 0, 4, 4, small); }),
+              "FrameBuffer: a buffer of 10 bytes cannot hold 4 x 4 pixels (64 bytes)");
+    EXPECT_EQ(failureText([&] { target.readAllPixels(small); }),
+              "FrameBuffer: a buffer of 10 bytes cannot hold 16 x 8 pixels (512 bytes)");
+    std::vector<std::uint8_t> three(3, 0);
+    EXPECT_EQ(failureText([&] { target.readPixel(0, 0, three); }),
+              "FrameBuffer: a buffer of 3 bytes cannot hold 1 x 1 pixels (4 bytes)");
+    EXPECT_EQ(small, std::vector<std::uint8_t>(10, 0)) << "nothing was written";
+    std::vector<std::uint8_t> exact(4, 0);
+    EXPECT_TRUE(target.readPixel(0, 0, exact));
+}
+
+TEST_F(RenderingTest, BeginBindsOnceAndEndAlwaysUnbinds) {
+    FrameBuffer target(*context, std::make_shared<Image>(8, 8));
+    GLSpy spy;
+    target.begin();
+    target.begin();
+    EXPECT_TRUE(target.bound);
+    target.end();
+    target.end();
+    EXPECT_FALSE(target.bound);
+    EXPECT_EQ(spy.count("glBindFramebuffer"), 3);
+    GLint bound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+}
+
+TEST_F(RenderingTest, AnIncompleteTargetDestroysItselfAndRaises) {
+    std::string text = failureText([&] { FrameBuffer(*context, std::make_shared<Image>(0, 0)); });
+    EXPECT_EQ(text.rfind("Framebuffer not complete", 0), 0u) << text;
+    EXPECT_TRUE(context->managedObjects().empty()) << "neither the texture nor the frame buffer stays";
+}
+
+}  // namespace
+}  // namespace tarnwick::engine::rendering
