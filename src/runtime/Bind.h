@@ -29,6 +29,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "runtime/Assert.h"
 #include "runtime/Class.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
