@@ -11,7 +11,11 @@
 #include "engine/core/CoreClasses.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/core/TweenerComponent.h"
+#include "engine/movement/MovementClasses.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/rendering/RenderSystem.h"
 #include "engine/rendering/RenderingContext.h"
+#include "engine/rendering/SpriteComponent.h"
 #include "engine/rendering/SpritesheetManager.h"
 #include "platform/Application.h"
 #include "platform/DisplayObjectContainer.h"
@@ -612,6 +616,10 @@ Entity* Game::spawnEntityDefinition(const runtime::Value& definition, double x, 
 
 void registerGameClasses() {
     core::registerCoreClasses();
+    rendering::registerSpriteClasses();
+    rendering::registerRenderSystemClasses();
+    physics::registerPhysicsClasses();
+    movement::registerMovementClasses();
     (void)Scene::staticClass();
     (void)Game::staticClass();
 }

@@ -1,0 +1,231 @@
+#!/usr/bin/python3
+"""Draws the game's first atlases and writes them as PNG + Sparrow XML under assets/spritesheets.
+
+    /usr/bin/python3 scripts/make-spritesheets.py [output folder]
+
+Atlases (frame names follow sprite_animation_frame, see Tilesheet):
+  characters  guard and crew member seen from above: idle, walk in 4 frames; frames are trimmed
+              to their opaque pixels, so the XML carries frameX/frameY/frameWidth/frameHeight
+  tiles       64 x 64 floor and wall tiles, untrimmed, edges extruded into the gaps so that
+              filtering never samples a neighbour; sprites floor and wall, one animation per tile
+  lights      a round light and a cone light, drawn additively by the lighting pass
+
+The output is deterministic (no randomness), so re-running it leaves the committed files
+unchanged. Needs Pillow (the system Python has it).
+"""
+import math
+import os
+import sys
+
+from PIL import Image, ImageDraw
+
+OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "assets", "spritesheets")
+
+CHAR = 64  # untrimmed character frame edge, pixels
+TILE = 64  # tile edge, pixels
+LIGHT = 128
+
+
+def rgba(hex_rgb, a=255):
+    return ((hex_rgb >> 16) & 255, (hex_rgb >> 8) & 255, hex_rgb & 255, a)
+
+
+# --- Characters ---------------------------------------------------------------------------
+
+def character(palette, walk_phase):
+    """One top-down frame facing up (+y on screen is up). walk_phase None: standing."""
+    img = Image.new("RGBA", (CHAR, CHAR), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    cx, cy = CHAR // 2, CHAR // 2 + 2
+    swing = 0 if walk_phase is None else [10, 0, -10, 0][walk_phase]
+    # Feet: one ahead, one behind, alternating.
+    for side, offset in ((-1, swing), (1, -swing)):
+        fx = cx + side * 7
+        fy = cy - offset
+        d.ellipse([fx - 4, fy - 6, fx + 4, fy + 6], fill=rgba(palette["shoes"]), outline=rgba(0x111111))
+    # Arms swing against the feet.
+    for side, offset in ((-1, -swing), (1, swing)):
+        ax = cx + side * 15
+        ay = cy - offset // 2
+        d.ellipse([ax - 4, ay - 5, ax + 4, ay + 5], fill=rgba(palette["skin"]), outline=rgba(0x111111))
+    # Shoulders and body.
+    d.ellipse([cx - 15, cy - 8, cx + 15, cy + 8], fill=rgba(palette["body"]), outline=rgba(0x111111))
+    if "badge" in palette:
+        d.rectangle([cx - 9, cy - 3, cx - 5, cy + 1], fill=rgba(palette["badge"]))
+    # Head with hat or hair; the face points up.
+    d.ellipse([cx - 7, cy - 9, cx + 7, cy + 5], fill=rgba(palette["skin"]), outline=rgba(0x111111))
+    d.pieslice([cx - 7, cy - 9, cx + 7, cy + 5], 0, 180, fill=rgba(palette["hat"]))
+    if palette.get("brim"):
+        d.rectangle([cx - 6, cy - 11, cx + 6, cy - 8], fill=rgba(palette["hat"]), outline=rgba(0x111111))
+    return img
+
+
+GUARD = {"body": 0x2F4C8F, "shoes": 0x222222, "skin": 0xE0B088, "hat": 0x1F2F5F, "badge": 0xF2D04A, "brim": True}
+CREW = {"body": 0x3A3A3A, "shoes": 0x5A3A22, "skin": 0xC68A5E, "hat": 0x8A1E1E}
+
+
+# --- Tiles --------------------------------------------------------------------------------
+
+def floor_wood():
+    img = Image.new("RGBA", (TILE, TILE), rgba(0x8B5A2B))
+    d = ImageDraw.Draw(img)
+    for i, y in enumerate(range(0, TILE, 16)):
+        d.rectangle([0, y, TILE - 1, y + 15], fill=rgba([0x8B5A2B, 0x7E5126, 0x94632F, 0x85562A][i % 4]))
+        d.line([0, y, TILE - 1, y], fill=rgba(0x5C3A1A))
+        seam = (i * 23) % TILE
+        d.line([seam, y, seam, y + 15], fill=rgba(0x5C3A1A))
+    return img
+
+
+def floor_tile():
+    img = Image.new("RGBA", (TILE, TILE), rgba(0xD8D8D0))
+    d = ImageDraw.Draw(img)
+    for y in range(0, TILE, 32):
+        for x in range(0, TILE, 32):
+            if (x + y) // 32 % 2:
+                d.rectangle([x, y, x + 31, y + 31], fill=rgba(0x3C3C46))
+    return img
+
+
+def floor_carpet():
+    img = Image.new("RGBA", (TILE, TILE), rgba(0x7A1F2B))
+    d = ImageDraw.Draw(img)
+    for k in range(0, TILE, 8):
+        d.line([k, 0, 0, k], fill=rgba(0x8C2A36))
+        d.line([TILE - 1, k, k, TILE - 1], fill=rgba(0x8C2A36))
+    d.rectangle([2, 2, TILE - 3, TILE - 3], outline=rgba(0xC9A227))
+    return img
+
+
+def wall_brick():
+    img = Image.new("RGBA", (TILE, TILE), rgba(0x6E6E6E))
+    d = ImageDraw.Draw(img)
+    for row, y in enumerate(range(0, TILE, 16)):
+        shift = 0 if row % 2 == 0 else 16
+        for x in range(-shift, TILE, 32):
+            d.rectangle([x + 1, y + 1, x + 30, y + 14], fill=rgba(0xA0452E))
+    return img
+
+
+def wall_concrete():
+    img = Image.new("RGBA", (TILE, TILE), rgba(0x9A9A96))
+    d = ImageDraw.Draw(img)
+    d.rectangle([0, 0, TILE - 1, TILE - 1], outline=rgba(0x5E5E5A), width=3)
+    for x, y in ((12, 20), (40, 9), (30, 44), (52, 50), (8, 54)):
+        d.point((x, y), fill=rgba(0x70706C))
+        d.point((x + 1, y), fill=rgba(0x70706C))
+    return img
+
+
+# --- Lights -------------------------------------------------------------------------------
+
+def light_round():
+    img = Image.new("RGBA", (LIGHT, LIGHT), (0, 0, 0, 0))
+    px = img.load()
+    c = (LIGHT - 1) / 2
+    for y in range(LIGHT):
+        for x in range(LIGHT):
+            r = math.hypot(x - c, y - c) / c
+            a = max(0.0, 1.0 - r) ** 1.5
+            px[x, y] = (255, 244, 214, int(round(a * 255)))
+    return img
+
+
+def light_cone():
+    img = Image.new("RGBA", (LIGHT, LIGHT), (0, 0, 0, 0))
+    px = img.load()
+    apex_x, apex_y = (LIGHT - 1) / 2, LIGHT - 1
+    for y in range(LIGHT):
+        for x in range(LIGHT):
+            dx, dy = x - apex_x, apex_y - y
+            dist = math.hypot(dx, dy) / (LIGHT - 1)
+            angle = abs(math.atan2(dx, dy))
+            if dist > 1 or angle > math.radians(30):
+                continue
+            a = (1 - dist) * (1 - angle / math.radians(30)) ** 0.5
+            px[x, y] = (255, 250, 230, int(round(a * 255)))
+    return img
+
+
+# --- Packing and writing -------------------------------------------------------------------
+
+def trim(img):
+    """The opaque part of img and its Sparrow frame (frameX, frameY, width, height)."""
+    box = img.getbbox()
+    if box is None or box == (0, 0, img.width, img.height):
+        return img, None
+    return img.crop(box), (-box[0], -box[1], img.width, img.height)
+
+
+def pack(frames, width, gap):
+    """Shelf packing in document order, `gap` pixels apart; returns positions and the height."""
+    x = y = shelf = gap // 2
+    shelf = 0
+    places = []
+    for _, img, _ in frames:
+        if x + img.width + gap // 2 > width:
+            x, y, shelf = gap // 2, y + shelf + gap, 0
+        places.append((x, y))
+        x += img.width + gap
+        shelf = max(shelf, img.height)
+    height = 1
+    while height < y + shelf:
+        height *= 2
+    return places, height
+
+
+def extruded(img):
+    """img with its border pixels repeated one pixel outwards, so filtering at the frame's
+    edge samples the frame, not its neighbour."""
+    out = Image.new("RGBA", (img.width + 2, img.height + 2))
+    out.paste(img.resize((img.width + 2, img.height + 2), Image.NEAREST))
+    out.paste(img, (1, 1))
+    return out
+
+
+def write_atlas(name, frames, width, extrude=False):
+    places, height = pack(frames, width, 3 if extrude else 1)
+    sheet = Image.new("RGBA", (width, height), (0, 0, 0, 0))
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>',
+             '<TextureAtlas imagePath="%s.png" width="%d" height="%d">' % (name, width, height)]
+    for (frame_name, img, frame), (x, y) in zip(frames, places):
+        if extrude:
+            sheet.paste(extruded(img), (x - 1, y - 1))
+        else:
+            sheet.paste(img, (x, y))
+        attrs = 'name="%s" x="%d" y="%d" width="%d" height="%d"' % (frame_name, x, y, img.width, img.height)
+        if frame is not None:
+            attrs += ' frameX="%d" frameY="%d" frameWidth="%d" frameHeight="%d"' % frame
+        lines.append("    <SubTexture %s/>" % attrs)
+    lines.append("</TextureAtlas>")
+    sheet.save(os.path.join(OUT, name + ".png"), optimize=True)
+    with open(os.path.join(OUT, name + ".xml"), "w", encoding="utf-8", newline="\n") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    chars = []
+    for who, palette in (("guard", GUARD), ("crew", CREW)):
+        img, frame = trim(character(palette, None))
+        chars.append(("%s_idle" % who, img, frame))
+        for k in range(4):
+            img, frame = trim(character(palette, k))
+            chars.append(("%s_walk_%04d" % (who, k + 1), img, frame))
+    write_atlas("characters", chars, 256)
+
+    tiles = [(n, f(), None) for n, f in (("floor_wood", floor_wood), ("floor_tile", floor_tile),
+                                           ("floor_carpet", floor_carpet), ("wall_brick", wall_brick),
+                                           ("wall_concrete", wall_concrete))]
+    write_atlas("tiles", tiles, 256, extrude=True)
+
+    lights = []
+    for n, f in (("light_round", light_round), ("light_cone", light_cone)):
+        img, frame = trim(f())
+        lights.append((n, img, frame))
+    write_atlas("lights", lights, 256)
+
+
+if __name__ == "__main__":
+    main()
