@@ -4,6 +4,7 @@
 // The geometry is our own and exact: merging compares edge end points with ==, so vertex
 // order and the arithmetic that makes the vertices must not change between tiles. Quarter
 // turns use exact sines and cosines for that reason.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -39,6 +40,24 @@ void rotate(WallPolygon& p, double r) {
 }
 
 bool axisAligned(const Vec2& a, const Vec2& b) { return a.x == b.x || a.y == b.y; }
+
+struct Bounds {
+    double minX, minY, maxX, maxY;
+};
+Bounds boundsOf(const WallPolygon& p) {
+    Bounds b{p.vertices[0].x, p.vertices[0].y, p.vertices[0].x, p.vertices[0].y};
+    for (const Vec2& v : p.vertices) {
+        b.minX = std::min(b.minX, v.x);
+        b.maxX = std::max(b.maxX, v.x);
+        b.minY = std::min(b.minY, v.y);
+        b.maxY = std::max(b.maxY, v.y);
+    }
+    return b;
+}
+// Shapes whose boxes are apart share no vertex, so no edge: a quick reject only.
+bool apart(const Bounds& a, const Bounds& b) {
+    return a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY;
+}
 
 }  // namespace
 
@@ -90,12 +109,13 @@ void TiledEntityCreator::mergeWallShapes(std::vector<WallPolygon>& shapes) {
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         if (shapes[i].edgeCount() != 4) continue;
         std::size_t j = i + 1;
+        Bounds boundsA = boundsOf(shapes[i]);
         while (j < shapes.size()) {
             WallPolygon& a = shapes[i];
             const WallPolygon& b = shapes[j];
             bool merged = false;
             // Only two quadrilaterals have opposite edges to join.
-            if (b.edgeCount() == 4) {
+            if (b.edgeCount() == 4 && !apart(boundsA, boundsOf(b))) {
                 for (std::size_t k = 0; k < 4 && !merged; ++k) {
                     const Vec2& a0 = a.vertices[k];
                     const Vec2& a1 = a.vertices[(k + 1) % 4];
@@ -108,6 +128,7 @@ void TiledEntityCreator::mergeWallShapes(std::vector<WallPolygon>& shapes) {
                             WallPolygon joined{{a.vertices[(k + 2) % 4], a.vertices[(k + 3) % 4],
                                                 b.vertices[(l + 2) % 4], b.vertices[(l + 3) % 4]}};
                             shapes[i] = std::move(joined);
+                            boundsA = boundsOf(shapes[i]);
                             shapes.erase(shapes.begin() + static_cast<std::ptrdiff_t>(j));
                             merged = true;
                             break;
