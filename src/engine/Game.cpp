@@ -13,6 +13,7 @@
 #include "engine/core/TweenerComponent.h"
 #include "engine/movement/MovementClasses.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/tiled/TileMapSystem.h"
 #include "engine/rendering/RenderSystem.h"
 #include "engine/rendering/RenderingContext.h"
 #include "engine/rendering/SpriteComponent.h"
@@ -620,6 +621,7 @@ void registerGameClasses() {
     rendering::registerRenderSystemClasses();
     physics::registerPhysicsClasses();
     movement::registerMovementClasses();
+    tiled::registerTiledClasses();
     (void)Scene::staticClass();
     (void)Game::staticClass();
 }
