@@ -15,6 +15,7 @@
 #include "engine/core/TweenerComponent.h"
 #include "engine/movement/MovementClasses.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/tiled/TileMapSystem.h"
 #include "engine/rendering/RenderSystem.h"
 #include "engine/rendering/RenderingContext.h"
 #include "engine/rendering/SpriteComponent.h"
@@ -629,6 +630,7 @@ void registerGameClasses() {
     physics::registerPhysicsClasses();
     movement::registerMovementClasses();
     ai::registerAIClasses();
+    tiled::registerTiledClasses();
     (void)Scene::staticClass();
     (void)Game::staticClass();
 }
