@@ -11,6 +11,7 @@
 #include "engine/core/CoreClasses.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/core/TweenerComponent.h"
+#include "engine/rendering/RenderSystem.h"
 #include "engine/rendering/RenderingContext.h"
 #include "engine/rendering/SpriteComponent.h"
 #include "engine/rendering/SpritesheetManager.h"
@@ -614,6 +615,7 @@ Entity* Game::spawnEntityDefinition(const runtime::Value& definition, double x, 
 void registerGameClasses() {
     core::registerCoreClasses();
     rendering::registerSpriteClasses();
+    rendering::registerRenderSystemClasses();
     (void)Scene::staticClass();
     (void)Game::staticClass();
 }

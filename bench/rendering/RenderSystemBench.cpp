@@ -1,0 +1,209 @@
+// Cost of one frame of the render system over a 2,000-sprite scene (tiles of one atlas on a
+// culled floor layer, all in view), on one camera and on three (two of them
+// drawing into textures), with the scene still and with every sprite moving, beside the floor:
+// the sprite batch alone taking the same 2,000 quads (what the layer hands it when every
+// sprite is drawn). Draw calls are discarded (glDrawElements is a no-op) so the figures are
+// the CPU's work: culling, sorting, animation, vertex writes and uploads; every frame ends
+// with glFinish. `ns_per_sprite` is per sprite and frame (and per camera: the three-camera
+// scene counts 6,000 sprite visits).
+//
+// Run: SDL_VIDEODRIVER=offscreen build/default/bench/rendering/bench_render_system
+//      --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "ecs/Ecs.h"
+#include "engine/core/CoreClasses.h"
+#include "engine/core/TransformComponent.h"
+#include "engine/core/TransformSystem.h"
+#include "engine/rendering/CameraComponent.h"
+#include "engine/rendering/CameraSystem.h"
+#include "engine/rendering/Layer.h"
+#include "engine/rendering/LayerSettings.h"
+#include "engine/rendering/RenderSystem.h"
+#include "engine/rendering/RenderingContext.h"
+#include "engine/rendering/SpriteBatch.h"
+#include "engine/rendering/SpriteComponent.h"
+#include "engine/rendering/SpritesheetManager.h"
+#include "engine/rendering/Tilesheet.h"
+#include "engine/services/GameServices.h"
+#include "platform/Application.h"
+#include "runtime/Assets.h"
+
+using namespace tarnwick::engine;
+using namespace tarnwick::engine::rendering;
+using runtime::Ref;
+using runtime::Value;
+
+namespace {
+
+constexpr int kSprites = 2000;
+constexpr int kWindow = 256;
+constexpr int kFloor = 1;
+
+class BenchGame : public GameServices {
+public:
+    int get_w() const override { return kWindow; }
+    int get_h() const override { return kWindow; }
+    RenderingContext* get_context() const override { return context; }
+    SpritesheetManager* get_spritesheetManager() const override { return sheets; }
+    runtime::IntMap* get_layerDefinitions() const override { return table.get(); }
+    RenderingContext* context = nullptr;
+    SpritesheetManager* sheets = nullptr;
+    Ref<runtime::IntMap> table;
+};
+
+void EPOXY_CALLSPEC noDraw(GLenum, GLsizei, GLenum, const void*) {}
+
+struct Scene {
+    std::unique_ptr<platform::Application> app;
+    std::unique_ptr<RenderingContext> context;
+    Ref<SpritesheetManager> sheets;
+    BenchGame game;
+
+    Scene() {
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        platform::WindowConfig config;
+        config.width = config.height = kWindow;
+        config.frameRate = 0;
+        config.vsync = false;
+        const char* argv[] = {"bench_render_system"};
+        app = std::make_unique<platform::Application>(1, argv, config);
+        runtime::assets::setRoot(std::filesystem::path(QUENDREL_SOURCE_DIR) / "assets");
+        core::registerCoreClasses();
+        registerSpriteClasses();
+        registerRenderSystemClasses();
+        context = std::make_unique<RenderingContext>(kWindow, kWindow);
+        context->init();
+        sheets = runtime::make<SpritesheetManager>(game, *context);
+        auto entry = runtime::newRecord();
+        entry->set("bitmap", "assets/spritesheets/tiles.png");
+        entry->set("definitions", "assets/spritesheets/tiles.xml");
+        entry->set("pixelDensity", 64);
+        sheets->addSpriteSheet("tiles", Value(entry));
+        game.context = context.get();
+        game.sheets = sheets.get();
+        game.table = LayerSettings::createGameTables(nullptr).layerDefinitions;
+    }
+};
+
+Scene& scene() {
+    static Scene s;
+    return s;
+}
+
+// An engine with the scene's systems, 2,000 tiles on a 50 × 40 grid of one game unit, and
+// `cameras` cameras at zoom 4 (a 64-unit view that holds the whole grid).
+struct World {
+    Ref<ecs::core::Engine> engine = runtime::make<ecs::core::Engine>();
+    std::vector<core::TransformComponent*> transforms;
+
+    explicit World(int cameras) {
+        Scene& s = scene();
+        auto cameraSystem = runtime::make<CameraSystem>();
+        auto renderSystem = runtime::make<RenderSystem>();
+        engine->addSystem(runtime::make<core::TransformSystem>().get(), 19, &s.game);
+        engine->addSystem(cameraSystem.get(), 14, &s.game);
+        engine->addSystem(renderSystem.get(), 15, &s.game);
+        cameraSystem->init();
+        renderSystem->init();
+        for (int i = 0; i < kSprites; ++i) {
+            auto e = ecs::core::Entity::construct();
+            auto t = Component::create<core::TransformComponent>();
+            t->localPositionFromValues(i % 50 - 25.0, i / 50 - 20.0);
+            transforms.push_back(t.get());
+            e->add(t);
+            auto d = runtime::newRecord();
+            d->set("sheet", "tiles");
+            d->set("layer", kFloor);
+            d->set("manual", true);
+            d->set("name", std::to_string(i % 5));
+            e->add(Component::create<SpriteComponent>(Value(d)));
+            engine->addEntity(e.get());
+        }
+        for (int c = 0; c < cameras; ++c) {
+            Ref<ecs::core::Entity> e = cameraSystem->createDefaultWorldCamera({kFloor}, c);
+            e->get<core::TransformComponent>()->localScaleFromValues(4, 4);
+            e->get<CameraComponent>()->renderToTexture = c + 1 < cameras;  // the last draws to the window
+            engine->addEntity(e.get());
+        }
+        engine->update(1.0 / 60);  // frame buffers made, first culling done
+    }
+    ~World() {
+        engine->removeAllEntities();
+        engine->removeAllSystems();
+        ecs::core::Entity::clearEntityPools();
+    }
+};
+
+void BM_RenderFrame(benchmark::State& state) {
+    const int cameras = static_cast<int>(state.range(0));
+    const bool moving = state.range(1) != 0;
+    World world(cameras);
+    const auto saved = epoxy_glDrawElements;
+    epoxy_glDrawElements = noDraw;
+    const long long testsBefore = Layer::cullTests;
+    double dx = 0.001;
+    for (auto _ : state) {
+        if (moving) {
+            for (core::TransformComponent* t : world.transforms) t->translateWithValues(dx, 0);
+            dx = -dx;
+        }
+        world.engine->update(1.0 / 60);
+        glFinish();
+    }
+    epoxy_glDrawElements = saved;
+    state.counters["ns_per_sprite"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSprites * cameras,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["cull_tests_per_frame"] =
+        static_cast<double>(Layer::cullTests - testsBefore) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RenderFrame)
+    ->ArgNames({"cameras", "moving"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({3, 0})
+    ->Args({3, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// The floor: the same 2,000 quads of the same atlas straight into a sprite batch of the
+// renderer's size, with the corners and coordinates the atlas gives.
+void BM_SpriteBatchFloor(benchmark::State& state) {
+    Scene& s = scene();
+    SpriteBatch batch(*s.context, 256);
+    batch.resize(kWindow, kWindow);
+    batch.setViewPositionAndScale({0, 0}, {4, 4});
+    Tilesheet& sheet = *s.sheets->getSheet("tiles");
+    std::vector<geom::Mat23> matrices;
+    for (int i = 0; i < kSprites; ++i) {
+        geom::Mat23 m;
+        m.tx = i % 50 - 25.0;
+        m.ty = i / 50 - 20.0;
+        matrices.push_back(m);
+    }
+    std::array<float, 8> corners{}, uvs{};
+    sheet.getVertices(corners.data(), 0, sheet.textureScale);
+    sheet.getUVs(uvs.data(), 0, false, false, false);
+    const float colour = static_cast<float>(tarnwick::util::MathUtils::colorToFloat(255, 255, 255, 255));
+    const auto saved = epoxy_glDrawElements;
+    epoxy_glDrawElements = noDraw;
+    for (auto _ : state) {
+        batch.begin();
+        for (const geom::Mat23& m : matrices) batch.addSprite(sheet.texture, m, corners, uvs, colour);
+        batch.end();
+        glFinish();
+    }
+    epoxy_glDrawElements = saved;
+    batch.destroy();
+    state.counters["ns_per_sprite"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSprites,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SpriteBatchFloor)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
