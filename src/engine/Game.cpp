@@ -12,6 +12,7 @@
 #include "engine/core/TransformComponent.h"
 #include "engine/core/TweenerComponent.h"
 #include "engine/rendering/RenderSystem.h"
+#include "engine/rendering/PixelTextComponent.h"
 #include "engine/rendering/RenderingContext.h"
 #include "engine/rendering/SpriteComponent.h"
 #include "engine/rendering/SpritesheetManager.h"
@@ -616,6 +617,7 @@ void registerGameClasses() {
     core::registerCoreClasses();
     rendering::registerSpriteClasses();
     rendering::registerRenderSystemClasses();
+    rendering::registerTextClasses();
     (void)Scene::staticClass();
     (void)Game::staticClass();
 }
