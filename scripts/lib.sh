@@ -18,9 +18,41 @@ install_packages() {
   fi
 }
 
-# build PRESET [extra cmake args...]
+# Compiles through ccache when it is installed. The cache lives in the user's home (ccache's
+# own default folder), so it outlives the build folder and a fresh clone; paths are hashed
+# relative to the checkout, so a clone in another folder hits the same entries.
+compiler_launcher_args() {
+  command -v ccache >/dev/null || return 0
+  export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
+  export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+  echo "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
+}
+
+# timed LABEL COMMAND...: runs the command and notes how long it took (see print_times).
+PHASE_TIMES=()
+timed() {
+  local label=$1; shift
+  local start=$SECONDS
+  "$@"
+  PHASE_TIMES+=("$(printf '%-22s %4d s' "$label" $((SECONDS - start)))")
+  echo "== $label took $((SECONDS - start)) s"
+}
+
+print_times() {
+  echo "== Times"
+  printf '   %s\n' "${PHASE_TIMES[@]}"
+}
+
+configure() {
+  local preset=$1; shift
+  # shellcheck disable=SC2046  # the launcher arguments are meant to split
+  cmake --preset "$preset" -S "$ROOT" $(compiler_launcher_args) "$@" >/dev/null
+}
+
+# build PRESET [extra cmake args...]: configures once, then builds.
 build() {
   local preset=$1; shift
-  cmake --preset "$preset" -S "$ROOT" "$@" >/dev/null
+  configure "$preset" "$@"
   cmake --build --preset "$preset" -j "$JOBS"
 }

@@ -62,7 +62,7 @@ void EPOXY_CALLSPEC noDraw(GLenum, GLsizei, GLenum, const void*) {}
 struct Scene {
     std::unique_ptr<platform::Application> app;
     std::unique_ptr<RenderingContext> context;
-    Ref<SpritesheetManager> sheets;
+    std::unique_ptr<SpritesheetManager> sheets;  // pinned: deleted by its owner
     BenchGame game;
 
     Scene() {
@@ -79,7 +79,7 @@ struct Scene {
         registerRenderSystemClasses();
         context = std::make_unique<RenderingContext>(kWindow, kWindow);
         context->init();
-        sheets = runtime::make<SpritesheetManager>(game, *context);
+        sheets = std::make_unique<SpritesheetManager>(game, *context);
         auto entry = runtime::newRecord();
         entry->set("bitmap", "assets/spritesheets/tiles.png");
         entry->set("definitions", "assets/spritesheets/tiles.xml");

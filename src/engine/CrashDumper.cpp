@@ -1,13 +1,16 @@
 #include "engine/CrashDumper.h"
 
 #include <execinfo.h>
+#include <signal.h>
 #include <sys/utsname.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <random>
 
 #include "platform/Application.h"
@@ -62,8 +65,67 @@ std::string messageOfCurrentException() {
     }
 }
 
+// ---- fatal signals ---------------------------------------------------------------------------
+// A fault (a bad pointer, a stack overflow, an abort) ends the program without an exception;
+// these handlers report it the same way. Writing the report from a signal handler is best
+// effort: the program is already broken, and a second fault in the handler meets the
+// previous handlers, so it still ends the program.
+
+struct FatalSignal {
+    int number;
+    const char* name;
+};
+constexpr FatalSignal kFatalSignals[] = {
+    {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"}, {SIGFPE, "SIGFPE"}, {SIGILL, "SIGILL"}, {SIGABRT, "SIGABRT"}};
+constexpr std::size_t kFatalSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
+
+struct sigaction previousActions[kFatalSignalCount];
+bool signalHandlersInstalled = false;
+
+void restoreSignalHandlers() {
+    if (!signalHandlersInstalled) return;
+    signalHandlersInstalled = false;
+    for (std::size_t i = 0; i < kFatalSignalCount; ++i) ::sigaction(kFatalSignals[i].number, &previousActions[i], nullptr);
+}
+
+void onFatalSignal(int number) {
+    restoreSignalHandlers();
+    const char* name = "unknown";
+    for (const FatalSignal& s : kFatalSignals)
+        if (s.number == number) name = s.name;
+    if (CrashDumper* reporter = activeReporter().get()) {
+        reporter->handleUncaughtError(std::string("Fatal signal ") + name + " (" + ::strsignal(number) + ")",
+                                      currentStack());
+        if (reporter->closeOnCrash()) std::_Exit(1);
+    }
+    ::raise(number);  // the previous handler, or the default end, now
+}
+
+void installSignalHandlers() {
+    if (signalHandlersInstalled) return;
+    // The handler runs on a stack of its own, so a stack overflow can be reported too.
+    static std::unique_ptr<char[]> alternateStack;
+    constexpr std::size_t kAlternateStackSize = 256 * 1024;
+    if (!alternateStack) {
+        alternateStack = std::make_unique<char[]>(kAlternateStackSize);
+        stack_t stack{};
+        stack.ss_sp = alternateStack.get();
+        stack.ss_size = kAlternateStackSize;
+        ::sigaltstack(&stack, nullptr);
+        void* frame[1];
+        ::backtrace(frame, 1);  // loads what backtrace needs now, not inside a handler
+    }
+    struct sigaction action {};
+    action.sa_handler = &onFatalSignal;
+    action.sa_flags = SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < kFatalSignalCount; ++i) ::sigaction(kFatalSignals[i].number, &action, &previousActions[i]);
+    signalHandlersInstalled = true;
+}
+
 // std::terminate: the last stop of an error nothing caught (outside Application::run too).
 [[noreturn]] void onTerminate() {
+    restoreSignalHandlers();  // the abort below is not a second crash to report
     CrashDumper* reporter = activeReporter().get();
     if (reporter) {
         reporter->handleUncaughtError(messageOfCurrentException(), currentStack());
@@ -121,6 +183,7 @@ void CrashDumper::activate(std::unique_ptr<CrashDumper> reporter) {
         app->setCrashHandler(&onApplicationCrash);
     std::terminate_handler previous = std::set_terminate(&onTerminate);
     if (previous != &onTerminate) previousTerminate() = previous;
+    installSignalHandlers();
 }
 
 void CrashDumper::uninstall() {
@@ -129,6 +192,7 @@ void CrashDumper::uninstall() {
     if (platform::Application* app = platform::Application::current()) app->setCrashHandler(nullptr);
     std::set_terminate(previousTerminate());
     previousTerminate() = nullptr;
+    restoreSignalHandlers();
 }
 
 void CrashDumper::handleUncaughtError(const std::string& error, const std::string& stack) {

@@ -6,9 +6,12 @@
 // sets both `url` and `sender`. Reports stay on the disk.
 //
 // One reporter is active at a time. `install` makes and owns it and hooks it to the live
-// application's uncaught-error path (an exception escaping a frame of Application::run) and to
-// std::terminate. With closeOnCrash the program then ends with exit code 1 (Application::run
-// returns 1 by itself; a terminate ends the process).
+// application's uncaught-error path (an exception escaping a frame of Application::run), to
+// std::terminate and to the fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT; a stack
+// overflow too), from the moment it is installed, so a crash during start-up is reported as
+// well. With closeOnCrash the program then ends with exit code 1 (Application::run returns 1
+// by itself; a terminate or a fatal signal ends the process); without it a fatal signal goes
+// on to the handler that was there before.
 #pragma once
 
 #include <functional>

@@ -186,7 +186,20 @@ const std::vector<std::string>& EntityDefinitionsLoader::startupFiles() {
 
 void EntityDefinitionsLoader::loadStartupDefinitions(const runtime::Ref<runtime::Record>& definitions) {
     EntityDefinitionsLoader loader;
-    for (const std::string& path : startupFiles()) loader.load(path, definitions);
+    // Files the game's content does not have (yet) are skipped and named in one line, not one
+    // warning each.
+    std::vector<std::string> absent;
+    for (const std::string& path : startupFiles()) {
+        if (runtime::assets::exists(path))
+            loader.load(path, definitions);
+        else
+            absent.push_back(path);
+    }
+    if (absent.empty()) return;
+    std::string names;
+    for (const std::string& path : absent) names += (names.empty() ? "" : ", ") + path;
+    TRACE("WARNING: " + std::to_string(absent.size()) + " of the " + std::to_string(startupFiles().size()) +
+          " definition files are absent and were skipped: " + names);
 }
 
 }  // namespace tarnwick::engine

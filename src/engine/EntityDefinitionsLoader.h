@@ -62,7 +62,9 @@ public:
     // The 24 definition files of a start-up, "assets/definitions/Imports.hx" first, in the
     // order they are loaded.
     static const std::vector<std::string>& startupFiles();
-    // One loader over every start-up file, into `definitions`.
+    // One loader over every start-up file, into `definitions`. The files the content lacks are
+    // named in one warning ("WARNING: 3 of the 24 definition files are absent and were
+    // skipped: <paths>").
     static void loadStartupDefinitions(const runtime::Ref<runtime::Record>& definitions);
 
     script::Parser parser;

@@ -7,12 +7,15 @@
 #include <stdexcept>
 
 #include "engine/RenderTickProvider.h"
+#include "engine/ai/AIClasses.h"
 #include "engine/audio/AudioAssetManager.h"
 #include "engine/core/CoreClasses.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/core/TweenerComponent.h"
-#include "engine/rendering/RenderSystem.h"
+#include "engine/movement/MovementClasses.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/rendering/PixelTextComponent.h"
+#include "engine/rendering/RenderSystem.h"
 #include "engine/rendering/RenderingContext.h"
 #include "engine/rendering/SpriteComponent.h"
 #include "engine/rendering/SpritesheetManager.h"
@@ -169,6 +172,7 @@ Game::Game(Options options) : Game() {
     readyCallback_ = std::move(options.readyCallback);
     dataName = options.dataName.empty() ? "vesker" : options.dataName;
 
+    platform::removeLeftoverTemporaryFiles(platform::storageDirectory());  // of runs that were killed
     gameData = std::make_unique<PersistedData>();
     gameData->load(dataName);
     allSaves = getSaves(dataName);
@@ -618,6 +622,9 @@ void registerGameClasses() {
     rendering::registerSpriteClasses();
     rendering::registerRenderSystemClasses();
     rendering::registerTextClasses();
+    physics::registerPhysicsClasses();
+    movement::registerMovementClasses();
+    ai::registerAIClasses();
     (void)Scene::staticClass();
     (void)Game::staticClass();
 }

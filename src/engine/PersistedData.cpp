@@ -92,40 +92,45 @@ bool PersistedData::load(std::string_view name) {
     keepUnreadableFile_ = false;
     if (!isAcceptedDataName(name)) {
         TRACE("Refused data name (it must not hold a path): " + std::string(name));
+        refusedNameKept_ = dataName;
         return false;
     }
+    refusedNameKept_.reset();
     if (!name.empty()) dataName = std::string(name);
     std::string path = getDataPath(dataName);
     if (path.empty()) {
         TRACE("Refused data name (it must not hold a path): " + dataName);
         return false;
     }
-    std::optional<std::string> text = platform::readFile(path);
+    platform::ReadError readError;
+    std::optional<std::string> text = platform::readFile(path, &readError);
     if (!text) {
-        // Missing is the normal case of a new store; a file that is there but unreadable
-        // would be replaced by the next save.
-        if (platform::fileExists(path)) {
-            TRACE("WARNING: Could not read file: " + path);
-            moveAside(path);
-        }
+        // Missing is the normal case of a new store. A file that is there but cannot be read
+        // may be whole (a permission can be mended): it stays, and is not saved over.
+        if (readError.kind == platform::ReadError::Kind::Missing) return false;
+        TRACE("WARNING: Could not read file: " + path + " (" + readError.reason + "); it is left in place");
+        keepUnreadableFile_ = true;
         return false;
     }
     if (text->empty()) return true;
-    std::optional<runtime::Value> parsed = runtime::json::parse(*text);
-    if (!parsed) {
-        TRACE("WARNING: Could not parse file: " + path);
+    std::string parseError;
+    std::optional<runtime::Value> parsed = runtime::json::parse(*text, &parseError);
+    const runtime::Record* record = parsed ? parsed->as<runtime::Record>() : nullptr;
+    if (!record) {
+        if (parsed) parseError = "the top-level value is not an object";
+        TRACE("WARNING: Could not parse file: " + path + " (" + parseError + ")");
         moveAside(path);
         return false;
     }
-    if (auto* record = parsed->as<runtime::Record>())
-        for (const auto& [key, value] : record->fields.entries()) data->map.set(key, value);
+    for (const auto& [key, value] : record->fields.entries()) data->map.set(key, value);
     return true;
 }
 
 bool PersistedData::moveAside(const std::string& path) {
     std::string target = path + ".broken";
-    for (int n = 2; std::filesystem::exists(target); ++n) target = path + ".broken-" + std::to_string(n);
     std::error_code error;
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(target, error)); ++n)
+        target = path + ".broken-" + std::to_string(n);
     std::filesystem::rename(path, target, error);
     if (error) {
         TRACE("Could not move the broken file " + path + " aside (" + error.message() +
@@ -137,30 +142,44 @@ bool PersistedData::moveAside(const std::string& path) {
     return true;
 }
 
+void PersistedData::reportSaveFailure(const std::string& message) {
+    if (message == lastSaveFailure_) return;
+    TRACE(message);
+    lastSaveFailure_ = message;
+}
+
 bool PersistedData::save() {
     std::string path = getDataPath(dataName);
     if (path.empty()) {
-        TRACE("Refused data name (it must not hold a path): " + dataName);
+        reportSaveFailure("Refused data name (it must not hold a path): " + dataName);
+        return false;
+    }
+    if (refusedNameKept_ && *refusedNameKept_ == dataName) {
+        reportSaveFailure("Not saving the store: the data name it was loaded with was refused");
         return false;
     }
     set("date", runtime::Value(currentDateText()), false);
-    if (keepUnreadableFile_ && platform::fileExists(path)) {
-        TRACE("Not saving over the unreadable file: " + path);
+    std::error_code ignored;
+    if (keepUnreadableFile_ && std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) {
+        reportSaveFailure("ERROR! Could not write file: " + path +
+                          " (the file there could not be read; it is not saved over)");
         return false;
     }
-    std::optional<std::string> text;
+    std::string text;
     try {
         text = runtime::json::stringify(runtime::Value(data));
     } catch (const std::exception& error) {
-        // A value JSON cannot hold (text that is not UTF-8): nothing is written.
-        TRACE("ERROR! Could not write file: " + path + " (" + error.what() + ")");
+        // A value JSON cannot hold (runtime::json::Error): nothing is written.
+        reportSaveFailure("ERROR! Could not write file: " + path + " (" + error.what() + ")");
         return false;
     }
-    if (!platform::writeFileAtomic(path, *text)) {
-        TRACE("ERROR! Could not write file: " + path);
+    std::string writeError;
+    if (!platform::writeFileAtomic(path, text, &writeError)) {
+        reportSaveFailure("ERROR! Could not write file: " + path + " (" + writeError + ")");
         return false;
     }
     keepUnreadableFile_ = false;
+    lastSaveFailure_.clear();
     return true;
 }
 

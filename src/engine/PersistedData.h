@@ -7,18 +7,24 @@
 //
 // Durability: a save is written to a temporary file beside the real one, flushed and renamed
 // over it, so a crash or a full disk mid-write leaves the previous file whole; a failed write
-// is traced and `save` returns false. A file that exists but cannot be read or parsed is moved
-// aside (to <file>.broken, or .broken-2 and so on) with a trace line before the store starts
-// empty, so the next save does not destroy it.
+// (the disk, or a value JSON cannot hold: nested too deep or containing itself) is traced with
+// its reason, once while it repeats, and `save` returns false. No file is lost to a load:
+// - content that does not parse, nests too deep or is no JSON object is moved aside (to
+//   <file>.broken, or .broken-2 and so on) with a trace line, and the store starts empty;
+// - a file that cannot be read (permissions) or is no regular file (a pipe, a folder) is
+//   traced with the reason and left where it is; the store starts empty and does not save
+//   over it until a later load succeeds.
 //
 // Names: a data name is part of a file name. One holding a path separator, a NUL or ".." is
-// refused (traced; nothing is read or written), so no name reaches outside the storage folder.
+// refused (traced; nothing is read), so no name reaches outside the storage folder; the store
+// then saves nothing (traced, `save` false) until it gets another name.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,8 +86,16 @@ public:
 
 private:
     bool moveAside(const std::string& path);
-    // Set when a broken file could not be moved aside: saving would destroy it.
+    // Traces a failed save, unless it is the same failure as the last one.
+    void reportSaveFailure(const std::string& message);
+
+    // Set when the file could not be read, or was broken and could not be moved aside:
+    // saving would destroy it.
     bool keepUnreadableFile_ = false;
+    // Set by a load whose name was refused: the store's `dataName` it kept is not the file
+    // the caller asked for, so nothing is saved while `dataName` stays this.
+    std::optional<std::string> refusedNameKept_;
+    std::string lastSaveFailure_;
 };
 
 }  // namespace tarnwick::engine

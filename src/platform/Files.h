@@ -18,15 +18,24 @@ namespace platform {
 // scratch folder). Read anew at every call.
 std::string storageDirectory();
 
-// The whole content of a regular file, or nullopt (runtime/Assets.h).
+// The whole content of a regular file, or nullopt and why (runtime/Assets.h). Never blocks on
+// a named pipe or device.
+using runtime::ReadError;
 using runtime::readFile;
 
 // Replaces the file's content as one step: the data goes to a temporary file beside it
-// (named path + ".tmp-" + a unique suffix, so no reader takes it for the real file), is
-// flushed to the disk, and is then renamed over the file. Returns false on any failure; the
-// old file is then untouched and the temporary file removed. The file keeps its permissions;
-// a new file gets the process's default ones.
-bool writeFileAtomic(const std::string& path, std::string_view content);
+// (named path + ".tmp-" + the process id + "-" + a suffix unique to this process, so no
+// reader takes it for the real file and no other process meets the name), is flushed to the
+// disk, and is then renamed over the file. Returns false on any failure, with the step and
+// the system's reason in `error` when given ("cannot write the temporary file: No space left
+// on device"); the old file is then untouched and the temporary
+// file removed. The file keeps its permissions; a new file gets the process's default ones.
+bool writeFileAtomic(const std::string& path, std::string_view content, std::string* error = nullptr);
+
+// Removes from `folder` the temporary files that writeFileAtomic of a process that no longer
+// runs left behind (killed mid-write), with one trace line when there were any. Returns how
+// many were removed. Call it at start, before this process writes there.
+int removeLeftoverTemporaryFiles(const std::string& folder);
 
 // Names of the entries of a folder ("." and ".." left out) in the order the file system lists
 // them, or nullopt when it cannot be read.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "runtime/Trace.h"
 
@@ -40,13 +41,40 @@ std::string normalizePath(std::string_view path) {
     return result;
 }
 
-std::optional<std::string> readFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+namespace {
+
+const char* kindOfFile(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder, not a regular file";
+    if (S_ISFIFO(mode)) return "a named pipe, not a regular file";
+    if (S_ISSOCK(mode)) return "a socket, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file";
+    return "not a regular file";
+}
+
+std::nullopt_t failed(ReadError* error, ReadError::Kind kind, std::string reason) {
+    if (error) *error = {kind, std::move(reason)};
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> readFile(const std::string& path, ReadError* error) {
+    // Non-blocking, so opening a named pipe returns at once; regular files ignore the flag.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        int code = errno;
+        bool missing = code == ENOENT || code == ENOTDIR;
+        return failed(error, missing ? ReadError::Kind::Missing : ReadError::Kind::Unreadable, std::strerror(code));
+    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        int code = errno;
         ::close(fd);
-        return std::nullopt;
+        return failed(error, ReadError::Kind::Unreadable, std::strerror(code));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return failed(error, ReadError::Kind::NotARegularFile, kindOfFile(st.st_mode));
     }
     std::string content;
     content.reserve(static_cast<std::size_t>(st.st_size));
@@ -55,8 +83,9 @@ std::optional<std::string> readFile(const std::string& path) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
+            int code = errno;
             ::close(fd);
-            return std::nullopt;
+            return failed(error, ReadError::Kind::Unreadable, std::strerror(code));
         }
         if (n == 0) break;
         content.append(buffer, static_cast<std::size_t>(n));

@@ -18,8 +18,17 @@ namespace runtime {
 // reduces to nothing gives "".
 std::string normalizePath(std::string_view path);
 
-// The whole content of a regular file, or nullopt when it is missing or unreadable.
-std::optional<std::string> readFile(const std::string& path);
+// Why readFile gave nothing.
+struct ReadError {
+    enum class Kind { Missing, NotARegularFile, Unreadable };
+    Kind kind = Kind::Missing;
+    std::string reason;  // the system's words ("Permission denied"), or what kind of file it is
+};
+
+// The whole content of a regular file, or nullopt when it is missing, not a regular file or
+// unreadable; `error`, when given, then says which and why. The kind of file is checked
+// before anything is read, so a named pipe or a device never blocks the caller.
+std::optional<std::string> readFile(const std::string& path, ReadError* error = nullptr);
 
 }  // namespace runtime
 

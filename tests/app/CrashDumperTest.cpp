@@ -1,5 +1,6 @@
 // The crash reporter: reports of uncaught errors on the disk, and sending only where the
 // program set an endpoint and an uploader.
+#include <csignal>
 #include <filesystem>
 #include <regex>
 #include <stdexcept>
@@ -112,6 +113,48 @@ TEST_F(CrashDumperDeathTest, AnErrorNothingCaughtIsReportedAndClosesTheProgram) 
     std::string report = *storage.read("crashes/Run_4.txt");
     EXPECT_NE(report.find("error: escaped everything\n"), std::string::npos);
     EXPECT_EQ(report.find("(not available)"), std::string::npos) << "a terminate knows its stack";
+}
+
+// Recurses until the stack runs out (the bound is never reached).
+volatile int recursionBound = 1 << 30;
+int recurse(int depth) {
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    if (depth >= recursionBound) return frame[0];
+    return recurse(depth + 1) + frame[0];
+}
+
+TEST_F(CrashDumperDeathTest, AFatalSignalIsReportedAndClosesTheProgram) {
+    EXPECT_EXIT(
+        {
+            CrashDumper::install<CrashDumper>("Run_5", storage.dir, std::nullopt, true);
+            ::raise(SIGSEGV);
+        },
+        ::testing::ExitedWithCode(1), "");
+    ASSERT_TRUE(storage.exists("crashes/Run_5.txt"));
+    std::string report = *storage.read("crashes/Run_5.txt");
+    EXPECT_NE(report.find("error: Fatal signal SIGSEGV (Segmentation fault)\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find("(not available)"), std::string::npos) << "the stack is known";
+
+    // A stack overflow: the report is written from a stack of its own.
+    EXPECT_EXIT(
+        {
+            CrashDumper::install<CrashDumper>("Run_6", storage.dir, std::nullopt, true);
+            recurse(0);
+        },
+        ::testing::ExitedWithCode(1), "");
+    ASSERT_TRUE(storage.exists("crashes/Run_6.txt"));
+    EXPECT_NE(storage.read("crashes/Run_6.txt")->find("error: Fatal signal SIGSEGV"), std::string::npos);
+
+    // Uninstalled, the reporter no longer sees it.
+    EXPECT_DEATH(
+        {
+            CrashDumper::install<CrashDumper>("Run_7", storage.dir, std::nullopt, true);
+            CrashDumper::uninstall();
+            ::raise(SIGSEGV);
+        },
+        "");
+    EXPECT_FALSE(storage.exists("crashes/Run_7.txt"));
 }
 
 }  // namespace

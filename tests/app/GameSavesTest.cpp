@@ -1,8 +1,12 @@
 // The game's save files: a new save, the choice of the latest save, selection by name, and
 // the save indicator.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "GameFixture.h"
 #include "ecs/core/Entity.h"
 #include "engine/core/TransformComponent.h"
+#include "runtime/Trace.h"
 
 namespace tarnwick::engine {
 namespace {
@@ -55,6 +59,31 @@ TEST_F(GameSavesTest, TwoSavesWithinOneSecondGetDistinctNames) {
     app.reset();
     startGame({"-window"});
     EXPECT_EQ(game->allSaves.size(), 3u);
+}
+
+TEST_F(GameSavesTest, AStartSurvivesHostileFilesAndClearsWhatKilledRunsLeft) {
+    // Settings and a save of 25,000 nested arrays (50 KB): once a crash at every start.
+    const std::string deep = "{\"a\":" + std::string(25000, '[') + std::string(25000, ']') + "}";
+    storage.write("vesker_vesker.dat.json", deep);
+    writeSave("20240101100000", deep);
+    pid_t gone = ::fork();  // a process id that no longer runs
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string leftover = "vesker_vesker.dat.json.tmp-" + std::to_string(gone) + "-0123456789abcdef-4";
+    storage.write(leftover, "half a save");
+
+    runtime::trace::Capture trace;
+    startGame({"-window"});
+    EXPECT_EQ(game->gameData->data->map.size(), 0u);
+    EXPECT_TRUE(trace.contains("WARNING: Could not parse file: " + storage.path("vesker_vesker.dat.json") +
+                               " (nested deeper than 512 levels)"))
+        << trace.text();
+    EXPECT_EQ(storage.read("vesker_vesker.dat.json.broken"), deep);
+    EXPECT_EQ(storage.read("vesker_20240101100000.dat.json.broken"), deep);
+    ASSERT_EQ(game->allSaves.size(), 1u) << "listed, empty";
+    EXPECT_FALSE(storage.exists(leftover));
+    EXPECT_FALSE(trace.contains(".tmp-")) << "removed before the listing";
 }
 
 TEST_F(GameSavesTest, TheLatestSaveIsChosenByItsDate) {

@@ -2,11 +2,14 @@
 // refused writes, dates, and which files count as saves.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "StorageFixture.h"
+#include "platform/Unprivileged.h"
 #include "engine/PersistedData.h"
 #include "runtime/Json.h"
 #include "runtime/Reflect.h"
@@ -51,12 +54,27 @@ TEST_F(PersistedDataTest, NamesThatCouldLeaveTheStorageFolderAreRefused) {
         EXPECT_EQ(store.dataName, "safe") << "a refused name is not taken";
         EXPECT_TRUE(trace.contains("Refused data name")) << trace.text();
 
+        EXPECT_FALSE(store.save()) << "the kept name is not the file that was asked for";
+        EXPECT_TRUE(trace.contains("Not saving the store: the data name it was loaded with was refused"))
+            << trace.text();
+
+        PersistedData unnamed;
+        EXPECT_FALSE(unnamed.load(name));
+        EXPECT_FALSE(unnamed.save()) << "no store of the empty name instead";
+
         store.dataName = name;
         EXPECT_FALSE(store.save());
     }
     // Nothing was written anywhere: not outside, not inside.
     EXPECT_FALSE(std::filesystem::exists(parent / "outside.dat.json"));
     EXPECT_TRUE(std::filesystem::is_empty(storage.dir));
+
+    // A store loaded again under an accepted name saves as usual.
+    PersistedData store;
+    EXPECT_FALSE(store.load("../outside"));
+    EXPECT_FALSE(store.load("fine"));
+    EXPECT_TRUE(store.save());
+    EXPECT_TRUE(storage.exists("vesker_fine.dat.json"));
 }
 
 // ---- content ------------------------------------------------------------------------------
@@ -139,11 +157,32 @@ TEST_F(PersistedDataTest, ABrokenFileIsMovedAsideAndSurvivesTheNextSave) {
     EXPECT_EQ(storage.read("vesker_s.dat.json"), R"({"date":"2024-01-31 12:34:56"})");
 }
 
-TEST_F(PersistedDataTest, ATopLevelValueThatIsNoObjectGivesAnEmptyStore) {
-    storage.write("vesker_s.dat.json", "[1,2]");
-    PersistedData store;
-    EXPECT_TRUE(store.load("s"));
-    EXPECT_EQ(store.data->map.size(), 0u);
+TEST_F(PersistedDataTest, ContentThatIsNoStoreIsMovedAsideLikeABrokenFile) {
+    struct Case {
+        std::string content, reason;
+    };
+    const Case cases[] = {
+        {"[1,2]", "the top-level value is not an object"},
+        {"\"text\"", "the top-level value is not an object"},
+        {"null", "the top-level value is not an object"},
+        // What a hostile file holds: 25,000 levels under one key, 50 KB.
+        {"{\"a\":" + std::string(25000, '[') + std::string(25000, ']') + "}", "nested deeper than 512 levels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content.substr(0, 20));
+        std::filesystem::remove(storage.path("vesker_s.dat.json.broken"));
+        storage.write("vesker_s.dat.json", c.content);
+        PersistedData store;
+        runtime::trace::Capture trace;
+        EXPECT_FALSE(store.load("s"));
+        EXPECT_EQ(store.data->map.size(), 0u);
+        EXPECT_TRUE(trace.contains("WARNING: Could not parse file: " + storage.path("vesker_s.dat.json") + " (" +
+                                   c.reason))
+            << trace.text();
+        EXPECT_EQ(storage.read("vesker_s.dat.json.broken"), c.content);
+        ASSERT_TRUE(store.save());
+        EXPECT_EQ(storage.read("vesker_s.dat.json.broken"), c.content) << "the next save keeps it";
+    }
 }
 
 // ---- failed writes ----------------------------------------------------------------------------
@@ -182,20 +221,36 @@ TEST_F(PersistedDataTest, AFailedWriteIsReportedAndLeavesTheOldFileWhole) {
         FileSizeLimit limit(64);  // the whole store no longer fits: the disk is "full"
         EXPECT_FALSE(store.save());
     }
-    EXPECT_TRUE(trace.contains("ERROR! Could not write file: " + storage.path("vesker_s.dat.json")))
-        << trace.text();
+    EXPECT_TRUE(trace.contains("ERROR! Could not write file: " + storage.path("vesker_s.dat.json") +
+                               " (cannot write the temporary file: File too large)"))
+        << "with the system's reason: " << trace.text();
     EXPECT_EQ(storage.read("vesker_s.dat.json"), before);
     EXPECT_EQ(store.get("goons").asString().size(), 4096u) << "the entries stay as they are";
     for (const auto& entry : std::filesystem::directory_iterator(storage.dir))
         EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
             << "no temporary file left";
 
-    // set with writeNow goes the same way.
+    // set with writeNow goes the same way; the same failure again is not traced again.
     {
         FileSizeLimit limit(64);
         store.set("more", Value(1));
+        store.set("more", Value(2));
     }
     EXPECT_EQ(storage.read("vesker_s.dat.json"), before);
+    EXPECT_EQ(std::count_if(trace.lines().begin(), trace.lines().end(),
+                            [](const auto& line) { return line.message.find("ERROR!") == 0; }),
+              1)
+        << trace.text();
+
+    // Once a save went through, a new failure is traced again.
+    ASSERT_TRUE(store.save());
+    {
+        FileSizeLimit limit(64);
+        EXPECT_FALSE(store.save());
+    }
+    EXPECT_EQ(std::count_if(trace.lines().begin(), trace.lines().end(),
+                            [](const auto& line) { return line.message.find("ERROR!") == 0; }),
+              2);
 }
 
 TEST_F(PersistedDataTest, AFolderInThePlaceOfTheFileIsAFailedWrite) {
@@ -219,6 +274,95 @@ TEST_F(PersistedDataTest, AValueThatCannotBeWrittenAsJsonIsAFailedWrite) {
     EXPECT_TRUE(trace.contains("ERROR! Could not write file: " + storage.path("vesker_s.dat.json")))
         << trace.text();
     EXPECT_EQ(storage.read("vesker_s.dat.json"), before);
+}
+
+// A value nested `depth` arrays deep.
+Value nestedValue(int depth) {
+    Value v(1);
+    for (int i = 0; i < depth; ++i) v = Value(runtime::newArray({v}));
+    return v;
+}
+
+TEST_F(PersistedDataTest, AValueTooDeepOrContainingItselfIsAFailedWrite) {
+    PersistedData store;
+    store.load("s");
+    store.set("loot", Value(5));
+    const std::optional<std::string> before = storage.read("vesker_s.dat.json");
+    for (int depth : {30000, 40000}) {
+        SCOPED_TRACE(depth);
+        runtime::trace::Capture trace;
+        store.set("deep", nestedValue(depth), false);
+        EXPECT_FALSE(store.save());
+        EXPECT_TRUE(trace.contains("ERROR! Could not write file: " + storage.path("vesker_s.dat.json") +
+                                   " (nested deeper than 512 levels)") ||
+                    depth == 40000)  // the same failure again is not traced again
+            << trace.text();
+        EXPECT_EQ(storage.read("vesker_s.dat.json"), before);
+    }
+    store.set("deep", nestedValue(100), false);
+    EXPECT_TRUE(store.save()) << "deep but within bounds";
+    PersistedData again;
+    EXPECT_TRUE(again.load("s"));
+
+    runtime::trace::Capture trace;
+    store.set("self", Value(store.data), false);
+    EXPECT_FALSE(store.save());
+    EXPECT_TRUE(trace.contains("(the value contains itself)")) << trace.text();
+    store.remove("self");
+}
+
+// ---- files that cannot be read ----------------------------------------------------------
+
+// Kills the test instead of letting it hang when a call blocks.
+class HangGuard {
+public:
+    explicit HangGuard(unsigned seconds) { ::alarm(seconds); }
+    ~HangGuard() { ::alarm(0); }
+};
+
+TEST_F(PersistedDataTest, AFileThePlayerCannotReadIsLeftInPlaceAndNotSavedOver) {
+    const std::string content = R"({"loot":1000,"date":"2024-01-01 10:00:00"})";
+    storage.write("vesker_20240101100000.dat.json", content);
+    const std::string file = storage.path("vesker_20240101100000.dat.json");
+    ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+    ASSERT_EQ(::chmod(storage.dir.c_str(), 0777), 0);  // the player's folder: only the file is locked
+    testing_support::runUnprivileged([&] {
+        runtime::trace::Capture trace;
+        auto saves = PersistedData::listSaves("vesker");
+        ASSERT_EQ(saves.size(), 1u) << "still listed";
+        EXPECT_EQ(saves[0]->data->map.size(), 0u);
+        EXPECT_TRUE(trace.contains("WARNING: Could not read file: " + file + " (Permission denied); it is left in place"))
+            << trace.text();
+        EXPECT_FALSE(saves[0]->save());
+        EXPECT_TRUE(trace.contains("ERROR! Could not write file: " + file)) << trace.text();
+        EXPECT_FALSE(trace.contains("Moved the broken file aside"));
+    });
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    EXPECT_EQ(storage.read("vesker_20240101100000.dat.json"), content);
+    EXPECT_FALSE(storage.exists("vesker_20240101100000.dat.json.broken"));
+
+    // Readable again, it loads as the save it is.
+    PersistedData store;
+    EXPECT_TRUE(store.load("20240101100000"));
+    EXPECT_EQ(store.get("loot").asInt(), 1000);
+}
+
+TEST_F(PersistedDataTest, APipeOrFolderNamedLikeAStoreIsPassedOver) {
+    ASSERT_EQ(::mkfifo(storage.path("vesker_vesker.dat.json").c_str(), 0666), 0);
+    ASSERT_EQ(::mkfifo(storage.path("vesker_20240101100000.dat.json").c_str(), 0666), 0);
+    std::filesystem::create_directory(storage.path("vesker_20240202100000.dat.json"));
+    HangGuard guard(20);  // opening a pipe for reading waits for a writer unless told not to
+    runtime::trace::Capture trace;
+    PersistedData settings;
+    EXPECT_FALSE(settings.load("vesker"));
+    EXPECT_TRUE(trace.contains("WARNING: Could not read file: " + storage.path("vesker_vesker.dat.json") +
+                               " (a named pipe, not a regular file); it is left in place"))
+        << trace.text();
+    EXPECT_FALSE(settings.save());
+    EXPECT_EQ(PersistedData::listSaves("vesker").size(), 2u);
+    EXPECT_TRUE(trace.contains("(a folder, not a regular file)")) << trace.text();
+    EXPECT_EQ(std::filesystem::status(storage.path("vesker_vesker.dat.json")).type(),
+              std::filesystem::file_type::fifo);
 }
 
 // ---- dates --------------------------------------------------------------------------------

@@ -1,13 +1,18 @@
 // The main class as the program starts it: crash reporting first, then the shell, full screen
 // by default, the ready callback, frames until the window closes, and crash reports that stay
 // on the disk.
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <stdexcept>
 
 #include "GameFixture.h"
+#include "engine/EntityDefinitionsLoader.h"
 #include "heist/TheQuendrel.h"
 #include "heist/TheQuendrelCrashDumper.h"
 #include "platform/OpenGLView.h"
+#include "runtime/Assets.h"
+#include "runtime/Trace.h"
 
 namespace vesker {
 namespace {
@@ -65,6 +70,21 @@ TEST_F(TheQuendrelTest, StartsWithTheCrashReporterAndRunsFramesInAWindow) {
     EXPECT_EQ(frames, 2) << "the frame loop runs";
 }
 
+TEST_F(TheQuendrelTest, AbsentDefinitionFilesAreNamedInOneLine) {
+    std::size_t absent = 0;
+    for (const std::string& path : tarnwick::engine::EntityDefinitionsLoader::startupFiles())
+        if (!runtime::assets::exists(path)) ++absent;
+    runtime::trace::Capture trace;
+    startQuendrel({"-window"});
+    EXPECT_FALSE(trace.contains("WARNING: Could not read file: assets/definitions/")) << trace.text();
+    const std::string summary =
+        "WARNING: " + std::to_string(absent) + " of the 24 definition files are absent and were skipped: ";
+    EXPECT_EQ(std::count_if(trace.lines().begin(), trace.lines().end(),
+                            [&](const auto& line) { return line.message.rfind(summary, 0) == 0; }),
+              absent > 0 ? 1 : 0)
+        << trace.text();
+}
+
 TEST_F(TheQuendrelTest, FullScreenIsTheDefaultAndReadyFollowsTheSwitch) {
     startQuendrel({});
     EXPECT_FALSE(quendrel->readyCallbackCalled());
@@ -120,6 +140,24 @@ TEST_F(TheQuendrelTest, ACrashIsWrittenToTheStorageFolderAndNotSent) {
     EXPECT_EQ(sent, 1);
     EXPECT_EQ(crashReports().size(), 3u);
     app->stage().removeChild(bomb);
+}
+
+using TheQuendrelDeathTest = TheQuendrelTest;
+
+TEST_F(TheQuendrelDeathTest, ACrashDuringTheStartIsReported) {
+    EXPECT_EXIT(
+        {
+            // The crash strikes while Game's constructor lists the saves.
+            runtime::trace::setSink([](const runtime::trace::Line& line) {
+                if (line.message.rfind("Reading save-files from: ", 0) == 0) ::raise(SIGSEGV);
+            });
+            startQuendrel({"-window"});
+        },
+        ::testing::ExitedWithCode(1), "");
+    std::vector<std::string> reports = crashReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].rfind("TheQuendrel_", 0), 0u);
+    EXPECT_NE(storage.read("crashes/" + reports[0])->find("error: Fatal signal SIGSEGV"), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "platform/Files.h"
 #include "platform/Process.h"
+#include "platform/Unprivileged.h"
 
 namespace platform {
 namespace {
@@ -93,22 +95,112 @@ TEST_F(FilesTest, AWriteThatFailsMidwayLeavesTheOldFileIntact) {
 }
 
 TEST_F(FilesTest, AWriteIntoAReadOnlyFolderLeavesTheOldFileIntact) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     const std::string file = path("save.dat.json");
     ASSERT_TRUE(writeFileAtomic(file, "old save"));
-    fs::permissions(dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-    EXPECT_FALSE(writeFileAtomic(file, "new save"));
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
+    testing_support::runUnprivileged([&] {
+        std::string error;
+        EXPECT_FALSE(writeFileAtomic(file, "new save", &error));
+        EXPECT_EQ(error, "cannot create the temporary file beside it: Permission denied");
+        EXPECT_EQ(readFile(file), "old save");
+    });
     EXPECT_EQ(readFile(file), "old save");
     EXPECT_EQ(entries(), (std::vector<std::string>{"save.dat.json"}));
 }
 
-TEST_F(FilesTest, ReadingGivesNothingForWhatIsNoReadableFile) {
-    EXPECT_EQ(readFile(path("absent")), std::nullopt);
-    EXPECT_EQ(readFile(dir), std::nullopt);
-    EXPECT_FALSE(fileExists(path("absent")));
-    EXPECT_FALSE(fileExists(dir));
-    EXPECT_TRUE(isDirectory(dir));
+TEST_F(FilesTest, FailedWritesSayWhy) {
+    std::string error;
+    EXPECT_FALSE(writeFileAtomic(path("missing/file.json"), "x", &error));
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+
+    fs::create_directory(path("taken"));
+    EXPECT_FALSE(writeFileAtomic(path("taken"), "x", &error));
+    EXPECT_EQ(error, "cannot rename the temporary file over it: Is a directory");
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool written = writeFileAtomic(path("big.json"), std::string(100, 'n'), &error);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, "cannot write the temporary file: File too large");
+}
+
+// Kills the test instead of letting it hang when a call blocks.
+class HangGuard {
+public:
+    explicit HangGuard(unsigned seconds) { ::alarm(seconds); }
+    ~HangGuard() { ::alarm(0); }
+};
+
+TEST_F(FilesTest, ReadingSaysWhyAndNeverWaitsOnAPipe) {
+    ReadError error;
+    EXPECT_EQ(readFile(path("absent"), &error), std::nullopt);
+    EXPECT_EQ(error.kind, ReadError::Kind::Missing);
+
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0666), 0);
+    {
+        HangGuard guard(10);  // opening a pipe for reading waits for a writer unless told not to
+        EXPECT_EQ(readFile(path("pipe"), &error), std::nullopt);
+    }
+    EXPECT_EQ(error.kind, ReadError::Kind::NotARegularFile);
+    EXPECT_EQ(error.reason, "a named pipe, not a regular file");
+    EXPECT_EQ(readFile(dir, &error), std::nullopt);
+    EXPECT_EQ(error.kind, ReadError::Kind::NotARegularFile);
+
+    const std::string secret = path("secret.json");
+    ASSERT_TRUE(writeFileAtomic(secret, "{}"));
+    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    testing_support::runUnprivileged([&] {
+        ReadError denied;
+        EXPECT_EQ(readFile(secret, &denied), std::nullopt);
+        EXPECT_EQ(denied.kind, ReadError::Kind::Unreadable);
+        EXPECT_EQ(denied.reason, "Permission denied");
+    });
+}
+
+TEST_F(FilesTest, LeftoversOfProcessesThatAreGoneAreRemoved) {
+    pid_t gone = ::fork();  // a process id that no longer runs
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string goneId = std::to_string(gone), liveId = std::to_string(::getppid());
+    const std::string ownId = std::to_string(::getpid());
+    const std::vector<std::string> leftovers = {
+        "save.dat.json.tmp-" + goneId + "-3",                     // the former naming
+        "save.dat.json.tmp-" + goneId + "-0123456789abcdef-0",    // a killed writer
+        "vesker_vesker.dat.json.tmp-" + ownId + "-fedcba9876543210-7",  // an earlier process of our id
+    };
+    const std::vector<std::string> kept = {
+        "save.dat.json",
+        "save.dat.json.tmp-" + liveId + "-0123456789abcdef-0",  // its writer still runs
+        "notes.tmp-x",
+        "report.tmp-",
+    };
+    for (const auto& names : {leftovers, kept})
+        for (const std::string& name : names) std::ofstream(path(name)) << "partial";
+    fs::create_directory(path("folder.tmp-" + goneId + "-1"));  // only files are removed
+
+    EXPECT_EQ(removeLeftoverTemporaryFiles(dir), 3);
+    std::vector<std::string> expected = kept;
+    expected.push_back("folder.tmp-" + goneId + "-1");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries(), expected);
+
+    // The files this process writes are never taken for leftovers, and a name an earlier
+    // process of the same id used does not stand in the way.
+    for (int n = 0; n < 500; ++n) std::ofstream(path("save.dat.json.tmp-" + ownId + "-" + std::to_string(n)));
+    ASSERT_TRUE(writeFileAtomic(path("save.dat.json"), "new"));
+    EXPECT_EQ(readFile(path("save.dat.json")), "new");
+    EXPECT_EQ(removeLeftoverTemporaryFiles(dir), 500);
+    EXPECT_EQ(entries(), expected);
 }
 
 TEST_F(FilesTest, ListingGivesTheEntryNamesOrNothingForAFolderThatCannotBeRead) {

@@ -72,7 +72,7 @@ void RenderScene::SetUp() {
     registerRenderSystemClasses();
     context = std::make_unique<RenderingContext>(kWidth, kHeight);
     context->init();
-    sheets = runtime::make<SpritesheetManager>(game, *context);
+    sheets = std::make_unique<SpritesheetManager>(game, *context);
     for (const char* name : {"tiles", "characters", "lights"}) {
         auto entry = runtime::newRecord();
         entry->set("bitmap", std::string("assets/spritesheets/") + name + ".png");
@@ -106,7 +106,7 @@ void RenderScene::TearDown() {
     engine = nullptr;
     ecs::core::Entity::clearEntityPools();
     sheets->destroy();
-    sheets = nullptr;
+    sheets.reset();
     context->destroy();
     context.reset();
     runtime::assets::setRoot(previousRoot_);

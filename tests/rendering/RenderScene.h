@@ -74,7 +74,7 @@ protected:
     std::unique_ptr<platform::Application> app;
     TestGame game;
     std::unique_ptr<tarnwick::engine::rendering::RenderingContext> context;
-    runtime::Ref<tarnwick::engine::rendering::SpritesheetManager> sheets;
+    std::unique_ptr<tarnwick::engine::rendering::SpritesheetManager> sheets;  // pinned: deleted by its owner
     runtime::Ref<ecs::core::Engine> engine;
     tarnwick::engine::rendering::CameraSystem* cameras = nullptr;
     tarnwick::engine::rendering::RenderSystem* renderer = nullptr;

@@ -30,3 +30,101 @@ TEST(Json, BrokenTextGivesNothing) {
     EXPECT_FALSE(json::parse("{\"a\":"));
     EXPECT_FALSE(json::parse(""));
 }
+
+namespace {
+
+// `depth` arrays inside one another, around one number: [[[1]]] for 3.
+std::string nestedArrays(int depth) { return std::string(depth, '[') + "1" + std::string(depth, ']'); }
+
+Value nestedValue(int depth) {
+    Value v(1);
+    for (int i = 0; i < depth; ++i) v = Value(newArray({v}));
+    return v;
+}
+
+}  // namespace
+
+TEST(Json, TextNestedDeeperThanTheLimitDoesNotParse) {
+    EXPECT_TRUE(json::parse(nestedArrays(json::kMaxDepth)));
+    std::string error;
+    EXPECT_FALSE(json::parse(nestedArrays(json::kMaxDepth + 1), &error));
+    EXPECT_NE(error.find("nested deeper than 512 levels"), std::string::npos) << error;
+
+    // What a hostile save holds: 25,000 levels under a key, 50 KB of text.
+    std::string hostile = "{\"a\":" + nestedArrays(25000) + "}";
+    error.clear();
+    EXPECT_FALSE(json::parse(hostile, &error));
+    EXPECT_NE(error.find("nested deeper"), std::string::npos) << error;
+
+    error.clear();
+    EXPECT_FALSE(json::parse("{\"a\":", &error));
+    EXPECT_FALSE(error.empty()) << "a syntax error says why too";
+}
+
+TEST(Json, AValueNestedDeeperThanTheLimitOrContainingItselfIsNotWritten) {
+    EXPECT_EQ(json::stringify(nestedValue(json::kMaxDepth)), nestedArrays(json::kMaxDepth));
+    for (int depth : {json::kMaxDepth + 1, 40000}) {
+        SCOPED_TRACE(depth);
+        try {
+            json::stringify(nestedValue(depth));
+            ADD_FAILURE() << "written";
+        } catch (const json::Error& e) {
+            EXPECT_NE(std::string(e.what()).find("nested deeper than 512 levels"), std::string::npos) << e.what();
+        }
+    }
+
+    auto record = newRecord();
+    auto list = newArray();
+    record->set("list", Value(list));
+    list->push(Value(record));  // record -> list -> record -> ...
+    auto self = newRecord();
+    self->set("self", Value(self));
+    for (const Value& cyclic : {Value(record), Value(self)}) {
+        try {
+            json::stringify(cyclic);
+            ADD_FAILURE() << "written";
+        } catch (const json::Error& e) {
+            EXPECT_STREQ(e.what(), "the value contains itself");
+        }
+    }
+    list->items.clear();  // let the values go
+    self->remove("self");
+
+    // A value shared (not contained in itself) is written wherever it stands.
+    auto shared = newRecord();
+    shared->set("n", Value(1));
+    EXPECT_EQ(json::stringify(Value(newArray({Value(shared), Value(shared)}))), R"([{"n":1},{"n":1}])");
+}
+
+TEST(Json, TextThatIsNotUtf8IsNotWritten) {
+    EXPECT_THROW(json::stringify(Value(std::string("\xff\xfe"))), json::Error);
+}
+
+TEST(Json, ManyKeysRoundTripInOrder) {
+    // Fast only when reading and writing take linear time (a key scan per member would take
+    // minutes here).
+    constexpr int kKeys = 200000;
+    std::string text = "{";
+    for (int i = 0; i < kKeys; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(kKeys - i) + "\":" + std::to_string(i);
+    text += "}";
+    auto v = json::parse(text);
+    ASSERT_TRUE(v);
+    const Record* r = v->as<Record>();
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->size(), static_cast<std::size_t>(kKeys));
+    EXPECT_EQ(r->fields.entries().front().first, "k200000");
+    EXPECT_EQ(r->get("k1").asInt(), kKeys - 1);
+    EXPECT_EQ(json::stringify(*v), text);
+
+    auto map = make<StringMap>();
+    for (int i = 0; i < kKeys; ++i) map->map.set("m" + std::to_string(i), Value(i));
+    std::string written = json::stringify(Value(map));
+    EXPECT_EQ(written.substr(0, 16), R"({"m0":0,"m1":1,")");
+    EXPECT_EQ(json::parse(written)->as<Record>()->size(), static_cast<std::size_t>(kKeys));
+}
+
+TEST(Json, ARepeatedKeyKeepsItsFirstPlaceAndTheLastValue) {
+    auto v = json::parse(R"({"a":1,"b":2,"a":3})");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(json::stringify(*v), R"({"a":3,"b":2})");
+}

@@ -1,0 +1,9 @@
+// The AI brains: each character's states and reactions in priority order, and its flags.
+[
+    {
+        name: "guard",
+        states: ["lockdown", "investigate", "patrol"],
+        reactions: ["alarmRaised", "hearNoise"],
+        flagStates: {onDuty: true}
+    }
+]

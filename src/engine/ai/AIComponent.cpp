@@ -1,0 +1,143 @@
+#include "engine/ai/AIComponent.h"
+
+#include "runtime/Reflect.h"
+
+namespace tarnwick::engine::ai {
+
+using runtime::Record;
+using runtime::Ref;
+using runtime::Value;
+
+namespace {
+Value optionalText(const std::optional<std::string>& s) { return s ? Value(*s) : Value(); }
+std::optional<std::string> textOrNull(const Value& v) {
+    if (v.isNull()) return std::nullopt;
+    return runtime::toString(v);
+}
+bool truthy(const Value& v) { return v.isBool() ? v.asBool() : v.isNumber() ? v.asNumber() != 0 : false; }
+}  // namespace
+
+QUENDREL_DEFINE_CLASS(AIComponent, "tarnwick.engine.ai.AIComponent", &Component::staticClass(),
+                      [](runtime::ClassBuilder<AIComponent>& b) {
+                          using T = AIComponent;
+                          b.field("currentNode", &T::currentNode);
+                          b.field("checkState", &T::checkState);
+                          b.field("currentStateName", [](T& c) { return optionalText(c.currentStateName); },
+                                  [](T& c, const Value& v) { c.currentStateName = textOrNull(v); });
+                          b.field("currentStateDuration", &T::currentStateDuration);
+                          b.field("currentPlan", &T::currentPlan);
+                          b.field("pathFindDelay", &T::pathFindDelay);
+                          b.method("set_flagStates", &T::set_flagStates);
+                          b.method("get_flagStates", &T::get_flagStates);
+                          b.method("set_timedFlags", &T::set_timedFlags);
+                          b.method("get_timedFlags", &T::get_timedFlags);
+                          b.field("targetEntity", &T::targetEntity);
+                          b.field("brain", [](T& c) { return optionalText(c.brain); },
+                                  [](T& c, const Value& v) { c.brain = textOrNull(v); });
+                          b.methodRaw("isFlagSet", [](T& c, runtime::Args a) { return Value(c.isFlagSet(runtime::toString(runtime::argAt(a, 0)))); });
+                          b.methodRaw("forceNamedState", [](T& c, runtime::Args a) {
+                              c.forceNamedState(runtime::toString(runtime::argAt(a, 0)));
+                              return Value();
+                          });
+                          b.method("reset", &T::reset);
+                          b.constructor(componentConstructor<T>());
+                      })
+
+Value AIComponent::set_flagStates(const Value& values) {
+    _flagStates.clear();
+    if (auto* r = values.as<Record>())
+        for (const auto& [k, v] : r->fields.entries()) _flagStates.set(k, truthy(v));
+    return get_flagStates();
+}
+
+Value AIComponent::get_flagStates() {
+    auto r = runtime::newRecord();
+    for (const auto& [k, v] : _flagStates.entries()) r->set(k, v);
+    return r;
+}
+
+Value AIComponent::set_timedFlags(const Value& values) {
+    _timedFlags.clear();
+    if (auto* r = values.as<Record>())
+        for (const auto& [k, v] : r->fields.entries()) _timedFlags.set(k, v.isNull() ? 0.0 : runtime::toNumber(v));
+    return get_timedFlags();
+}
+
+Value AIComponent::get_timedFlags() {
+    auto r = runtime::newRecord();
+    for (const auto& [k, v] : _timedFlags.entries()) r->set(k, v);
+    return r;
+}
+
+bool AIComponent::isFlagSet(std::string_view name) const {
+    if (const bool* f = _flagStates.find(name); f && *f) return true;
+    const double* t = _timedFlags.find(name);
+    return t && *t >= 0;
+}
+
+Record* AIComponent::getState(std::string_view name) const {
+    for (const auto& s : states) {
+        const Value* n = s->find("name");
+        if (n && n->isString() && n->asString() == name) return s.get();
+    }
+    return nullptr;
+}
+
+Plan* AIComponent::getStatePlan(std::string_view name) const {
+    Record* s = getState(name);
+    return s ? s->get("currentPlan").as<Plan>() : nullptr;
+}
+
+void AIComponent::forceNamedState(std::string_view name) {
+    Plan* plan = getStatePlan(name);
+    if (!plan)
+        checkState = true;
+    else
+        forceNewState(Ref<Plan>(plan), std::string(name));
+}
+
+void AIComponent::forceNewState(Ref<Plan> plan, std::optional<std::string> name) {
+    currentStateName = name ? std::move(name) : std::optional<std::string>("Forced state");
+    currentState = nullptr;
+    currentPlan = std::move(plan);
+}
+
+void AIComponent::replaceStatePlan(Ref<Plan> plan, std::string_view name) {
+    Record* s = getState(name);
+    if (!s) return;
+    s->set("currentPlan", Value(plan));
+    if (currentStateName && *currentStateName == name) currentPlan = std::move(plan);
+}
+
+void AIComponent::reset() {
+    currentNode = nullptr;
+    currentState = nullptr;
+    currentStateName = std::string();
+    for (const auto& s : states) s->set("currentPlan", Value());
+    checkState = true;
+    if (currentPlan) currentPlan->clear();
+    targetEntity = nullptr;
+    _flagStates.clear();
+    _timedFlags.clear();
+}
+
+std::string AIComponent::toString() const {
+    auto* self = const_cast<AIComponent*>(this);
+    std::string flags = runtime::toString(self->get_flagStates());
+    std::string spaced;
+    for (char c : flags) {
+        spaced += c;
+        if (c == ',') spaced += '\n';
+    }
+    return "AIComponent s: \"" + (currentStateName ? *currentStateName : std::string("null")) + "\" (" +
+           runtime::toString(Value(currentState)) + "),\n f: " + spaced + ",\n p: " +
+           runtime::toString(Value(currentPlan)) + ",\n n: " + runtime::toString(Value(currentNode));
+}
+
+const ecs::core::NodeClass& AIComponentNode::nodeClass() {
+    static const auto cls = ecs::core::NodeClass::make<AIComponentNode>(
+        "tarnwick.engine.ai.AIComponentNode", {ecs::core::NodeClass::field<&AIComponentNode::ai>("ai")});
+    return cls;
+}
+
+}  // namespace tarnwick::engine::ai

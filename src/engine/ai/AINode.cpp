@@ -1,0 +1,119 @@
+#include "engine/ai/AINode.h"
+
+#include <cmath>
+
+#include "runtime/GeomValues.h"
+#include "runtime/Reflect.h"
+
+namespace tarnwick::engine::ai {
+
+using runtime::Value;
+
+int AINode::nodeIdCounter = 0;
+
+QUENDREL_DEFINE_CLASS(AINode, "tarnwick.engine.ai.AINode", nullptr, [](runtime::ClassBuilder<AINode>& b) {
+    using T = AINode;
+    b.field("entity", [](T& n) { return Value(n.entity); });
+    b.field("cost", &T::cost);
+    b.field("position", &T::position);
+    b.field("distance", &T::distance);
+    b.field("heuristic", &T::heuristic);
+    b.field("inQueue", &T::inQueue);
+    b.field("killme", &T::killme);
+    b.field("continuousExecution", &T::continuousExecution);
+    b.field("id", [](T& n) { return Value(n.id); });
+    b.method("get_transform", &T::get_transform);
+    b.method("reset", &T::reset);
+    b.method("toStep", &T::toStep);
+})
+
+QUENDREL_DEFINE_CLASS(Plan, "tarnwick.engine.ai.Plan", nullptr, [](runtime::ClassBuilder<Plan>& b) {
+    b.field("length", [](Plan& p) { return Value(p.length()); });
+})
+
+QUENDREL_DEFINE_CLASS(CheckStateAINode, "tarnwick.engine.ai.CheckStateAINode", &AINode::staticClass(),
+                      [](runtime::ClassBuilder<CheckStateAINode>&) {})
+
+AINode::AINode(ecs::core::Entity* e, std::optional<geom::Vec2> p) : entity(e), _position(p), id(nextNodeId()) {}
+
+AINode::~AINode() = default;
+
+int AINode::nextNodeId() { return ++nodeIdCounter; }
+
+void AINode::setEntity(ecs::core::Entity* e) { entity = runtime::Ref<ecs::core::Entity>(e); }
+
+core::TransformComponent* AINode::get_transform() {
+    if (_transform || !entity) return _transform.get();
+    _transform = runtime::Ref<core::TransformComponent>(entity->get<core::TransformComponent>());
+    return _transform.get();
+}
+
+std::optional<geom::Vec2> AINode::getPosition() {
+    if (_position) return _position;
+    if (core::TransformComponent* t = get_transform()) return t->get_position();
+    return std::nullopt;
+}
+
+void AINode::reset() {
+    distance = 0;
+    heuristic = 0;
+    inQueue = false;
+}
+
+double AINode::distanceTo(AINode& other) {
+    if (!entity || !other.entity) return 0;
+    if (const double* d = distanceCache.find(other.id)) return *d;
+    const double d = calculateDistanceTo(other);
+    distanceCache.set(other.id, d);
+    return d;
+}
+
+double AINode::calculateDistanceTo(AINode& other) {
+    core::TransformComponent* a = get_transform();
+    core::TransformComponent* b = other.get_transform();
+    if (!a || !b) return 0;
+    const geom::Vec2 pa = a->get_position();
+    const geom::Vec2& pb = b->get_position();
+    const double dx = pb.x - pa.x, dy = pb.y - pa.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+int AINode::compare(const AINode& other) const {
+    const double d = other.heuristic - heuristic;
+    return d > 0 ? 1 : d < 0 ? -1 : 0;
+}
+
+Value AINode::toStep() {
+    auto params = runtime::newRecord();
+    params->set("waypoint", Value(this));
+    auto step = runtime::newRecord();
+    step->set("name", "gotoWaypoint");
+    step->set("params", params);
+    return step;
+}
+
+std::string AINode::toString() const {
+    auto* self = const_cast<AINode*>(this);
+    std::string out(getClass()->shortName());
+    out += ", ";
+    std::optional<geom::Vec2> p = self->getPosition();
+    out += p ? runtime::toString(runtime::toValue(*p)) : std::string("null");
+    return out;
+}
+
+std::string Plan::toString() const {
+    std::string out = "[";
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (i) out += ",";
+        out += steps[i] ? steps[i]->toString() : std::string("null");
+    }
+    return out + "]";
+}
+
+Value CheckStateAINode::toStep() {
+    auto step = runtime::newRecord();
+    step->set("name", "checkState");
+    return step;
+}
+
+}  // namespace tarnwick::engine::ai

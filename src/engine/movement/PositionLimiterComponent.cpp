@@ -1,0 +1,33 @@
+#include "engine/movement/PositionLimiterComponent.h"
+
+#include "runtime/GeomValues.h"
+
+namespace tarnwick::engine::movement {
+
+using runtime::numberToString;
+using runtime::Value;
+
+std::string PositionLimiterComponent::toString() const {
+    return "Position Limiter " + numberToString(minX) + "," + numberToString(minY) + " to " + numberToString(maxX) +
+           "," + numberToString(maxY);
+}
+
+QUENDREL_DEFINE_CLASS(PositionLimiterComponent, "tarnwick.engine.movement.PositionLimiterComponent",
+                      &Component::staticClass(), [](runtime::ClassBuilder<PositionLimiterComponent>& b) {
+                          using T = PositionLimiterComponent;
+                          QUENDREL_FIELD(b, minX);
+                          QUENDREL_FIELD(b, minY);
+                          QUENDREL_FIELD(b, maxX);
+                          QUENDREL_FIELD(b, maxY);
+                          b.field(
+                              "target", [](T& c) { return c.target ? runtime::toValue(*c.target) : Value(); },
+                              [](T& c, const Value& v) {
+                                  if (v.isNull())
+                                      c.target.reset();
+                                  else
+                                      c.target = runtime::fromValue<geom::Vec2>(v);
+                              });
+                          b.constructor(componentConstructor<PositionLimiterComponent>());
+                      })
+
+}  // namespace tarnwick::engine::movement

@@ -1,0 +1,49 @@
+#include "engine/movement/ShakeComponent.h"
+
+#include "engine/rendering/CameraComponent.h"
+#include "runtime/GeomValues.h"
+
+namespace tarnwick::engine::movement {
+
+using runtime::numberToString;
+using runtime::Value;
+
+std::string ShakeComponent::toString() const {
+    return "Shake: " + numberToString(elapsed) + "/" + numberToString(duration) +
+           " with magnitude: " + numberToString(magnitude);
+}
+
+CameraShakerComponent::~CameraShakerComponent() = default;
+
+std::string CameraShakerComponent::toString() const {
+    return "Shake Camera: " + numberToString(elapsed) + "/" + numberToString(duration) +
+           " with magnitude: " + numberToString(magnitude);
+}
+
+QUENDREL_DEFINE_CLASS(ShakeComponent, "tarnwick.engine.movement.ShakeComponent", &Component::staticClass(),
+                      [](runtime::ClassBuilder<ShakeComponent>& b) {
+                          using T = ShakeComponent;
+                          QUENDREL_FIELD(b, duration);
+                          QUENDREL_FIELD(b, magnitude);
+                          QUENDREL_FIELD(b, useUnadjustedFrameTime);
+                          QUENDREL_FIELD(b, elapsed);
+                          b.field(
+                              "originalPosition",
+                              [](T& c) { return c.originalPosition ? runtime::toValue(*c.originalPosition) : Value(); },
+                              [](T& c, const Value& v) {
+                                  if (v.isNull())
+                                      c.originalPosition.reset();
+                                  else
+                                      c.originalPosition = runtime::fromValue<geom::Vec2>(v);
+                              });
+                          b.constructor(componentConstructor<ShakeComponent>());
+                      })
+
+QUENDREL_DEFINE_CLASS(CameraShakerComponent, "tarnwick.engine.movement.CameraShakerComponent",
+                      &ShakeComponent::staticClass(), [](runtime::ClassBuilder<CameraShakerComponent>& b) {
+                          QUENDREL_FIELD(b, camera);
+                          QUENDREL_METHOD(b, reuse);
+                          b.constructor(componentConstructor<CameraShakerComponent>());
+                      })
+
+}  // namespace tarnwick::engine::movement

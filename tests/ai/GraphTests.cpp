@@ -1,0 +1,159 @@
+#include "AIFixture.h"
+
+namespace aitest {
+namespace {
+
+using tarnwick::engine::ai::GraphNode;
+using tarnwick::engine::ai::WaypointNodeBase;
+
+class GraphTest : public AITest {
+protected:
+    static int arcsBetween(AINode* a, AINode* b) {
+        int n = 0;
+        for (const auto& arc : a->node->arcs) n += arc.node == b->node;
+        return n;
+    }
+    static double arcCost(AINode* a, AINode* b) { return a->node->arcTo(b->node)->cost; }
+    static std::string names(const std::vector<WaypointNodeBase*>& list) {
+        std::string out;
+        for (auto* w : list) out += (out.empty() ? "" : " ") + *w->entity->name;
+        return out;
+    }
+    std::string name(WaypointNodeBase* w) { return w ? *w->entity->name : "null"; }
+};
+
+TEST_F(GraphTest, WaypointsGetTheirArcsAtTheNextUpdate) {
+    registerArcs();
+    arc("A", "B", 2);
+    arc("B", "A", 7);  // refused: A's build made the pair
+    waypoint("A", 0, 0);
+    waypoint("B", 1, 0);
+    EXPECT_NE(node("A")->node, nullptr);
+    EXPECT_TRUE(node("A")->node->arcs.empty());
+    frame();
+    EXPECT_EQ(arcsBetween(node("A"), node("B")), 1);
+    EXPECT_EQ(arcsBetween(node("B"), node("A")), 1);
+    EXPECT_EQ(arcCost(node("B"), node("A")), 2);
+    EXPECT_EQ(node("A")->entity->name, "A");
+
+    // Added and removed within one frame: no arcs, no graph node.
+    arc("C", "A");
+    Entity* c = waypoint("C", 2, 0);
+    Ref<AINode> cNode(nodeOf(c));  // the node outlives its entity here
+    engine->removeEntity(c);
+    frame();
+    EXPECT_EQ(cNode->node, nullptr);
+    EXPECT_TRUE(cNode->killme);
+    EXPECT_EQ(cNode->entity, nullptr);
+}
+
+TEST_F(GraphTest, ConnectingRules) {
+    waypoint("A", 0, 0);
+    waypoint("B", 1, 0);
+    AINode* a = node("A");
+    AINode* b = node("B");
+    EXPECT_TRUE(ai->connectNodes(b, a, 5, false));
+    EXPECT_TRUE(ai->connectNodes(a, b, 3, true));  // only the missing direction is added
+    EXPECT_EQ(arcsBetween(b, a), 1);
+    EXPECT_EQ(arcCost(b, a), 5);
+    EXPECT_EQ(arcCost(a, b), 3);
+    EXPECT_FALSE(ai->connectNodes(a, b, 9));
+    EXPECT_EQ(arcCost(a, b), 3);
+    auto loose = runtime::make<AINode>();
+    EXPECT_FALSE(ai->connectNodes(a, loose.get()));
+}
+
+TEST_F(GraphTest, GeneratorsMatchTheExactNodeClass) {
+    auto special = runtime::make<tarnwick::engine::ai::CheckStateAINode>();
+    ai->createGraphNode(special.get());
+    int calls = 0;
+    ai->registerNodeActionGenerator(AINode::staticClass(), [&](AINode&) {
+        ++calls;
+        return std::vector<tarnwick::engine::ai::AIAction>{};
+    });
+    ai->buildNodeArcs(special.get());
+    EXPECT_EQ(calls, 0);
+    // A generator may name a target that is not in the graph yet: it gets a graph node.
+    waypoint("A", 0, 0);
+    auto extra = runtime::make<AINode>();
+    ai->registerNodeActionGenerator(AINode::staticClass(), [&](AINode&) {
+        return std::vector<tarnwick::engine::ai::AIAction>{{extra, 4, "x", false}};
+    });
+    frame();
+    ASSERT_NE(extra->node, nullptr);
+    EXPECT_EQ(arcsBetween(node("A"), extra.get()), 1);
+    EXPECT_TRUE(extra->node->arcs.empty());
+    EXPECT_EQ(tarnwick::engine::ai::AIAction(extra, 4, "x").toString(), "AIAction: \"x\" (4) -> AINode, null");
+}
+
+TEST_F(GraphTest, ARemovedWaypointTakesEveryArcIntoItAlong) {
+    registerArcs();
+    arc("A", "B");
+    arc("C", "B", 1, false);  // one-way: B has no arc back to C
+    waypoint("A", 0, 0);
+    Entity* b = waypoint("B", 1, 0);
+    waypoint("C", 2, 0);
+    frame();
+    ASSERT_EQ(arcsBetween(node("C"), node("B")), 1);
+    engine->removeEntity(b);
+    EXPECT_TRUE(node("A")->node->arcs.empty());
+    EXPECT_TRUE(node("C")->node->arcs.empty());
+    Plan path;
+    EXPECT_FALSE(ai->aStar->find(node("C"), node("A"), nullptr, path));
+    EXPECT_EQ(ai->waypointList.size(), 2u);
+    EXPECT_EQ(ai->decisionGraph->size(), 2);
+}
+
+TEST_F(GraphTest, GcDropsDeadAndUsedUpNodes) {
+    Entity* w = waypoint("A", 0, 0);
+    auto dead = Entity::construct({}, nullptr, false, "dead");
+    engine->addEntity(dead.get());
+    auto ofDeadEntity = runtime::make<AINode>(dead.get());
+    auto noEntity = runtime::make<AINode>();
+    auto usedUp = runtime::make<AINode>(w);
+    usedUp->killme = true;
+    for (AINode* n : {ofDeadEntity.get(), noEntity.get(), usedUp.get()}) ai->createGraphNode(n);
+    ai->connectNodes(node("A"), ofDeadEntity.get());
+    engine->removeEntity(dead.get());
+    ai->gc();
+    EXPECT_EQ(ofDeadEntity->node, nullptr);
+    EXPECT_EQ(usedUp->node, nullptr);
+    EXPECT_NE(noEntity->node, nullptr);
+    EXPECT_TRUE(node("A")->node->arcs.empty());
+}
+
+TEST_F(GraphTest, PositionQueries) {
+    waypoint("A", 3, 0);
+    waypoint("B", 0, 3);
+    waypoint("C", 1, 0);
+    waypoint("D", 5, 0);
+    const geom::Vec2 origin(0, 0);
+    EXPECT_EQ(name(ai->findNearestWaypointNode(origin)), "C");
+    EXPECT_EQ(name(ai->findNearestWaypointNode({2, 0}, 1.0)), "null");  // 1 away: not strictly within
+    EXPECT_EQ(name(ai->findNearestWaypointNode({2.5, 2.5})), "A");     // A and B tie: A came first
+    EXPECT_EQ(name(ai->findNearestWaypointNode({9, 9})), "null");
+    std::vector<WaypointNodeBase*> found;
+    ai->findWaypointNodes(origin, 5.0, nullptr, found);
+    EXPECT_EQ(names(found), "A B C");  // arrival order, not distance; D at 5 is out
+    ai->findWaypointNodes({5, 0}, 0.5, nullptr, found);
+    EXPECT_EQ(names(found), "A B C D");  // appended
+    EXPECT_EQ(names(ai->findAllWaypointNodesWithin(0, 0, 3, 3)), "A B C");
+    EXPECT_EQ(name(ai->getWaypointNode(node("B"))), "B");
+    std::vector<const runtime::Class*> plain{&AINode::staticClass()};
+    EXPECT_EQ(name(ai->findNearestWaypointNode(origin, 5.0, &plain)), "null");
+    auto filter = [](AINode& n) { return *n.entity->name == "C"; };
+    EXPECT_EQ(name(ai->findNearestWaypointNodeInList(origin, ai->waypointList, 5.0, nullptr, filter)), "A");
+}
+
+TEST_F(GraphTest, WaypointCostAndTextForms) {
+    auto w = Component::create<AIWaypointComponent>(record({{"cost", 2.5}}));
+    EXPECT_EQ(w->aiNode->cost, 2.5);
+    EXPECT_EQ(w->toString(), "AIWaypoint (2.5)");
+    w->set_cost(4);
+    EXPECT_EQ(w->aiNode->cost, 4);
+    w->set_dynamicCost([](Entity*, AINode*, AINode*) -> std::optional<double> { return -1.0; });
+    EXPECT_TRUE(static_cast<bool>(w->aiNode->dynamicCost));
+}
+
+}  // namespace
+}  // namespace aitest

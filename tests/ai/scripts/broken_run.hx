@@ -1,0 +1,1 @@
+[{name: "y", steps: []}, missingVariable]
