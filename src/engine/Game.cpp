@@ -16,6 +16,7 @@
 #include "engine/movement/MovementClasses.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/tiled/TileMapSystem.h"
+#include "engine/rendering/PixelTextComponent.h"
 #include "engine/rendering/RenderSystem.h"
 #include "engine/rendering/RenderingContext.h"
 #include "engine/rendering/SpriteComponent.h"
@@ -627,6 +628,7 @@ void registerGameClasses() {
     core::registerCoreClasses();
     rendering::registerSpriteClasses();
     rendering::registerRenderSystemClasses();
+    rendering::registerTextClasses();
     physics::registerPhysicsClasses();
     movement::registerMovementClasses();
     ai::registerAIClasses();
