@@ -15,6 +15,7 @@
 #include "engine/core/TweenerComponent.h"
 #include "engine/movement/MovementClasses.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/rendering/PixelTextComponent.h"
 #include "engine/rendering/RenderSystem.h"
 #include "engine/rendering/RenderingContext.h"
 #include "engine/rendering/SpriteComponent.h"
@@ -626,6 +627,7 @@ void registerGameClasses() {
     core::registerCoreClasses();
     rendering::registerSpriteClasses();
     rendering::registerRenderSystemClasses();
+    rendering::registerTextClasses();
     physics::registerPhysicsClasses();
     movement::registerMovementClasses();
     ai::registerAIClasses();
