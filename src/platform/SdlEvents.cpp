@@ -165,6 +165,7 @@ StageEvent SdlEventTranslator::mouseEvent(std::string_view type, int windowX, in
     e.stageY = wh > 0 ? windowY * static_cast<double>(window_.drawableHeight()) / wh : windowY;
     e.buttonDown = pressed_[0];
     setModifiers(e, static_cast<Uint16>(SDL_GetModState()));
+    stage_.setMousePosition(e.stageX, e.stageY);
     return e;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/control/ControlClasses.h"
 
+#include "engine/control/CameraControlSystem.h"
 #include "engine/control/PointerStateResetSystem.h"
 #include "engine/control/PointerSystem.h"
 #include "engine/control/PointerTrackerSystem.h"
@@ -13,6 +14,8 @@ void registerControlClasses() {
     (void)PointerTrackerComponent::staticClass();
     (void)PointerTrackerSystem::staticClass();
     (void)SelectableComponent::staticClass();
+    (void)CameraControlComponent::staticClass();
+    (void)CameraControlSystem::staticClass();
 }
 
 }  // namespace tarnwick::engine::control
