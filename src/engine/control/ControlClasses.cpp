@@ -1,6 +1,7 @@
 #include "engine/control/ControlClasses.h"
 
 #include "engine/control/CameraControlSystem.h"
+#include "engine/control/PointerDragSystem.h"
 #include "engine/control/PointerStateResetSystem.h"
 #include "engine/control/PointerSystem.h"
 #include "engine/control/PointerTrackerSystem.h"
@@ -16,6 +17,8 @@ void registerControlClasses() {
     (void)SelectableComponent::staticClass();
     (void)CameraControlComponent::staticClass();
     (void)CameraControlSystem::staticClass();
+    (void)DraggableComponent::staticClass();
+    (void)PointerDragSystem::staticClass();
 }
 
 }  // namespace tarnwick::engine::control
