@@ -14,6 +14,7 @@
 #include "engine/core/TransformComponent.h"
 #include "engine/core/TweenerComponent.h"
 #include "engine/movement/MovementClasses.h"
+#include "engine/control/ControlClasses.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/tiled/TileMapSystem.h"
 #include "engine/rendering/PixelTextComponent.h"
@@ -631,6 +632,7 @@ void registerGameClasses() {
     rendering::registerTextClasses();
     physics::registerPhysicsClasses();
     movement::registerMovementClasses();
+    control::registerControlClasses();
     ai::registerAIClasses();
     tiled::registerTiledClasses();
     (void)Scene::staticClass();

@@ -66,6 +66,15 @@ void SdlEventTranslator::translate(const SDL_Event& event) {
         case SDL_MOUSEWHEEL:
             translateWheel(event.wheel);
             break;
+        case SDL_FINGERDOWN:
+            translateTouch(event.tfinger, events::TOUCH_BEGIN);
+            break;
+        case SDL_FINGERMOTION:
+            translateTouch(event.tfinger, events::TOUCH_MOVE);
+            break;
+        case SDL_FINGERUP:
+            translateTouch(event.tfinger, events::TOUCH_END);
+            break;
         default:
             break;
     }
@@ -127,6 +136,26 @@ void SdlEventTranslator::translateWheel(const SDL_MouseWheelEvent& event) {
     stage_.dispatchEvent(e);
 }
 
+void SdlEventTranslator::translateTouch(const SDL_TouchFingerEvent& event, std::string_view type) {
+    const long long id = static_cast<long long>(event.fingerId);
+    if (type == events::TOUCH_BEGIN) {
+        if (fingersDown_ == 0) primaryFinger_ = id;
+        ++fingersDown_;
+    }
+    StageEvent e(type);
+    // Finger positions arrive normalised to the window: scale to drawable (stage) pixels.
+    e.stageX = event.x * window_.drawableWidth();
+    e.stageY = event.y * window_.drawableHeight();
+    e.touchPointID = id;
+    e.isPrimaryTouchPoint = id == primaryFinger_;
+    setModifiers(e, static_cast<Uint16>(SDL_GetModState()));
+    if (type == events::TOUCH_END) {
+        if (fingersDown_ > 0) --fingersDown_;
+        if (id == primaryFinger_) primaryFinger_ = -1;
+    }
+    stage_.dispatchEvent(e);
+}
+
 StageEvent SdlEventTranslator::mouseEvent(std::string_view type, int windowX, int windowY) const {
     StageEvent e(type);
     // Window units to drawable pixels (they differ on high-density displays).
@@ -136,6 +165,7 @@ StageEvent SdlEventTranslator::mouseEvent(std::string_view type, int windowX, in
     e.stageY = wh > 0 ? windowY * static_cast<double>(window_.drawableHeight()) / wh : windowY;
     e.buttonDown = pressed_[0];
     setModifiers(e, static_cast<Uint16>(SDL_GetModState()));
+    stage_.setMousePosition(e.stageX, e.stageY);
     return e;
 }
 

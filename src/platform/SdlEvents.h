@@ -21,12 +21,15 @@ private:
     void translateKey(const SDL_KeyboardEvent& event, std::string_view type);
     void translateButton(const SDL_MouseButtonEvent& event, bool down);
     void translateWheel(const SDL_MouseWheelEvent& event);
+    void translateTouch(const SDL_TouchFingerEvent& event, std::string_view type);
     StageEvent mouseEvent(std::string_view type, int windowX, int windowY) const;
 
     Stage& stage_;
     const Window& window_;
     bool pressed_[3] = {false, false, false};  // left, right, middle went down on the stage
     int lastX_ = 0, lastY_ = 0;                // last pointer position, window units
+    long long primaryFinger_ = -1;             // the primary touch point while it lasts
+    int fingersDown_ = 0;
 };
 
 }  // namespace platform

@@ -93,6 +93,11 @@ public:
     // (a window that already had the desktop's size). Setting the current state does nothing.
     void setDisplayState(DisplayState state);
 
+    // The pointer's latest position in stage pixels, as the last mouse event left it.
+    double mouseX() const { return mouseX_; }
+    double mouseY() const { return mouseY_; }
+    void setMousePosition(double x, double y) { mouseX_ = x, mouseY_ = y; }
+
     // Opaque colour 0xRRGGBB cleared before the children draw; none set: nothing is cleared.
     void setBackgroundColor(std::uint32_t rgb) { background_ = rgb; }
     std::optional<std::uint32_t> backgroundColor() const { return background_; }
@@ -134,6 +139,7 @@ private:
     std::optional<std::uint32_t> background_;
     DisplayState recordedState_ = DisplayState::NORMAL;  // used only without a window
     bool resizeOwed_ = false;
+    double mouseX_ = 0, mouseY_ = 0;
 };
 
 }  // namespace platform

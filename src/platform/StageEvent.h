@@ -36,6 +36,11 @@ inline constexpr std::string_view MIDDLE_MOUSE_UP = "middleMouseUp";
 inline constexpr std::string_view MIDDLE_CLICK = "middleClick";
 // Vertical wheel turn: delta in notches, positive away from the user; stageX/stageY as above.
 inline constexpr std::string_view MOUSE_WHEEL = "mouseWheel";
+// Touch: stageX/stageY hold the touch point's position, touchPointID names it while it lasts,
+// isPrimaryTouchPoint marks the first finger down while no other was.
+inline constexpr std::string_view TOUCH_BEGIN = "touchBegin";
+inline constexpr std::string_view TOUCH_MOVE = "touchMove";
+inline constexpr std::string_view TOUCH_END = "touchEnd";
 }  // namespace events
 
 struct StageEvent {
@@ -49,6 +54,10 @@ struct StageEvent {
     double stageY = 0.0;
     int delta = 0;            // mouseWheel only
     bool buttonDown = false;  // primary button held when the event happened
+
+    // Touch events.
+    long long touchPointID = 0;
+    bool isPrimaryTouchPoint = false;
 
     // Modifier keys held when a keyboard or mouse event happened.
     bool shiftKey = false;

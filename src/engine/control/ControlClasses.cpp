@@ -1,0 +1,24 @@
+#include "engine/control/ControlClasses.h"
+
+#include "engine/control/CameraControlSystem.h"
+#include "engine/control/PointerDragSystem.h"
+#include "engine/control/PointerStateResetSystem.h"
+#include "engine/control/PointerSystem.h"
+#include "engine/control/PointerTrackerSystem.h"
+#include "engine/control/SelectableComponent.h"
+
+namespace tarnwick::engine::control {
+
+void registerControlClasses() {
+    (void)PointerSystem::staticClass();
+    (void)PointerStateResetSystem::staticClass();
+    (void)PointerTrackerComponent::staticClass();
+    (void)PointerTrackerSystem::staticClass();
+    (void)SelectableComponent::staticClass();
+    (void)CameraControlComponent::staticClass();
+    (void)CameraControlSystem::staticClass();
+    (void)DraggableComponent::staticClass();
+    (void)PointerDragSystem::staticClass();
+}
+
+}  // namespace tarnwick::engine::control

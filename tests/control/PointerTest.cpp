@@ -1,0 +1,143 @@
+// Pointer input from synthetic SDL events through the real event pump, into the pointer
+// records, the end-of-frame reset and the trackers.
+#include <gtest/gtest.h>
+
+#include "PlatformFixture.h"
+#include "ecs/Ecs.h"
+#include "engine/control/ControlClasses.h"
+#include "engine/control/PointerStateResetSystem.h"
+#include "engine/control/PointerSystem.h"
+#include "engine/control/PointerTrackerSystem.h"
+#include "engine/core/CoreClasses.h"
+#include "engine/core/TransformComponent.h"
+#include "engine/services/GameServices.h"
+#include "platform/Multitouch.h"
+
+using namespace tarnwick::engine::control;
+using ecs::core::Engine;
+using ecs::core::Entity;
+using tarnwick::engine::Component;
+using tarnwick::engine::core::TransformComponent;
+
+namespace {
+
+class StageGame : public tarnwick::engine::GameServices {
+public:
+    platform::Stage* get_mainStage() const override { return stage; }
+    ecs::core::Engine* get_engine() const override { return engine; }
+    platform::Stage* stage = nullptr;
+    ecs::core::Engine* engine = nullptr;
+};
+
+void pushMotion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
+void pushFinger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
+class PointerTest : public platform::testing::ApplicationTest {
+protected:
+    void start(bool touch) {
+        platform::multitouch::setSupportsTouchEvents(touch);
+        tarnwick::engine::core::registerCoreClasses();
+        registerControlClasses();
+        Component::registerComponentType(TransformComponent::staticClass());
+        game.stage = &stage();
+        game.engine = engine.get();
+        engine->addSystem(pointers.get(), 2, &game);
+        engine->addSystem(runtime::make<PointerTrackerSystem>().get(), 8, &game);
+        engine->addSystem(runtime::make<PointerStateResetSystem>().get(), 19, &game);
+        for (auto* s = engine->systems().head; s; s = s->next) s->init();
+        engine->update(0.016);  // the listeners attach in the second update
+        engine->update(0.016);
+    }
+    void TearDown() override {
+        engine->removeAllEntities();
+        engine->removeAllSystems();
+        Component::clearRegisteredComponentTypes();
+        platform::multitouch::setSupportsTouchEvents(false);
+        ApplicationTest::TearDown();
+    }
+    // Events delivered between two updates, then one engine update with `check` inside it.
+    void frame() { app->pumpEvents(); }
+
+    StageGame game;
+    runtime::Ref<Engine> engine = runtime::make<Engine>();
+    runtime::Ref<PointerSystem> pointers = runtime::make<PointerSystem>();
+};
+
+TEST_F(PointerTest, PressAndReleaseBetweenUpdatesIsSeenForOneUpdate) {
+    start(false);
+    auto tracker = Entity::construct();
+    tracker->add(Component::create<TransformComponent>());
+    tracker->add(Component::create<PointerTrackerComponent>());
+    engine->addEntity(tracker.get());
+    auto& t = *tracker->get<PointerTrackerComponent>();
+
+    pushMotion(10, 20);
+    platform::testing::pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20);
+    platform::testing::pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, 20);
+    frame();
+    const Pointer& p = *pointers->pointers[0];
+    EXPECT_TRUE(p.pressed && p.up && p.clicked && !p.down);
+    engine->update(0.016);
+    EXPECT_TRUE(t.clicked && t.pressed && t.up && !t.down);  // the tracker copied them
+    EXPECT_FALSE(p.clicked || p.pressed || p.up || p.positionChanged);  // reset at the end
+    engine->update(0.016);
+    EXPECT_FALSE(t.clicked);
+    EXPECT_EQ(t.screenPosition, geom::Vec2(10, 20));  // no camera: world positions untouched
+    EXPECT_EQ(t.worldPosition, geom::Vec2(0, 0));
+}
+
+TEST_F(PointerTest, RecordsOutliveTheSystemForTheirHolders) {
+    start(false);
+    std::shared_ptr<Pointer> held = pointers->pointers[0];
+    engine->removeSystem(pointers.get());
+    EXPECT_TRUE(pointers->pointers.empty());
+    held->currentPosition = {1, 2};  // still valid memory
+    EXPECT_EQ(held->currentPosition, geom::Vec2(1, 2));
+}
+
+TEST_F(PointerTest, EachTouchPointKeepsItsRecordAndExtraFingersAreIgnored) {
+    start(true);
+    ASSERT_EQ(pointers->pointers.size(), 2u);
+    const int w = app->window().drawableWidth();
+    pushFinger(SDL_FINGERDOWN, 1, 0.25f, 0.5f);
+    pushFinger(SDL_FINGERDOWN, 2, 0.75f, 0.5f);
+    pushFinger(SDL_FINGERDOWN, 3, 0.5f, 0.25f);   // a third finger
+    pushFinger(SDL_FINGERMOTION, 3, 0.1f, 0.1f);
+    frame();
+    engine->update(0.016);
+    const Pointer& p0 = *pointers->pointers[0];
+    const Pointer& p1 = *pointers->pointers[1];
+    EXPECT_DOUBLE_EQ(p0.currentPosition.x, 0.25 * w);
+    EXPECT_DOUBLE_EQ(p1.currentPosition.x, 0.75 * w);  // not overwritten by the third finger
+    EXPECT_DOUBLE_EQ(p0.distanceToPointer, 0.5 * w);
+    EXPECT_TRUE(p1.down);
+}
+
+TEST_F(PointerTest, SecondTouchTrackerOnAMouseTracksNothing) {
+    start(false);
+    auto tracker = Entity::construct();
+    tracker->add(Component::create<TransformComponent>());
+    auto c = Component::create<PointerTrackerComponent>();
+    c->trackPrimary = false;
+    tracker->add(c);
+    engine->addEntity(tracker.get());
+    EXPECT_FALSE(c->hasPointer);
+    EXPECT_EQ(c->toString(), "Pointer clicked: false, pressed: false, down: false, enabled: true,\n"
+                             "screen position: null,\nworld position: null");
+}
+
+}  // namespace
