@@ -41,13 +41,6 @@ protected:
         level.definitions->set("loot", def({entry(ItemComponent::staticClass(), R"({"lootable": true})")}));
         engine->addSystem(system.get(), 17, &level);
     }
-    // The scene's manager is pinned, as the shell's is: the owner drops the pin.
-    void TearDown() override {
-        auto* manager = sheets.get();
-        RenderScene::TearDown();
-        manager->release();
-    }
-
     LevelGame level;
     Ref<TileMapSystem> system = runtime::make<TileMapSystem>();
 };
