@@ -30,6 +30,7 @@
 #include "platform/Process.h"
 #include "runtime/Trace.h"
 #include "script/Interp.h"
+#include "util/GLUtils.h"
 
 namespace tarnwick::engine {
 
@@ -626,6 +627,7 @@ Entity* Game::spawnEntityDefinition(const runtime::Value& definition, double x, 
 }
 
 void registerGameClasses() {
+    util::registerGLUtilsClasses();
     core::registerCoreClasses();
     rendering::registerSpriteClasses();
     rendering::registerRenderSystemClasses();

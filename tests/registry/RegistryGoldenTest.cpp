@@ -77,7 +77,6 @@ std::string describeRegistry() {
 TEST(Registry, EveryRegisteredClassMatchesTheReviewedList) {
     vesker::registerTheQuendrelClasses();
     script::registerScriptClasses();
-    tarnwick::util::registerGLUtilsClasses();
     touchBuiltinClasses();
     const std::string actual = describeRegistry();
     const std::string path = std::string(QUENDREL_TEST_DIR) + "/classes.golden";
