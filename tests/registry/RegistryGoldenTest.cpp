@@ -20,7 +20,6 @@
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
 #include "script/Enums.h"
-#include "util/GLUtils.h"
 
 namespace {
 
