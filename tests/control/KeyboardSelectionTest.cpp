@@ -164,7 +164,7 @@ TEST_F(KeyboardSelectionTest, AHeldKeySelectsOnceUntilEveryKeyIsLetGo) {
 TEST_F(KeyboardSelectionTest, WithoutAClickAndSelectSystemTheKeysDoNothing) {
     engine->removeSystem(recorder.get());
     quick->init();
-    EXPECT_EQ(quick->clickAndSelectSystem, nullptr);
+    EXPECT_EQ(quick->clickAndSelectSystem.get(), nullptr);
     frame({ONE});
     frame({TAB}, {ONE});
     EXPECT_EQ(calls(), Strings{});

@@ -21,7 +21,7 @@ const ecs::core::NodeClass& QuickSelectableNode::nodeClass() {
 void KeyboardSelectionSystem::init() {
     ListIteratingSystemOf::init();
     const runtime::Class* cls = runtime::findClass(clickAndSelectClassName);
-    clickAndSelectSystem = engine && cls ? engine->getSystem(*cls) : nullptr;
+    clickAndSelectSystem = runtime::Ref<ecs::core::System>(engine && cls ? engine->getSystem(*cls) : nullptr);
 }
 
 void KeyboardSelectionSystem::removeFromEngine(ecs::core::Engine& e) {
@@ -46,7 +46,7 @@ int KeyboardSelectionSystem::getQuickKeyForEntity(ecs::core::Entity* entity) {
 }
 
 void KeyboardSelectionSystem::select(std::string_view method, std::initializer_list<runtime::Value> args) {
-    const runtime::Value self(clickAndSelectSystem);
+    const runtime::Value self(clickAndSelectSystem.get());
     const runtime::Value fn = runtime::getField(self, method);
     if (!fn.isNull()) runtime::callFunction(self, fn, runtime::Args(args.begin(), args.size()));
 }

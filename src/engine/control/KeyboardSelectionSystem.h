@@ -46,7 +46,7 @@ public:
     // The key code that stands for the entity, or -1.
     virtual int getQuickKeyForEntity(ecs::core::Entity* entity);
 
-    ecs::core::System* clickAndSelectSystem = nullptr;
+    runtime::Ref<ecs::core::System> clickAndSelectSystem;  // held, so a removal leaves nothing dangling
     std::vector<int> keys = {49, 50, 51, 52, 53, 54, 55, 56, 57, 48};
     int currentKeyIndex = 0;  // the next key of `keys` to hand out; only grows
     std::map<int, runtime::Ref<ecs::core::Entity>> keyToEntityMap;
