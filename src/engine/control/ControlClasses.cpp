@@ -6,6 +6,8 @@
 #include "engine/control/PointerSystem.h"
 #include "engine/control/PointerTrackerSystem.h"
 #include "engine/control/SelectableComponent.h"
+#include "engine/control/ClickAndSelectSystem.h"
+#include "engine/control/ClickableComponent.h"
 
 namespace tarnwick::engine::control {
 
@@ -19,6 +21,8 @@ void registerControlClasses() {
     (void)CameraControlSystem::staticClass();
     (void)DraggableComponent::staticClass();
     (void)PointerDragSystem::staticClass();
+    (void)ClickableComponent::staticClass();
+    (void)ClickAndSelectSystem::staticClass();
 }
 
 }  // namespace tarnwick::engine::control
