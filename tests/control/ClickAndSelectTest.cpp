@@ -22,6 +22,7 @@
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/rendering/CameraComponent.h"
 #include "engine/rendering/CameraSystem.h"
+#include "engine/rendering/ScrollViewSystem.h"
 #include "engine/rendering/SpriteComponent.h"
 #include "engine/services/GameServices.h"
 #include "platform/KeyPoll.h"
@@ -400,6 +401,11 @@ TEST_F(ClickAndSelectTest, SelectNextStepsAndWraps) {
     engine->removeEntity(c.get());
     selection->selectNext();
     EXPECT_EQ(selected(), (std::vector<std::string>{"a"})) << "a single selected one stays";
+}
+
+TEST(ClickableComponentTest, TheScrollViewsFindTheClickableByItsName) {
+    EXPECT_EQ(ClickableComponent::staticClass().name(),
+              tarnwick::engine::rendering::ScrollViewSystem::clickableClassName);
 }
 
 // --- Rubber band --------------------------------------------------------------------------
