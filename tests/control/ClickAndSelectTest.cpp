@@ -551,4 +551,28 @@ TEST_F(ClickAndSelectTest, AClickCallbackMayRemoveItsEntityAndTheSelector) {
     frame();
 }
 
+TEST_F(ClickAndSelectTest, ACallbackMayTakeTheSystemOutOfTheEngine) {
+    for (bool onClick : {false, true}) {
+        SCOPED_TRACE(onClick ? "click callback" : "enter callback");
+        engine->addSystem(selection.get(), 11, &game);
+        selection->init();
+        auto a = clickable("a", {0.1, 0}, true, 0.3);
+        auto b = clickable("b", {0, 0}, true, 0.3);  // nearer the click, last in the list
+        const Value leave(runtime::newFunction([&](runtime::Args) {
+            log.push_back("leaves");
+            engine->removeSystem(selection.get());  // a button that ends the scene
+            return Value();
+        }));
+        (onClick ? b->get<ClickableComponent>()->callback : b->get<ClickableComponent>()->enterCallback) = leave;
+        log.clear();
+        click({0, 0});
+        EXPECT_EQ(log, onClick ? (std::vector<std::string>{"enter b", "enter a", "leaves"})
+                               : (std::vector<std::string>{"leaves"}));
+        EXPECT_EQ(selection->canvas, nullptr);
+        frame();
+        engine->removeEntity(a.get());
+        engine->removeEntity(b.get());
+    }
+}
+
 }  // namespace

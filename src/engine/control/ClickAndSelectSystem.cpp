@@ -133,6 +133,7 @@ void ClickAndSelectSystem::update(double time) {
             s.selected = false;
     }
     handleEnterAndLeave();
+    if (!selectorNodes) return;  // a callback took the system out of the engine
     anyClicksThisFrame = false;
     for (SelectorNode* s : NodesOf<SelectorNode>(*selectorNodes)) {
         if (s->mouse->enabled() && (s->mouse->clicked || s->mouse->secondaryClicked)) {
@@ -167,6 +168,7 @@ void ClickAndSelectSystem::handleEnterAndLeave() {
     // Every `over` is settled; the callbacks run in the reverse of the list order. One that
     // removes a clickable still waiting here takes it out (nodeRemoved).
     for (std::size_t i = fireCallbacksFor.size(); i-- > 0;) {
+        if (i >= fireCallbacksFor.size()) break;  // the system left the engine meanwhile
         ClickableNode* n = fireCallbacksFor[i];
         if (!n) continue;
         const ClickableComponent& c = *n->clickable;
