@@ -416,14 +416,25 @@ TEST_F(ClickAndSelectTest, TheRubberBandSelectsTheSelectableClickablesInItsBox) 
         Vec2 from, to;
         bool shift;
         std::vector<std::string> after;
+        int paintButton = PointerTrackerComponent::PRIMARY;
+        Uint8 button = SDL_BUTTON_LEFT;
     } cases[] = {
         {"replaces the selection", {-1.5, 1.5}, {1.5, -0.5}, false, {"a", "edge"}},
         {"Shift keeps it", {-1.5, 1.5}, {1.5, -0.5}, true, {"old", "a", "edge"}},
         {"dragged up and left, the same box", {1.5, -0.5}, {-1.5, 1.5}, false, {"a", "edge"}},
         {"without moving it is a click on the ground", {-1.5, 1.5}, {-1.5, 1.5}, false, {}},
+        {"the secondary button", {-1.5, 1.5}, {1.5, -0.5}, false, {"a", "edge"}, PointerTrackerComponent::SECONDARY,
+         SDL_BUTTON_RIGHT},
+        {"the middle button", {-1.5, 1.5}, {1.5, -0.5}, false, {"a", "edge"}, PointerTrackerComponent::MIDDLE,
+         SDL_BUTTON_MIDDLE},
+        {"another button than the tracker's", {-1.5, 1.5}, {1.5, -0.5}, false, {"old"},
+         PointerTrackerComponent::PRIMARY, SDL_BUTTON_RIGHT},
     };
     for (const Case& c : cases) {
-        tracker().paintSelectWhenDown = PointerTrackerComponent::PRIMARY;
+        tracker().paintSelectWhenDown = c.paintButton;
+        const bool paints = c.paintButton == PointerTrackerComponent::PRIMARY ? c.button == SDL_BUTTON_LEFT
+                            : c.paintButton == PointerTrackerComponent::SECONDARY ? c.button == SDL_BUTTON_RIGHT
+                                                                                    : c.button == SDL_BUTTON_MIDDLE;
         auto a = clickable("a", {0, 0}, true, 0.2);
         auto edge = clickable("edge", {1.5, 1}, true, 0.2);  // on the box's right edge
         auto plain = clickable("plain", {0.5, 0.5}, false, 0.2);  // not selectable
@@ -438,13 +449,13 @@ TEST_F(ClickAndSelectTest, TheRubberBandSelectsTheSelectableClickablesInItsBox) 
 
         if (c.shift) holdShift(true);
         pushMotion(px(c.from.x), py(c.from.y));
-        platform::testing::pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, px(c.from.x), py(c.from.y));
+        platform::testing::pushButton(SDL_MOUSEBUTTONDOWN, c.button, px(c.from.x), py(c.from.y));
         frame();
-        EXPECT_TRUE(tracker().hasPaintStart) << c.what;
+        EXPECT_EQ(tracker().hasPaintStart, paints) << c.what;
         EXPECT_TRUE(selection->canvas->outlines.empty()) << c.what << ": pending, nothing drawn";
         const Vec2 mid = (c.from + c.to) * 0.5;
         moveTo(mid);
-        const bool moved = c.from != c.to;
+        const bool moved = paints && c.from != c.to;
         ASSERT_EQ(selection->canvas->outlines.size(), moved ? 1u : 0u) << c.what;
         if (moved) {
             const auto& o = selection->canvas->outlines[0];
@@ -456,7 +467,7 @@ TEST_F(ClickAndSelectTest, TheRubberBandSelectsTheSelectableClickablesInItsBox) 
             EXPECT_NEAR(o.height, py(mid.y) - py(c.from.y), 1e-9);
         }
         pushMotion(px(c.to.x), py(c.to.y));
-        platform::testing::pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, px(c.to.x), py(c.to.y));
+        platform::testing::pushButton(SDL_MOUSEBUTTONUP, c.button, px(c.to.x), py(c.to.y));
         frame();
         EXPECT_EQ(selection->canvas->outlines.size(), moved ? 1u : 0u) << c.what << ": drawn in the release frame";
         EXPECT_FALSE(tracker().hasPaintStart || tracker()._paintingStarted) << c.what;
