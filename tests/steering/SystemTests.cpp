@@ -91,6 +91,10 @@ TEST_F(SteeringSystemTest, SeekHeadsForTheTargetAtTheModesSpeed) {
     EXPECT_GT(at(walk).x, 2);  // against the world's drag
     EXPECT_LE(velocity(walk).length(), 10.0 + 1e-6);
     EXPECT_GT(velocity(run).x, velocity(walk).x * 1.5);
+    // The human filter has turned the body to head the way it goes, without a sideways slide.
+    const SteeringInput& input = steer(walk).getSteeringInput(1.0 / 60);
+    EXPECT_NEAR(input.rotation, 0, 0.05);
+    EXPECT_LT(input.lateralVelocity.length(), 0.05);
     // Then near a close target it passes it and keeps coming back to it.
     steer(walk).seek(at(walk) + Vec2(1, 0));
     const Vec2 target = steer(walk).getByType<SeekBehavior>()->target;

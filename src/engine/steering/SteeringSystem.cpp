@@ -39,12 +39,14 @@ void SteeringSystem::init() {
     physicsSystem = engine->getSystem<physics::PhysicsSystem>();
     ais = engine->getSystem<ai::AISystem>();
     if (!ais) return;
-    ais->registerStepHandler("setMovementMode", [this](const Value& params, ecs::core::Entity* e, ecs::core::Entity* o) {
-        return setMovementMode(params, e, o);
+    // The handlers hold the system: the AI system may outlive its place in the engine.
+    const runtime::Ref<SteeringSystem> self(this);
+    ais->registerStepHandler("setMovementMode", [self](const Value& params, ecs::core::Entity* e, ecs::core::Entity* o) {
+        return self->setMovementMode(params, e, o);
     });
     ais->registerNodeHandler(SetMovementModeAINode::staticClass(),
-                             [this](ai::AINode& node, ai::AIComponentNode& aiNode, double dt) {
-                                 return handleSetMovementNode(node, aiNode, dt);
+                             [self](ai::AINode& node, ai::AIComponentNode& aiNode, double dt) {
+                                 return self->handleSetMovementNode(node, aiNode, dt);
                              });
 }
 
