@@ -81,6 +81,12 @@ TEST_F(WallAvoidance, ASideFeelerPushedInGivesASidewaysPushAwayFromItsSide) {
         EXPECT_NEAR(p->y, c.expectY, 1e-3);
         EXPECT_EQ(avoid->collisionFrames, 1);
     }
+
+    input.maxSpeed = 0;
+    const auto none = push();
+    ASSERT_TRUE(none) << "a push of no size still counts";
+    EXPECT_EQ(none->length(), 0);
+    EXPECT_EQ(avoid->collisionFrames, 2);
 }
 
 TEST_F(WallAvoidance, AWallAcrossThePathOrNoWallGivesNoPush) {
@@ -101,6 +107,12 @@ TEST_F(WallAvoidance, TheFeelersSeeOnlyTheirCategories) {
     ASSERT_TRUE(avoid->avoidanceFilter);
     EXPECT_EQ(avoid->avoidanceFilter->collisionGroup, cc::CC_AVOIDANCE);
     EXPECT_EQ(avoid->avoidanceFilter->collisionMask, cc::CC_WALLS | cc::CC_STATIC_OBSTACLE);
+
+    auto given = make({{"avoidanceFilter", record({{"collisionGroup", Value(4)}, {"collisionMask", Value(2)}})},
+                       {"collidesWith", ints({cc::CC_WALLS})}});
+    ASSERT_TRUE(given->avoidanceFilter);
+    EXPECT_EQ(given->avoidanceFilter->collisionGroup, 4) << "a filter handed in is kept";
+    EXPECT_EQ(given->avoidanceFilter->collisionMask, 2);
 }
 
 TEST_F(WallAvoidance, TheSideFeelersWidenWhilePushesFollowEachOther) {
