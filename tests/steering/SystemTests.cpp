@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "engine/ai/AISystem.h"
+#include "engine/core/GarbageComponent.h"
+#include "engine/steering/CollisionAvoidanceBehavior.h"
 #include "engine/steering/SeekBehavior.h"
 #include "engine/steering/SteeringClasses.h"
 #include "engine/steering/SteeringComponent.h"
@@ -70,6 +72,29 @@ TEST_F(SteeringSystemTest, WiresEntitiesInAndOut) {
     EXPECT_EQ(s.rigidBody, nullptr);
     EXPECT_EQ(s.transform, nullptr);
     for (const auto& b : s.behaviors) EXPECT_EQ(b->physicsSystem, nullptr);
+}
+
+TEST_F(SteeringSystemTest, EveryWalkerCarriesItsAvoidanceSensor) {
+    using tarnwick::engine::core::GarbageComponent;
+    auto e = walker({0, 0});
+    auto* avoidance = steer(e).getByType<CollisionAvoidanceBehavior>();
+    Ref<Entity> sensor = avoidance->avoidanceEntity;
+    ASSERT_NE(sensor, nullptr);
+    EXPECT_EQ(sensor->parent(), e.get());
+    EXPECT_TRUE(sensor->alive);
+    EXPECT_NE(physics->findNodeByEntity(sensor.get()), nullptr);
+    e->remove<RigidBodyComponent>();
+    EXPECT_EQ(avoidance->avoidanceEntity, nullptr);
+    EXPECT_TRUE(sensor->has<GarbageComponent>());
+
+    // A steering component added to an entity already in the engine: its sensor joins at once.
+    auto late = make({2, 0}, {{"isDynamic", true}, {"isSensor", false}}, {{"radius", 0.3}});
+    add(late);
+    late->add(SteeringComponent::create());
+    const Ref<Entity>& lateSensor = steer(late).getByType<CollisionAvoidanceBehavior>()->avoidanceEntity;
+    ASSERT_NE(lateSensor, nullptr);
+    EXPECT_TRUE(lateSensor->alive);
+    EXPECT_NE(physics->findNodeByEntity(lateSensor.get()), nullptr);
 }
 
 TEST_F(SteeringSystemTest, ArriveBringsTheBodyToRestAtTheTarget) {
