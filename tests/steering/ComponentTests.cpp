@@ -83,6 +83,10 @@ TEST_F(SteeringComponentTest, DefaultModesAndEveryBehaviourDisabled) {
     EXPECT_TRUE(enabled(*c).empty());
     ASSERT_NE(c->getFilterByType(HumanFilter::staticClass()), nullptr);
     EXPECT_TRUE(c->getFilterByType(HumanFilter::staticClass())->enabled);
+    c->followPath(Vec2(1, 2), Vec2(3, 4));
+    EXPECT_EQ(c->toString(),
+              "Steering: \n    Path, enabled: true, from: { x: 1 y: 2 }, to: { x: 3 y: 4 }\n"
+              "   CollisionAvoidance, enabled: true\n   WallAndObstacleAvoidance, enabled: true");
 }
 
 TEST_F(SteeringComponentTest, DefinedModesMergeOverTheDefaultsWithoutChangingThem) {

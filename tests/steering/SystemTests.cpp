@@ -68,6 +68,13 @@ TEST_F(SteeringSystemTest, WiresEntitiesInAndOut) {
     EXPECT_EQ(s.transform, &tf(e));
     EXPECT_EQ(s.physicsSystem, physics.get());
     for (const auto& b : s.behaviors) EXPECT_EQ(b->physicsSystem, physics.get());
+    // The input in kit mass and inertia: a disc of radius 0.3 × meter.
+    const SteeringInput& in = s.getSteeringInput(0.5);
+    const double r = 0.3 * 128;
+    EXPECT_NEAR(in.mass, 3.141592653589793 * r * r, 1e-6);
+    EXPECT_NEAR(in.inertia, in.mass * r * r / 2, 1e-3);
+    EXPECT_EQ(in.maxSpeed, 10);
+    EXPECT_EQ(in.time, 0.5);
     e->remove<RigidBodyComponent>();
     EXPECT_EQ(s.rigidBody, nullptr);
     EXPECT_EQ(s.transform, nullptr);
