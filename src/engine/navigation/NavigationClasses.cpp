@@ -2,6 +2,9 @@
 
 #include "engine/ai/AIClasses.h"
 #include "engine/navigation/HotspotGoerComponent.h"
+#include "engine/navigation/NavigationNodes.h"
+#include "engine/navigation/PathFollowerComponent.h"
+#include "engine/navigation/PathFollowerSystem.h"
 
 namespace tarnwick::engine::navigation {
 
@@ -10,6 +13,14 @@ void registerNavigationClasses() {
     (void)HotspotAINode::staticClass();
     (void)HotspotComponent::staticClass();
     (void)HotspotGoerComponent::staticClass();
+    (void)PathFollowerComponent::staticClass();
+    (void)GotoCoordinatesAINode::staticClass();
+    (void)FollowTargetAINode::staticClass();
+    (void)TurnInPlaceAINode::staticClass();
+    (void)WanderAINode::staticClass();
+    (void)RememberWaypointAINode::staticClass();
+    (void)ClearRememberedWaypointAINode::staticClass();
+    (void)PathFollowerSystem::staticClass();
 }
 
 }  // namespace tarnwick::engine::navigation
