@@ -17,6 +17,7 @@
 #include "engine/navigation/NavigationClasses.h"
 #include "engine/control/ControlClasses.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/steering/SteeringClasses.h"
 #include "engine/tiled/TileMapSystem.h"
 #include "engine/rendering/PixelTextComponent.h"
 #include "engine/rendering/RenderSystem.h"
@@ -635,6 +636,7 @@ void registerGameClasses() {
     movement::registerMovementClasses();
     control::registerControlClasses();
     ai::registerAIClasses();
+    steering::registerSteeringClasses();
     tiled::registerTiledClasses();
     navigation::registerNavigationClasses();
     (void)Scene::staticClass();
