@@ -1,7 +1,7 @@
 #include "engine/navigation/NavigationClasses.h"
 
 #include "engine/ai/AIClasses.h"
-#include "engine/navigation/HotspotGoerComponent.h"
+#include "engine/navigation/HotspotSystem.h"
 
 namespace tarnwick::engine::navigation {
 
@@ -10,6 +10,9 @@ void registerNavigationClasses() {
     (void)HotspotAINode::staticClass();
     (void)HotspotComponent::staticClass();
     (void)HotspotGoerComponent::staticClass();
+    (void)SetHotspotStateAINode::staticClass();
+    (void)AlmostAtHotspotAINode::staticClass();
+    (void)HotspotSystem::staticClass();
 }
 
 }  // namespace tarnwick::engine::navigation
