@@ -5,6 +5,7 @@
 #include "engine/navigation/NavigationNodes.h"
 #include "engine/navigation/PathFollowerComponent.h"
 #include "engine/navigation/PathFollowerSystem.h"
+#include "engine/navigation/HotspotSystem.h"
 
 namespace tarnwick::engine::navigation {
 
@@ -21,6 +22,9 @@ void registerNavigationClasses() {
     (void)RememberWaypointAINode::staticClass();
     (void)ClearRememberedWaypointAINode::staticClass();
     (void)PathFollowerSystem::staticClass();
+    (void)SetHotspotStateAINode::staticClass();
+    (void)AlmostAtHotspotAINode::staticClass();
+    (void)HotspotSystem::staticClass();
 }
 
 }  // namespace tarnwick::engine::navigation
