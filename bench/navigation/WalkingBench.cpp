@@ -17,9 +17,11 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/services/GameServices.h"
+#include "engine/steering/CollisionAvoidanceBehavior.h"
 #include "engine/steering/SteeringClasses.h"
 #include "engine/steering/SteeringComponent.h"
 #include "engine/steering/SteeringSystem.h"
+#include "engine/steering/WallAndObstacleAvoidanceBehavior.h"
 #include "runtime/Random.h"
 
 namespace {
@@ -55,6 +57,9 @@ struct Level {
     Level() {
         navigation::registerNavigationClasses();
         steering::registerSteeringClasses();
+        // The walkers steer with both avoidance behaviours.
+        (void)steering::WallAndObstacleAvoidanceBehavior::staticClass();
+        (void)steering::CollisionAvoidanceBehavior::staticClass();
         runtime::setRandomSeed(7);
         engine->addSystem(ai.get(), ai->getSystemPriority(), &game);
         engine->addSystem(follower.get(), follower->getSystemPriority(), &game);
@@ -156,6 +161,10 @@ struct Level {
 
 void BM_FrameOf40Walkers(benchmark::State& state) {
     Level level;
+    if (!level.walkers.front()->get<steering::SteeringComponent>()->getByType<steering::CollisionAvoidanceBehavior>()) {
+        state.SkipWithError("the walkers have no avoidance behaviours");
+        return;
+    }
     for (int i = 0; i < 120; ++i) {  // under way, avoidance on
         level.keepWalking();
         level.engine->update(1.0 / 60);
