@@ -1,7 +1,7 @@
 // The levels' skipping rule, by the classes of the two steps, and the path follower a level adds.
 #include "WalkFixture.h"
 #include "engine/navigation/HotspotComponent.h"
-#include "heist/levels/PathSkipping.h"
+#include "heist/scenes/PathSkipping.h"
 #include "heist/navigation/EntranceComponent.h"
 
 namespace navtest {
@@ -53,11 +53,11 @@ TEST_F(SkippingRule, ByTheClassesOfTheTwoSteps) {
         {"door to coordinates", door.get(), coords.get(), false},
         {"action to waypoint", action.get(), waypoint.get(), false},
     };
-    for (const Case& c : cases) EXPECT_EQ(vesker::levels::allowSkipping(c.current, c.next), c.allowed) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(vesker::scenes::allowSkipping(c.current, c.next), c.allowed) << c.what;
 }
 
 TEST_F(SkippingRule, TheLevelsPathFollower) {
-    auto p = vesker::levels::createPathFollower();
+    auto p = vesker::scenes::createPathFollower();
     EXPECT_EQ(p->rayCollisionGroup, cc::CC_AI_PATH_GENERATION_RAY);
     EXPECT_EQ(p->rayCollisionTargets, cc::CC_STATIC_OBSTACLE | cc::CC_WALLS);
     EXPECT_EQ(p->countAsPathNodes.size(), 4u);

@@ -3,7 +3,7 @@
 
 #include "engine/navigation/PathFollowerSystem.h"
 
-namespace vesker::levels {
+namespace vesker::scenes {
 
 // Whether a walker may pass `current` on its way to `next`, by the two steps' exact classes:
 // never before looting, a locked or jammed door, or a door's lock and close steps (except that
@@ -15,4 +15,4 @@ bool allowSkipping(tarnwick::engine::ai::AINode* current, tarnwick::engine::ai::
 // static obstacles; waypoints, coordinates, hotspots and doors count as places on a path.
 runtime::Ref<tarnwick::engine::navigation::PathFollowerSystem> createPathFollower();
 
-}  // namespace vesker::levels
+}  // namespace vesker::scenes

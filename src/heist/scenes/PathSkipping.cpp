@@ -1,4 +1,4 @@
-#include "heist/levels/PathSkipping.h"
+#include "heist/scenes/PathSkipping.h"
 
 #include "engine/navigation/HotspotComponent.h"
 #include "engine/navigation/NavigationNodes.h"
@@ -6,7 +6,7 @@
 #include "heist/navigation/EntranceComponent.h"
 #include "runtime/Reflect.h"
 
-namespace vesker::levels {
+namespace vesker::scenes {
 
 using tarnwick::engine::ai::AINode;
 namespace nav = tarnwick::engine::navigation;
@@ -56,4 +56,4 @@ runtime::Ref<nav::PathFollowerSystem> createPathFollower() {
         &allowSkipping);
 }
 
-}  // namespace vesker::levels
+}  // namespace vesker::scenes
