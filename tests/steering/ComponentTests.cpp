@@ -11,6 +11,7 @@
 #include "engine/steering/SteeringClasses.h"
 #include "engine/steering/SteeringComponent.h"
 #include "engine/steering/WanderBehavior.h"
+#include "runtime/GeomValues.h"
 #include "runtime/Trace.h"
 #include "steering/SteeringTestUtil.h"
 
@@ -230,6 +231,16 @@ TEST_F(SteeringComponentTest, CheckNowLeavesAReachedTargetAlone) {
     EXPECT_TRUE(enabled(*c).empty());
     EXPECT_TRUE(c->arrive(Vec2(3, 1), true));
     EXPECT_EQ(enabled(*c), Names{"ArriveBehavior"});
+}
+
+TEST_F(SteeringComponentTest, ByNameCallsTakeTheDefaultsAndTheModeSetter) {
+    auto c = SteeringComponent::create();
+    const Value self(c.get());
+    runtime::callFunction(self, runtime::getField(self, "face"), std::vector<Value>{runtime::toValue(Vec2(1, 0))});
+    EXPECT_EQ(c->getByType<FaceBehavior>()->targetRadius, 0.1);
+    EXPECT_EQ(enabled(*c), Names{"FaceBehavior"});
+    runtime::setProperty(self, "currentMode", "run");
+    EXPECT_EQ(c->currentModeDef.get(), &SteeringComponent::runDefaults());
 }
 
 TEST_F(SteeringComponentTest, CommandsWithoutTheirBehaviourDoNothing) {

@@ -2,6 +2,9 @@
 
 #include "engine/ai/AIClasses.h"
 #include "engine/navigation/HotspotSystem.h"
+#include "engine/navigation/NavigationNodes.h"
+#include "engine/navigation/PathFollowerComponent.h"
+#include "engine/navigation/PathFollowerSystem.h"
 
 namespace tarnwick::engine::navigation {
 
@@ -13,6 +16,14 @@ void registerNavigationClasses() {
     (void)SetHotspotStateAINode::staticClass();
     (void)AlmostAtHotspotAINode::staticClass();
     (void)HotspotSystem::staticClass();
+    (void)PathFollowerComponent::staticClass();
+    (void)GotoCoordinatesAINode::staticClass();
+    (void)FollowTargetAINode::staticClass();
+    (void)TurnInPlaceAINode::staticClass();
+    (void)WanderAINode::staticClass();
+    (void)RememberWaypointAINode::staticClass();
+    (void)ClearRememberedWaypointAINode::staticClass();
+    (void)PathFollowerSystem::staticClass();
 }
 
 }  // namespace tarnwick::engine::navigation

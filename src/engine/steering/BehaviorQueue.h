@@ -20,7 +20,9 @@ public:
 
     std::size_t size() const noexcept { return slots_.size() - 1; }
     bool empty() const noexcept { return size() == 0; }
-    // Slots 1 to size, in walk order.
+    // Slot i (1 to size).
+    T* at(std::size_t i) const noexcept { return slots_[i].get(); }
+    // Slots 1 to size, in walk order. A walk that may change the queue goes by `at` instead.
     auto begin() const noexcept { return slots_.begin() + 1; }
     auto end() const noexcept { return slots_.end(); }
 

@@ -257,7 +257,9 @@ bool SteeringComponent::startOrCheck(SteeringBehavior& behavior, bool checkNow, 
 SteeringOutput& SteeringComponent::calculate(const SteeringInput& input) {
     runningTotal.angular = 0;
     runningTotal.linear = Vec2();
-    for (const Ref<SteeringBehavior>& b : behaviors) {
+    // By slot, holding each behaviour while it runs: its calculation may change the queue.
+    for (std::size_t i = 1; i <= behaviors.size(); ++i) {
+        const Ref<SteeringBehavior> b(behaviors.at(i));
         if (!b->enabled) continue;
         MaybeOutput output = b->calculate(input);
         if (!output) continue;
@@ -388,10 +390,23 @@ QUENDREL_DEFINE_CLASS(SteeringComponent, "tarnwick.engine.steering.SteeringCompo
                               return Value(c.followPath(point(0), point(1), runtime::toNumber(runtime::argAt(a, 2)),
                                                         runtime::toNumber(runtime::argAt(a, 3))));
                           });
-                          QUENDREL_METHOD(b, face);
-                          QUENDREL_METHOD(b, align);
+                          // Optional arguments take their defaults when left out.
+                          auto numberOr = [](runtime::Args a, std::size_t i, double otherwise) {
+                              return i < a.size() ? runtime::toNumber(a[i]) : otherwise;
+                          };
+                          auto flag = [](runtime::Args a, std::size_t i) { return runtime::fromValue<bool>(runtime::argAt(a, i)); };
+                          b.methodRaw("face", [=](T& c, runtime::Args a) {
+                              return Value(c.face(runtime::fromValue<Vec2>(runtime::argAt(a, 0)), numberOr(a, 1, 0.1),
+                                                  flag(a, 2), numberOr(a, 3, 0)));
+                          });
+                          b.methodRaw("align", [=](T& c, runtime::Args a) {
+                              return Value(c.align(runtime::toNumber(runtime::argAt(a, 0)), numberOr(a, 1, 0.1), flag(a, 2),
+                                                   numberOr(a, 3, 0)));
+                          });
                           QUENDREL_METHOD(b, seek);
-                          QUENDREL_METHOD(b, arrive);
+                          b.methodRaw("arrive", [=](T& c, runtime::Args a) {
+                              return Value(c.arrive(runtime::fromValue<Vec2>(runtime::argAt(a, 0)), flag(a, 1), numberOr(a, 2, 0)));
+                          });
                           b.method("add", &T::add);
                           b.method("remove", &T::remove);
                           b.methodRaw("getByType", [](T& c, runtime::Args a) {
