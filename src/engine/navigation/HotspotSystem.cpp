@@ -57,6 +57,7 @@ const ecs::core::NodeClass& AIDudeNode::nodeClass() {
         {ecs::core::NodeClass::field<&AIDudeNode::ai>("ai"),
          ecs::core::NodeClass::field<&AIDudeNode::transform>("transform"),
          ecs::core::NodeClass::field<&AIDudeNode::collider>("collider"),
+         ecs::core::NodeClass::field<&AIDudeNode::follower>("follower"),
          ecs::core::NodeClass::field<&AIDudeNode::hsGoer>("hsGoer"),
          ecs::core::NodeClass::field<&AIDudeNode::steering>("steering")});
     return cls;
@@ -129,6 +130,15 @@ void HotspotSystem::init() {
     ais = engine->getSystem<ai::AISystem>();
     if (!ais) return;
     ais->registerWaypointNodeType(HotspotNode::nodeClass());
+    ais->registerConditionHandler("canGotoHotspot",
+                                  [this](const Value& p, Entity* e) { return canGotoHotspot(p, e); });
+    ais->registerConditionHandler("canNotGotoHotspot",
+                                  [this](const Value& p, Entity* e) { return canNotGotoHotspot(p, e); });
+    ais->registerStepHandler("gotoHotspot",
+                             [this](const Value& p, Entity* e, Entity* t) { return gotoHotspot(p, e, t); });
+    ais->registerNodeHandler(HotspotAINode::staticClass(), [this](ai::AINode& n, ai::AIComponentNode& a, double dt) {
+        return hotspotAINodeHandler(n, a, dt);
+    });
     ais->registerStepHandler("almostAtHotspot", [this](const Value& p, Entity* e, Entity* t) {
         return almostAtHotspot(p, e, t);
     });
