@@ -9,10 +9,6 @@ using vesker::ai::VeskerMapHandler;
 
 class GraphBuilder : public NavigationFixture {};
 
-struct Cell {
-    int x, y;
-};
-
 TEST_F(GraphBuilder, FreeCellsBecomeWaypoints) {
     auto map = loadLevel();
     ASSERT_TRUE(map);

@@ -72,6 +72,10 @@ struct TestGame : tarnwick::engine::GameServices {
     ecs::core::Engine* get_engine() const override { return engine; }
 };
 
+struct Cell {
+    int x, y;
+};
+
 class NavigationFixture : public testing::Test {
 protected:
     void SetUp() override {
