@@ -1,6 +1,7 @@
 // The waypoint graph builder on the fixture level: waypoints on the free cells, arcs between
 // neighbours, through doors, and the graph following static obstacles added and removed.
 #include "NavigationFixture.h"
+#include "heist/CollisionCategoryDefinitions.h"
 
 namespace navigation_test {
 namespace {
@@ -134,6 +135,26 @@ TEST_F(GraphBuilder, NeedsTheAIAndPhysicsSystems) {
         EXPECT_FALSE(handler->aiWaypointNodeList);
     }
     EXPECT_TRUE(capture.contains("ERROR: VeskerMapHandler depends on AISystem and PhysicsSystem"));
+}
+
+}  // namespace
+}  // namespace navigation_test
+
+namespace navigation_test {
+namespace {
+
+TEST(CollisionCategoryDefinitions, TheBitsAreReadableByName) {
+    (void)vesker::CollisionCategoryDefinitions::staticClass();
+    const runtime::Class* table = runtime::Registry::instance().findClass("vesker.CollisionCategoryDefinitions");
+    ASSERT_TRUE(table);
+    const std::pair<const char*, int> cases[] = {{"CC_WALLS", 1},           {"CC_STATIC_OBSTACLE", 16},
+                                                 {"CC_HOTSPOTS", 64},       {"CC_AI_PATH_GENERATION_RAY", 256},
+                                                 {"CC_DOORS", 2048},        {"CC_CHARACTER_CORE", 32768}};
+    for (const auto& [name, bits] : cases) {
+        const runtime::StaticMember* s = table->findStatic(name);
+        ASSERT_TRUE(s) << name;
+        EXPECT_EQ(s->read(), Value(bits)) << name;
+    }
 }
 
 }  // namespace
