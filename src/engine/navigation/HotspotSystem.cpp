@@ -47,10 +47,6 @@ const ecs::core::NodeClass& HotspotNode::nodeClass() {
     return cls;
 }
 
-std::string HotspotNode::toString() const {
-    return "Hotspot (n: " + waypoint->name + ", g: " + waypoint->group + ", c: " + waypoint->category + ")";
-}
-
 const ecs::core::NodeClass& AIDudeNode::nodeClass() {
     static const auto cls = ecs::core::NodeClass::make<AIDudeNode>(
         "tarnwick.engine.navigation.AIDudeNode",

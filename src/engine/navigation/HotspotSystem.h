@@ -36,8 +36,6 @@ struct HotspotNode : ai::WaypointNodeBase {
     physics::ColliderComponent* collider = nullptr;
     ai::AIWaypointComponent* waypointComponent() const override { return waypoint; }
     core::TransformComponent* transformComponent() const override { return transform; }
-    // "Hotspot (n: name, g: group, c: category)"
-    std::string toString() const;
     static const ecs::core::NodeClass& nodeClass();
 };
 
