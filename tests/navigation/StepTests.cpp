@@ -239,5 +239,17 @@ TEST_F(Steps, ACloseEnoughDistanceFromTheDefinition) {
     EXPECT_LE(Vec2::distance(position(e), {2, 0}), 0.5 + 1e-6);
 }
 
+// The planner keeps the registrations after the path follower has left the engine: its steps
+// then have no solution and its nodes finish, and nothing reaches the system any more.
+TEST_F(Steps, AfterThePathFollowerLeftItsStepsHaveNoSolution) {
+    Entity* e = walker(1, 1);
+    engine->removeSystem(follower.get());
+    follower = nullptr;
+    EXPECT_FALSE(step("gotoCoordinates", rec({{"x", Value(1)}}), e));
+    EXPECT_FALSE(ai->conditionCallbacks.find("hasRememberedWaypoint")->second(rec({{"name", Value("a")}}), e));
+    give(e, runtime::make<Plan>(std::vector<Ref<AINode>>{Ref<AINode>(at(3, 3))}), "go");
+    EXPECT_TRUE(walk(e, 1)) << "the step finishes at once";
+}
+
 }  // namespace
 }  // namespace navtest

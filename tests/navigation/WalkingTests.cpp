@@ -5,6 +5,14 @@
 namespace navtest {
 namespace {
 
+// Characters walk with both avoidance behaviours. The steering component looks their classes
+// up once, the first time it is built, so they are registered before any test runs.
+const bool avoidanceRegistered = [] {
+    (void)tarnwick::engine::steering::WallAndObstacleAvoidanceBehavior::staticClass();
+    (void)tarnwick::engine::steering::CollisionAvoidanceBehavior::staticClass();
+    return true;
+}();
+
 using tarnwick::engine::navigation::FollowTargetAINode;
 using tarnwick::engine::navigation::GotoCoordinatesAINode;
 using tarnwick::engine::steering::PathFollowingBehavior;
@@ -96,6 +104,53 @@ TEST_F(Walking, AnActionAfterTheLastPlaceSwitchesPathFollowingOff) {
     path->enabled = true;
     follower->updateNode(follower->nodes().begin().operator*(), 0);
     EXPECT_TRUE(path->enabled) << "a frame without time changes nothing";
+}
+
+// One call of the handler at a time, for a character at rest.
+class Handler : public Walking {
+protected:
+    bool run(AINode& step, Entity* e) { return follower->aiNodeHandler(step, *aiNode(e), 1.0 / 60); }
+    static bool avoiding(Entity* e) {
+        return steer(e).getByType<tarnwick::engine::steering::WallAndObstacleAvoidanceBehavior>()->enabled &&
+               steer(e).getByType<tarnwick::engine::steering::CollisionAvoidanceBehavior>()->enabled;
+    }
+};
+
+// Avoidance stays on until the last 0.7 before a final place; exactly 0.7 away it is still on.
+TEST_F(Handler, AvoidanceIsOffOnTheLastStretchToAFinalPlace) {
+    for (const auto& [distance, on] : {std::pair{2.0, true}, {0.7, true}, {0.5, false}}) {
+        Entity* e = walker(4, 4);
+        frame();
+        auto target = runtime::make<GotoCoordinatesAINode>(4 + distance, 4);
+        give(e, runtime::make<Plan>(std::vector<Ref<AINode>>{target}), "go");
+        EXPECT_FALSE(run(*target, e));
+        EXPECT_TRUE(steer(e).getByType<PathFollowingBehavior>()->enabled);
+        EXPECT_EQ(avoiding(e), on) << distance;
+        engine->removeEntity(e);
+    }
+}
+
+// Cutting the corner takes the current step off the plan; when the step walked to instead is
+// reached in the same call, it leaves the plan too, in that frame.
+TEST_F(Handler, AStepReachedAfterTheCornerCutLeavesThePlan) {
+    Entity* e = walker(5, 4);
+    frame();
+    auto plan = runtime::make<Plan>(std::vector<Ref<AINode>>{Ref<AINode>(at(4, 4)), Ref<AINode>(at(5, 4))});
+    give(e, plan, "cut");
+    steer(e).followPath(Vec2{3, 4}, Vec2{4, 4}, 0.1, 0);
+    EXPECT_TRUE(run(*at(4, 4), e));
+    EXPECT_TRUE(plan->empty());
+}
+
+TEST_F(Handler, CloseEnoughByContactOrDistance) {
+    Entity* e = walker(0, 0);
+    Entity* other = walker(4, 4);
+    auto* collider = other->get<ColliderComponent>();
+    EXPECT_TRUE(PathFollowerSystem::closeEnough(e, nullptr, {0, 0}, {0.25, 0}, 0.25)) << "exactly at the distance";
+    EXPECT_FALSE(PathFollowerSystem::closeEnough(e, collider, {0, 0}, {0.26, 0}, 0.25));
+    collider->collidingWithEntities.push_back(e);
+    EXPECT_TRUE(PathFollowerSystem::closeEnough(e, collider, {0, 0}, {3, 0}, 0.25)) << "touching";
+    collider->collidingWithEntities.clear();
 }
 
 // --- Following ---------------------------------------------------------------------------

@@ -40,7 +40,7 @@ bool PathFollowerSystem::followAINodeHandler(AINode& step, ai::AIComponentNode& 
     ai::AIComponent& ai = *aiEntry.ai;
     auto* transform = entity->get<core::TransformComponent>();
     auto* steering = entity->get<steering::SteeringComponent>();
-    if (!transform || !steering) return true;
+    if (!ais || !transform || !steering) return true;
     const Vec2 position = transform->get_position();
     ai.currentNode = nullptr;
 
@@ -93,7 +93,7 @@ bool PathFollowerSystem::followAINodeHandler(AINode& step, ai::AIComponentNode& 
     waypointList.clear();
     if (candidates.empty()) return end();
     Ref<ai::Plan> path = ais->aStar->findBest(start->waypointComponent()->aiNode.get(), candidates, entity);
-    if (!path) return end();
+    if (!path || !ai.currentPlan) return end();
     if (path->empty()) {
         steering->seek(targetPosition, target);
         return false;

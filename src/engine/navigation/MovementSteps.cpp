@@ -100,8 +100,9 @@ void PathFollowerSystem::findRandomNode(AINode* node, std::vector<Ref<AINode>>& 
     std::vector<AINode*> candidates;
     for (; depth > 0 && node && node->node; --depth) {
         candidates.clear();
-        for (const ai::GraphArc& arc : node->node->arcs) {
-            AINode* n = arc.node ? arc.node->val.get() : nullptr;
+        // In the graph's own order of its arcs, the most recent first.
+        for (auto arc = node->node->arcs.rbegin(); arc != node->node->arcs.rend(); ++arc) {
+            AINode* n = arc->node ? arc->node->val.get() : nullptr;
             if (!n || n->getClass() != &AINode::staticClass()) continue;
             if (std::find_if(path.begin(), path.end(), [n](const Ref<AINode>& p) { return p.get() == n; }) != path.end())
                 continue;

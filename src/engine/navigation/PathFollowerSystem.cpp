@@ -124,16 +124,34 @@ void PathFollowerSystem::init() {
     pathOptimizationFilter = filter;
 
     ais = engine ? engine->getSystem<ai::AISystem>() : nullptr;
+    token_ = std::make_shared<PathFollowerSystem*>(this);
     if (ais) {
-        auto step = [this](auto fn) {
-            return [this, fn](const Value& p, Entity* e, Entity* t) { return (this->*fn)(p, e, t); };
+        // The planner reaches this system through the token: once the system has left its
+        // engine, its steps have no solution, its conditions are false and its nodes finish.
+        const std::weak_ptr<PathFollowerSystem*> weak = token_;
+        auto step = [weak](auto fn) {
+            return [weak, fn](const Value& p, Entity* e, Entity* t) -> std::optional<ai::StepResult> {
+                auto self = weak.lock();
+                return self ? ((*self)->*fn)(p, e, t) : std::nullopt;
+            };
         };
-        auto node = [this](auto fn) {
-            return [this, fn](AINode& n, ai::AIComponentNode& entry, double dt) { return (this->*fn)(n, entry, dt); };
+        auto node = [weak](auto fn) {
+            return [weak, fn](AINode& n, ai::AIComponentNode& entry, double dt) {
+                auto self = weak.lock();
+                return !self || ((*self)->*fn)(n, entry, dt);
+            };
         };
-        auto cond = [this](auto fn) { return [this, fn](const Value& p, Entity* e) { return (this->*fn)(p, e); }; };
-        auto trig = [this](auto fn) {
-            return [this, fn](const Value& p, Entity* e, Entity* t) { return (this->*fn)(p, e, t); };
+        auto cond = [weak](auto fn) {
+            return [weak, fn](const Value& p, Entity* e) {
+                auto self = weak.lock();
+                return self && ((*self)->*fn)(p, e);
+            };
+        };
+        auto trig = [weak](auto fn) {
+            return [weak, fn](const Value& p, Entity* e, Entity* t) {
+                auto self = weak.lock();
+                return self && ((*self)->*fn)(p, e, t);
+            };
         };
         ais->registerStepHandler("gotoWaypoint", step(&PathFollowerSystem::gotoWaypoint));
         ais->registerStepHandler("gotoCoordinates", step(&PathFollowerSystem::gotoCoordinates));
@@ -166,14 +184,19 @@ void PathFollowerSystem::init() {
     }
     physicsSystem = engine ? engine->getSystem<physics::PhysicsSystem>() : nullptr;
     if (ais && physicsSystem) {
-        ais->registerPlanOptimizerCallback([this](Plan& p, Entity* e) { optimizeAIPlanBeginning(p, e); });
-        ais->registerPlanOptimizerCallback([this](Plan& p, Entity* e) { optimizeAIPlanEnd(p, e); });
+        const std::weak_ptr<PathFollowerSystem*> weak = token_;
+        ais->registerPlanOptimizerCallback([weak](Plan& p, Entity* e) {
+            if (auto self = weak.lock()) (*self)->optimizeAIPlanBeginning(p, e);
+        });
+        ais->registerPlanOptimizerCallback([weak](Plan& p, Entity* e) {
+            if (auto self = weak.lock()) (*self)->optimizeAIPlanEnd(p, e);
+        });
     }
 }
 
-// The planner keeps the handlers bound to this system: a level removes the two together.
 void PathFollowerSystem::removeFromEngine(ecs::core::Engine& e) {
     ListIteratingSystemOf::removeFromEngine(e);
+    token_.reset();
     pathOptimizationFilter.reset();
     segments.clear();
     recentlyUsedRandomNodes.clear();

@@ -20,6 +20,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -142,6 +143,9 @@ private:
     // 0.6 × the entity's collider radius, 0 without a collider.
     static double lineMargin(Entity* entity);
     bool sees(const Vec2& from, const Vec2& to, double margin);
+
+    // What the planner's registrations reach this system through, from init to removeFromEngine.
+    std::shared_ptr<PathFollowerSystem*> token_;
 };
 
 }  // namespace tarnwick::engine::navigation
