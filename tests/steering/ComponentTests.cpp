@@ -2,8 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "ecs/core/Entity.h"
 #include "engine/steering/AlignBehavior.h"
 #include "engine/steering/ArriveBehavior.h"
+#include "engine/steering/CollisionAvoidanceBehavior.h"
 #include "engine/steering/FaceBehavior.h"
 #include "engine/steering/HumanFilter.h"
 #include "engine/steering/PathFollowingBehavior.h"
@@ -65,6 +67,8 @@ protected:
         return names;
     }
     using Names = std::vector<std::string>;
+    static constexpr const char* kWall = "WallAndObstacleAvoidanceBehavior";
+    static constexpr const char* kCollision = "CollisionAvoidanceBehavior";
 };
 
 TEST_F(SteeringComponentTest, DefaultModesAndEveryBehaviourDisabled) {
@@ -79,6 +83,10 @@ TEST_F(SteeringComponentTest, DefaultModesAndEveryBehaviourDisabled) {
     EXPECT_TRUE(enabled(*c).empty());
     ASSERT_NE(c->getFilterByType(HumanFilter::staticClass()), nullptr);
     EXPECT_TRUE(c->getFilterByType(HumanFilter::staticClass())->enabled);
+    c->followPath(Vec2(1, 2), Vec2(3, 4));
+    EXPECT_EQ(c->toString(),
+              "Steering: \n    Path, enabled: true, from: { x: 1 y: 2 }, to: { x: 3 y: 4 }\n"
+              "   CollisionAvoidance, enabled: true\n   WallAndObstacleAvoidance, enabled: true");
 }
 
 TEST_F(SteeringComponentTest, DefinedModesMergeOverTheDefaultsWithoutChangingThem) {
@@ -157,25 +165,35 @@ TEST_F(SteeringComponentTest, BudgetIsAPrioritisedTruncatedSum) {
 }
 
 TEST_F(SteeringComponentTest, WalkOrderIsTheHeapOrder) {
-    const Names all = {"WanderBehavior", "SeekBehavior", "ArriveBehavior",
-                       "PathFollowingBehavior", "AlignBehavior", "FaceBehavior"};
-    EXPECT_EQ(walkOrder(*SteeringComponent::create()), all);
-    auto c = SteeringComponent::create(record({{"behaviors", record({{"ArriveBehavior", record({{"priority", 0.5}})}})}}));
-    // Arrive (slot 3) swaps with the root only: heap order, not sorted order.
-    EXPECT_EQ(walkOrder(*c), (Names{"ArriveBehavior", "SeekBehavior", "WanderBehavior", "PathFollowingBehavior",
+    EXPECT_EQ(walkOrder(*SteeringComponent::create()),
+              (Names{"WallAndObstacleAvoidanceBehavior", "CollisionAvoidanceBehavior", "WanderBehavior", "SeekBehavior",
+                     "ArriveBehavior", "PathFollowingBehavior", "AlignBehavior", "FaceBehavior"}));
+    auto c = SteeringComponent::create(record({{"behaviors", record({{"SeekBehavior", record({{"priority", 0.5}})}})}}));
+    // Seek (slot 4) climbs over slot 2 and the root: heap order, not sorted order.
+    EXPECT_EQ(walkOrder(*c), (Names{"SeekBehavior", "WallAndObstacleAvoidanceBehavior", "WanderBehavior",
+                                    "CollisionAvoidanceBehavior", "ArriveBehavior", "PathFollowingBehavior",
                                     "AlignBehavior", "FaceBehavior"}));
     int slot = 1;
     for (const auto& b : c->behaviors) EXPECT_EQ(b->position, slot++);
-    // Removing keeps the heap: the smallest priority stays first.
-    c->removeByType(ArriveBehavior::staticClass());
-    EXPECT_EQ(c->getByType<ArriveBehavior>(), nullptr);
-    EXPECT_EQ(c->behaviors.size(), 5u);
-    EXPECT_EQ(walkOrder(*c).size(), 5u);
+    EXPECT_FALSE(c->getByType<SeekBehavior>()->enabled);  // a parameter record cannot enable
+    // Removing keeps a heap: the smallest priority first, every item in its slot.
+    c->getByType<FaceBehavior>()->priority = 0.1;
+    auto face = Ref<FaceBehavior>(c->getByType<FaceBehavior>());
+    c->removeByType(FaceBehavior::staticClass());
+    c->add(face.get());
+    EXPECT_EQ(walkOrder(*c).front(), "FaceBehavior");
+    c->removeByType(FaceBehavior::staticClass());
+    EXPECT_EQ(c->getByType<FaceBehavior>(), nullptr);
+    EXPECT_EQ(face->physicsSystem, nullptr);
+    EXPECT_EQ(walkOrder(*c).front(), "SeekBehavior");
+    slot = 1;
+    for (const auto& b : c->behaviors) EXPECT_EQ(b->position, slot++);
+    EXPECT_EQ(c->behaviors.size(), 7u);
     // A second behaviour of a class replaces the first.
     auto seek = makeBehavior<SeekBehavior>();
     c->add(seek.get());
     EXPECT_EQ(c->getByType<SeekBehavior>(), seek.get());
-    EXPECT_EQ(c->behaviors.size(), 5u);
+    EXPECT_EQ(c->behaviors.size(), 7u);
 }
 
 TEST_F(SteeringComponentTest, CommandsSwitchBehavioursAndCopyTargets) {
@@ -183,7 +201,7 @@ TEST_F(SteeringComponentTest, CommandsSwitchBehavioursAndCopyTargets) {
     // Path following.
     EXPECT_FALSE(c->followPath(Vec2(0, 0), std::nullopt, 0.5, 1));
     EXPECT_TRUE(c->followPath(Vec2(0, 0), Vec2(3, 0), 0.2, 1));
-    EXPECT_EQ(enabled(*c), Names{"PathFollowingBehavior"});
+    EXPECT_EQ(enabled(*c), (Names{kWall, kCollision, "PathFollowingBehavior"}));
     auto* path = c->getByType<PathFollowingBehavior>();
     EXPECT_FALSE(c->followPath(Vec2(9, 9), Vec2(3, 0), 0.3, 2));  // already on it: only the radii
     EXPECT_EQ(path->from, Vec2(0, 0));
@@ -192,12 +210,16 @@ TEST_F(SteeringComponentTest, CommandsSwitchBehavioursAndCopyTargets) {
     EXPECT_TRUE(c->followPath(std::nullopt, Vec2(4, 0)));
     EXPECT_EQ(path->from, Vec2(0, 0));
     EXPECT_EQ(path->to, Vec2(4, 0));
-    // Seek, again seek, then arrive.
+    // Seek, again seek (avoidance stays on, the sought entity is not avoided), then arrive.
     const Vec2 point(5, 6);
-    c->seek(point);
-    EXPECT_EQ(enabled(*c), Names{"SeekBehavior"});
+    auto target = ecs::core::Entity::construct();
+    c->seek(point, target.get());
+    EXPECT_EQ(enabled(*c), (Names{kWall, kCollision, "SeekBehavior"}));
+    EXPECT_EQ(c->getByType<CollisionAvoidanceBehavior>()->actualTargetEntity, target);
     c->seek(Vec2(1, 1));
+    EXPECT_EQ(enabled(*c), (Names{kWall, kCollision, "SeekBehavior"}));
     EXPECT_EQ(c->getByType<SeekBehavior>()->target, Vec2(1, 1));
+    EXPECT_EQ(c->getByType<CollisionAvoidanceBehavior>()->actualTargetEntity, nullptr);
     EXPECT_TRUE(c->arrive(point));
     EXPECT_EQ(enabled(*c), Names{"ArriveBehavior"});
     EXPECT_EQ(c->getByType<ArriveBehavior>()->target, point);
@@ -211,7 +233,10 @@ TEST_F(SteeringComponentTest, CommandsSwitchBehavioursAndCopyTargets) {
     // Wander keeps its angle and sets its tuning.
     c->getByType<WanderBehavior>()->wanderTheta = 4;
     c->wander(0.24, 1.41421, 0.3);
+    EXPECT_EQ(enabled(*c), (Names{kWall, kCollision, "WanderBehavior"}));
+    c->disableAvoidance();
     EXPECT_EQ(enabled(*c), Names{"WanderBehavior"});
+    c->enableAvoidance();
     EXPECT_EQ(c->getByType<WanderBehavior>()->wanderTheta, 4);
     EXPECT_EQ(c->getByType<WanderBehavior>()->change, 0.3);
     c->stop();

@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "engine/ai/AISystem.h"
+#include "engine/core/GarbageComponent.h"
+#include "engine/steering/CollisionAvoidanceBehavior.h"
 #include "engine/steering/SeekBehavior.h"
 #include "engine/steering/SteeringClasses.h"
 #include "engine/steering/SteeringComponent.h"
@@ -66,10 +68,40 @@ TEST_F(SteeringSystemTest, WiresEntitiesInAndOut) {
     EXPECT_EQ(s.transform, &tf(e));
     EXPECT_EQ(s.physicsSystem, physics.get());
     for (const auto& b : s.behaviors) EXPECT_EQ(b->physicsSystem, physics.get());
+    // The input in kit mass and inertia: a disc of radius 0.3 × meter.
+    const SteeringInput& in = s.getSteeringInput(0.5);
+    const double r = 0.3 * 128;
+    EXPECT_NEAR(in.mass, 3.141592653589793 * r * r, 1e-6);
+    EXPECT_NEAR(in.inertia, in.mass * r * r / 2, 1e-3);
+    EXPECT_EQ(in.maxSpeed, 10);
+    EXPECT_EQ(in.time, 0.5);
     e->remove<RigidBodyComponent>();
     EXPECT_EQ(s.rigidBody, nullptr);
     EXPECT_EQ(s.transform, nullptr);
     for (const auto& b : s.behaviors) EXPECT_EQ(b->physicsSystem, nullptr);
+}
+
+TEST_F(SteeringSystemTest, EveryWalkerCarriesItsAvoidanceSensor) {
+    using tarnwick::engine::core::GarbageComponent;
+    auto e = walker({0, 0});
+    auto* avoidance = steer(e).getByType<CollisionAvoidanceBehavior>();
+    Ref<Entity> sensor = avoidance->avoidanceEntity;
+    ASSERT_NE(sensor, nullptr);
+    EXPECT_EQ(sensor->parent(), e.get());
+    EXPECT_TRUE(sensor->alive);
+    EXPECT_NE(physics->findNodeByEntity(sensor.get()), nullptr);
+    e->remove<RigidBodyComponent>();
+    EXPECT_EQ(avoidance->avoidanceEntity, nullptr);
+    EXPECT_TRUE(sensor->has<GarbageComponent>());
+
+    // A steering component added to an entity already in the engine: its sensor joins at once.
+    auto late = make({2, 0}, {{"isDynamic", true}, {"isSensor", false}}, {{"radius", 0.3}});
+    add(late);
+    late->add(SteeringComponent::create());
+    const Ref<Entity>& lateSensor = steer(late).getByType<CollisionAvoidanceBehavior>()->avoidanceEntity;
+    ASSERT_NE(lateSensor, nullptr);
+    EXPECT_TRUE(lateSensor->alive);
+    EXPECT_NE(physics->findNodeByEntity(lateSensor.get()), nullptr);
 }
 
 TEST_F(SteeringSystemTest, ArriveBringsTheBodyToRestAtTheTarget) {
@@ -91,6 +123,10 @@ TEST_F(SteeringSystemTest, SeekHeadsForTheTargetAtTheModesSpeed) {
     EXPECT_GT(at(walk).x, 2);  // against the world's drag
     EXPECT_LE(velocity(walk).length(), 10.0 + 1e-6);
     EXPECT_GT(velocity(run).x, velocity(walk).x * 1.5);
+    // The human filter has turned the body to head the way it goes, without a sideways slide.
+    const SteeringInput& input = steer(walk).getSteeringInput(1.0 / 60);
+    EXPECT_NEAR(input.rotation, 0, 0.05);
+    EXPECT_LT(input.lateralVelocity.length(), 0.05);
     // Then near a close target it passes it and keeps coming back to it.
     steer(walk).seek(at(walk) + Vec2(1, 0));
     const Vec2 target = steer(walk).getByType<SeekBehavior>()->target;

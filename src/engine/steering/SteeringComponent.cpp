@@ -8,10 +8,12 @@
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/steering/AlignBehavior.h"
 #include "engine/steering/ArriveBehavior.h"
+#include "engine/steering/CollisionAvoidanceBehavior.h"
 #include "engine/steering/FaceBehavior.h"
 #include "engine/steering/HumanFilter.h"
 #include "engine/steering/PathFollowingBehavior.h"
 #include "engine/steering/SeekBehavior.h"
+#include "engine/steering/WallAndObstacleAvoidanceBehavior.h"
 #include "engine/steering/WanderBehavior.h"
 #include "runtime/GeomValues.h"
 #include "runtime/Trace.h"
@@ -24,15 +26,6 @@ using runtime::Value;
 
 namespace {
 constexpr double kPi = 3.141592653589793;
-
-const runtime::Class* wallAvoidanceClass() {
-    static const runtime::Class* c = runtime::findClass("tarnwick.engine.steering.WallAndObstacleAvoidanceBehavior");
-    return c;
-}
-const runtime::Class* collisionAvoidanceClass() {
-    static const runtime::Class* c = runtime::findClass("tarnwick.engine.steering.CollisionAvoidanceBehavior");
-    return c;
-}
 
 Value fieldOf(const Value& v, std::string_view name) {
     return runtime::hasField(v, name) ? runtime::getField(v, name) : Value();
@@ -95,13 +88,8 @@ Ref<SteeringComponent> SteeringComponent::create(const Value& params) {
     auto paramsFor = [&behaviorParams](const runtime::Class& cls) {
         return fieldOf(behaviorParams, cls.shortName());
     };
-    // The avoidance behaviours are made through the registry.
-    for (const runtime::Class* cls : {wallAvoidanceClass(), collisionAvoidanceClass()}) {
-        if (!cls) continue;
-        const Value arg = paramsFor(*cls);
-        Ref<runtime::Object> made = cls->construct(runtime::Args(&arg, 1));
-        c->add(static_cast<SteeringBehavior*>(made.get()));
-    }
+    c->add(makeBehavior<WallAndObstacleAvoidanceBehavior>(paramsFor(WallAndObstacleAvoidanceBehavior::staticClass())).get());
+    c->add(makeBehavior<CollisionAvoidanceBehavior>(paramsFor(CollisionAvoidanceBehavior::staticClass())).get());
     c->add(makeBehavior<WanderBehavior>(paramsFor(WanderBehavior::staticClass())).get());
     c->add(makeBehavior<SeekBehavior>(paramsFor(SeekBehavior::staticClass())).get());
     c->add(makeBehavior<ArriveBehavior>(paramsFor(ArriveBehavior::staticClass())).get());
@@ -139,9 +127,8 @@ physics::PhysicsSystem* SteeringComponent::set_physicsSystem(physics::PhysicsSys
 
 // --- Commands ---------------------------------------------------------------------------------
 
-void SteeringComponent::setBehaviorEnabled(const runtime::Class* cls, bool on) {
-    if (!cls) return;
-    if (SteeringBehavior* b = getByType(*cls)) b->enabled = on;
+void SteeringComponent::setBehaviorEnabled(const runtime::Class& cls, bool on) {
+    if (SteeringBehavior* b = getByType(cls)) b->enabled = on;
 }
 
 void SteeringComponent::stop() { disableAllBehaviors(); }
@@ -150,18 +137,18 @@ void SteeringComponent::disableAllBehaviors() {
     for (const runtime::Class* cls :
          {&WanderBehavior::staticClass(), &SeekBehavior::staticClass(), &ArriveBehavior::staticClass(),
           &PathFollowingBehavior::staticClass(), &AlignBehavior::staticClass(), &FaceBehavior::staticClass(),
-          wallAvoidanceClass(), collisionAvoidanceClass()})
-        setBehaviorEnabled(cls, false);
+          &WallAndObstacleAvoidanceBehavior::staticClass(), &CollisionAvoidanceBehavior::staticClass()})
+        setBehaviorEnabled(*cls, false);
 }
 
 void SteeringComponent::disableAvoidance() {
-    setBehaviorEnabled(wallAvoidanceClass(), false);
-    setBehaviorEnabled(collisionAvoidanceClass(), false);
+    setBehaviorEnabled(WallAndObstacleAvoidanceBehavior::staticClass(), false);
+    setBehaviorEnabled(CollisionAvoidanceBehavior::staticClass(), false);
 }
 
 void SteeringComponent::enableAvoidance() {
-    setBehaviorEnabled(wallAvoidanceClass(), true);
-    setBehaviorEnabled(collisionAvoidanceClass(), true);
+    setBehaviorEnabled(WallAndObstacleAvoidanceBehavior::staticClass(), true);
+    setBehaviorEnabled(CollisionAvoidanceBehavior::staticClass(), true);
 }
 
 void SteeringComponent::wander(double wanderR, double wanderD, double change) {
@@ -207,10 +194,8 @@ void SteeringComponent::seek(const Vec2& target, ecs::core::Entity* targetEntity
     }
     s->target = target;
     s->weight = 1.0;
-    if (const runtime::Class* cls = collisionAvoidanceClass())
-        if (SteeringBehavior* avoidance = getByType(*cls))
-            runtime::setField(Value(avoidance), "actualTargetEntity",
-                              targetEntity ? Value(static_cast<runtime::Object*>(targetEntity)) : Value());
+    if (auto* avoidance = getByType<CollisionAvoidanceBehavior>())
+        avoidance->actualTargetEntity = Ref<ecs::core::Entity>(targetEntity);
 }
 
 bool SteeringComponent::arrive(const Vec2& target, bool checkNow, double time) {
@@ -345,15 +330,15 @@ void SteeringComponent::clear(bool) { behaviors.clear(); }
 
 std::string SteeringComponent::toString() const {
     auto& self = const_cast<SteeringComponent&>(*this);
-    auto enabledText = [&self](const runtime::Class* cls) {
-        SteeringBehavior* b = cls ? self.getByType(*cls) : nullptr;
+    auto enabledText = [&self](const runtime::Class& cls) {
+        SteeringBehavior* b = self.getByType(cls);
         return std::string(b && b->enabled ? "true" : "false");
     };
-    std::string text = "Steering: \n    Path, enabled: " + enabledText(&PathFollowingBehavior::staticClass());
+    std::string text = "Steering: \n    Path, enabled: " + enabledText(PathFollowingBehavior::staticClass());
     if (auto* p = self.getByType<PathFollowingBehavior>())
         text += ", from: " + p->from.toString() + ", to: " + p->to.toString();
-    text += "\n   CollisionAvoidance, enabled: " + enabledText(collisionAvoidanceClass());
-    text += "\n   WallAndObstacleAvoidance, enabled: " + enabledText(wallAvoidanceClass());
+    text += "\n   CollisionAvoidance, enabled: " + enabledText(CollisionAvoidanceBehavior::staticClass());
+    text += "\n   WallAndObstacleAvoidance, enabled: " + enabledText(WallAndObstacleAvoidanceBehavior::staticClass());
     return text;
 }
 

@@ -130,7 +130,7 @@ public:
     SteeringOutput runningTotal{Vec2(), 0};
 
 private:
-    void setBehaviorEnabled(const runtime::Class* cls, bool on);
+    void setBehaviorEnabled(const runtime::Class& cls, bool on);
     // The shared ending of face, align and arrive.
     bool startOrCheck(SteeringBehavior& behavior, bool checkNow, double time);
 };

@@ -4,9 +4,11 @@
 
 #include "ecs/core/Engine.h"
 #include "engine/ai/AISystem.h"
+#include "engine/core/GarbageComponent.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
+#include "engine/steering/CollisionAvoidanceBehavior.h"
 #include "engine/steering/SteeringComponent.h"
 #include "runtime/Trace.h"
 
@@ -39,12 +41,14 @@ void SteeringSystem::init() {
     physicsSystem = engine->getSystem<physics::PhysicsSystem>();
     ais = engine->getSystem<ai::AISystem>();
     if (!ais) return;
-    ais->registerStepHandler("setMovementMode", [this](const Value& params, ecs::core::Entity* e, ecs::core::Entity* o) {
-        return setMovementMode(params, e, o);
+    // The handlers hold the system: the AI system may outlive its place in the engine.
+    const runtime::Ref<SteeringSystem> self(this);
+    ais->registerStepHandler("setMovementMode", [self](const Value& params, ecs::core::Entity* e, ecs::core::Entity* o) {
+        return self->setMovementMode(params, e, o);
     });
     ais->registerNodeHandler(SetMovementModeAINode::staticClass(),
-                             [this](ai::AINode& node, ai::AIComponentNode& aiNode, double dt) {
-                                 return handleSetMovementNode(node, aiNode, dt);
+                             [self](ai::AINode& node, ai::AIComponentNode& aiNode, double dt) {
+                                 return self->handleSetMovementNode(node, aiNode, dt);
                              });
 }
 
@@ -80,6 +84,13 @@ void SteeringSystem::nodeAdded(SteeringNode* node) {
     steering.set_physicsSystem(physicsSystem);
     steering.rigidBody = node->rigidBody;
     steering.transform = node->transform;
+    // The sensor child joins the engine with its parent; an entity already in the engine (a
+    // steering component added later) has it added at once.
+    if (auto* avoidance = steering.getByType<CollisionAvoidanceBehavior>()) {
+        const runtime::Ref<ecs::core::Entity> sensor = avoidance->createAvoidanceCollider();
+        sensor->set_parent(node->entity);
+        if (node->entity->alive) engine->addEntity(sensor.get());
+    }
 }
 
 void SteeringSystem::nodeRemoved(SteeringNode* node) {
@@ -87,6 +98,9 @@ void SteeringSystem::nodeRemoved(SteeringNode* node) {
     for (const runtime::Ref<SteeringBehavior>& b : steering.behaviors) b->physicsSystem = nullptr;
     steering.rigidBody = nullptr;
     steering.transform = nullptr;
+    if (auto* avoidance = steering.getByType<CollisionAvoidanceBehavior>())
+        if (runtime::Ref<ecs::core::Entity> sensor = avoidance->destroyAvoidanceCollider())
+            sensor->add(core::GarbageComponent::reusableInstance());
 }
 
 std::optional<ai::StepResult> SteeringSystem::setMovementMode(const Value& params, ecs::core::Entity*,

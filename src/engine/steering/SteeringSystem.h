@@ -7,7 +7,9 @@
 // output.angular × dt. A force or torque that is not finite is never handed to the body.
 //
 // Wiring: an entity that enters gets the physics system on its component and behaviours,
-// the component gets its rigid body and transform; one that leaves has them cleared. The AI
+// the component gets its rigid body and transform, and the collision avoidance makes its
+// sensor, a child entity; one that leaves has them cleared and its sensor marked for removal
+// at the end of the frame. The AI
 // step "setMovementMode" {mode} switches the entity's movement mode and finishes at once.
 #pragma once
 
