@@ -111,6 +111,21 @@ TEST_F(GraphBuilder, ACellThatLosesEveryArcLosesItsWaypoint) {
     EXPECT_TRUE(waypointOf(*map, 1, 3));
 }
 
+TEST_F(GraphBuilder, AnObstacleAddedBeforeTheArcsAreBuiltLeavesTheCellsAroundIt) {
+    tiles->registerMapHandler(VeskerMapHandler::staticClass());
+    auto map = tiles->loadMap(parse(R"({"mapPath": "fixtures/graph.json"})"));
+    ASSERT_TRUE(map);
+    box({6.0, -3.0}, 0.6, 0.6, cc::CC_STATIC_OBSTACLE);  // in the same frame, before the AI update
+    frame();
+    const Cell around[] = {{5, 2}, {6, 2}, {5, 3}, {6, 3}};
+    for (const Cell& c : around) {
+        ASSERT_TRUE(waypointOf(*map, c.x, c.y)) << c.x << "," << c.y;
+        EXPECT_FALSE(waypointOf(*map, c.x, c.y)->node->arcs.empty()) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(arc(waypointOf(*map, 5, 2), waypointOf(*map, 6, 3)), -1) << "built against the obstacle";
+    EXPECT_EQ(arc(waypointOf(*map, 5, 2), waypointOf(*map, 5, 1)), 1);
+}
+
 TEST_F(GraphBuilder, ARemovedObstacleGivesTheFreeCellsAroundItTheirWaypoints) {
     auto map = loadLevel();
     auto obstacle = box(cell(6, 4), 0.6, 0.6, cc::CC_STATIC_OBSTACLE);
