@@ -58,6 +58,22 @@ protected:
     Ref<TileMap> map;
 };
 
+TEST_F(HotspotLevel, AMapObjectHotspotTakesItsProperties) {
+    Entity* lookout = engine->getEntityByName("lookout");
+    ASSERT_TRUE(lookout);
+    const HotspotComponent& h = *lookout->get<HotspotComponent>();
+    EXPECT_EQ(h.name, "lookout");
+    EXPECT_EQ(h.category, "guard");
+    EXPECT_EQ(h.group, "lookouts");
+    EXPECT_EQ(h._facing, -90);
+    EXPECT_TRUE(h.hasFacing);
+    EXPECT_DOUBLE_EQ(h.radFacing, -std::numbers::pi / 2);
+    EXPECT_EQ(h.patrolTime, 3.5);
+    EXPECT_LT(Vec2::distance(lookout->get<TransformComponent>()->get_position(), cell(2, 4)), 1e-9);
+    ASSERT_EQ(hotspots->hsGroups["lookouts"].size(), 1u);
+    EXPECT_EQ(arc(h.aiNode.get(), waypointOf(*map, 2, 4)), 10);
+}
+
 TEST_F(HotspotLevel, AHotspotIsJoinedToTheCellsAroundIt) {
     auto h = hotspot("post", cell(1, 3));
     frame();
