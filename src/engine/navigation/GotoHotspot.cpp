@@ -1,5 +1,7 @@
 // Going to hotspots: the step "gotoHotspot" with its queue, patrol and random behaviours, the
 // condition that asks whether it could be walked, and the arrival at a hotspot's node.
+#include <algorithm>
+
 #include "ecs/core/Engine.h"
 #include "engine/navigation/HotspotSystem.h"
 #include "engine/navigation/PathFollowerSystem.h"
