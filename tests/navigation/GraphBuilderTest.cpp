@@ -1,6 +1,7 @@
 // The waypoint graph builder on the fixture level: waypoints on the free cells, arcs between
 // neighbours, through doors, and the graph following static obstacles added and removed.
 #include "NavigationFixture.h"
+#include "heist/CollisionCategoryDefinitions.h"
 
 namespace navigation_test {
 namespace {
@@ -8,10 +9,6 @@ namespace {
 using vesker::ai::VeskerMapHandler;
 
 class GraphBuilder : public NavigationFixture {};
-
-struct Cell {
-    int x, y;
-};
 
 TEST_F(GraphBuilder, FreeCellsBecomeWaypoints) {
     auto map = loadLevel();
@@ -114,6 +111,21 @@ TEST_F(GraphBuilder, ACellThatLosesEveryArcLosesItsWaypoint) {
     EXPECT_TRUE(waypointOf(*map, 1, 3));
 }
 
+TEST_F(GraphBuilder, AnObstacleAddedBeforeTheArcsAreBuiltLeavesTheCellsAroundIt) {
+    tiles->registerMapHandler(VeskerMapHandler::staticClass());
+    auto map = tiles->loadMap(parse(R"({"mapPath": "fixtures/graph.json"})"));
+    ASSERT_TRUE(map);
+    box({6.0, -3.0}, 0.6, 0.6, cc::CC_STATIC_OBSTACLE);  // in the same frame, before the AI update
+    frame();
+    const Cell around[] = {{5, 2}, {6, 2}, {5, 3}, {6, 3}};
+    for (const Cell& c : around) {
+        ASSERT_TRUE(waypointOf(*map, c.x, c.y)) << c.x << "," << c.y;
+        EXPECT_FALSE(waypointOf(*map, c.x, c.y)->node->arcs.empty()) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(arc(waypointOf(*map, 5, 2), waypointOf(*map, 6, 3)), -1) << "built against the obstacle";
+    EXPECT_EQ(arc(waypointOf(*map, 5, 2), waypointOf(*map, 5, 1)), 1);
+}
+
 TEST_F(GraphBuilder, ARemovedObstacleGivesTheFreeCellsAroundItTheirWaypoints) {
     auto map = loadLevel();
     auto obstacle = box(cell(6, 4), 0.6, 0.6, cc::CC_STATIC_OBSTACLE);
@@ -138,6 +150,26 @@ TEST_F(GraphBuilder, NeedsTheAIAndPhysicsSystems) {
         EXPECT_FALSE(handler->aiWaypointNodeList);
     }
     EXPECT_TRUE(capture.contains("ERROR: VeskerMapHandler depends on AISystem and PhysicsSystem"));
+}
+
+}  // namespace
+}  // namespace navigation_test
+
+namespace navigation_test {
+namespace {
+
+TEST(CollisionCategoryDefinitions, TheBitsAreReadableByName) {
+    (void)vesker::CollisionCategoryDefinitions::staticClass();
+    const runtime::Class* table = runtime::Registry::instance().findClass("vesker.CollisionCategoryDefinitions");
+    ASSERT_TRUE(table);
+    const std::pair<const char*, int> cases[] = {{"CC_WALLS", 1},           {"CC_STATIC_OBSTACLE", 16},
+                                                 {"CC_HOTSPOTS", 64},       {"CC_AI_PATH_GENERATION_RAY", 256},
+                                                 {"CC_DOORS", 2048},        {"CC_CHARACTER_CORE", 32768}};
+    for (const auto& [name, bits] : cases) {
+        const runtime::StaticMember* s = table->findStatic(name);
+        ASSERT_TRUE(s) << name;
+        EXPECT_EQ(s->read(), Value(bits)) << name;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "NavigationFixture.h"
 #include "engine/navigation/HotspotSystem.h"
+#include "engine/navigation/PathFollowerComponent.h"
 #include "engine/steering/SteeringComponent.h"
 
 namespace navigation_test {
@@ -65,6 +66,7 @@ protected:
             parse(R"({"collisionGroup": 2, "collidesWith": [1, 16], "senses": [64], "radius": 0.25})")));
         e->add(Component::create<AIComponent>().get());
         e->add(Component::create<HotspotGoerComponent>().get());
+        e->add(Component::create<tarnwick::engine::navigation::PathFollowerComponent>().get());
         e->add(SteeringComponent::create().get());
         if (!team.empty()) {
             auto t = Component::create<TeamComponent>();

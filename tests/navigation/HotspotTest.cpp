@@ -172,6 +172,19 @@ TEST_F(HotspotRegistry, MatchingParamsNeedOneListedValue) {
     EXPECT_FALSE(hotspots->enteredHotspotTriggerHandler(parse(R"({"names": ["B"]})"), nullptr, nullptr, Value()));
 }
 
+TEST_F(HotspotRegistry, TheVocabularyOutlivesTheSystem) {
+    auto h = hotspot("a", {1, 1});
+    auto g = goer("guard", {1, 1});
+    run();
+    engine->removeSystem(hotspots.get());
+    hotspots = nullptr;  // only the AI system's handlers hold it now
+    EXPECT_FALSE((*ai->stepHandler("gotoHotspot"))(parse("{}"), g.get(), nullptr));
+    auto at = ai->conditionCallbacks.find("atHotspot");
+    ASSERT_NE(at, ai->conditionCallbacks.end());
+    EXPECT_FALSE(at->second(parse(R"({"names": ["a"]})"), g.get()));
+    hotspots = runtime::make<HotspotSystem>();  // for the fixture's tear-down
+}
+
 // --- Presence ------------------------------------------------------------------------------
 
 class HotspotPresence : public HotspotFixture {};

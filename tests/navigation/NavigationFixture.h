@@ -72,6 +72,10 @@ struct TestGame : tarnwick::engine::GameServices {
     ecs::core::Engine* get_engine() const override { return engine; }
 };
 
+struct Cell {
+    int x, y;
+};
+
 class NavigationFixture : public testing::Test {
 protected:
     void SetUp() override {
@@ -106,6 +110,12 @@ protected:
                                     {entry(RigidBodyComponent::staticClass(), R"({"isDynamic": false, "isSensor": false})"),
                                      entry(ColliderComponent::staticClass(), R"({"collisionGroup": 1, "collidesWith": [2, 256]})")})));
         game.definitions->set("wall", Value(wall));
+        auto hotspot = runtime::newRecord();
+        hotspot->set("components", Value(runtime::newArray(
+                                       {entry(RigidBodyComponent::staticClass(), R"({"isDynamic": false, "isSensor": true})"),
+                                        entry(ColliderComponent::staticClass(), R"({"collisionGroup": 64, "senses": [2]})"),
+                                        entry(HotspotComponent::staticClass(), "{}")})));
+        game.definitions->set("hotspot", Value(hotspot));
         previousRoot = runtime::assets::root();
         runtime::assets::setRoot(QUENDREL_TEST_DIR);
     }

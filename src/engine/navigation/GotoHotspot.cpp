@@ -1,5 +1,10 @@
-// Going to hotspots: the step "gotoHotspot" with its queue, patrol and random behaviours.
+// Going to hotspots: the step "gotoHotspot" with its queue, patrol and random behaviours, the
+// condition that asks whether it could be walked, and the arrival at a hotspot's node.
+#include <algorithm>
+
+#include "ecs/core/Engine.h"
 #include "engine/navigation/HotspotSystem.h"
+#include "engine/navigation/PathFollowerSystem.h"
 #include "util/ArrayUtils.h"
 
 namespace tarnwick::engine::navigation {
@@ -15,9 +20,12 @@ Value field(const Value& v, std::string_view key) {
     return r ? r->get(key) : Value();
 }
 
+bool contains(const std::vector<Entity*>& entities, const Entity* e) {
+    return std::find(entities.begin(), entities.end(), e) != entities.end();
+}
+
 bool standsIn(const HotspotNode& hotspot, const Entity* entity) {
-    const auto& contacts = hotspot.collider->collidingWithEntities;
-    return std::find(contacts.begin(), contacts.end(), entity) != contacts.end();
+    return contains(hotspot.collider->collidingWithEntities, entity);
 }
 
 // The index of the first member of the group the entity stands in, or -1.
@@ -97,6 +105,63 @@ std::optional<ai::StepResult> HotspotSystem::gotoHotspot(const Value& params, En
         return nodeOf(route[k + 1]);
     }
     return candidates();
+}
+
+bool HotspotSystem::canGotoHotspot(const Value& params, Entity* entity) {
+    const std::optional<ai::StepResult> result = gotoHotspot(params, entity, nullptr);
+    if (!result || result->nodes.empty() || !ais) return false;
+    auto* transform = entity->get<core::TransformComponent>();
+    ai::WaypointNodeBase* start =
+        transform ? ais->findNearestWaypointNodeInList(transform->get_position(), ais->waypointList) : nullptr;
+    auto* paths = engine->getSystem<PathFollowerSystem>();
+    if (!start || !paths) return false;
+    ai::AINode* from = start->waypointComponent()->aiNode.get();
+    return std::any_of(result->nodes.begin(), result->nodes.end(), [&](const Ref<ai::AINode>& to) {
+        return paths->getAIStepsFromWaypointToWaypoint(from, to.get(), entity, true) != nullptr;
+    });
+}
+
+bool HotspotSystem::canNotGotoHotspot(const Value& params, Entity* entity) { return !canGotoHotspot(params, entity); }
+
+bool HotspotSystem::hotspotAINodeHandler(ai::AINode& node, ai::AIComponentNode& aiNode, double dt) {
+    auto* paths = engine->getSystem<PathFollowerSystem>();
+    const ai::Plan* plan = aiNode.ai->currentPlan.get();
+    // Only a point on the way.
+    if (paths && plan && plan->length() > 1 && plan->steps[1]->getClass() == &ai::AINode::staticClass())
+        return paths->aiNodeHandler(node, aiNode, dt);
+    Entity* hotspotEntity = node.getEntity();
+    auto* hotspot = hotspotEntity ? hotspotEntity->get<HotspotComponent>() : nullptr;
+    Entity* self = aiNode.entity;
+    auto* steering = self->get<steering::SteeringComponent>();
+    auto* goer = self->get<HotspotGoerComponent>();
+    if (!hotspot || !hotspot->enabled()) {
+        if (steering) steering->stop();
+        aiNode.ai->currentNode = nullptr;
+        aiNode.ai->checkState = true;
+        if (goer) {
+            goer->checkForOccupancy = false;
+            goer->patrolTime = -1;
+        }
+        return true;
+    }
+    auto* collider = self->get<physics::ColliderComponent>();
+    if (collider && contains(collider->collidingWithEntities, hotspotEntity)) {
+        if (hotspot->hasFacing && steering) {
+            const double facing = hotspotEntity->get<core::TransformComponent>()->get_rotation() + hotspot->radFacing;
+            if (steering->align(facing, 0.1, true, dt)) return false;  // still turning
+        }
+        if (steering) steering->stop();
+        aiNode.ai->currentNode = Ref<ai::AINode>(&node);
+        if (goer) {
+            goer->previousHotspot = Ref<HotspotComponent>(hotspot);
+            goer->checkForOccupancy = false;
+            goer->patrolTime = goer->patrolling ? hotspot->patrolTime : -1;
+        }
+        return true;
+    }
+    // Walking on: the step ends only once the goer stands in the hotspot.
+    if (paths) (void)paths->aiNodeHandler(node, aiNode, dt);
+    return false;
 }
 
 }  // namespace tarnwick::engine::navigation

@@ -6,6 +6,7 @@
 // "category", "facing", "group" and "patrolTime" properties the map loader writes by name.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 

@@ -47,16 +47,13 @@ const ecs::core::NodeClass& HotspotNode::nodeClass() {
     return cls;
 }
 
-std::string HotspotNode::toString() const {
-    return "Hotspot (n: " + waypoint->name + ", g: " + waypoint->group + ", c: " + waypoint->category + ")";
-}
-
 const ecs::core::NodeClass& AIDudeNode::nodeClass() {
     static const auto cls = ecs::core::NodeClass::make<AIDudeNode>(
         "tarnwick.engine.navigation.AIDudeNode",
         {ecs::core::NodeClass::field<&AIDudeNode::ai>("ai"),
          ecs::core::NodeClass::field<&AIDudeNode::transform>("transform"),
          ecs::core::NodeClass::field<&AIDudeNode::collider>("collider"),
+         ecs::core::NodeClass::field<&AIDudeNode::follower>("follower"),
          ecs::core::NodeClass::field<&AIDudeNode::hsGoer>("hsGoer"),
          ecs::core::NodeClass::field<&AIDudeNode::steering>("steering")});
     return cls;
@@ -129,46 +126,57 @@ void HotspotSystem::init() {
     ais = engine->getSystem<ai::AISystem>();
     if (!ais) return;
     ais->registerWaypointNodeType(HotspotNode::nodeClass());
-    ais->registerStepHandler("almostAtHotspot", [this](const Value& p, Entity* e, Entity* t) {
-        return almostAtHotspot(p, e, t);
+    // The handlers hold the system: the AI system may outlive it.
+    const Ref<HotspotSystem> self(this);
+    ais->registerConditionHandler("canGotoHotspot",
+                                  [self](const Value& p, Entity* e) { return self->canGotoHotspot(p, e); });
+    ais->registerConditionHandler("canNotGotoHotspot",
+                                  [self](const Value& p, Entity* e) { return self->canNotGotoHotspot(p, e); });
+    ais->registerStepHandler("gotoHotspot",
+                             [self](const Value& p, Entity* e, Entity* t) { return self->gotoHotspot(p, e, t); });
+    ais->registerNodeHandler(HotspotAINode::staticClass(), [self](ai::AINode& n, ai::AIComponentNode& a, double dt) {
+        return self->hotspotAINodeHandler(n, a, dt);
+    });
+    ais->registerStepHandler("almostAtHotspot", [self](const Value& p, Entity* e, Entity* t) {
+        return self->almostAtHotspot(p, e, t);
     });
     ais->registerNodeHandler(AlmostAtHotspotAINode::staticClass(),
-                             [this](ai::AINode& n, ai::AIComponentNode& a, double dt) {
-                                 return almostAtHotspotAINodeHandler(n, a, dt);
+                             [self](ai::AINode& n, ai::AIComponentNode& a, double dt) {
+                                 return self->almostAtHotspotAINodeHandler(n, a, dt);
                              });
     ais->registerStepHandler("enableHotspot",
-                             [this](const Value& p, Entity* e, Entity* t) { return enableHotspot(p, e, t); });
+                             [self](const Value& p, Entity* e, Entity* t) { return self->enableHotspot(p, e, t); });
     ais->registerStepHandler("disableHotspot",
-                             [this](const Value& p, Entity* e, Entity* t) { return disableHotspot(p, e, t); });
+                             [self](const Value& p, Entity* e, Entity* t) { return self->disableHotspot(p, e, t); });
     ais->registerNodeHandler(SetHotspotStateAINode::staticClass(),
-                             [this](ai::AINode& n, ai::AIComponentNode& a, double dt) {
-                                 return setHotspotStateAINodeHandler(n, a, dt);
+                             [self](ai::AINode& n, ai::AIComponentNode& a, double dt) {
+                                 return self->setHotspotStateAINodeHandler(n, a, dt);
                              });
-    ais->registerConditionHandler("atHotspot", [this](const Value& p, Entity* e) { return atHotspot(p, e); });
-    ais->registerTriggerConditionHandler("atHotspot", [this](const Value& p, Entity* e, Entity* o) {
-        return atHotspotTriggerConditionHandler(p, e, o);
+    ais->registerConditionHandler("atHotspot", [self](const Value& p, Entity* e) { return self->atHotspot(p, e); });
+    ais->registerTriggerConditionHandler("atHotspot", [self](const Value& p, Entity* e, Entity* o) {
+        return self->atHotspotTriggerConditionHandler(p, e, o);
     });
-    ais->registerTriggerConditionHandler("otherAtHotspot", [this](const Value& p, Entity* e, Entity* o) {
-        return otherAtHotspotTriggerConditionHandler(p, e, o);
+    ais->registerTriggerConditionHandler("otherAtHotspot", [self](const Value& p, Entity* e, Entity* o) {
+        return self->otherAtHotspotTriggerConditionHandler(p, e, o);
     });
-    ais->registerConditionHandler("notAtHotspot", [this](const Value& p, Entity* e) { return notAtHotspot(p, e); });
-    ais->registerTriggerConditionHandler("notAtHotspot", [this](const Value& p, Entity* e, Entity* o) {
-        return notAtHotspotTriggerConditionHandler(p, e, o);
+    ais->registerConditionHandler("notAtHotspot", [self](const Value& p, Entity* e) { return self->notAtHotspot(p, e); });
+    ais->registerTriggerConditionHandler("notAtHotspot", [self](const Value& p, Entity* e, Entity* o) {
+        return self->notAtHotspotTriggerConditionHandler(p, e, o);
     });
-    ais->registerTriggerConditionHandler("otherNotAtHotspot", [this](const Value& p, Entity* e, Entity* o) {
-        return otherNotAtHotspotTriggerConditionHandler(p, e, o);
+    ais->registerTriggerConditionHandler("otherNotAtHotspot", [self](const Value& p, Entity* e, Entity* o) {
+        return self->otherNotAtHotspotTriggerConditionHandler(p, e, o);
     });
-    ais->registerTriggerHandler("enteredHotspot", [this](const Value& p, Entity* e, Entity* o, const Value& v) {
-        return enteredHotspotTriggerHandler(p, e, o, v);
+    ais->registerTriggerHandler("enteredHotspot", [self](const Value& p, Entity* e, Entity* o, const Value& v) {
+        return self->enteredHotspotTriggerHandler(p, e, o, v);
     });
-    ais->registerTriggerHandler("otherEnteredHotspot", [this](const Value& p, Entity* e, Entity* o, const Value& v) {
-        return otherEnteredHotspotTriggerHandler(p, e, o, v);
+    ais->registerTriggerHandler("otherEnteredHotspot", [self](const Value& p, Entity* e, Entity* o, const Value& v) {
+        return self->otherEnteredHotspotTriggerHandler(p, e, o, v);
     });
-    ais->registerTriggerHandler("leftHotspot", [this](const Value& p, Entity* e, Entity* o, const Value& v) {
-        return leftHotspotTriggerHandler(p, e, o, v);
+    ais->registerTriggerHandler("leftHotspot", [self](const Value& p, Entity* e, Entity* o, const Value& v) {
+        return self->leftHotspotTriggerHandler(p, e, o, v);
     });
-    ais->registerTriggerHandler("otherLeftHotspot", [this](const Value& p, Entity* e, Entity* o, const Value& v) {
-        return otherLeftHotspotTriggerHandler(p, e, o, v);
+    ais->registerTriggerHandler("otherLeftHotspot", [self](const Value& p, Entity* e, Entity* o, const Value& v) {
+        return self->otherLeftHotspotTriggerHandler(p, e, o, v);
     });
 }
 

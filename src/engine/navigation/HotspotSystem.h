@@ -24,6 +24,7 @@
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/ai/AISystem.h"
 #include "engine/navigation/HotspotGoerComponent.h"
+#include "engine/navigation/PathFollowerComponent.h"
 #include "engine/physics/ColliderComponent.h"
 #include "engine/steering/SteeringComponent.h"
 
@@ -35,8 +36,6 @@ struct HotspotNode : ai::WaypointNodeBase {
     physics::ColliderComponent* collider = nullptr;
     ai::AIWaypointComponent* waypointComponent() const override { return waypoint; }
     core::TransformComponent* transformComponent() const override { return transform; }
-    // "Hotspot (n: name, g: group, c: category)"
-    std::string toString() const;
     static const ecs::core::NodeClass& nodeClass();
 };
 
@@ -45,6 +44,7 @@ struct AIDudeNode : ecs::core::Node {
     ai::AIComponent* ai = nullptr;
     core::TransformComponent* transform = nullptr;
     physics::ColliderComponent* collider = nullptr;
+    PathFollowerComponent* follower = nullptr;
     HotspotGoerComponent* hsGoer = nullptr;
     steering::SteeringComponent* steering = nullptr;
     static const ecs::core::NodeClass& nodeClass();
@@ -99,6 +99,10 @@ public:
     // True when anything but `entity` touches the hotspot.
     virtual bool occupiedBySomeoneElse(const HotspotNode& hotspot, Entity* entity);
     virtual bool atHotspot(const Value& params, Entity* entity);
+    // The full step (with its effects on the goer), then whether a path leads from the
+    // waypoint nearest to the entity to one of the step's hotspots.
+    virtual bool canGotoHotspot(const Value& params, Entity* entity);
+    virtual bool canNotGotoHotspot(const Value& params, Entity* entity);
     virtual bool notAtHotspot(const Value& params, Entity* entity);
     // Any of "categories", "groups" or "names" holding the hotspot's value.
     virtual bool hotspotMatches(const HotspotComponent& hotspot, const Value& params);
@@ -113,6 +117,9 @@ public:
     virtual bool otherLeftHotspotTriggerHandler(const Value& params, Entity* entity, Entity* other,
                                                 const Value& payload);
     virtual void updateHotspotList(AIDudeNode& goer);
+    // While the plan stands at a hotspot node: walks there (or past, when a plain waypoint
+    // follows) and, standing in it, turns to its facing and arrives.
+    virtual bool hotspotAINodeHandler(ai::AINode& node, ai::AIComponentNode& aiNode, double dt);
     virtual bool almostAtHotspotAINodeHandler(ai::AINode& node, ai::AIComponentNode& aiNode, double dt);
     virtual void hotspotNodeAdded(ecs::core::Node* hotspot);
     virtual void hotspotNodeRemoved(ecs::core::Node* hotspot);

@@ -1,11 +1,10 @@
 #include "engine/navigation/NavigationClasses.h"
 
 #include "engine/ai/AIClasses.h"
-#include "engine/navigation/HotspotGoerComponent.h"
+#include "engine/navigation/HotspotSystem.h"
 #include "engine/navigation/NavigationNodes.h"
 #include "engine/navigation/PathFollowerComponent.h"
 #include "engine/navigation/PathFollowerSystem.h"
-#include "engine/navigation/HotspotSystem.h"
 
 namespace tarnwick::engine::navigation {
 
@@ -14,6 +13,9 @@ void registerNavigationClasses() {
     (void)HotspotAINode::staticClass();
     (void)HotspotComponent::staticClass();
     (void)HotspotGoerComponent::staticClass();
+    (void)SetHotspotStateAINode::staticClass();
+    (void)AlmostAtHotspotAINode::staticClass();
+    (void)HotspotSystem::staticClass();
     (void)PathFollowerComponent::staticClass();
     (void)GotoCoordinatesAINode::staticClass();
     (void)FollowTargetAINode::staticClass();
@@ -22,9 +24,6 @@ void registerNavigationClasses() {
     (void)RememberWaypointAINode::staticClass();
     (void)ClearRememberedWaypointAINode::staticClass();
     (void)PathFollowerSystem::staticClass();
-    (void)SetHotspotStateAINode::staticClass();
-    (void)AlmostAtHotspotAINode::staticClass();
-    (void)HotspotSystem::staticClass();
 }
 
 }  // namespace tarnwick::engine::navigation

@@ -195,15 +195,18 @@ void VeskerMapHandler::physicsNodeAdded(ecs::core::Node* n) {
             }
             auto* waypoint = cell->get<AIWaypointComponent>();
             if (!waypoint || !waypoint->aiNode->node) continue;
-            cutArcsThatCross(*waypoint->aiNode, *p);
-            if (waypoint->aiNode->node->arcs.empty()) cell->remove(AIWaypointComponent::staticClass());
+            // A waypoint whose arcs are not built yet has lost none: the generators test
+            // their lines against the world as it will be then.
+            if (cutArcsThatCross(*waypoint->aiNode, *p) && waypoint->aiNode->node->arcs.empty())
+                cell->remove(AIWaypointComponent::staticClass());
         }
 }
 
 // Re-tests every arc of a cell's graph node against the world as it is now; an arc whose
-// corridor is blocked goes in both directions.
-void VeskerMapHandler::cutArcsThatCross(AINode& cellNode, const Vec2& p) {
+// corridor is blocked goes in both directions. True when an arc went.
+bool VeskerMapHandler::cutArcsThatCross(AINode& cellNode, const Vec2& p) {
     GraphNode* graphNode = cellNode.node;
+    bool cut = false;
     std::vector<GraphNode*> others;
     others.reserve(graphNode->arcs.size());
     for (const auto& arc : graphNode->arcs) others.push_back(arc.node);
@@ -214,7 +217,9 @@ void VeskerMapHandler::cutArcsThatCross(AINode& cellNode, const Vec2& p) {
         if (q && checkLine(p, *q, door)) continue;
         aiSystem->decisionGraph->removeArc(graphNode, other);
         aiSystem->decisionGraph->removeArc(other, graphNode);
+        cut = true;
     }
+    return cut;
 }
 
 void VeskerMapHandler::physicsNodeRemoved(ecs::core::Node* n) {

@@ -62,7 +62,7 @@ private:
     std::vector<AIAction> connect(AINode& node, double reach, double cost, bool entrance);
     // True when no blocking shape lies within minPathRadius of p.
     bool cellIsFree(const Vec2& p);
-    void cutArcsThatCross(AINode& cellNode, const Vec2& p);
+    bool cutArcsThatCross(AINode& cellNode, const Vec2& p);
 
     std::shared_ptr<ecs::core::NodeList> physicsNodeList_;
     std::vector<tarnwick::engine::physics::kit::Shape*> shapes_;  // reused by every free-cell query
