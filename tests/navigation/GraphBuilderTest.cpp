@@ -24,6 +24,20 @@ TEST_F(GraphBuilder, FreeCellsBecomeWaypoints) {
     EXPECT_EQ(ai->waypointList.size(), 21u);
 }
 
+// Walls drawn as wall tiles become the map's combined wall body, which must lie over the
+// wall cells themselves (not mirrored about the map's top edge).
+TEST_F(GraphBuilder, WallTilesBlockTheirOwnCells) {
+    auto map = loadLevel("walltiles.json");
+    ASSERT_TRUE(map && map->combinedWallCollider);
+    for (int y = 0; y < map->h; ++y)
+        for (int x = 0; x < map->w; ++x) {
+            const bool wall = x == 0 || y == 0 || x == 7 || y == 5 || (x == 4 && y != 2);
+            EXPECT_EQ(waypointOf(*map, x, y) != nullptr, !wall) << x << "," << y;
+        }
+    EXPECT_EQ(ai->waypointList.size(), 21u);
+    EXPECT_EQ(arc(waypointOf(*map, 3, 1), waypointOf(*map, 5, 1)), -1) << "through the wall in column 4";
+}
+
 TEST_F(GraphBuilder, NeighboursAreJoinedWhereTheCorridorIsClear) {
     auto map = loadLevel();
     const struct {

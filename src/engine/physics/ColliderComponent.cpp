@@ -142,11 +142,11 @@ void ColliderComponent::addBox(double width, double height) {
     addShape(kit::Polygon::box(width, height).get());
 }
 
-void ColliderComponent::addPolygon(const std::vector<Vec2>& points) {
+void ColliderComponent::addPolygon(const std::vector<Vec2>& points, Points kind) {
     std::vector<Vec2> vertices;
     vertices.reserve(points.size());
     for (const Vec2& p : points) {
-        vertices.emplace_back(p.x, -p.y);
+        vertices.emplace_back(p.x, kind == Points::Kit ? p.y : -p.y);
         widen(p.x, -p.y);
     }
     addShape(runtime::make<kit::Polygon>(std::move(vertices)).get());

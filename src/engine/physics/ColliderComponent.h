@@ -69,8 +69,10 @@ public:
     virtual runtime::Value set_vertices(const runtime::Value& value);
     virtual void addCircle(double radius);
     virtual void addBox(double width, double height);
-    // Points with x and y, in data axes (y is negated).
-    virtual void addPolygon(const std::vector<Vec2>& points);
+    // What the points of `addPolygon` are: plain points in data axes (the vertex negates y),
+    // or kit vectors, which become the vertices as they are. The bounds take (x, -y) of both.
+    enum class Points { Plain, Kit };
+    virtual void addPolygon(const std::vector<Vec2>& points, Points kind = Points::Plain);
     // Kit vertices, taken as they are.
     virtual void addPolygonFromVec2List(const std::vector<Vec2>& vertices);
     virtual void addShape(kit::Shape* shape);

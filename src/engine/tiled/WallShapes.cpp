@@ -158,7 +158,8 @@ TiledEntityCreator::EntityRef TiledEntityCreator::combineWalls(std::vector<WallP
               " wall shapes are dropped");
         return entity;
     }
-    for (const WallPolygon& p : shapes) collider->addPolygon(p.vertices);
+    // The wall frame's vertices are kit vectors: the collider takes them as they are.
+    for (const WallPolygon& p : shapes) collider->addPolygon(p.vertices, physics::ColliderComponent::Points::Kit);
     return entity;
 }
 
