@@ -176,8 +176,8 @@ void Scene::hookUpPhysics(physics::PhysicsSystem& physics) {
     physics.nodeList = engine->getNodeList(nodeClass);
     for (ecs::core::Node* node = physics.nodeList->head; node; node = node->next)
         physics.nodeAdded(static_cast<physics::PhysicsNode*>(node));
-    physics.nodeList->nodeAdded.add(physics.nodeAddedFunction);
-    physics.nodeList->nodeRemoved.add(physics.nodeRemovedFunction);
+    if (physics.nodeAddedFunction) physics.nodeList->nodeAdded.add(physics.nodeAddedFunction);
+    if (physics.nodeRemovedFunction) physics.nodeList->nodeRemoved.add(physics.nodeRemovedFunction);
 }
 
 void Scene::end() { unloadScene = true; }
