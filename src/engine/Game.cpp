@@ -31,6 +31,7 @@
 #include "runtime/SafeCall.h"
 #include "runtime/Trace.h"
 #include "script/Interp.h"
+#include "util/GLUtils.h"
 
 namespace tarnwick::engine {
 
@@ -736,6 +737,7 @@ Entity* Game::spawnEntityDefinition(const runtime::Value& definition, double x, 
 }
 
 void registerGameClasses() {
+    util::registerGLUtilsClasses();
     core::registerCoreClasses();
     rendering::registerSpriteClasses();
     rendering::registerRenderSystemClasses();

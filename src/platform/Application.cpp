@@ -51,6 +51,9 @@ Application::Registration::~Registration() { gCurrent = nullptr; }
 Application::SdlSession::SdlSession() {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
         throw std::runtime_error(std::string("Could not start SDL: ") + SDL_GetError());
+    // Controllers are optional: without them the game runs on keyboard and mouse.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        TRACE(std::string("Game controllers unavailable: ") + SDL_GetError());
 }
 
 Application::SdlSession::~SdlSession() { SDL_Quit(); }

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "platform/KeyCodes.h"
 #include "platform/Window.h"
 
@@ -39,7 +41,21 @@ constexpr ButtonNames kButtonNames[3] = {
     {events::MIDDLE_MOUSE_DOWN, events::MIDDLE_MOUSE_UP, events::MIDDLE_CLICK},
 };
 
+// SDL's controller axes (left x, left y, right x, right y, left trigger, right trigger) to
+// their place in an axisMove event.
+constexpr int kAxisSlot[SDL_CONTROLLER_AXIS_MAX] = {0, 1, 3, 4, 2, 5};
+
+StageEvent controllerEvent(std::string_view type, SDL_JoystickID device) {
+    StageEvent e(type);
+    e.device = device;
+    return e;
+}
+
 }  // namespace
+
+SdlEventTranslator::~SdlEventTranslator() {
+    for (const auto& [id, controller] : controllers_) SDL_GameControllerClose(controller);
+}
 
 void SdlEventTranslator::translate(const SDL_Event& event) {
     switch (event.type) {
@@ -74,6 +90,27 @@ void SdlEventTranslator::translate(const SDL_Event& event) {
             break;
         case SDL_FINGERUP:
             translateTouch(event.tfinger, events::TOUCH_END);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            translateControllerDevice(event.cdevice, true);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            translateControllerDevice(event.cdevice, false);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            translateControllerAxis(event.caxis);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            translateControllerButton(event.cbutton, true);
+            break;
+        case SDL_CONTROLLERBUTTONUP:
+            translateControllerButton(event.cbutton, false);
+            break;
+        case SDL_JOYHATMOTION:
+            translateHat(event.jhat);
+            break;
+        case SDL_JOYBALLMOTION:
+            translateBall(event.jball);
             break;
         default:
             break;
@@ -167,6 +204,53 @@ StageEvent SdlEventTranslator::mouseEvent(std::string_view type, int windowX, in
     setModifiers(e, static_cast<Uint16>(SDL_GetModState()));
     stage_.setMousePosition(e.stageX, e.stageY);
     return e;
+}
+
+void SdlEventTranslator::translateControllerDevice(const SDL_ControllerDeviceEvent& event, bool added) {
+    // Added: `which` is the device index, the events that follow name the instance id.
+    SDL_JoystickID device = event.which;
+    if (added) {
+        if (SDL_GameController* controller = SDL_GameControllerOpen(event.which)) {
+            device = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+            if (!controllers_.emplace(device, controller).second) SDL_GameControllerClose(controller);  // already open
+        }
+    } else {
+        if (const auto it = controllers_.find(device); it != controllers_.end()) {
+            SDL_GameControllerClose(it->second);
+            controllers_.erase(it);
+        }
+        controllerAxes_.erase(device);
+    }
+    stage_.dispatchEvent(controllerEvent(added ? events::DEVICE_ADDED : events::DEVICE_REMOVED, device));
+}
+
+void SdlEventTranslator::translateControllerAxis(const SDL_ControllerAxisEvent& event) {
+    if (event.axis >= SDL_CONTROLLER_AXIS_MAX) return;
+    std::array<double, 6>& axes = controllerAxes_[event.which];  // a new device's axes start at 0
+    axes[kAxisSlot[event.axis]] = std::max(-1.0, event.value / 32767.0);
+    StageEvent e = controllerEvent(events::AXIS_MOVE, event.which);
+    e.axis.assign(axes.begin(), axes.end());
+    stage_.dispatchEvent(e);
+}
+
+void SdlEventTranslator::translateControllerButton(const SDL_ControllerButtonEvent& event, bool down) {
+    StageEvent e = controllerEvent(down ? events::BUTTON_DOWN : events::BUTTON_UP, event.which);
+    e.id = event.button;
+    stage_.dispatchEvent(e);
+}
+
+void SdlEventTranslator::translateHat(const SDL_JoyHatEvent& event) {
+    StageEvent e = controllerEvent(events::HAT_MOVE, event.which);
+    const double x = (event.value & SDL_HAT_RIGHT ? 1 : 0) - (event.value & SDL_HAT_LEFT ? 1 : 0);
+    const double y = (event.value & SDL_HAT_DOWN ? 1 : 0) - (event.value & SDL_HAT_UP ? 1 : 0);
+    e.axis = {x, y};
+    stage_.dispatchEvent(e);
+}
+
+void SdlEventTranslator::translateBall(const SDL_JoyBallEvent& event) {
+    StageEvent e = controllerEvent(events::BALL_MOVE, event.which);
+    e.axis = {static_cast<double>(event.xrel), static_cast<double>(event.yrel)};
+    stage_.dispatchEvent(e);
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -41,6 +42,19 @@ inline constexpr std::string_view MOUSE_WHEEL = "mouseWheel";
 inline constexpr std::string_view TOUCH_BEGIN = "touchBegin";
 inline constexpr std::string_view TOUCH_MOVE = "touchMove";
 inline constexpr std::string_view TOUCH_END = "touchEnd";
+// Game controllers: device names the controller (its instance id while it is connected).
+// axisMove carries all six axes of the device in `axis`, in the order left stick x and y,
+// left trigger, right stick x and y, right trigger (sticks -1..1 with y growing downward,
+// triggers 0..1); buttonDown / buttonUp the controller button in `id`; hatMove the hat's x
+// and y in `axis` (-1, 0 or 1, y growing downward); ballMove the ball's relative motion in
+// `axis`. deviceAdded follows a controller plugged in, deviceRemoved one unplugged.
+inline constexpr std::string_view AXIS_MOVE = "axisMove";
+inline constexpr std::string_view BALL_MOVE = "ballMove";
+inline constexpr std::string_view BUTTON_DOWN = "buttonDown";
+inline constexpr std::string_view BUTTON_UP = "buttonUp";
+inline constexpr std::string_view DEVICE_ADDED = "deviceAdded";
+inline constexpr std::string_view DEVICE_REMOVED = "deviceRemoved";
+inline constexpr std::string_view HAT_MOVE = "hatMove";
 }  // namespace events
 
 struct StageEvent {
@@ -58,6 +72,11 @@ struct StageEvent {
     // Touch events.
     long long touchPointID = 0;
     bool isPrimaryTouchPoint = false;
+
+    // Game-controller events.
+    int device = 0;
+    int id = 0;
+    std::vector<double> axis;
 
     // Modifier keys held when a keyboard or mouse event happened.
     bool shiftKey = false;

@@ -10,6 +10,8 @@
 #include "engine/control/PointerTrackerSystem.h"
 #include "engine/core/CoreClasses.h"
 #include "engine/core/TransformComponent.h"
+#include "engine/rendering/CameraComponent.h"
+#include "engine/rendering/CameraSystem.h"
 #include "engine/services/GameServices.h"
 #include "platform/Multitouch.h"
 
@@ -18,6 +20,8 @@ using ecs::core::Engine;
 using ecs::core::Entity;
 using tarnwick::engine::Component;
 using tarnwick::engine::core::TransformComponent;
+using tarnwick::engine::rendering::CameraComponent;
+using tarnwick::engine::rendering::CameraSystem;
 
 namespace {
 
@@ -71,6 +75,15 @@ protected:
     }
     // Events delivered between two updates, then one engine update with `check` inside it.
     void frame() { app->pumpEvents(); }
+
+    // A tracker entity in the engine.
+    runtime::Ref<Entity> addTracker(const runtime::Ref<PointerTrackerComponent>& c) {
+        auto e = Entity::construct();
+        e->add(Component::create<TransformComponent>());
+        e->add(c);
+        engine->addEntity(e.get());
+        return e;
+    }
 
     StageGame game;
     runtime::Ref<Engine> engine = runtime::make<Engine>();
@@ -138,6 +151,58 @@ TEST_F(PointerTest, SecondTouchTrackerOnAMouseTracksNothing) {
     EXPECT_FALSE(c->hasPointer);
     EXPECT_EQ(c->toString(), "Pointer clicked: false, pressed: false, down: false, enabled: true,\n"
                              "screen position: null,\nworld position: null");
+}
+
+TEST_F(PointerTest, AScreenProjectedTrackerMovesWithThePointerInScreenPixels) {
+    start(false);
+    auto camera = Component::create<CameraComponent>();
+    camera->screenProjection = true;
+    auto c = Component::create<PointerTrackerComponent>();
+    c->camera = camera.get();
+    auto tracker = addTracker(c);
+    pushMotion(10, 20);
+    frame();
+    engine->update(0.016);
+    pushMotion(30, 25);
+    frame();
+    engine->update(0.016);
+    EXPECT_EQ(tracker->get<TransformComponent>()->get_localPosition(), geom::Vec2(30, 25));
+    engine->removeEntity(tracker.get());
+    EXPECT_EQ(c->camera, nullptr);  // a tracker out of the system forgets its camera
+}
+
+TEST_F(PointerTest, APinchFromTwoTouchesAtOnePointDoesNotScale) {
+    start(true);
+    auto tracker = addTracker(Component::create<PointerTrackerComponent>());
+    pushFinger(SDL_FINGERDOWN, 1, 0.5f, 0.5f);
+    pushFinger(SDL_FINGERDOWN, 2, 0.5f, 0.5f);
+    frame();
+    engine->update(0.016);
+    pushFinger(SDL_FINGERMOTION, 1, 0.25f, 0.5f);
+    pushFinger(SDL_FINGERMOTION, 2, 0.75f, 0.5f);  // apart from a distance of 0
+    frame();
+    engine->update(0.016);
+    EXPECT_GT(pointers->pointers[0]->distanceToPointer, 0);
+    EXPECT_EQ(tracker->get<TransformComponent>()->get_localScale(), geom::Vec2(1, 1));
+}
+
+TEST_F(PointerTest, WithoutACurrentCameraWorldPositionsStayAsTheyWere) {
+    start(false);
+    auto cameras = runtime::make<CameraSystem>();
+    cameras->current = Component::create<CameraComponent>();
+    pointers->cameraSystem = cameras.get();  // a current camera without a GL scene
+    pushMotion(10, 20);
+    frame();
+    engine->update(0.016);
+    const Pointer& p = *pointers->pointers[0];
+    const geom::Vec2 seen = p.worldPosition;
+    EXPECT_EQ(seen, geom::Vec2(10, -20));  // screen y down, world y up
+    cameras->current = nullptr;
+    pushMotion(30, 40);
+    frame();
+    engine->update(0.016);
+    EXPECT_EQ(p.currentPosition, geom::Vec2(30, 40));
+    EXPECT_EQ(p.worldPosition, seen);
 }
 
 }  // namespace

@@ -97,6 +97,35 @@ TEST_F(DefinitionTest, AnAncestorWithoutComponentsEndsComponentInheritance) {
     EXPECT_EQ(Entity::construct(c, nullptr, false, "")->name, "");
 }
 
+// Definitions that extend or contain themselves are built as far as they go, with a trace,
+// instead of hanging or overflowing the stack.
+TEST_F(DefinitionTest, DefinitionsThatExtendOrContainThemselvesAreCut) {
+    Value av = definition({entry(T, parse(R"({"x":1})"))}, {{"name", Value("A")}});
+    auto* a = av.as<runtime::Record>();
+    Value b = definition({entry(U, record({}))}, {{"extend", av}});
+    a->set("extend", b);
+    {
+        runtime::trace::Capture trace;
+        Ref<Entity> e = Entity::create(b);
+        EXPECT_EQ(typeNames(*e), (std::vector<std::string>{T.name(), U.name()}));
+        EXPECT_EQ(e->name, "A");
+        EXPECT_TRUE(trace.contains("\"extend\" chain too long")) << trace.text();
+    }
+    Value nestv = definition({entry(T, record({}))});
+    auto* nest = nestv.as<runtime::Record>();
+    nest->set("children", array({nestv}));
+    {
+        runtime::trace::Capture trace;
+        Ref<Entity> e = Entity::create(nestv);
+        int depth = 0;
+        for (Entity* c = e.get(); !c->children().empty(); c = c->children().front().get()) ++depth;
+        EXPECT_GT(depth, 10);
+        EXPECT_TRUE(trace.contains("children nested too deep")) << trace.text();
+    }
+    a->set("extend", Value());  // let the cycles go
+    nest->set("children", Value());
+}
+
 TEST_F(DefinitionTest, EveryEntityGetsItsOwnParameterRecords) {
     Value d = definition({entry(T, parse(R"({"anim":{"run":"r"}})"))});
     auto e1 = Entity::construct(d);

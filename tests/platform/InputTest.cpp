@@ -230,5 +230,62 @@ TEST_F(MouseTest, MovesAndWheelTurnsCarryThePointerPosition) {
     EXPECT_EQ(recorder.heard[3].delta, -2);
 }
 
+// ---- game controllers ------------------------------------------------------------------------
+
+using ControllerTest = ApplicationTest;
+
+TEST_F(ControllerTest, ControllerEventsCarryTheDeviceAndEveryAxisInPadOrder) {
+    EventRecorder recorder(stage(), {events::AXIS_MOVE, events::BUTTON_DOWN, events::BUTTON_UP, events::HAT_MOVE,
+                                     events::BALL_MOVE, events::DEVICE_REMOVED});
+    auto axis = [](SDL_JoystickID device, SDL_GameControllerAxis a, Sint16 value) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.which = device;
+        e.caxis.axis = static_cast<Uint8>(a);
+        e.caxis.value = value;
+        SDL_PushEvent(&e);
+    };
+    axis(3, SDL_CONTROLLER_AXIS_RIGHTY, -32768);
+    axis(3, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+    axis(4, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERBUTTONUP;
+    e.cbutton.which = 3;
+    e.cbutton.button = SDL_CONTROLLER_BUTTON_START;
+    SDL_PushEvent(&e);
+    e = {};
+    e.type = SDL_JOYHATMOTION;
+    e.jhat.which = 3;
+    e.jhat.value = SDL_HAT_RIGHTDOWN;
+    SDL_PushEvent(&e);
+    e = {};
+    e.type = SDL_JOYBALLMOTION;
+    e.jball.which = 3;
+    e.jball.xrel = -2;
+    e.jball.yrel = 5;
+    SDL_PushEvent(&e);
+    e = {};
+    e.type = SDL_CONTROLLERDEVICEREMOVED;
+    e.cdevice.which = 3;
+    SDL_PushEvent(&e);
+    axis(3, SDL_CONTROLLER_AXIS_LEFTY, 32767);  // a device seen again starts at rest
+    app->pumpEvents();
+
+    using V = std::vector<double>;
+    ASSERT_EQ(recorder.types(), (std::vector<std::string>{"axisMove", "axisMove", "axisMove", "buttonUp", "hatMove",
+                                                          "ballMove", "deviceRemoved", "axisMove"}));
+    const auto& h = recorder.heard;
+    EXPECT_EQ(h[0].axis, (V{0, 0, 0, 0, -1, 0}));
+    EXPECT_EQ(h[1].axis, (V{0, 0, 1, 0, -1, 0}));
+    EXPECT_EQ(h[2].axis, (V{1, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(h[2].device, 4);
+    EXPECT_EQ(h[3].id, SDL_CONTROLLER_BUTTON_START);
+    EXPECT_EQ(h[4].axis, (V{1, 1}));
+    EXPECT_EQ(h[5].axis, (V{-2, 5}));
+    EXPECT_EQ(h[6].device, 3);
+    EXPECT_EQ(h[7].axis, (V{0, 1, 0, 0, 0, 0}));
+    for (int i : {0, 1, 3, 4, 5, 7}) EXPECT_EQ(h[i].device, 3) << i;
+}
+
 }  // namespace
 }  // namespace platform

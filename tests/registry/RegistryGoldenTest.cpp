@@ -20,7 +20,6 @@
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
 #include "script/Enums.h"
-#include "util/GLUtils.h"
 
 namespace {
 
@@ -77,7 +76,6 @@ std::string describeRegistry() {
 TEST(Registry, EveryRegisteredClassMatchesTheReviewedList) {
     vesker::registerTheQuendrelClasses();
     script::registerScriptClasses();
-    tarnwick::util::registerGLUtilsClasses();
     touchBuiltinClasses();
     const std::string actual = describeRegistry();
     const std::string path = std::string(QUENDREL_TEST_DIR) + "/classes.golden";

@@ -6,6 +6,7 @@
 // "components" (an array of { c: component class, d: parameter record }) and "children" (an
 // array of definitions). Definitions are never changed by building entities: every entity
 // gets deep copies of the parameter records.
+#include <algorithm>
 #include <unordered_map>
 
 #include "ecs/core/Entity.h"
@@ -38,14 +39,37 @@ Pool& poolOf(const Value& definition) {
 // A field of a definition or an entry read raw; null for a null definition.
 using runtime::getField;
 
+// Definition data nests a few levels, and "extend" chains and children are a few deep; data
+// past this is cyclic (a record that holds or extends itself) or broken, and the walks over it
+// give up with a trace instead of looping or exhausting the stack.
+constexpr int kMaxDefinitionDepth = 256;
+
+// The definition and the ones it extends, most derived first; cut at the first repeat.
+std::vector<Value> extendChain(const Value& definition) {
+    std::vector<Value> chain;
+    for (Value d = definition; !d.isNull(); d = getField(d, "extend")) {
+        if (chain.size() == kMaxDefinitionDepth) {
+            TRACE("WARNING: Definition \"extend\" chain too long (does it extend itself?): " +
+                  runtime::toString(getField(definition, "name")));
+            break;
+        }
+        chain.push_back(d);
+    }
+    return chain;
+}
+
 // The first non-null `key` along the "extend" chain, as text.
 Entity::Name inheritedText(const Value& definition, std::string_view key) {
-    for (Value d = definition; !d.isNull(); d = getField(d, "extend")) {
+    for (const Value& d : extendChain(definition)) {
         Value v = getField(d, key);
         if (!v.isNull()) return runtime::toString(v);
     }
     return std::nullopt;
 }
+
+// How many entity builds are running, one inside the other (children are built inside
+// their parent's build).
+int buildDepth = 0;
 
 const runtime::Class* componentClassOf(const Value& entry) {
     Value c = getField(entry, "c");
@@ -85,7 +109,14 @@ void Entity::build(const Value& definition, Entity* parent, bool poolableAsked, 
     if (definition.isNull()) return;
     std::vector<Value> childDefinitions;
     extendChildDefinition(definition, childDefinitions);
+    if (!childDefinitions.empty() && buildDepth >= kMaxDefinitionDepth) {
+        TRACE("WARNING: Definition children nested too deep (does a definition contain itself?): " +
+              runtime::toString(getField(definition, "name")));
+        childDefinitions.clear();
+    }
+    ++buildDepth;
     for (const Value& child : childDefinitions) construct(child, this, false, std::nullopt, std::nullopt);
+    --buildDepth;
     poolable = poolableAsked;
     _definition = definition;
 }
@@ -126,38 +157,46 @@ void Entity::clearEntityPools() {
 
 // --- Inheritance --------------------------------------------------------------------------
 
-ClassMap<Value>& Entity::extendComponentDefinition(const Value& definition, ClassMap<Value>& map) {
-    Value extended = getField(definition, "extend");
-    if (!extended.isNull() && !getField(extended, "components").isNull())
-        extendComponentDefinition(extended, map);
+namespace {
+
+// Adds the parameter records of one definition's own component entries to the map.
+void addComponentEntries(const Value& definition, ClassMap<Value>& map) {
     auto* entries = getField(definition, "components").as<runtime::Array>();
-    if (!entries) return map;
+    if (!entries) return;
     for (std::size_t i = 0; i < entries->items.size(); ++i) {
         const Value entry = entries->items[i];
         const runtime::Class* cls = componentClassOf(entry);
         if (!cls) continue;
-        Value parameters = deepCopy(getField(entry, "d"));
+        Value parameters = Entity::deepCopy(getField(entry, "d"));
         if (const Value* inherited = map.find(cls))
-            map.set(cls, merge(*inherited, parameters));  // both are this map's own copies
+            map.set(cls, Entity::merge(*inherited, parameters));  // both are this map's own copies
         else
             map.set(cls, std::move(parameters));
     }
+}
+
+}  // namespace
+
+ClassMap<Value>& Entity::extendComponentDefinition(const Value& definition, ClassMap<Value>& map) {
+    // The most basic definition first, each one's parameters merged over what it extends; the
+    // walk up stops at a definition without components.
+    std::vector<Value> chain = extendChain(definition);
+    std::size_t end = std::min<std::size_t>(1, chain.size());
+    while (end < chain.size() && !getField(chain[end], "components").isNull()) ++end;
+    for (std::size_t i = end; i-- > 0;) addComponentEntries(chain[i], map);
     return map;
 }
 
 std::vector<Value>& Entity::extendChildDefinition(const Value& definition, std::vector<Value>& list) {
-    Value extended = getField(definition, "extend");
-    if (!extended.isNull()) extendChildDefinition(extended, list);
-    if (auto* children = getField(definition, "children").as<runtime::Array>())
-        for (const Value& child : children->items) list.push_back(child);
+    std::vector<Value> chain = extendChain(definition);
+    for (auto d = chain.rbegin(); d != chain.rend(); ++d)
+        if (auto* children = getField(*d, "children").as<runtime::Array>())
+            for (const Value& child : children->items) list.push_back(child);
     return list;
 }
 
 namespace {
 
-// Definition data nests a few levels; data that nests past this is cyclic (a record that
-// holds itself) or broken, and copying or merging it gives up instead of exhausting the stack.
-constexpr int kMaxDefinitionDepth = 256;
 struct TooDeep {};
 
 void enter(int depth) {

@@ -6,6 +6,9 @@
 #include "engine/control/PointerSystem.h"
 #include "engine/control/PointerTrackerSystem.h"
 #include "engine/control/SelectableComponent.h"
+#include "engine/control/CameraTrackerRemover.h"
+#include "engine/control/KeyboardSelectionSystem.h"
+#include "engine/control/GamepadSystem.h"
 
 namespace tarnwick::engine::control {
 
@@ -19,6 +22,11 @@ void registerControlClasses() {
     (void)CameraControlSystem::staticClass();
     (void)DraggableComponent::staticClass();
     (void)PointerDragSystem::staticClass();
+    (void)CameraTrackerRemover::staticClass();
+    (void)KeyboardSelectionSystem::staticClass();
+    (void)GamepadComponent::staticClass();
+    (void)Gamepad::staticClass();
+    (void)GamepadSystem::staticClass();
 }
 
 }  // namespace tarnwick::engine::control

@@ -150,6 +150,10 @@ protected:
     void drawPending(int indicesPerItem, int floatsPerItem);
     // No room for one more item of `floats` floats at idx.
     bool full(int floats) const { return idx + floats > vertexCapacity_; }
+    // Appends `count` vertices (corner k at vertices/uvs 2k, 2k+1), each with the transform
+    // (a, b, c, d, tx, ty) and the colour.
+    void writeVertices(int count, std::span<const float> vertices, std::span<const float> uvs, float color,
+                       float a, float b, float c, float d, float tx, float ty);
 
     float* vertexData_ = nullptr;  // the vertex array's storage
     int vertexCapacity_ = 0;       // floats in the vertex array
@@ -191,8 +195,13 @@ inline void SpriteBatch::_addSprite(std::span<const float> vertices, std::span<c
                                     float a, float b, float c, float d, float tx, float ty) {
     QUENDREL_ASSERT(vertices.size() >= 8 && uvs.size() >= 8, "a quad has four corners");
     QUENDREL_ASSERT(!full(48), "no room for the quad");
+    writeVertices(4, vertices, uvs, color, a, b, c, d, tx, ty);
+}
+
+inline void SpriteBatch::writeVertices(int count, std::span<const float> vertices, std::span<const float> uvs,
+                                       float color, float a, float b, float c, float d, float tx, float ty) {
     float* out = vertexData_ + idx;
-    for (int k = 0; k < 4; ++k, out += 12) {
+    for (int k = 0; k < count; ++k, out += 12) {
         out[0] = a;
         out[1] = b;
         out[2] = c;
@@ -205,7 +214,7 @@ inline void SpriteBatch::_addSprite(std::span<const float> vertices, std::span<c
         out[9] = uvs[2 * k + 1];
         out[10] = color;  // a plain float copy keeps the packed bits (never a NaN)
     }
-    idx += 48;
+    idx += 12 * count;
 }
 
 }  // namespace tarnwick::engine::rendering

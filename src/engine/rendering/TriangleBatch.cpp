@@ -74,23 +74,9 @@ void TriangleBatch::_addTriangleWithFloats(float color, float a, float b, float 
                                            float y2, float u0, float v0, float u1, float v1, float u2,
                                            float v2) {
     QUENDREL_ASSERT(!full(kTriangleFloats), "no room for the triangle");
-    const float corners[3][4] = {{x0, y0, u0, v0}, {x1, y1, u1, v1}, {x2, y2, u2, v2}};
-    float* out = vertexData_ + idx;
-    for (const auto& corner : corners) {
-        out[0] = a;
-        out[1] = b;
-        out[2] = c;
-        out[3] = d;
-        out[4] = tx;
-        out[5] = ty;
-        out[6] = corner[0];
-        out[7] = corner[1];
-        out[8] = corner[2];
-        out[9] = corner[3];
-        out[10] = color;
-        out += kVertexSize;
-    }
-    idx += kTriangleFloats;
+    const float vertices[6] = {x0, y0, x1, y1, x2, y2};
+    const float uvs[6] = {u0, v0, u1, v1, u2, v2};
+    writeVertices(3, vertices, uvs, color, a, b, c, d, tx, ty);
 }
 
 }  // namespace tarnwick::engine::rendering

@@ -62,21 +62,7 @@ inline void TriangleBatch::_addTriangle(std::span<const float> vertices, std::sp
                                         float color, float a, float b, float c, float d, float tx, float ty) {
     QUENDREL_ASSERT(vertices.size() >= 6 && uvs.size() >= 6, "a triangle has three corners");
     QUENDREL_ASSERT(!full(36), "no room for the triangle");
-    float* out = vertexData_ + idx;
-    for (int k = 0; k < 3; ++k, out += 12) {
-        out[0] = a;
-        out[1] = b;
-        out[2] = c;
-        out[3] = d;
-        out[4] = tx;
-        out[5] = ty;
-        out[6] = vertices[2 * k];
-        out[7] = vertices[2 * k + 1];
-        out[8] = uvs[2 * k];
-        out[9] = uvs[2 * k + 1];
-        out[10] = color;
-    }
-    idx += 36;
+    writeVertices(3, vertices, uvs, color, a, b, c, d, tx, ty);
 }
 
 }  // namespace tarnwick::engine::rendering

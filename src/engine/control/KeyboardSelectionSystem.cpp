@@ -1,0 +1,83 @@
+#include "engine/control/KeyboardSelectionSystem.h"
+
+#include "ecs/core/Engine.h"
+#include "engine/core/TransformComponent.h"
+#include "engine/services/GameServices.h"
+#include "platform/KeyCodes.h"
+#include "platform/KeyPoll.h"
+#include "runtime/Reflect.h"
+
+namespace tarnwick::engine::control {
+
+const ecs::core::NodeClass& QuickSelectableNode::nodeClass() {
+    static const auto cls = ecs::core::NodeClass::make<QuickSelectableNode>(
+        "tarnwick.engine.control.QuickSelectableNode",
+        {ecs::core::NodeClass::field<&QuickSelectableNode::transform>("transform"),
+         ecs::core::NodeClass::field<&QuickSelectableNode::collider>("collider"),
+         ecs::core::NodeClass::field<&QuickSelectableNode::selectable>("selectable")});
+    return cls;
+}
+
+void KeyboardSelectionSystem::init() {
+    ListIteratingSystemOf::init();
+    const runtime::Class* cls = runtime::findClass(clickAndSelectClassName);
+    clickAndSelectSystem = runtime::Ref<ecs::core::System>(engine && cls ? engine->getSystem(*cls) : nullptr);
+}
+
+void KeyboardSelectionSystem::removeFromEngine(ecs::core::Engine& e) {
+    ListIteratingSystemOf::removeFromEngine(e);
+    clickAndSelectSystem = nullptr;
+}
+
+void KeyboardSelectionSystem::nodeAdded(QuickSelectableNode* node) {
+    if (currentKeyIndex >= static_cast<int>(keys.size())) return;  // the keys are all handed out
+    keyToEntityMap[keys[currentKeyIndex++]] = runtime::Ref<ecs::core::Entity>(node->entity);
+}
+
+void KeyboardSelectionSystem::nodeRemoved(QuickSelectableNode* node) {
+    const int key = getQuickKeyForEntity(node->entity);
+    if (key != -1) keyToEntityMap.erase(key);
+}
+
+int KeyboardSelectionSystem::getQuickKeyForEntity(ecs::core::Entity* entity) {
+    for (const auto& [key, e] : keyToEntityMap)
+        if (e.get() == entity) return key;
+    return -1;
+}
+
+void KeyboardSelectionSystem::select(std::string_view method, std::initializer_list<runtime::Value> args) {
+    const runtime::Value self(clickAndSelectSystem.get());
+    const runtime::Value fn = runtime::getField(self, method);
+    if (!fn.isNull()) runtime::callFunction(self, fn, runtime::Args(args.begin(), args.size()));
+}
+
+void KeyboardSelectionSystem::update(double) {
+    const platform::KeyPoll* poll = game ? game->get_keyPoll() : nullptr;
+    if (!clickAndSelectSystem || !poll) return;
+    const bool additive = poll->isDown(platform::Keyboard::SHIFT);
+    for (int key : keys) {
+        if (!poll->isDown(key)) continue;
+        const auto it = keyToEntityMap.find(key);
+        if (it == keyToEntityMap.end()) continue;  // a key whose entity is gone
+        if (released) {
+            released = false;
+            select("toggleSelection", {runtime::Value(it->second.get()), runtime::Value(additive)});
+        }
+        return;
+    }
+    if (!poll->isDown(cycleKey)) {
+        released = true;
+    } else if (released) {
+        released = false;
+        select("selectNext", {runtime::Value(additive)});
+    }
+}
+
+QUENDREL_DEFINE_CLASS(KeyboardSelectionSystem, "tarnwick.engine.control.KeyboardSelectionSystem",
+                      &ecs::tools::ListIteratingSystem::staticClass(),
+                      [](runtime::ClassBuilder<KeyboardSelectionSystem>& b) {
+                          QUENDREL_METHOD(b, getQuickKeyForEntity);
+                          b.constructor([](runtime::Args) { return runtime::make<KeyboardSelectionSystem>(); });
+                      })
+
+}  // namespace tarnwick::engine::control

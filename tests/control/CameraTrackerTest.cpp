@@ -1,0 +1,156 @@
+// Camera drags: the camera's own pointer tracker switched on by a press that grabs nothing and
+// off at the release, over frames of synthetic mouse events.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "PlatformFixture.h"
+#include "ecs/Ecs.h"
+#include "engine/control/CameraTrackerRemover.h"
+#include "engine/control/ControlClasses.h"
+#include "engine/control/PointerDragSystem.h"
+#include "engine/control/PointerStateResetSystem.h"
+#include "engine/control/PointerSystem.h"
+#include "engine/core/CoreClasses.h"
+#include "engine/core/TransformComponent.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/rendering/CameraComponent.h"
+#include "engine/services/GameServices.h"
+
+using namespace tarnwick::engine::control;
+using ecs::core::Engine;
+using ecs::core::Entity;
+using runtime::Ref;
+using tarnwick::engine::Component;
+using tarnwick::engine::core::TransformComponent;
+using tarnwick::engine::physics::ColliderComponent;
+using tarnwick::engine::rendering::CameraComponent;
+
+namespace {
+
+class StageGame : public tarnwick::engine::GameServices {
+public:
+    platform::Stage* get_mainStage() const override { return stage; }
+    platform::Stage* stage = nullptr;
+};
+
+class CameraTrackerTest : public platform::testing::ApplicationTest {
+protected:
+    void SetUp() override {
+        ApplicationTest::SetUp();
+        tarnwick::engine::core::registerCoreClasses();
+        tarnwick::engine::physics::registerPhysicsClasses();
+        registerControlClasses();
+        game.stage = &stage();
+        engine->addSystem(runtime::make<PointerSystem>().get(), 2, &game);
+        engine->addSystem(runtime::make<PointerTrackerSystem>().get(), 8, &game);
+        engine->addSystem(runtime::make<PointerDragSystem>().get(), 12, &game);
+        engine->addSystem(remover.get(), 13, &game);
+        engine->addSystem(runtime::make<PointerStateResetSystem>().get(), 19, &game);
+        for (auto* s = engine->systems().head; s; s = s->next) s->init();
+        engine->update(0.016);  // the pointer listeners attach in the second update
+        engine->update(0.016);
+        dragger = Entity::construct();
+        dragger->add(Component::create<TransformComponent>());
+        dragger->add(Component::create<ColliderComponent>());
+        dragger->add(Component::create<PointerTrackerComponent>());
+        engine->addEntity(dragger.get());
+        camera = addCamera(PointerTrackerComponent::PRIMARY);
+    }
+    void TearDown() override {
+        engine->removeAllEntities();
+        engine->removeAllSystems();
+        ApplicationTest::TearDown();
+    }
+    Ref<Entity> addCamera(int button) {
+        auto e = Entity::construct();
+        e->add(Component::create<TransformComponent>());
+        e->add(Component::create<CameraComponent>());
+        auto tracker = Component::create<PointerTrackerComponent>();
+        tracker->translateOnlyWhenDown = button;
+        tracker->set_enabled(false);
+        e->add(tracker);
+        engine->addEntity(e.get());
+        return e;
+    }
+    PointerTrackerComponent& cameraTracker() { return *camera->get<PointerTrackerComponent>(); }
+    void frame(const std::vector<std::pair<Uint32, Uint8>>& buttons) {
+        for (auto [type, button] : buttons) platform::testing::pushButton(type, button, 5, 5);
+        app->pumpEvents();
+        engine->update(0.016);
+    }
+
+    StageGame game;
+    Ref<Engine> engine = runtime::make<Engine>();
+    Ref<CameraTrackerRemover> remover = runtime::make<CameraTrackerRemover>();
+    Ref<Entity> dragger, camera;
+};
+
+constexpr Uint32 DOWN = SDL_MOUSEBUTTONDOWN, UP = SDL_MOUSEBUTTONUP;
+constexpr Uint8 LEFT = SDL_BUTTON_LEFT, RIGHT = SDL_BUTTON_RIGHT, MIDDLE = SDL_BUTTON_MIDDLE;
+
+TEST_F(CameraTrackerTest, TheModeButtonStartsAndEndsACameraDrag) {
+    using Frame = std::vector<std::pair<Uint32, Uint8>>;
+    struct Case {
+        const char* name;
+        int mode;
+        std::vector<Frame> frames;
+        std::vector<bool> dragging;  // after each frame; the tracker is enabled alike
+    } cases[] = {
+        {"press, hold, release", PointerTrackerComponent::PRIMARY, {{{DOWN, LEFT}}, {}, {{UP, LEFT}}}, {true, true, false}},
+        {"press and release in one frame start a drag", PointerTrackerComponent::PRIMARY,
+         {{{DOWN, LEFT}, {UP, LEFT}}, {}}, {true, true}},
+        {"secondary", PointerTrackerComponent::SECONDARY, {{{DOWN, LEFT}}, {{DOWN, RIGHT}}, {{UP, RIGHT}}},
+         {false, true, false}},
+        {"middle", PointerTrackerComponent::MIDDLE, {{{DOWN, MIDDLE}}, {{UP, LEFT}}, {{UP, MIDDLE}}},
+         {true, true, false}},
+        {"no button never switches", PointerTrackerComponent::NONE, {{{DOWN, LEFT}}, {{UP, LEFT}}}, {false, false}},
+    };
+    for (const Case& c : cases) {
+        remover->currentlyDragging = false;
+        cameraTracker().set_enabled(false);
+        cameraTracker().translateOnlyWhenDown = c.mode;
+        for (std::size_t i = 0; i < c.frames.size(); ++i) {
+            frame(c.frames[i]);
+            EXPECT_EQ(remover->currentlyDragging, c.dragging[i]) << c.name << ", frame " << i;
+            EXPECT_EQ(cameraTracker().enabled(), c.dragging[i]) << c.name << ", frame " << i;
+        }
+    }
+}
+
+TEST_F(CameraTrackerTest, APressThatGrabsAnEntityLeavesTheCameraAlone) {
+    auto carried = Entity::construct();
+    carried->add(Component::create<TransformComponent>());
+    carried->add(Component::create<ColliderComponent>());
+    auto selectable = Component::create<SelectableComponent>();
+    selectable->selected = true;
+    carried->add(selectable);
+    carried->add(Component::create<DraggableComponent>());
+    engine->addEntity(carried.get());
+    dragger->get<ColliderComponent>()->collidingWithEntities.push_back(carried.get());
+
+    frame({{DOWN, LEFT}});
+    ASSERT_TRUE(carried->get<DraggableComponent>()->currentlyDragged);
+    EXPECT_FALSE(remover->currentlyDragging);
+    EXPECT_FALSE(cameraTracker().enabled());
+    frame({{UP, LEFT}});
+    EXPECT_FALSE(cameraTracker().enabled());
+}
+
+TEST_F(CameraTrackerTest, TheLatestCameraIsSwitchedAndLetGoOfWhenItLeaves) {
+    auto second = addCamera(PointerTrackerComponent::PRIMARY);
+    ASSERT_EQ(remover->cameraNode->entity, second.get());
+    frame({{DOWN, LEFT}});
+    EXPECT_TRUE(second->get<PointerTrackerComponent>()->enabled());
+    EXPECT_FALSE(cameraTracker().enabled());
+
+    engine->removeEntity(second.get());
+    second = nullptr;  // gone for good
+    EXPECT_EQ(remover->cameraNode, nullptr);
+    frame({{UP, LEFT}});
+    frame({{DOWN, LEFT}});
+    EXPECT_FALSE(cameraTracker().enabled());
+    EXPECT_TRUE(remover->currentlyDragging);  // the drag state stays as it was
+}
+
+}  // namespace
