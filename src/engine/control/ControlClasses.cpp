@@ -9,6 +9,8 @@
 #include "engine/control/CameraTrackerRemover.h"
 #include "engine/control/KeyboardSelectionSystem.h"
 #include "engine/control/GamepadSystem.h"
+#include "engine/control/ClickAndSelectSystem.h"
+#include "engine/control/ClickableComponent.h"
 
 namespace tarnwick::engine::control {
 
@@ -27,6 +29,8 @@ void registerControlClasses() {
     (void)GamepadComponent::staticClass();
     (void)Gamepad::staticClass();
     (void)GamepadSystem::staticClass();
+    (void)ClickableComponent::staticClass();
+    (void)ClickAndSelectSystem::staticClass();
 }
 
 }  // namespace tarnwick::engine::control
