@@ -16,6 +16,7 @@
 #include "engine/movement/MovementClasses.h"
 #include "engine/control/ControlClasses.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/steering/SteeringClasses.h"
 #include "engine/tiled/TileMapSystem.h"
 #include "engine/rendering/PixelTextComponent.h"
 #include "engine/rendering/RenderSystem.h"
@@ -746,6 +747,7 @@ void registerGameClasses() {
     movement::registerMovementClasses();
     control::registerControlClasses();
     ai::registerAIClasses();
+    steering::registerSteeringClasses();
     tiled::registerTiledClasses();
     (void)Scene::staticClass();
     (void)Game::staticClass();

@@ -11,6 +11,7 @@
 #include "ecs/Ecs.h"
 #include "engine/control/ClickAndSelectSystem.h"
 #include "engine/control/ControlClasses.h"
+#include "engine/control/KeyboardSelectionSystem.h"
 #include "engine/control/PointerStateResetSystem.h"
 #include "engine/control/PointerSystem.h"
 #include "engine/control/PointerTrackerSystem.h"
@@ -584,6 +585,35 @@ TEST_F(ClickAndSelectTest, ACallbackMayTakeTheSystemOutOfTheEngine) {
         engine->removeEntity(a.get());
         engine->removeEntity(b.get());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The quick keys go through the real selection system, found by its class name.
+TEST_F(ClickAndSelectTest, QuickKeysSelectThroughTheSelectionSystem) {
+    auto quick = runtime::make<KeyboardSelectionSystem>();
+    engine->addSystem(quick.get(), 11, &game);
+    quick->init();
+    auto a = clickable("a", {-1, 0}, true);
+    auto b = clickable("b", {1, 0}, true);
+    auto key = [&](SDL_Keycode sym, SDL_Scancode scan) {
+        platform::testing::pushKey(SDL_KEYDOWN, sym, scan);
+        frame();
+        platform::testing::pushKey(SDL_KEYUP, sym, scan);
+        frame();
+    };
+    key(SDLK_1, SDL_SCANCODE_1);
+    EXPECT_EQ(selected(), (std::vector<std::string>{"a"}));
+    key(SDLK_2, SDL_SCANCODE_2);
+    EXPECT_EQ(selected(), (std::vector<std::string>{"b"}));
+    platform::testing::pushKey(SDL_KEYDOWN, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT);
+    key(SDLK_1, SDL_SCANCODE_1);
+    EXPECT_EQ(selected(), (std::vector<std::string>{"b", "a"}));
+    platform::testing::pushKey(SDL_KEYUP, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT);
+    key(SDLK_TAB, SDL_SCANCODE_TAB);
+    EXPECT_EQ(selected().size(), 1u);
 }
 
 }  // namespace

@@ -354,6 +354,22 @@ TEST_F(Physics, AShapeChildsContactsAreItsOwn) {
     EXPECT_TRUE(col(child).collidingWithEntities.empty());
 }
 
+TEST_F(Physics, AShapeChildOfASolidParentSensesSolidNeighbours) {
+    // A sensing circle lent to a solid body stays a sensor: it reports a solid neighbour it
+    // overlaps and pushes nothing.
+    Fields lender{{"density", Value(0.0)}};
+    auto parent = make({0, 0}, solid, ball);
+    auto child = make({0, 0}, lender, {{"radius", Value(2.0)}, {"collisionGroup", Value(8)}, {"senses", ints({2})}},
+                      parent.get());
+    add(parent);
+    auto other = add(make({1.5, 0}, solid,
+                          {{"radius", Value(0.5)}, {"collisionGroup", Value(2)}, {"senses", ints({8})}}));
+    EXPECT_TRUE(rb(parent).body->shapes()[1]->sensorEnabled());
+    frame();
+    EXPECT_EQ(count(child, other), 1);
+    EXPECT_NEAR(tf(other).get_position().x, 1.5, 1e-9) << "a sensor pushes nothing";
+}
+
 TEST_F(Physics, ShapesOfNoEntityAreNotRecorded) {
     auto a = add(make({0, 0}, solid, ball));
     auto stray = runtime::make<kit::Body>(kit::BodyType::STATIC, Vec2(64, 0));

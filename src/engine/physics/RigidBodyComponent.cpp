@@ -73,7 +73,7 @@ void RigidBodyComponent::addPlacedShapesFromCollider(ColliderComponent& collider
     for (const Ref<kit::Shape>& shape : collider.shapes) {
         shape->setMaterial(material);
         shape->setFilter(filter);
-        shape->setSensorEnabled(isSensor);
+        shape->setSensorEnabled(source.isSensor);
         Ref<kit::Shape> copy = shape->copy();
         copy->node = userNode;
         copy->scale(meter, meter);

@@ -62,9 +62,10 @@ public:
     virtual bool hasBody();
     // A body of the chosen type at position × meter, turned to π − rotation; no shapes, no space.
     virtual kit::Body* createBody(const Vec2& position, double rotation = 0);
-    // Gives `body` copies of the collider's shapes scaled by `meter`, with the material of
-    // `materialSource`, the collider's filter and this component's sensor flag, each carrying
-    // `userNode`; returns the collider's own (template) shapes.
+    // Gives `body` copies of the collider's shapes scaled by `meter`, with the material and the
+    // sensor flag of `materialSource` and the collider's filter, each carrying `userNode`;
+    // returns the collider's own (template) shapes. A shape child's shapes thus stay sensors
+    // in a solid parent's body.
     virtual const std::vector<runtime::Ref<kit::Shape>>& addShapesFromCollider(ColliderComponent& collider,
                                                                                RigidBodyComponent& materialSource,
                                                                                PhysicsNode* userNode);

@@ -1,0 +1,139 @@
+#include "engine/steering/SteeringSystem.h"
+
+#include <cmath>
+
+#include "ecs/core/Engine.h"
+#include "engine/ai/AISystem.h"
+#include "engine/core/GarbageComponent.h"
+#include "engine/core/TransformComponent.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/RigidBodyComponent.h"
+#include "engine/steering/CollisionAvoidanceBehavior.h"
+#include "engine/steering/SteeringComponent.h"
+#include "runtime/Trace.h"
+
+namespace tarnwick::engine::steering {
+
+using runtime::Value;
+
+const ecs::core::NodeClass& SteeringNode::nodeClass() {
+    static const auto cls = ecs::core::NodeClass::make<SteeringNode>(
+        "tarnwick.engine.steering.SteeringNode",
+        {ecs::core::NodeClass::field<&SteeringNode::steering>("steering"),
+         ecs::core::NodeClass::field<&SteeringNode::rigidBody>("rigidBody"),
+         ecs::core::NodeClass::field<&SteeringNode::transform>("transform")});
+    return cls;
+}
+
+SetMovementModeAINode::SetMovementModeAINode(std::string mode) : mode(std::move(mode)) { continuousExecution = true; }
+
+Value SetMovementModeAINode::toStep() {
+    auto params = runtime::newRecord();
+    params->set("mode", mode);
+    auto step = runtime::newRecord();
+    step->set("name", "setMovementMode");
+    step->set("params", Value(params));
+    return Value(step);
+}
+
+void SteeringSystem::init() {
+    ListIteratingSystemOf::init();
+    physicsSystem = engine->getSystem<physics::PhysicsSystem>();
+    ais = engine->getSystem<ai::AISystem>();
+    if (!ais) return;
+    // The handlers hold the system: the AI system may outlive its place in the engine.
+    const runtime::Ref<SteeringSystem> self(this);
+    ais->registerStepHandler("setMovementMode", [self](const Value& params, ecs::core::Entity* e, ecs::core::Entity* o) {
+        return self->setMovementMode(params, e, o);
+    });
+    ais->registerNodeHandler(SetMovementModeAINode::staticClass(),
+                             [self](ai::AINode& node, ai::AIComponentNode& aiNode, double dt) {
+                                 return self->handleSetMovementNode(node, aiNode, dt);
+                             });
+}
+
+void SteeringSystem::removeFromEngine(ecs::core::Engine& engine) {
+    physicsSystem = nullptr;
+    ListIteratingSystemOf::removeFromEngine(engine);
+}
+
+void SteeringSystem::update(double dt) {
+    if (dt == 0) return;
+    if (physicsSystem && physicsSystem->worldSpace) physicsSystem->worldSpace->syncBroadphase();
+    ListIteratingSystemOf::update(dt);
+}
+
+void SteeringSystem::updateNode(SteeringNode* node, double dt) {
+    physics::RigidBodyComponent& body = *node->rigidBody;
+    if (!body.hasBody()) return;
+    SteeringComponent& steering = *node->steering;
+    const SteeringInput& input = steering.getSteeringInput(dt);
+    SteeringOutput& output = steering.filter(input, steering.calculate(input));
+    if (output.linear && (output.linear->x != 0 || output.linear->y != 0)) {
+        *output.linear *= dt;
+        if (isFinite(*output.linear)) body.applyImpulse(*output.linear);
+    }
+    if (output.angular != 0) {
+        const double impulse = output.angular * dt;
+        if (std::isfinite(impulse)) body.applyAngularImpulse(impulse);
+    }
+}
+
+void SteeringSystem::nodeAdded(SteeringNode* node) {
+    SteeringComponent& steering = *node->steering;
+    steering.set_physicsSystem(physicsSystem);
+    steering.rigidBody = node->rigidBody;
+    steering.transform = node->transform;
+    // The sensor child joins the engine with its parent; an entity already in the engine (a
+    // steering component added later) has it added at once.
+    if (auto* avoidance = steering.getByType<CollisionAvoidanceBehavior>()) {
+        const runtime::Ref<ecs::core::Entity> sensor = avoidance->createAvoidanceCollider();
+        sensor->set_parent(node->entity);
+        if (node->entity->alive) engine->addEntity(sensor.get());
+    }
+}
+
+void SteeringSystem::nodeRemoved(SteeringNode* node) {
+    SteeringComponent& steering = *node->steering;
+    for (const runtime::Ref<SteeringBehavior>& b : steering.behaviors) b->physicsSystem = nullptr;
+    steering.rigidBody = nullptr;
+    steering.transform = nullptr;
+    if (auto* avoidance = steering.getByType<CollisionAvoidanceBehavior>())
+        if (runtime::Ref<ecs::core::Entity> sensor = avoidance->destroyAvoidanceCollider())
+            sensor->add(core::GarbageComponent::reusableInstance());
+}
+
+std::optional<ai::StepResult> SteeringSystem::setMovementMode(const Value& params, ecs::core::Entity*,
+                                                              ecs::core::Entity*) {
+    runtime::trace::write("movement mode params: " + runtime::toString(params));
+    if (!ais) return std::nullopt;
+    const Value mode = runtime::hasField(params, "mode") ? runtime::getField(params, "mode") : Value();
+    auto step = runtime::make<SetMovementModeAINode>(mode.isNull() ? std::string() : runtime::toString(mode));
+    return ai::AISystem::stepResultForNode(runtime::Ref<ai::AINode>(step), false);
+}
+
+bool SteeringSystem::handleSetMovementNode(ai::AINode& node, ai::AIComponentNode& aiNode, double) {
+    QUENDREL_ASSERT(node.getClass() == &SetMovementModeAINode::staticClass(), "a setMovementMode step");
+    auto& step = static_cast<SetMovementModeAINode&>(node);
+    step.killme = true;
+    runtime::trace::write("mode: " + step.mode);
+    if (auto* steering = aiNode.entity->get<SteeringComponent>()) steering->set_currentMode(step.mode);
+    return true;
+}
+
+QUENDREL_DEFINE_CLASS(SetMovementModeAINode, "tarnwick.engine.steering.SetMovementModeAINode",
+                      &ai::AINode::staticClass(), [](runtime::ClassBuilder<SetMovementModeAINode>& b) {
+                          QUENDREL_FIELD(b, mode);
+                          b.constructor([](runtime::Args a) {
+                              return runtime::make<SetMovementModeAINode>(runtime::fromValue<std::string>(runtime::argAt(a, 0)));
+                          });
+                      })
+
+QUENDREL_DEFINE_CLASS(SteeringSystem, "tarnwick.engine.steering.SteeringSystem",
+                      &ecs::tools::ListIteratingSystem::staticClass(), [](runtime::ClassBuilder<SteeringSystem>& b) {
+                          QUENDREL_FIELD(b, physicsSystem);
+                          QUENDREL_FIELD(b, ais);
+                          b.constructor([](runtime::Args) { return runtime::make<SteeringSystem>(); });
+                      })
+
+}  // namespace tarnwick::engine::steering

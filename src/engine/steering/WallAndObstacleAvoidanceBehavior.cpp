@@ -1,0 +1,120 @@
+#include "engine/steering/WallAndObstacleAvoidanceBehavior.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/PhysicsSystem.h"
+#include "runtime/Reflect.h"
+
+namespace tarnwick::engine::steering {
+
+using geom::Vec2;
+using physics::kit::InteractionFilter;
+using runtime::Value;
+
+namespace {
+
+// A filter travels by name as a record of its four groups and masks; null for none.
+Value filterValue(const std::optional<InteractionFilter>& f) {
+    if (!f) return Value();
+    auto r = runtime::newRecord();
+    r->set("collisionGroup", Value(f->collisionGroup));
+    r->set("collisionMask", Value(f->collisionMask));
+    r->set("sensorGroup", Value(f->sensorGroup));
+    r->set("sensorMask", Value(f->sensorMask));
+    return Value(r);
+}
+
+// Fields missing from the value keep the platform's defaults.
+std::optional<InteractionFilter> filterFrom(const Value& v) {
+    if (!v.isObject()) return std::nullopt;
+    InteractionFilter f;
+    auto read = [&v](const char* name, std::int32_t& into) {
+        if (runtime::hasField(v, name)) into = runtime::fromValue<int>(runtime::getField(v, name));
+    };
+    read("collisionGroup", f.collisionGroup);
+    read("collisionMask", f.collisionMask);
+    read("sensorGroup", f.sensorGroup);
+    read("sensorMask", f.sensorMask);
+    return f;
+}
+
+}  // namespace
+
+QUENDREL_DEFINE_CLASS(WallAndObstacleAvoidanceBehavior, "tarnwick.engine.steering.WallAndObstacleAvoidanceBehavior",
+                      &SteeringBehavior::staticClass(),
+                      [](runtime::ClassBuilder<WallAndObstacleAvoidanceBehavior>& b) {
+                          using T = WallAndObstacleAvoidanceBehavior;
+                          QUENDREL_FIELD(b, colliderRadius);
+                          QUENDREL_FIELD(b, sideFeelerDistanceFactor);
+                          QUENDREL_FIELD(b, sideFeelerMinAngle);
+                          QUENDREL_FIELD(b, sideFeelerMaxAngle);
+                          QUENDREL_FIELD(b, sideFeelerMaxAngleCollisionCount);
+                          QUENDREL_FIELD(b, collisionGroup);
+                          QUENDREL_FIELD(b, collidesWith);
+                          b.field(
+                              "avoidanceFilter", [](T& s) { return filterValue(s.avoidanceFilter); },
+                              [](T& s, const Value& v) { s.avoidanceFilter = filterFrom(v); });
+                          QUENDREL_FIELD(b, collisionFrames);
+                          b.constructor([](runtime::Args a) { return makeBehavior<T>(runtime::argAt(a, 0)); });
+                      })
+
+void WallAndObstacleAvoidanceBehavior::constructed() {
+    auto* categories = collidesWith.as<runtime::Array>();
+    if (avoidanceFilter || !categories) return;
+    std::int32_t mask = 0;
+    for (const Value& c : categories->items) mask |= runtime::fromValue<int>(c);
+    avoidanceFilter = InteractionFilter{collisionGroup, mask, InteractionFilter{}.sensorGroup,
+                                        InteractionFilter{}.sensorMask};
+}
+
+double WallAndObstacleAvoidanceBehavior::feel(const Vec2& from, const Vec2& to, double length) {
+    const runtime::Ref<physics::WrappedRayResult> hit = physicsSystem->rayCast(
+        from, to, avoidanceFilter ? &*avoidanceFilter : nullptr, false, true, /*noSync*/ true);
+    if (!hit) return length;
+    const double distance = hit->distance;
+    hit->dispose();
+    return distance;
+}
+
+MaybeOutput WallAndObstacleAvoidanceBehavior::calculate(const SteeringInput& input) {
+    if (!physicsSystem) return std::nullopt;
+    const Vec2& v = input.velocity;
+    const double speed = v.length();
+    if (collisionFrames == 0 && speed < kRestSpeed) return std::nullopt;
+    if (speed == 0) {
+        // Standing still after a push: there is no side to push away from.
+        collisionFrames = 0;
+        return std::nullopt;
+    }
+
+    const double count = sideFeelerMaxAngleCollisionCount;
+    const double spread = count > 0 ? std::min<double>(collisionFrames, count) / count : (collisionFrames > 0 ? 1 : 0);
+    const double alpha = sideFeelerMinAngle + (sideFeelerMaxAngle - sideFeelerMinAngle) * spread;
+
+    const Vec2& p = input.position;
+    const double forward = kForwardFeelerLength;
+    const double side = sideFeelerDistanceFactor * kForwardFeelerLength;
+    const Vec2 n = v.perp().mul(1 / speed);
+    const Vec2 nStart = p.addMul(n, colliderRadius);
+    const Vec2 otherStart = p.addMul(n, -colliderRadius);
+
+    const double dF = feel(p, p.addMul(v, forward / speed), forward);
+    const double dN = feel(nStart, nStart + Vec2::fromPolar(side, input.rotation + alpha), side);
+    const double dO = feel(otherStart, otherStart + Vec2::fromPolar(side, input.rotation - alpha), side);
+
+    const double force = input.maxSpeed * input.mass;
+    std::optional<Vec2> push;
+    if (dN < side && dF - dN > kSideMargin)
+        push = n.mul((dN - side) * force);
+    else if (dO < side && dF - dO > kSideMargin)
+        push = n.mul((side - dO) * force);
+    if (!push) {
+        collisionFrames = 0;
+        return std::nullopt;
+    }
+    ++collisionFrames;
+    return SteeringOutput::force(*push);
+}
+
+}  // namespace tarnwick::engine::steering

@@ -1,0 +1,33 @@
+#include "engine/steering/WanderBehavior.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/Random.h"
+
+namespace tarnwick::engine::steering {
+
+using geom::Vec2;
+
+MaybeOutput WanderBehavior::calculate(const SteeringInput& input) {
+    const Vec2& v = input.velocity;
+    const bool moving = v.x != 0 || v.y != 0;
+    const Vec2 centre = (moving ? v.unit() * wanderD : Vec2()) + input.position;
+    const double heading = moving ? std::atan2(v.y, v.x) : 0.0;
+    const double lo = std::min(change, -change);
+    const double hi = std::max(change, -change);
+    wanderTheta += lo + runtime::random() * (hi - lo);
+    const double a = heading + wanderTheta;
+    return seek(input, centre + Vec2(wanderR * std::cos(a), wanderR * std::sin(a)));
+}
+
+QUENDREL_DEFINE_CLASS(WanderBehavior, "tarnwick.engine.steering.WanderBehavior", &SteeringBehavior::staticClass(),
+                      [](runtime::ClassBuilder<WanderBehavior>& b) {
+                          QUENDREL_FIELD(b, wanderR);
+                          QUENDREL_FIELD(b, wanderD);
+                          QUENDREL_FIELD(b, change);
+                          QUENDREL_FIELD(b, wanderTheta);
+                          b.constructor([](runtime::Args a) { return makeBehavior<WanderBehavior>(runtime::argAt(a, 0)); });
+                      })
+
+}  // namespace tarnwick::engine::steering
