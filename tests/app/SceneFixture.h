@@ -120,7 +120,7 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QUENDREL_SOURCE_DIR) / "assets"))
             std::filesystem::create_directory_symlink(entry.path(), assetRoot / entry.path().filename());
         runtime::assets::setRoot(assetRoot);
-        startGame({"-window"});
+        startGame({"-window"}, false, window);
         auto tables = tarnwick::engine::rendering::LayerSettings::createGameTables(nullptr);
         game->layerDefinitions = tables.layerDefinitions;
         game->worldLayers = tables.worldLayers;
@@ -144,6 +144,7 @@ protected:
     }
 
     std::filesystem::path assetRoot;
+    platform::WindowConfig window = testWindow();  // a subclass may set it before SetUp
 
 private:
     std::filesystem::path previousRoot_;
