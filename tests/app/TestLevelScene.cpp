@@ -74,6 +74,7 @@ var crew = {name: "crew", components: [
 // Sends the selected characters to the floor point of a secondary click. After the selection
 // (which leaves a click on nothing to the systems after it) and before steering.
 class SendSystem : public ecs::core::System {
+    QUENDREL_CLASS(SendSystem)
 public:
     SendSystem(Entity* tracker, te::control::ClickAndSelectSystem* selection)
         : tracker_(tracker), selection_(selection) {}
@@ -127,7 +128,6 @@ void TestLevelScene::loadAssets() {
     auto sheets = runtime::newRecord();
     for (const char* name : {"tiles", "characters"}) sheets->set(name, sheetEntry(name));
     loadSpritesheets(Value(sheets));
-    loadAI({"assets/ai/States.hx"}, {"assets/ai/Reactions.hx"}, {"assets/ai/Brains.hx"});
 }
 
 void TestLevelScene::createEntities() {
@@ -142,7 +142,10 @@ void TestLevelScene::createEntities() {
     crew = game->spawn("crew", crewStart.x, crewStart.y);
 }
 
-void TestLevelScene::postCreateEntities() {}
+// The AI files once every system's init has registered its steps.
+void TestLevelScene::postCreateEntities() {
+    loadAI({"assets/ai/States.hx"}, {"assets/ai/Reactions.hx"}, {"assets/ai/Brains.hx"});
+}
 
 geom::Vec2 TestLevelScene::screenPoint(const geom::Vec2& world) {
     geom::Vec2 out;
@@ -151,6 +154,7 @@ geom::Vec2 TestLevelScene::screenPoint(const geom::Vec2& world) {
 
 }  // namespace app_testing
 
+QUENDREL_DEFINE_CLASS(app_testing::SendSystem, "app_testing.SendSystem", &ecs::core::System::staticClass(), [](auto&) {})
 QUENDREL_DEFINE_CLASS(app_testing::TestLevelScene, "app_testing.TestLevelScene", &tarnwick::engine::Scene::staticClass(),
                       [](auto& b) {
                           b.constructor([](runtime::Args) { return runtime::make<app_testing::TestLevelScene>(); });
