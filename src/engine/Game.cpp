@@ -14,6 +14,7 @@
 #include "engine/core/TransformComponent.h"
 #include "engine/core/TweenerComponent.h"
 #include "engine/movement/MovementClasses.h"
+#include "engine/navigation/NavigationClasses.h"
 #include "engine/control/ControlClasses.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/steering/SteeringClasses.h"
@@ -749,6 +750,7 @@ void registerGameClasses() {
     ai::registerAIClasses();
     steering::registerSteeringClasses();
     tiled::registerTiledClasses();
+    navigation::registerNavigationClasses();
     (void)Scene::staticClass();
     (void)Game::staticClass();
 }

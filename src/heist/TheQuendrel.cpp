@@ -2,7 +2,10 @@
 
 #include "engine/EntityDefinitionsLoader.h"
 #include "engine/audio/AudioAssetManager.h"
+#include "heist/CollisionCategoryDefinitions.h"
 #include "heist/TheQuendrelCrashDumper.h"
+#include "heist/ai/VeskerMapHandler.h"
+#include "heist/navigation/EntranceComponent.h"
 #include "runtime/Trace.h"
 
 namespace vesker {
@@ -56,6 +59,10 @@ void TheQuendrel::_exit() {
 void registerTheQuendrelClasses() {
     tarnwick::engine::registerGameClasses();
     (void)TheQuendrel::staticClass();
+    (void)CollisionCategoryDefinitions::staticClass();
+    (void)navigation::EntranceAINode::staticClass();
+    (void)navigation::EntranceComponent::staticClass();
+    (void)ai::VeskerMapHandler::staticClass();
 }
 
 }  // namespace vesker

@@ -56,6 +56,13 @@ void DecisionGraph::addMutualArc(GraphNode* a, GraphNode* b, double cost) {
     addSingleArc(b, a, cost);
 }
 
+void DecisionGraph::removeArc(GraphNode* from, GraphNode* to) {
+    auto it = std::find_if(from->arcs.begin(), from->arcs.end(), [to](const GraphArc& a) { return a.node == to; });
+    if (it == from->arcs.end()) return;
+    from->arcs.erase(it);
+    eraseOne(to->inbound, from);
+}
+
 void DecisionGraph::clear() {
     while (head_) {
         GraphNode* n = head_;

@@ -48,6 +48,8 @@ public:
     void removeNode(GraphNode* node);
     void addSingleArc(GraphNode* from, GraphNode* to, double cost);
     void addMutualArc(GraphNode* a, GraphNode* b, double cost);
+    // Takes out the arc from `from` to `to`, if there is one; the other direction stays.
+    void removeArc(GraphNode* from, GraphNode* to);
     void clear();
 
     GraphNode* head() const { return head_; }

@@ -1,0 +1,131 @@
+#include "engine/navigation/NavigationNodes.h"
+
+#include <numbers>
+
+#include "runtime/GeomValues.h"
+#include "runtime/Objects.h"
+
+namespace tarnwick::engine::navigation {
+
+using runtime::Value;
+
+namespace {
+Value stepEntry(const char* name, runtime::Ref<runtime::Record> params) {
+    auto s = runtime::newRecord();
+    s->set("name", name);
+    s->set("params", Value(params));
+    return Value(s);
+}
+Value vec(const std::optional<geom::Vec2>& v) { return v ? runtime::Convert<geom::Vec2>::to(*v) : Value(); }
+std::optional<geom::Vec2> vecFrom(const Value& v) {
+    return v.isNull() ? std::nullopt : std::optional(runtime::Convert<geom::Vec2>::from(v));
+}
+}  // namespace
+
+QUENDREL_DEFINE_CLASS(GotoCoordinatesAINode, "tarnwick.engine.navigation.GotoCoordinatesAINode",
+                      &ai::AINode::staticClass(), [](runtime::ClassBuilder<GotoCoordinatesAINode>&) {})
+
+QUENDREL_DEFINE_CLASS(FollowTargetAINode, "tarnwick.engine.navigation.FollowTargetAINode", &ai::AINode::staticClass(),
+                      [](runtime::ClassBuilder<FollowTargetAINode>& b) {
+                          QUENDREL_FIELD(b, closeEnoughDistance);
+                          QUENDREL_FIELD(b, maxDistance);
+                          QUENDREL_FIELD(b, pathingDelay);
+                      })
+
+QUENDREL_DEFINE_CLASS(TurnInPlaceAINode, "tarnwick.engine.navigation.TurnInPlaceAINode", &ai::AINode::staticClass(),
+                      [](runtime::ClassBuilder<TurnInPlaceAINode>& b) {
+                          using T = TurnInPlaceAINode;
+                          QUENDREL_FIELD(b, radAngle);
+                          b.field(
+                              "lookAtPosition", [](T& n) { return vec(n.lookAtPosition); },
+                              [](T& n, const Value& v) { n.lookAtPosition = vecFrom(v); });
+                          QUENDREL_FIELD(b, random);
+                          QUENDREL_FIELD(b, keepLookingAtTransform);
+                      })
+
+QUENDREL_DEFINE_CLASS(WanderAINode, "tarnwick.engine.navigation.WanderAINode", &ai::AINode::staticClass(),
+                      [](runtime::ClassBuilder<WanderAINode>& b) {
+                          QUENDREL_FIELD(b, strength);
+                          QUENDREL_FIELD(b, rate);
+                          QUENDREL_FIELD(b, theta);
+                      })
+
+QUENDREL_DEFINE_CLASS(RememberWaypointAINode, "tarnwick.engine.navigation.RememberWaypointAINode",
+                      &ai::AINode::staticClass(), [](runtime::ClassBuilder<RememberWaypointAINode>& b) {
+                          using T = RememberWaypointAINode;
+                          QUENDREL_FIELD(b, name);
+                          b.field(
+                              "targetPosition", [](T& n) { return vec(n.targetPosition); },
+                              [](T& n, const Value& v) { n.targetPosition = vecFrom(v); });
+                      })
+
+QUENDREL_DEFINE_CLASS(ClearRememberedWaypointAINode, "tarnwick.engine.navigation.ClearRememberedWaypointAINode",
+                      &ai::AINode::staticClass(),
+                      [](runtime::ClassBuilder<ClearRememberedWaypointAINode>& b) { QUENDREL_FIELD(b, name); })
+
+GotoCoordinatesAINode::GotoCoordinatesAINode(double x, double y) : AINode(nullptr, geom::Vec2{x, y}) {}
+
+Value GotoCoordinatesAINode::toStep() {
+    const geom::Vec2 p = _position.value_or(geom::Vec2{});
+    auto params = runtime::newRecord();
+    params->set("x", p.x);
+    params->set("y", p.y);
+    return stepEntry("gotoCoordinates", params);
+}
+
+FollowTargetAINode::FollowTargetAINode(double closeEnough, double max, double delay)
+    : closeEnoughDistance(closeEnough), maxDistance(max), pathingDelay(delay) {}
+
+Value FollowTargetAINode::toStep() {
+    auto params = runtime::newRecord();
+    params->set("closeEnoughDistance", closeEnoughDistance);
+    params->set("maxDistance", maxDistance);
+    params->set("pathingDelay", pathingDelay);
+    return stepEntry("followTarget", params);
+}
+
+TurnInPlaceAINode::TurnInPlaceAINode(double angle, bool random_, std::optional<geom::Vec2> lookAt,
+                                     core::TransformComponent* keepLooking)
+    : radAngle(angle * std::numbers::pi / 180),
+      lookAtPosition(lookAt),
+      random(random_),
+      keepLookingAtTransform(keepLooking) {}
+
+Value TurnInPlaceAINode::toStep() {
+    auto params = runtime::newRecord();
+    params->set("angle", radAngle * 180 / std::numbers::pi);
+    params->set("random", random);
+    params->set("lookAtPosition", vec(lookAtPosition));
+    params->set("keepLooking", keepLookingAtTransform != nullptr);
+    return stepEntry("turnInPlace", params);
+}
+
+WanderAINode::WanderAINode(double strength_, double rate_) : strength(strength_), rate(rate_) {}
+
+Value WanderAINode::toStep() {
+    auto params = runtime::newRecord();
+    params->set("strength", strength);
+    params->set("rate", rate);
+    return stepEntry("wander", params);
+}
+
+RememberWaypointAINode::RememberWaypointAINode(std::string name_, std::optional<geom::Vec2> position)
+    : name(std::move(name_)), targetPosition(position) {
+    continuousExecution = true;
+}
+
+Value RememberWaypointAINode::toStep() {
+    auto params = runtime::newRecord();
+    params->set("name", name);
+    return stepEntry("rememberWaypoint", params);
+}
+
+ClearRememberedWaypointAINode::ClearRememberedWaypointAINode(std::string name_) : name(std::move(name_)) {}
+
+Value ClearRememberedWaypointAINode::toStep() {
+    auto params = runtime::newRecord();
+    params->set("name", name);
+    return stepEntry("clearRememberedWaypoint", params);
+}
+
+}  // namespace tarnwick::engine::navigation

@@ -1,0 +1,240 @@
+#include "heist/ai/VeskerMapHandler.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "ecs/core/Engine.h"
+#include "engine/ai/AIWaypointNode.h"
+#include "engine/navigation/HotspotComponent.h"
+#include "engine/physics/ColliderComponent.h"
+#include "engine/physics/CollisionCategories.h"
+#include "engine/physics/PhysicsNode.h"
+#include "engine/physics/RigidBodyComponent.h"
+#include "heist/navigation/EntranceComponent.h"
+#include "runtime/Trace.h"
+
+namespace vesker::ai {
+
+using ecs::core::Entity;
+using geom::Vec2;
+using runtime::Ref;
+using runtime::Value;
+using tarnwick::engine::ai::AIWaypointComponent;
+using tarnwick::engine::ai::AIWaypointNode;
+using tarnwick::engine::ai::GraphNode;
+using tarnwick::engine::core::TransformComponent;
+using tarnwick::engine::tiled::TileMap;
+namespace kit = tarnwick::engine::physics::kit;
+namespace cc = tarnwick::engine::physics::categories;
+
+QUENDREL_DEFINE_CLASS(VeskerMapHandler, "vesker.ai.VeskerMapHandler",
+                      &tarnwick::engine::tiled::MapHandler::staticClass(),
+                      [](runtime::ClassBuilder<VeskerMapHandler>& b) {
+                          using T = VeskerMapHandler;
+                          QUENDREL_FIELD(b, map);
+                          QUENDREL_FIELD(b, minPathRadius);
+                          QUENDREL_FIELD(b, waypointPathRadius);
+                          QUENDREL_FIELD(b, maxSquaredDistanceFromWaypointToWaypoint);
+                          QUENDREL_FIELD(b, maxSquaredDistanceFromWaypointToEntrance);
+                          QUENDREL_METHOD(b, addWaypoints);
+                          b.constructor([](runtime::Args a) {
+                              return runtime::make<T>(runtime::argAt(a, 0).as<TileMap>(),
+                                                      runtime::argAt(a, 1).as<ecs::core::Engine>());
+                          });
+                      })
+
+namespace {
+
+kit::InteractionFilter rayFilter(int mask) {
+    kit::InteractionFilter f;
+    f.collisionGroup = cc::CC_AI_PATH_GENERATION_RAY;
+    f.collisionMask = mask;
+    return f;
+}
+
+std::optional<Vec2> positionOf(Entity* e) {
+    auto* t = e ? e->get<TransformComponent>() : nullptr;
+    if (!t) return std::nullopt;
+    return t->get_position();
+}
+
+// The body's box in kit units: the corners of its shapes' boxes in world space.
+kit::AABB worldBounds(const kit::Body& body) {
+    double minX = std::numeric_limits<double>::infinity(), minY = minX;
+    double maxX = -minX, maxY = -minX;
+    for (const auto& shape : body.shapes()) {
+        const kit::AABB b = shape->localBounds();
+        for (const Vec2 corner : {Vec2(b.x, b.y), Vec2(b.x + b.width, b.y), Vec2(b.x, b.y + b.height),
+                                  Vec2(b.x + b.width, b.y + b.height)}) {
+            const Vec2 w = body.localPointToWorld(corner);
+            minX = std::min(minX, w.x);
+            minY = std::min(minY, w.y);
+            maxX = std::max(maxX, w.x);
+            maxY = std::max(maxY, w.y);
+        }
+    }
+    if (minX > maxX) return {};
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+bool bodyContains(const kit::Body& body, const Vec2& point) {
+    return std::any_of(body.shapes().begin(), body.shapes().end(),
+                       [&](const Ref<kit::Shape>& s) { return s->contains(point); });
+}
+
+}  // namespace
+
+VeskerMapHandler::VeskerMapHandler(TileMap* tileMap, ecs::core::Engine* engine)
+    : MapHandler(tileMap, engine),
+      interactionFilter(rayFilter(cc::CC_WALLS | cc::CC_STATIC_OBSTACLE | cc::CC_DOORS)),
+      interactionFilterWhenSourceOrTargetIsEntrance(rayFilter(cc::CC_WALLS | cc::CC_STATIC_OBSTACLE)) {
+    waypointPathRadius = minPathRadius;
+    map = Ref<TileMap>(tileMap);
+    physicsSystem = engine ? engine->getSystem<tarnwick::engine::physics::PhysicsSystem>() : nullptr;
+    aiSystem = engine ? engine->getSystem<tarnwick::engine::ai::AISystem>() : nullptr;
+    if (!physicsSystem || !aiSystem || !map) {
+        // Nothing can be built without both; the handler stays unregistered and goes.
+        TRACE("ERROR: VeskerMapHandler depends on AISystem and PhysicsSystem");
+        return;
+    }
+    // The generators hold the handler: it lives while the AI system keeps them.
+    const Ref<VeskerMapHandler> self(this);
+    aiSystem->registerNodeActionGenerator(AINode::staticClass(),
+                                          [self](AINode& n) { return self->connectAINodes(n); });
+    aiSystem->registerNodeActionGenerator(tarnwick::engine::navigation::HotspotAINode::staticClass(),
+                                          [self](AINode& n) { return self->connectHotspotNodes(n); });
+    aiSystem->registerNodeActionGenerator(navigation::EntranceAINode::staticClass(),
+                                          [self](AINode& n) { return self->connectEntranceNodes(n); });
+    addWaypoints();
+    physicsNodeList_ = engine->getNodeList(PhysicsNode::nodeClass());
+    physicsNodeList_->nodeAdded.add<&VeskerMapHandler::physicsNodeAdded>(this);
+    physicsNodeList_->nodeRemoved.add<&VeskerMapHandler::physicsNodeRemoved>(this);
+    aiWaypointNodeList = engine->getNodeList(AIWaypointNode::nodeClass());
+}
+
+VeskerMapHandler::~VeskerMapHandler() {
+    if (!physicsNodeList_) return;
+    physicsNodeList_->nodeAdded.remove<&VeskerMapHandler::physicsNodeAdded>(this);
+    physicsNodeList_->nodeRemoved.remove<&VeskerMapHandler::physicsNodeRemoved>(this);
+}
+
+bool VeskerMapHandler::cellIsFree(const Vec2& p) {
+    const double meter = physicsSystem->meter;
+    physicsSystem->worldSpace->shapesInCircle(p * meter, minPathRadius * meter, &interactionFilter, shapes_);
+    if (shapes_.empty()) return true;
+    shapes_.clear();
+    return false;
+}
+
+void VeskerMapHandler::addWaypoints() {
+    for (int y = 0; y < map->h; ++y)
+        for (int x = 0; x < map->w; ++x) {
+            Entity* cell = map->get(x, y);
+            const auto p = positionOf(cell);
+            if (p && cellIsFree(*p)) cell->add(tarnwick::engine::Component::create<AIWaypointComponent>().get());
+        }
+}
+
+std::vector<VeskerMapHandler::AIAction> VeskerMapHandler::connectAINodes(AINode& node) {
+    return connect(node, maxSquaredDistanceFromWaypointToWaypoint, 1, false);
+}
+
+std::vector<VeskerMapHandler::AIAction> VeskerMapHandler::connectEntranceNodes(AINode& node) {
+    return connect(node, maxSquaredDistanceFromWaypointToEntrance, 10, true);
+}
+
+std::vector<VeskerMapHandler::AIAction> VeskerMapHandler::connectHotspotNodes(AINode& node) {
+    return connect(node, maxSquaredDistanceFromWaypointToWaypoint, 10, false);
+}
+
+std::vector<VeskerMapHandler::AIAction> VeskerMapHandler::connect(AINode& node, double reach, double cost,
+                                                                  bool entrance) {
+    std::vector<AIAction> actions;
+    TransformComponent* own = node.get_transform();
+    if (!own || !aiWaypointNodeList) return actions;
+    const Vec2 from = own->get_position();
+    for (ecs::core::Node* n = aiWaypointNodeList->head; n; n = n->next) {
+        auto* member = static_cast<AIWaypointNode*>(n);
+        if (member->entity == node.getEntity()) continue;
+        const Vec2 to = member->transform->get_position();
+        const double d2 = Vec2::dsq(from, to);
+        if (d2 > reach) continue;
+        if (d2 != 0 && !checkLine(from, to, entrance)) continue;
+        actions.emplace_back(member->waypoint->aiNode, cost, "move", true);
+    }
+    return actions;
+}
+
+bool VeskerMapHandler::checkLine(const Vec2& start, const Vec2& end, bool whenSourceOrTargetIsEntrance) {
+    const kit::InteractionFilter& filter =
+        whenSourceOrTargetIsEntrance ? interactionFilterWhenSourceOrTargetIsEntrance : interactionFilter;
+    return physicsSystem->canSee(start, end, &filter, waypointPathRadius, true, true, true);
+}
+
+void VeskerMapHandler::physicsNodeAdded(ecs::core::Node* n) {
+    auto* node = static_cast<PhysicsNode*>(n);
+    if (node->collider->collisionGroup != cc::CC_STATIC_OBSTACLE) return;
+    kit::Body* body = node->rigidBody->body.get();
+    if (!body && node->entity->parent()) {
+        PhysicsNode* parent = physicsSystem->findNodeByEntity(node->entity->parent());
+        body = parent ? parent->rigidBody->body.get() : nullptr;
+    }
+    if (!body) return;
+    const double meter = physicsSystem->meter;
+    const kit::AABB box = worldBounds(*body);
+    const double minX = box.x / meter - minPathRadius, maxX = (box.x + box.width) / meter + minPathRadius;
+    const double minY = box.y / meter - minPathRadius, maxY = (box.y + box.height) / meter + minPathRadius;
+    for (int y = 0; y < map->h; ++y)
+        for (int x = 0; x < map->w; ++x) {
+            Entity* cell = map->get(x, y);
+            const auto p = positionOf(cell);
+            if (!p || p->x < minX || p->x > maxX || p->y < minY || p->y > maxY) continue;
+            if (bodyContains(*body, *p * meter)) {
+                cell->remove(AIWaypointComponent::staticClass());
+                continue;
+            }
+            auto* waypoint = cell->get<AIWaypointComponent>();
+            if (!waypoint || !waypoint->aiNode->node) continue;
+            cutArcsThatCross(*waypoint->aiNode, *p);
+            if (waypoint->aiNode->node->arcs.empty()) cell->remove(AIWaypointComponent::staticClass());
+        }
+}
+
+// Re-tests every arc of a cell's graph node against the world as it is now; an arc whose
+// corridor is blocked goes in both directions.
+void VeskerMapHandler::cutArcsThatCross(AINode& cellNode, const Vec2& p) {
+    GraphNode* graphNode = cellNode.node;
+    std::vector<GraphNode*> others;
+    others.reserve(graphNode->arcs.size());
+    for (const auto& arc : graphNode->arcs) others.push_back(arc.node);
+    for (GraphNode* other : others) {
+        AINode* otherNode = other->val.get();
+        const auto q = otherNode ? otherNode->getPosition() : std::nullopt;
+        const bool door = otherNode && otherNode->getClass() == &navigation::EntranceAINode::staticClass();
+        if (q && checkLine(p, *q, door)) continue;
+        aiSystem->decisionGraph->removeArc(graphNode, other);
+        aiSystem->decisionGraph->removeArc(other, graphNode);
+    }
+}
+
+void VeskerMapHandler::physicsNodeRemoved(ecs::core::Node* n) {
+    auto* node = static_cast<PhysicsNode*>(n);
+    const int group = node->collider->collisionGroup;
+    if (group != cc::CC_STATIC_OBSTACLE && group != cc::CC_WALLS) return;
+    waypointPathRadius = 0;
+    const Vec2 c = node->transform->get_position();
+    for (int y = 0; y < map->h; ++y)
+        for (int x = 0; x < map->w; ++x) {
+            Entity* cell = map->get(x, y);
+            // Cells of a level being taken down are left alone.
+            if (!cell || !cell->alive || cell->has<AIWaypointComponent>() ||
+                cell->has<navigation::EntranceComponent>() ||
+                cell->has<tarnwick::engine::navigation::HotspotComponent>())
+                continue;
+            const auto p = positionOf(cell);
+            if (!p || p->x < c.x - 2.5 || p->x > c.x + 2.5 || p->y < c.y - 2.5 || p->y > c.y + 2.5) continue;
+            if (cellIsFree(*p)) cell->add(tarnwick::engine::Component::create<AIWaypointComponent>().get());
+        }
+}
+
+}  // namespace vesker::ai

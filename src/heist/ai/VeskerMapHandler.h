@@ -1,0 +1,71 @@
+// Builds a loaded level's waypoint graph and keeps it in step with static obstacles.
+//
+// Every map cell whose centre has no wall, static obstacle or door within `minPathRadius`
+// becomes a plain waypoint (an AIWaypointComponent on the cell entity). The three arc
+// generators, registered with the AI system, join a plain waypoint to the plain waypoints
+// around it (squared reach 2: the eight neighbours, cost 1), a door node to the cells within
+// half a unit (cost 10, its own body not blocking) and a hotspot node to the cells around it
+// (cost 10); every arc needs a clear corridor (`checkLine`). A static obstacle added during
+// play takes the waypoints under it and the arcs it cuts; a wall or static obstacle removed
+// gives free cells around it their waypoints again.
+//
+// The tile-map system constructs one handler per loaded map and keeps no reference; the AI
+// system's generators hold it, so it lives while they stay registered, and it leaves the
+// physics node list's signals when it goes. Without an AI or a physics system it traces the
+// fact and does nothing.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/ai/AISystem.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/tiled/TileMapSystem.h"
+
+namespace vesker::ai {
+
+class VeskerMapHandler : public tarnwick::engine::tiled::MapHandler {
+    QUENDREL_CLASS(VeskerMapHandler)
+public:
+    using AINode = tarnwick::engine::ai::AINode;
+    using AIAction = tarnwick::engine::ai::AIAction;
+    using PhysicsNode = tarnwick::engine::physics::PhysicsNode;
+    using Vec2 = geom::Vec2;
+
+    VeskerMapHandler(tarnwick::engine::tiled::TileMap* map, ecs::core::Engine* engine);
+    ~VeskerMapHandler() override;
+
+    // The arc generators of plain waypoints, doors and hotspots.
+    virtual std::vector<AIAction> connectAINodes(AINode& node);
+    virtual std::vector<AIAction> connectEntranceNodes(AINode& node);
+    virtual std::vector<AIAction> connectHotspotNodes(AINode& node);
+    virtual void physicsNodeAdded(ecs::core::Node* node);
+    virtual void physicsNodeRemoved(ecs::core::Node* node);
+    virtual void addWaypoints();
+    // True when a corridor `waypointPathRadius` wide runs clear from start to end (game
+    // units); doors do not block when the flag is set.
+    virtual bool checkLine(const Vec2& start, const Vec2& end, bool whenSourceOrTargetIsEntrance = false);
+
+    tarnwick::engine::physics::PhysicsSystem* physicsSystem = nullptr;
+    tarnwick::engine::ai::AISystem* aiSystem = nullptr;
+    runtime::Ref<tarnwick::engine::tiled::TileMap> map;
+    tarnwick::engine::physics::kit::InteractionFilter interactionFilter;
+    tarnwick::engine::physics::kit::InteractionFilter interactionFilterWhenSourceOrTargetIsEntrance;
+    double minPathRadius = 0.25;
+    // 0 from the first removal of a wall or static obstacle on.
+    double waypointPathRadius = 0.25;
+    double maxSquaredDistanceFromWaypointToWaypoint = 2.0;
+    double maxSquaredDistanceFromWaypointToEntrance = 0.25;
+    std::shared_ptr<ecs::core::NodeList> aiWaypointNodeList;
+
+private:
+    std::vector<AIAction> connect(AINode& node, double reach, double cost, bool entrance);
+    // True when no blocking shape lies within minPathRadius of p.
+    bool cellIsFree(const Vec2& p);
+    void cutArcsThatCross(AINode& cellNode, const Vec2& p);
+
+    std::shared_ptr<ecs::core::NodeList> physicsNodeList_;
+    std::vector<tarnwick::engine::physics::kit::Shape*> shapes_;  // reused by every free-cell query
+};
+
+}  // namespace vesker::ai

@@ -1,0 +1,59 @@
+#include "heist/scenes/PathSkipping.h"
+
+#include "engine/navigation/HotspotComponent.h"
+#include "engine/navigation/NavigationNodes.h"
+#include "engine/physics/CollisionCategories.h"
+#include "heist/navigation/EntranceComponent.h"
+#include "runtime/Reflect.h"
+
+namespace vesker::scenes {
+
+using tarnwick::engine::ai::AINode;
+namespace nav = tarnwick::engine::navigation;
+
+namespace {
+// Plan steps of the game's looting and door systems, compared by their registered names (a
+// class that is not registered matches no step).
+bool isStep(const runtime::Class* cls, std::string_view fullName) { return cls && cls == runtime::findClass(fullName); }
+
+// The door of an entrance step is locked or jammed.
+bool doorShut(AINode* next) {
+    auto* door = next->entity ? next->entity->get<navigation::EntranceComponent>() : nullptr;
+    if (!door) return false;
+    const runtime::Value v(door);
+    auto flag = [&](std::string_view name) {
+        return runtime::hasField(v, name) && runtime::Convert<bool>::from(runtime::getProperty(v, name));
+    };
+    return flag("locked") || flag("jammed");
+}
+}  // namespace
+
+bool allowSkipping(AINode* current, AINode* next) {
+    if (!current) return false;
+    const runtime::Class* c = current->getClass();
+    const runtime::Class* n = next ? next->getClass() : nullptr;
+    const bool plain = c == &AINode::staticClass();
+    const bool place = plain || c == &nav::GotoCoordinatesAINode::staticClass() || c == &nav::HotspotAINode::staticClass();
+    const bool toClose = isStep(n, "vesker.navigation.CloseAINode");
+    if (plain && isStep(n, "vesker.systems.LootAINode")) return false;
+    if (plain && toClose) return true;
+    if (place && n == &navigation::EntranceAINode::staticClass() && doorShut(next)) return false;
+    if (place && (toClose || isStep(n, "vesker.navigation.UnlockAINode") || isStep(n, "vesker.navigation.LockAINode") ||
+                  isStep(n, "vesker.navigation.PickLockAINode")))
+        return false;
+    if (c == &navigation::EntranceAINode::staticClass())
+        return n == &AINode::staticClass() || n == &nav::HotspotAINode::staticClass();
+    return place && next && next->getPosition();
+}
+
+runtime::Ref<nav::PathFollowerSystem> createPathFollower() {
+    namespace cc = tarnwick::engine::physics::categories;
+    return runtime::make<nav::PathFollowerSystem>(
+        cc::CC_AI_PATH_GENERATION_RAY, cc::CC_STATIC_OBSTACLE | cc::CC_WALLS,
+        std::vector<const runtime::Class*>{&AINode::staticClass(), &nav::GotoCoordinatesAINode::staticClass(),
+                                           &nav::HotspotAINode::staticClass(),
+                                           &navigation::EntranceAINode::staticClass()},
+        &allowSkipping);
+}
+
+}  // namespace vesker::scenes

@@ -1,0 +1,144 @@
+// The waypoint graph builder on the fixture level: waypoints on the free cells, arcs between
+// neighbours, through doors, and the graph following static obstacles added and removed.
+#include "NavigationFixture.h"
+
+namespace navigation_test {
+namespace {
+
+using vesker::ai::VeskerMapHandler;
+
+class GraphBuilder : public NavigationFixture {};
+
+struct Cell {
+    int x, y;
+};
+
+TEST_F(GraphBuilder, FreeCellsBecomeWaypoints) {
+    auto map = loadLevel();
+    ASSERT_TRUE(map);
+    int waypoints = 0;
+    for (int y = 0; y < map->h; ++y)
+        for (int x = 0; x < map->w; ++x) {
+            const bool wall = x == 0 || y == 0 || x == 7 || y == 5 || (x == 4 && y != 2);
+            EXPECT_EQ(waypointOf(*map, x, y) != nullptr, !wall) << x << "," << y;
+            waypoints += waypointOf(*map, x, y) != nullptr;
+        }
+    EXPECT_EQ(waypoints, 21);
+    EXPECT_EQ(ai->waypointList.size(), 21u);
+}
+
+TEST_F(GraphBuilder, NeighboursAreJoinedWhereTheCorridorIsClear) {
+    auto map = loadLevel();
+    const struct {
+        Cell a, b;
+        double cost;  // -1: no arc
+    } cases[] = {
+        {{1, 1}, {2, 1}, 1},   // side by side
+        {{1, 1}, {1, 2}, 1},   // one above the other
+        {{1, 1}, {2, 2}, 1},   // diagonal, squared distance exactly 2
+        {{1, 1}, {3, 1}, -1},  // two apart
+        {{1, 1}, {3, 3}, -1},
+        {{3, 2}, {4, 2}, 1},   // into the gap
+        {{4, 2}, {5, 2}, 1},
+        {{3, 1}, {4, 2}, -1},  // past the corner of a wall
+        {{3, 3}, {4, 2}, -1},
+        {{4, 2}, {5, 1}, -1},
+    };
+    for (const auto& c : cases) {
+        AINode* a = waypointOf(*map, c.a.x, c.a.y);
+        AINode* b = waypointOf(*map, c.b.x, c.b.y);
+        EXPECT_EQ(arc(a, b), c.cost) << c.a.x << "," << c.a.y << " -> " << c.b.x << "," << c.b.y;
+        EXPECT_EQ(arc(b, a), c.cost) << c.b.x << "," << c.b.y << " -> " << c.a.x << "," << c.a.y;
+    }
+}
+
+TEST_F(GraphBuilder, ADoorIsTheOnlyWayThroughItsGap) {
+    registerDoors();
+    auto d = door({4.0, -2.5});  // on the boundary between cells (3, 2) and (4, 2)
+    auto map = loadLevel();
+    AINode* doorNode = d->get<vesker::navigation::EntranceComponent>()->aiNode.get();
+    AINode* west = waypointOf(*map, 3, 2);
+    AINode* east = waypointOf(*map, 4, 2);
+    ASSERT_TRUE(west && east) << "the door's body leaves the cell centres free";
+    // Exactly half a unit away on either side; the door's own body does not block them.
+    EXPECT_EQ(arc(doorNode, west), 10);
+    EXPECT_EQ(arc(west, doorNode), 10);
+    EXPECT_EQ(arc(doorNode, east), 10);
+    EXPECT_EQ(arc(east, doorNode), 10);
+    EXPECT_EQ(arc(doorNode, waypointOf(*map, 2, 2)), -1);
+    EXPECT_EQ(arc(west, east), -1) << "the door's body blocks the direct line";
+    Ref<tarnwick::engine::ai::Plan> path = ai->aStar->findBest(west, {Ref<AINode>(waypointOf(*map, 5, 2))}, nullptr);
+    ASSERT_TRUE(path);
+    ASSERT_EQ(path->length(), 4);
+    EXPECT_EQ(path->steps[1].get(), doorNode);
+    EXPECT_EQ(path->steps[2].get(), east);
+}
+
+TEST_F(GraphBuilder, BodiesThatDoNotStopTheRaysLeaveCellsFree) {
+    box(cell(2, 3), 0.6, 0.6, cc::CC_STATIC_OBSTACLE, "[2]");  // does not collide with the rays
+    box(cell(2, 2), 0.6, 0.6, cc::CC_STATIC_OBSTACLE);
+    auto map = loadLevel();
+    EXPECT_TRUE(waypointOf(*map, 2, 3));
+    EXPECT_FALSE(waypointOf(*map, 2, 2));
+    EXPECT_EQ(arc(waypointOf(*map, 1, 2), waypointOf(*map, 3, 2)), -1);
+}
+
+TEST_F(GraphBuilder, AnAddedObstacleTakesTheWaypointsUnderItAndTheArcsItCrosses) {
+    auto map = loadLevel();
+    box(cell(6, 4), 0.6, 0.6, cc::CC_STATIC_OBSTACLE);  // over a cell centre
+    box({6.0, -3.0}, 0.6, 0.6, cc::CC_STATIC_OBSTACLE);  // on the corner of four cells
+    box(cell(2, 3), 0.6, 0.6, cc::CC_WALLS);            // walls added later change nothing
+    box(cell(2, 4), 0.6, 0.6, cc::CC_DYNAMIC_OBSTACLE);  // nor do other groups
+    EXPECT_FALSE(waypointOf(*map, 6, 4));
+    EXPECT_TRUE(waypointOf(*map, 2, 3));
+    EXPECT_TRUE(waypointOf(*map, 2, 4));
+    const Cell around[] = {{5, 2}, {6, 2}, {5, 3}, {6, 3}};
+    for (const Cell& a : around)
+        for (const Cell& b : around) {
+            if (&a == &b) continue;
+            EXPECT_EQ(arc(waypointOf(*map, a.x, a.y), waypointOf(*map, b.x, b.y)), -1)
+                << a.x << "," << a.y << " -> " << b.x << "," << b.y;
+        }
+    EXPECT_EQ(arc(waypointOf(*map, 5, 2), waypointOf(*map, 5, 1)), 1) << "arcs clear of it stay";
+    EXPECT_EQ(arc(waypointOf(*map, 6, 1), waypointOf(*map, 6, 2)), 1);
+    frame();
+    EXPECT_EQ(ai->waypointList.size(), 20u);
+}
+
+TEST_F(GraphBuilder, ACellThatLosesEveryArcLosesItsWaypoint) {
+    auto map = loadLevel();
+    // On the corner of (1, 4), a corner cell whose three neighbours all lie past the obstacle.
+    box({2.0, -4.0}, 0.6, 0.6, cc::CC_STATIC_OBSTACLE);
+    EXPECT_FALSE(waypointOf(*map, 1, 4));
+    EXPECT_TRUE(waypointOf(*map, 2, 4));
+    EXPECT_TRUE(waypointOf(*map, 1, 3));
+}
+
+TEST_F(GraphBuilder, ARemovedObstacleGivesTheFreeCellsAroundItTheirWaypoints) {
+    auto map = loadLevel();
+    auto obstacle = box(cell(6, 4), 0.6, 0.6, cc::CC_STATIC_OBSTACLE);
+    frame();
+    ASSERT_FALSE(waypointOf(*map, 6, 4));
+    engine->removeEntity(obstacle.get());
+    AINode* back = waypointOf(*map, 6, 4);
+    ASSERT_TRUE(back);
+    frame();  // its arcs come with the next AI update
+    EXPECT_EQ(arc(back, waypointOf(*map, 5, 4)), 1);
+    EXPECT_EQ(arc(waypointOf(*map, 6, 3), back), 1);
+    EXPECT_EQ(arc(back, waypointOf(*map, 5, 3)), 1);
+    EXPECT_EQ(ai->waypointList.size(), 21u);
+}
+
+TEST_F(GraphBuilder, NeedsTheAIAndPhysicsSystems) {
+    auto bare = runtime::make<ecs::core::Engine>();
+    auto map = runtime::make<TileMap>(1, 1);
+    runtime::trace::Capture capture;
+    {
+        auto handler = runtime::make<VeskerMapHandler>(map.get(), bare.get());
+        EXPECT_FALSE(handler->aiWaypointNodeList);
+    }
+    EXPECT_TRUE(capture.contains("ERROR: VeskerMapHandler depends on AISystem and PhysicsSystem"));
+}
+
+}  // namespace
+}  // namespace navigation_test
