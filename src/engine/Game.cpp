@@ -16,6 +16,7 @@
 #include "engine/movement/MovementClasses.h"
 #include "engine/navigation/NavigationClasses.h"
 #include "engine/control/ControlClasses.h"
+#include "engine/navigation/HotspotSystem.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/steering/SteeringClasses.h"
 #include "engine/tiled/TileMapSystem.h"
@@ -151,6 +152,10 @@ QUENDREL_DEFINE_CLASS(Game, "tarnwick.engine.Game", nullptr, [](runtime::ClassBu
     b.methodRaw("spawn", [](Game& g, Args a) {
         return Value(
             g.spawn(runtime::toString(argAt(a, 0)), number(a, 1), number(a, 2), number(a, 3), number(a, 4)));
+    });
+    b.methodRaw("spawnAtHotspot", [](Game& g, Args a) {
+        return Value(g.spawnAtHotspot(runtime::toString(argAt(a, 0)), runtime::toString(argAt(a, 1)), number(a, 2),
+                                      number(a, 3), number(a, 4), number(a, 5), isTrue(argAt(a, 6))));
     });
     b.methodRaw("spawnEntityDefinition", [](Game& g, Args a) {
         return Value(
@@ -736,6 +741,25 @@ Entity* Game::spawnEntityDefinition(const runtime::Value& definition, double x, 
     if (scale != 0) transform->localScaleFromValues(scale, scale);
     engine->addEntity(entity.get());
     return entity.get();
+}
+
+Entity* Game::spawnAtHotspot(std::string_view name, std::string_view hotspotName, double x, double y,
+                             double rotation, double scale, bool useFacing) {
+    auto* hotspots = engine ? engine->getSystem<navigation::HotspotSystem>() : nullptr;
+    if (!hotspots) return nullptr;
+    auto criteria = runtime::newRecord();
+    criteria->set("name", hotspotName);
+    const navigation::HotspotSystem::HotspotNodes matching = hotspots->getMatchingHotspots(Value(criteria), false);
+    if (matching.empty()) return nullptr;
+    return spawnAtSpecifiedHotspot(name, matching.front(), x, y, rotation, scale, useFacing);
+}
+
+Entity* Game::spawnAtSpecifiedHotspot(std::string_view name, const navigation::HotspotNode* hotspot, double x,
+                                      double y, double rotation, double scale, bool useFacing) {
+    if (!hotspot) return nullptr;
+    if (useFacing && hotspot->waypoint->hasFacing) rotation = hotspot->waypoint->radFacing;
+    const geom::Vec2 at = hotspot->transform->get_position() + geom::Vec2(x, y);
+    return spawn(name, at.x, at.y, rotation, scale);
 }
 
 void registerGameClasses() {

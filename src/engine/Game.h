@@ -51,6 +51,9 @@ class SpritesheetManager;
 namespace audio {
 class AudioAssetManager;
 }
+namespace navigation {
+struct HotspotNode;
+}
 class RenderTickProvider;
 
 class Game : public runtime::Object, public GameServices {
@@ -208,6 +211,15 @@ public:
                              double scale = 0) override;
     ecs::core::Entity* spawnEntityDefinition(const runtime::Value& definition, double x = 0, double y = 0,
                                              double rotation = 0, double scale = 0) override;
+    // The named definition spawned at the first hotspot of that name the engine's hotspot
+    // system lists, offset by (x, y); with `useFacing`, turned to the hotspot's facing when it
+    // has one (instead of `rotation`). Null without a hotspot system or a matching hotspot.
+    virtual ecs::core::Entity* spawnAtHotspot(std::string_view name, std::string_view hotspotName, double x = 0,
+                                              double y = 0, double rotation = 0, double scale = 0,
+                                              bool useFacing = false);
+    virtual ecs::core::Entity* spawnAtSpecifiedHotspot(std::string_view name, const navigation::HotspotNode* hotspot,
+                                                       double x = 0, double y = 0, double rotation = 0,
+                                                       double scale = 0, bool useFacing = false);
 
     // --- GameServices: what the systems reach -------------------------------------------
     ecs::core::Engine* get_engine() const override { return engine.get(); }
