@@ -12,6 +12,10 @@
 #include "engine/control/PointerTrackerSystem.h"
 #include "engine/control/SelectableComponent.h"
 #include "engine/core/TransformComponent.h"
+#include "engine/navigation/HotspotComponent.h"
+#include "engine/navigation/HotspotSystem.h"
+#include "engine/navigation/PathFollowerComponent.h"
+#include "engine/navigation/PathFollowerSystem.h"
 #include "engine/physics/ColliderComponent.h"
 #include "engine/physics/CollisionCategories.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -21,6 +25,8 @@
 #include "engine/steering/SteeringComponent.h"
 #include "engine/steering/SteeringSystem.h"
 #include "engine/tiled/TileMapSystem.h"
+#include "heist/ai/VeskerMapHandler.h"
+#include "heist/scenes/PathSkipping.h"
 #include "runtime/Objects.h"
 
 namespace app_testing {
@@ -43,6 +49,8 @@ import tarnwick.engine.control.ClickableComponent;
 import tarnwick.engine.control.SelectableComponent;
 import tarnwick.engine.ai.AIComponent;
 import tarnwick.engine.steering.SteeringComponent;
+import tarnwick.engine.navigation.HotspotComponent;
+import tarnwick.engine.navigation.PathFollowerComponent;
 var wall = {components: [
     {c: RigidBodyComponent, d: {isDynamic: false}},
     {c: ColliderComponent, d: {collisionGroup: 1, collidesWith: [2, 256]}}
@@ -51,28 +59,36 @@ var loot = {components: [
     {c: RigidBodyComponent, d: {isDynamic: false}},
     {c: ColliderComponent, d: {collisionGroup: 16, collidesWith: [2, 256]}}
 ]};
+var guardSpot = {components: [
+    {c: TransformComponent},
+    {c: HotspotComponent},
+    {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
+    {c: ColliderComponent, d: {radius: 0.3, collisionGroup: 64, senses: [2]}}
+]};
 var guard = {name: "guard", components: [
     {c: TransformComponent},
     {c: SpriteComponent, d: {sheet: "characters", name: "guard", layer: 3}},
     {c: RigidBodyComponent, d: {isDynamic: true, layer: 3}},
-    {c: ColliderComponent, d: {radius: 0.3, collisionGroup: 2, collidesWith: [1, 2, 16], senses: [32]}},
+    {c: ColliderComponent, d: {radius: 0.3, collisionGroup: 2, collidesWith: [1, 2, 16], senses: [32, 64]}},
     {c: SteeringComponent},
+    {c: PathFollowerComponent},
     {c: AIComponent, d: {brain: "guard"}}
 ]};
 var crew = {name: "crew", components: [
     {c: TransformComponent},
     {c: SpriteComponent, d: {sheet: "characters", name: "crew", layer: 3}},
     {c: RigidBodyComponent, d: {isDynamic: true, layer: 3}},
-    {c: ColliderComponent, d: {radius: 0.3, collisionGroup: 2, collidesWith: [1, 2, 16], senses: [32]}},
+    {c: ColliderComponent, d: {radius: 0.3, collisionGroup: 2, collidesWith: [1, 2, 16], senses: [32, 64]}},
     {c: SteeringComponent},
+    {c: PathFollowerComponent},
     {c: AIComponent},
     {c: ClickableComponent},
     {c: SelectableComponent}
 ]};
 )";
 
-// Sends the selected characters to the floor point of a secondary click. After the selection
-// (which leaves a click on nothing to the systems after it) and before steering.
+// Sends the selected characters to the floor point of a secondary click, over the waypoint
+// graph. After the selection, which leaves a click on nothing to the systems after it.
 class SendSystem : public ecs::core::System {
     QUENDREL_CLASS(SendSystem)
 public:
@@ -82,9 +98,26 @@ public:
     void update(double) override {
         auto* pointer = tracker_->get<te::control::PointerTrackerComponent>();
         if (!pointer->secondaryClicked) return;
-        for (te::control::SelectableNode* node : selection_->selectedNodes)
-            if (auto* steering = node->entity->get<te::steering::SteeringComponent>())
-                steering->arrive(pointer->worldPosition);
+        auto* planner = engine->getSystem<te::ai::AISystem>();
+        auto goal = runtime::newRecord();
+        goal->set("name", "sent");
+        auto params = runtime::newRecord();
+        params->set("x", pointer->worldPosition.x);
+        params->set("y", pointer->worldPosition.y);
+        auto step = runtime::newRecord();
+        step->set("name", "gotoCoordinates");
+        step->set("params", Value(params));
+        goal->set("steps", Value(runtime::newArray({Value(step)})));
+        for (te::control::SelectableNode* node : selection_->selectedNodes) {
+            auto* ai = node->entity->get<te::ai::AIComponent>();
+            if (!ai) continue;
+            auto* start = planner->findNearestWaypointNode(node->transform->get_position());
+            if (auto plan = planner->solveState(goal.get(), start ? start->waypointComponent()->aiNode.get() : nullptr,
+                                                node->entity, nullptr)) {
+                ai->forceNewState(plan, "sent");
+                ai->checkState = false;
+            }
+        }
     }
 
 private:
@@ -113,13 +146,16 @@ TestLevelScene::Systems TestLevelScene::getSystems() {
             runtime::make<te::tiled::TileMapSystem>(),
             runtime::make<te::physics::PhysicsSystem>(128.0),
             runtime::make<te::ai::AISystem>(),
-            runtime::make<te::steering::SteeringSystem>()};
+            runtime::make<te::steering::SteeringSystem>(),
+            runtime::make<te::navigation::HotspotSystem>(),
+            vesker::scenes::createPathFollower()};
 }
 
 TestLevelScene::ComponentClasses TestLevelScene::getComponents() {
     return {&te::physics::ColliderComponent::staticClass(), &te::physics::RigidBodyComponent::staticClass(),
             &te::ai::AIComponent::staticClass(), &te::control::ClickableComponent::staticClass(),
-            &te::control::SelectableComponent::staticClass(), &te::steering::SteeringComponent::staticClass()};
+            &te::control::SelectableComponent::staticClass(), &te::steering::SteeringComponent::staticClass(),
+            &te::navigation::HotspotComponent::staticClass(), &te::navigation::PathFollowerComponent::staticClass()};
 }
 
 void TestLevelScene::loadAssets() {
@@ -131,6 +167,8 @@ void TestLevelScene::loadAssets() {
 }
 
 void TestLevelScene::createEntities() {
+    // The game's handler builds the level's waypoint graph.
+    engine->getSystem<te::tiled::TileMapSystem>()->registerMapHandler(vesker::ai::VeskerMapHandler::staticClass());
     map = loadMap("assets/maps/testlevel/testlevel.json", "assets/maps/testlevel");
     auto& cameras = *engine->getSystem<te::rendering::CameraSystem>();
     auto* view = cameras.current->transform;
@@ -138,12 +176,32 @@ void TestLevelScene::createEntities() {
     view->localScaleFromValues(pixelsPerUnit, pixelsPerUnit);
     Entity* tracker = createMouseTracker(0.1, cc::CC_MOUSE, {cc::CC_CHARACTERS});
     addSystem(runtime::make<SendSystem>(tracker, selection).get());
-    guard = game->spawn("guard", guardStart.x, guardStart.y);
+    guard = game->spawnAtHotspot("guard", "guardPost");
     crew = game->spawn("crew", crewStart.x, crewStart.y);
 }
 
-// The AI files once every system's init has registered its steps.
-void TestLevelScene::postCreateEntities() {
+// The AI files once every system's init has registered its steps, before the characters
+// take their brains. The files name the waypoints of "gotoWaypoint": here a name stands for
+// the plain waypoint nearest to the patrol point or hotspot of that name.
+void TestLevelScene::preCreateEntities() {
+    auto* planner = engine->getSystem<te::ai::AISystem>();
+    auto* hotspots = engine->getSystem<te::navigation::HotspotSystem>();
+    planner->registerStepHandler(
+        "gotoWaypoint", [planner, hotspots](const Value& params, Entity*, Entity*) -> std::optional<te::ai::StepResult> {
+            const Value name = params.isNull() ? Value() : runtime::getField(params, "waypoint");
+            if (!name.isString()) return std::nullopt;
+            std::optional<geom::Vec2> place;
+            for (const auto& [point, at] : patrol)
+                if (name.asString() == point) place = at;
+            auto criteria = runtime::newRecord();
+            criteria->set("name", name);
+            if (const auto found = hotspots->getMatchingHotspots(Value(criteria), true); !place && !found.empty())
+                place = found.front()->transform->get_position();
+            static const std::vector<const runtime::Class*> notHotspots{&te::navigation::HotspotAINode::staticClass()};
+            auto* waypoint = place ? planner->findNearestWaypointNode(*place, 1.0, &notHotspots) : nullptr;
+            if (!waypoint) return std::nullopt;
+            return te::ai::AISystem::stepResultForNode(waypoint->waypointComponent()->aiNode.get());
+        });
     loadAI({"assets/ai/States.hx"}, {"assets/ai/Reactions.hx"}, {"assets/ai/Brains.hx"});
 }
 

@@ -6,7 +6,6 @@
 #include "SceneFixture.h"
 #include "TestLevelScene.h"
 #include "engine/ai/AIComponent.h"
-#include "engine/control/ClickAndSelectSystem.h"
 #include "engine/control/SelectableComponent.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/tiled/TileMap.h"
@@ -56,12 +55,14 @@ protected:
     }
 };
 
-TEST_F(TestLevelSceneTest, TheCrewIsSelectedAndSentAndTheLevelIsDrawn) {
+TEST_F(TestLevelSceneTest, TheGuardPatrolsTheCrewIsSelectedAndSentAndTheLevelIsDrawn) {
     runtime::trace::Capture capture;
     game->start("TestLevel");
     ASSERT_EQ(game->currentScene->name, "TestLevel") << capture.text();
     ASSERT_TRUE(level().map && level().guard && level().crew);
     EXPECT_EQ(level().map->w, 12);
+    const Vec2 post = at(level().guard);
+    EXPECT_EQ(post, Vec2(3, -3)) << "spawned at the map's guardPost hotspot";
     frames(2);  // the pointer listeners attach
 
     auto* selectable = level().crew->get<tarnwick::engine::control::SelectableComponent>();
@@ -72,7 +73,10 @@ TEST_F(TestLevelSceneTest, TheCrewIsSelectedAndSentAndTheLevelIsDrawn) {
     clickAt(target, SDL_BUTTON_RIGHT);
     EXPECT_TRUE(selectable->selected) << "sending keeps the selection";
     frames(600);
-    EXPECT_LT((at(level().crew) - target).length(), 0.5) << at(level().crew).toString();
+    EXPECT_LT((at(level().crew) - target).length(), 0.5) << "walked through the door: " << at(level().crew).toString();
+    auto* guard = level().guard->get<tarnwick::engine::ai::AIComponent>();
+    EXPECT_EQ(guard->currentStateName.value_or(""), "patrol") << "the guard brain's round";
+    EXPECT_GT((at(level().guard) - post).length(), 1.5) << "the guard left its post: " << at(level().guard).toString();
 
     frameAfter(16);
     const auto pixels = rendering_testing::readPixels(320, 240);

@@ -158,7 +158,15 @@ TiledEntityCreator::EntityRef TiledEntityCreator::combineWalls(std::vector<WallP
               " wall shapes are dropped");
         return entity;
     }
-    for (const WallPolygon& p : shapes) collider->addPolygon(p.vertices);
+    // The wall frame is the kit's own (the body's half turn brings it to the world), while
+    // addPolygon takes data axes and negates y: the vertices go in with y negated, so each
+    // becomes the kit vertex unchanged.
+    std::vector<geom::Vec2> dataAxes;
+    for (const WallPolygon& p : shapes) {
+        dataAxes.clear();
+        for (const geom::Vec2& v : p.vertices) dataAxes.emplace_back(v.x, -v.y);
+        collider->addPolygon(dataAxes);
+    }
     return entity;
 }
 
