@@ -34,7 +34,7 @@ public:
     // The guard's round (the guard brain's "patrolA" to "patrolC"); the guard starts at the
     // map's own "guardPost" hotspot.
     static constexpr std::pair<const char*, geom::Vec2> patrol[3] = {
-        {"patrolA", {1.5, -1.5}}, {"patrolB", {5.5, -2.5}}, {"patrolC", {1.5, -4.5}}};
+        {"patrolA", {1.5, -1.5}}, {"patrolB", {9.5, -2.5}}, {"patrolC", {9.5, -6.5}}};
 
     Systems getSystems() override;
     ComponentClasses getComponents() override;

@@ -3,6 +3,9 @@
 // is selected with a click and sent with another, and a frame is read back and saved.
 #include <SDL.h>
 
+#include <set>
+#include <string>
+
 #include "SceneFixture.h"
 #include "TestLevelScene.h"
 #include "engine/ai/AIComponent.h"
@@ -61,8 +64,7 @@ TEST_F(TestLevelSceneTest, TheGuardPatrolsTheCrewIsSelectedAndSentAndTheLevelIsD
     ASSERT_EQ(game->currentScene->name, "TestLevel") << capture.text();
     ASSERT_TRUE(level().map && level().guard && level().crew);
     EXPECT_EQ(level().map->w, 12);
-    const Vec2 post = at(level().guard);
-    EXPECT_EQ(post, Vec2(3, -3)) << "spawned at the map's guardPost hotspot";
+    EXPECT_EQ(at(level().guard), Vec2(3, -3)) << "spawned at the map's guardPost hotspot";
     frames(2);  // the pointer listeners attach
 
     auto* selectable = level().crew->get<tarnwick::engine::control::SelectableComponent>();
@@ -72,11 +74,21 @@ TEST_F(TestLevelSceneTest, TheGuardPatrolsTheCrewIsSelectedAndSentAndTheLevelIsD
     const Vec2 target{9, -3.5};  // in the room beyond the door
     clickAt(target, SDL_BUTTON_RIGHT);
     EXPECT_TRUE(selectable->selected) << "sending keeps the selection";
-    frames(600);
-    EXPECT_LT((at(level().crew) - target).length(), 0.5) << "walked through the door: " << at(level().crew).toString();
+    // The round leads through the door to the far room and back, again and again.
     auto* guard = level().guard->get<tarnwick::engine::ai::AIComponent>();
-    EXPECT_EQ(guard->currentStateName.value_or(""), "patrol") << "the guard brain's round";
-    EXPECT_GT((at(level().guard) - post).length(), 1.5) << "the guard left its post: " << at(level().guard).toString();
+    int crossings = 0;
+    bool beyondTheDoor = false;
+    std::set<std::string> states;
+    for (int i = 0; i < 600; ++i) {
+        frameAfter(16);
+        const bool beyond = at(level().guard).x > 6.5;
+        crossings += beyond != beyondTheDoor;
+        beyondTheDoor = beyond;
+        if (const std::string state = guard->currentStateName.value_or(""); !state.empty()) states.insert(state);
+    }
+    EXPECT_GE(crossings, 2) << "through the door and back";
+    EXPECT_LT((at(level().crew) - target).length(), 0.5) << "walked through the door: " << at(level().crew).toString();
+    EXPECT_EQ(states, std::set<std::string>{"patrol"}) << "the guard brain's round, nothing else";
 
     frameAfter(16);
     const auto pixels = rendering_testing::readPixels(320, 240);
