@@ -16,6 +16,7 @@
 #include "engine/movement/MovementClasses.h"
 #include "engine/navigation/NavigationClasses.h"
 #include "engine/control/ControlClasses.h"
+#include "engine/navigation/HotspotSystem.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/steering/SteeringClasses.h"
 #include "engine/tiled/TileMapSystem.h"
@@ -30,6 +31,7 @@
 #include "platform/KeyPoll.h"
 #include "platform/OpenGLView.h"
 #include "platform/Process.h"
+#include "runtime/SafeCall.h"
 #include "runtime/Trace.h"
 #include "script/Interp.h"
 #include "util/GLUtils.h"
@@ -129,12 +131,31 @@ QUENDREL_DEFINE_CLASS(Game, "tarnwick.engine.Game", nullptr, [](runtime::ClassBu
         g.loadScene(runtime::toString(argAt(a, 0)), argAt(a, 1));
         return Value();
     });
+    b.methodRaw("loadSceneByClass", [](Game& g, Args a) {
+        if (auto* c = argAt(a, 0).as<runtime::ClassValue>()) g.loadSceneByClass(c->cls, argAt(a, 1));
+        return Value();
+    });
+    b.method("reloadScene", &Game::reloadScene);
+    b.methodRaw("queueScene", [](Game& g, Args a) {
+        g.queueScene(runtime::toString(argAt(a, 0)), argAt(a, 1));
+        return Value();
+    });
+    b.methodRaw("queueSceneClass", [](Game& g, Args a) {
+        if (auto* c = argAt(a, 0).as<runtime::ClassValue>()) g.queueSceneClass(c->cls, argAt(a, 1));
+        return Value();
+    });
+    b.method("addMenuOpen", &Game::addMenuOpen);
+    b.method("removeMenuOpen", &Game::removeMenuOpen);
     b.method("loadLatestSave", &Game::loadLatestSave);
     b.method("startNewSave", &Game::startNewSave);
     b.method("showSaveIcon", &Game::showSaveIcon);
     b.methodRaw("spawn", [](Game& g, Args a) {
         return Value(
             g.spawn(runtime::toString(argAt(a, 0)), number(a, 1), number(a, 2), number(a, 3), number(a, 4)));
+    });
+    b.methodRaw("spawnAtHotspot", [](Game& g, Args a) {
+        return Value(g.spawnAtHotspot(runtime::toString(argAt(a, 0)), runtime::toString(argAt(a, 1)), number(a, 2),
+                                      number(a, 3), number(a, 4), number(a, 5), isTrue(argAt(a, 6))));
     });
     b.methodRaw("spawnEntityDefinition", [](Game& g, Args a) {
         return Value(
@@ -471,55 +492,149 @@ void Game::registerScene(const std::string& name, const runtime::Class& sceneCla
     if (!folder.empty()) sceneFolderNames->map.set(name, Value(folder));
 }
 
-void Game::start(const std::string& sceneName) { loadScene(sceneName); }
+void Game::start(const std::string& sceneName) {
+    firstScene_ = sceneName;
+    loadScene(sceneName);
+}
 
-void Game::loadScene(const std::string& name, const Value& payload) {
+const runtime::Class* Game::registeredScene(const std::string& name) const {
     const Value* registered = knownScenes ? knownScenes->map.find(name) : nullptr;
     auto* sceneClass = registered ? registered->as<runtime::ClassValue>() : nullptr;
+    return sceneClass ? &sceneClass->cls : nullptr;
+}
+
+void Game::loadScene(const std::string& name, const Value& payload) {
+    const runtime::Class* sceneClass = registeredScene(name);
     if (!sceneClass) {
         TRACE("No scene is registered under the name: " + name);
         return;
     }
     if (currentScene) {
         currentScene->end();
-        sceneQueue.insert(sceneQueue.begin(), SceneRequest{&sceneClass->cls, payload, name});
+        sceneQueue.insert(sceneQueue.begin(), SceneRequest{sceneClass, payload, name});
     } else {
-        loadSceneClass(sceneClass->cls, payload, name);
+        loadSceneClass(*sceneClass, payload, name);
     }
 }
 
+void Game::loadSceneByClass(const runtime::Class& sceneClass, const Value& payload) {
+    if (currentScene) {
+        currentScene->end();
+        sceneQueue.insert(sceneQueue.begin(), SceneRequest{&sceneClass, payload, std::nullopt});
+    } else {
+        loadSceneClass(sceneClass, payload);
+    }
+}
+
+void Game::reloadScene() {
+    if (runtime::Ref<Scene> scene = currentScene) {
+        sceneQueue.insert(sceneQueue.begin(), SceneRequest{scene->getClass(), scene->payload, scene->name});
+        scene->end();
+    }
+    openMenus.clear();
+    blackBars = 0;
+}
+
+void Game::queueScene(const std::string& name, const Value& payload) {
+    if (const runtime::Class* sceneClass = registeredScene(name))
+        queueSceneClass(*sceneClass, payload);
+    else
+        TRACE("No scene is registered under the name: " + name);
+}
+
+void Game::queueSceneClass(const runtime::Class& sceneClass, const Value& payload) {
+    sceneQueue.push_back(SceneRequest{&sceneClass, payload, std::nullopt});
+}
+
 void Game::loadSceneClass(const runtime::Class& sceneClass, const Value& payload, const std::string& name) {
+    pause();  // the time spent loading never enters a frame
     runtime::Ref<Scene> scene;
     if (sceneClass.canConstruct())
         scene = runtime::Ref<Scene>(dynamic_cast<Scene*>(sceneClass.construct({}).get()));
     if (!scene) {
-        TRACE("Not a scene class: " + sceneClass.name());
+        TRACE("ERROR: Not a scene class: " + sceneClass.name());
+        endFailedScene(name);
         return;
     }
     if (!name.empty()) scene->name = name;
     openMenus.clear();
     currentScene = scene;
     scene->init(this, sceneContainer.get(), payload);
-    scene->start();
+    try {
+        scene->start();
+    } catch (const runtime::Failure& failure) {
+        TRACE("ERROR: Scene " + (scene->name.empty() ? sceneClass.name() : scene->name) +
+              " could not start: " + runtime::toString(failure.value));
+        dropCurrentScene();
+        endFailedScene(scene->name);
+        return;
+    }
+    forceGC();
     resume();
 }
 
 void Game::unloadCurrentScene() {
     if (!currentScene) return;
     pause();
+    dropCurrentScene();
+    loadNextScene();
+}
+
+void Game::dropCurrentScene() {
     runtime::Ref<Scene> old = currentScene;  // still current while it is cleaned up
     old->cleanup();
     currentScene = nullptr;
+    hudSystem = nullptr;                    // it went with the scene's systems
     ecs::core::Entity::clearEntityPools();  // with the scene go its pooled entities
-    script::collectCycles();                // and the reference cycles its values formed
+    forceGC();                              // and the reference cycles its values formed
+}
+
+void Game::loadNextScene() {
     if (!sceneQueue.empty()) {
         SceneRequest next = std::move(sceneQueue.front());
         sceneQueue.erase(sceneQueue.begin());
         loadSceneClass(*next.scene, next.payload, next.sceneName.value_or(""));
+    } else if (const runtime::Class* first = registeredScene(firstScene_)) {
+        loadSceneClass(*first, {}, firstScene_);
     } else {
-        // No scene is registered under it: reported, and the tick stays stopped.
-        loadScene("default");
+        resume();  // no scene: the frames run on, and closing the window still ends the game
     }
+}
+
+// A scene that could not be made or started ends at once, except the first scene with
+// nothing queued: there is nothing to go back to, so the frames run on without a scene.
+void Game::endFailedScene(const std::string& name) {
+    if (sceneQueue.empty() && name == firstScene_)
+        resume();
+    else
+        loadNextScene();
+}
+
+void Game::forceGC() { script::collectCycles(); }
+
+void Game::addMenuOpen(const Value& menu) {
+    if (openMenus.empty()) {
+        if (runtime::Ref<Scene> scene = currentScene) scene->menuShown();
+        tellHud("hideLayers");
+    }
+    if (std::find(openMenus.begin(), openMenus.end(), menu) == openMenus.end()) openMenus.push_back(menu);
+}
+
+void Game::removeMenuOpen(const Value& menu) {
+    auto open = std::find(openMenus.begin(), openMenus.end(), menu);
+    if (open != openMenus.end()) openMenus.erase(open);
+    if (!openMenus.empty()) return;
+    if (runtime::Ref<Scene> scene = currentScene) scene->menuHidden();
+    tellHud("showLayers");
+}
+
+// The HUD belongs to the game's own layer, above this one: it is found by its class's short
+// name and called by method name.
+void Game::tellHud(std::string_view method) {
+    if (!hudSystem && engine)
+        for (ecs::core::System* s = engine->systems().head; s && !hudSystem; s = s->next)
+            if (s->getClass()->shortName() == "VeskerHUDSystem") hudSystem = s;
+    if (hudSystem) runtime::callSafely(runtime::getField(Value(hudSystem), method), {}, "HUD");
 }
 
 // ---- saves ---------------------------------------------------------------------------------
@@ -626,6 +741,25 @@ Entity* Game::spawnEntityDefinition(const runtime::Value& definition, double x, 
     if (scale != 0) transform->localScaleFromValues(scale, scale);
     engine->addEntity(entity.get());
     return entity.get();
+}
+
+Entity* Game::spawnAtHotspot(std::string_view name, std::string_view hotspotName, double x, double y,
+                             double rotation, double scale, bool useFacing) {
+    auto* hotspots = engine ? engine->getSystem<navigation::HotspotSystem>() : nullptr;
+    if (!hotspots) return nullptr;
+    auto criteria = runtime::newRecord();
+    criteria->set("name", hotspotName);
+    const navigation::HotspotSystem::HotspotNodes matching = hotspots->getMatchingHotspots(Value(criteria), false);
+    if (matching.empty()) return nullptr;
+    return spawnAtSpecifiedHotspot(name, matching.front(), x, y, rotation, scale, useFacing);
+}
+
+Entity* Game::spawnAtSpecifiedHotspot(std::string_view name, const navigation::HotspotNode* hotspot, double x,
+                                      double y, double rotation, double scale, bool useFacing) {
+    if (!hotspot) return nullptr;
+    if (useFacing && hotspot->waypoint->hasFacing) rotation = hotspot->waypoint->radFacing;
+    const geom::Vec2 at = hotspot->transform->get_position() + geom::Vec2(x, y);
+    return spawn(name, at.x, at.y, rotation, scale);
 }
 
 void registerGameClasses() {

@@ -51,6 +51,9 @@ class SpritesheetManager;
 namespace audio {
 class AudioAssetManager;
 }
+namespace navigation {
+struct HotspotNode;
+}
 class RenderTickProvider;
 
 class Game : public runtime::Object, public GameServices {
@@ -154,15 +157,37 @@ public:
     double getTimeAdjustmentFactor() const override;
 
     // --- Scenes -------------------------------------------------------------------------
-    // The least of the scene registry the frame loop needs; the scene switching work builds on
-    // it. A name that was never registered is reported and changes nothing.
+    // Switches happen at the end of a frame: a request asks the current scene to end, and the
+    // end-of-frame step unloads it and loads the front request, with the tick stopped.
+    //
+    // A later registration of a name replaces the class; a non-empty folder is recorded.
     void registerScene(const std::string& name, const runtime::Class& sceneClass,
                        const std::string& folder = {});
+    // Loads the first scene, the one an empty queue returns to.
     void start(const std::string& sceneName);
+    // The named scene at the end of the frame, or at once when no scene is current. A name
+    // that was never registered is traced and changes nothing.
     void loadScene(const std::string& name, const runtime::Value& payload = {});
+    void loadSceneByClass(const runtime::Class& sceneClass, const runtime::Value& payload = {});
+    // The current scene again (class, payload, name); the menus and black bars are cleared.
+    void reloadScene();
+    // Appends a request, which waits until the current scene ends.
+    void queueScene(const std::string& name, const runtime::Value& payload = {});
+    void queueSceneClass(const runtime::Class& sceneClass, const runtime::Value& payload = {});
+    // Makes and starts the scene at once, the tick stopped meanwhile. A scene whose start
+    // fails is traced and torn down, and ends at once (see unloadCurrentScene), except that
+    // the first scene failing with nothing queued leaves the frames running without a scene.
     void loadSceneClass(const runtime::Class& sceneClass, const runtime::Value& payload = {},
                         const std::string& name = {});
+    // Cleans the current scene up and loads the front request; with an empty queue the first
+    // scene again, or, when it is not registered, the frames run on with no scene.
     void unloadCurrentScene();
+    // Frees the reference cycles nothing holds any more.
+    void forceGC();
+    // Menus (compared by identity): the first one opened tells the scene and hides the HUD's
+    // layers, the last one closed tells the scene and shows them again.
+    void addMenuOpen(const runtime::Value& menu);
+    void removeMenuOpen(const runtime::Value& menu);
 
     // --- Saves --------------------------------------------------------------------------
     static std::vector<std::shared_ptr<PersistedData>> getSaves(std::string_view dataName);
@@ -186,6 +211,15 @@ public:
                              double scale = 0) override;
     ecs::core::Entity* spawnEntityDefinition(const runtime::Value& definition, double x = 0, double y = 0,
                                              double rotation = 0, double scale = 0) override;
+    // The named definition spawned at the first hotspot of that name the engine's hotspot
+    // system lists, offset by (x, y); with `useFacing`, turned to the hotspot's facing when it
+    // has one (instead of `rotation`). Null without a hotspot system or a matching hotspot.
+    virtual ecs::core::Entity* spawnAtHotspot(std::string_view name, std::string_view hotspotName, double x = 0,
+                                              double y = 0, double rotation = 0, double scale = 0,
+                                              bool useFacing = false);
+    virtual ecs::core::Entity* spawnAtSpecifiedHotspot(std::string_view name, const navigation::HotspotNode* hotspot,
+                                                       double x = 0, double y = 0, double rotation = 0,
+                                                       double scale = 0, bool useFacing = false);
 
     // --- GameServices: what the systems reach -------------------------------------------
     ecs::core::Engine* get_engine() const override { return engine.get(); }
@@ -239,7 +273,7 @@ public:
     int blackBars = 0;
     std::string dataName = "vesker";
     std::vector<runtime::Value> openMenus;  // the menus open now (null entries are dropped each frame)
-    ecs::core::System* hudSystem = nullptr;
+    ecs::core::System* hudSystem = nullptr;  // the HUD of the current scene, found on demand
     int killedAmount = 0;
     int unconsciousAmount = 0;
     int accidentalAmount = 0;
@@ -261,11 +295,17 @@ private:
     void displayReady();
     void waitForDisplay();
     std::string uniqueSaveName(const std::string& base) const;
+    const runtime::Class* registeredScene(const std::string& name) const;
+    void dropCurrentScene();
+    void loadNextScene();
+    void endFailedScene(const std::string& name);
+    void tellHud(std::string_view method);
 
     bool startFullScreen_ = false;
     ReadyCallback readyCallback_;
     bool readyCalled_ = false;
     bool exiting_ = false;
+    std::string firstScene_;  // the name start was given
     std::vector<std::pair<std::string_view, platform::ListenerId>> stageListeners_;
     platform::ListenerId readyResizeListener_ = 0;
     std::unique_ptr<platform::DisplayObject> displayWatch_;

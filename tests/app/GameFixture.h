@@ -36,6 +36,8 @@ public:
     void cleanup() override { note("cleanup"); }
     void update(double) override { note("update"); }
     void updateComplete() override { note("updateComplete"); }
+    void menuShown() override { note("menuShown"); }
+    void menuHidden() override { note("menuHidden"); }
 
 private:
     void note(const std::string& what) {

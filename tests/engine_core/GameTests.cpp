@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <numbers>
+#include <optional>
+
 #include "ecs/Ecs.h"
 #include "engine/Game.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/core/TransformSystem.h"
+#include "engine/navigation/HotspotComponent.h"
+#include "engine/navigation/HotspotSystem.h"
+#include "engine/physics/ColliderComponent.h"
 
 using ecs::core::Entity;
 using runtime::Ref;
@@ -12,6 +18,9 @@ using tarnwick::engine::Component;
 using tarnwick::engine::Game;
 using tarnwick::engine::Scene;
 using tarnwick::engine::core::TransformComponent;
+using tarnwick::engine::navigation::HotspotComponent;
+using tarnwick::engine::navigation::HotspotSystem;
+using tarnwick::engine::physics::ColliderComponent;
 
 namespace {
 
@@ -151,3 +160,68 @@ TEST_F(GameTest, TheGameIsReachableByName) {
 }
 
 }  // namespace
+
+// ---- spawning at hotspots ----------------------------------------------------------------
+
+class HotspotSpawnTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        game->engine->addSystem(hotspots.get(), hotspots->getSystemPriority(), game.get());
+        hotspots->init();
+    }
+    void hotspot(const char* name, double x, double y, std::optional<double> facing = std::nullopt) {
+        auto e = Entity::construct();
+        auto t = Component::create<TransformComponent>();
+        t->localPositionFromValues(x, y);
+        e->add(t);
+        auto h = Component::create<HotspotComponent>();
+        h->name = name;
+        if (facing) h->set_facing(*facing);
+        e->add(h);
+        e->add(Component::create<ColliderComponent>());
+        game->engine->addEntity(e.get());
+    }
+    Ref<HotspotSystem> hotspots = runtime::make<HotspotSystem>();
+};
+
+TEST_F(HotspotSpawnTest, SpawnsAtTheFirstHotspotOfTheNameOffsetAndTurned) {
+    hotspot("door", 3, 4, 90);
+    hotspot("door", -5, -5);
+    hotspot("plain", 2, 2);
+    hotspot("origin", 0, 0);
+    struct Case {
+        const char* definition;
+        const char* at;
+        double x, y, rotation;
+        bool useFacing;
+        double ex, ey, eRotation;
+    };
+    const double quarter = std::numbers::pi / 2;
+    const Case cases[] = {
+        {"bare", "door", 1, 0, 0, false, 4, 4, 0},              // the first "door", offset
+        {"bare", "door", 0, 0, 0.25, true, 3, 4, quarter},      // its facing replaces the rotation
+        {"bare", "plain", 0, 0, 0.25, true, 2, 2, 0.25},        // no facing: the rotation given
+        {"placed", "origin", 0, 0, 0, false, 1, 2, 1},          // (0, 0) is "not given"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.definition) + " at " + c.at);
+        Entity* e = game->spawnAtHotspot(c.definition, c.at, c.x, c.y, c.rotation, 0, c.useFacing);
+        ASSERT_NE(e, nullptr);
+        EXPECT_TRUE(e->alive);
+        auto* t = e->get<TransformComponent>();
+        EXPECT_EQ(t->get_position(), geom::Vec2(c.ex, c.ey));
+        EXPECT_DOUBLE_EQ(t->get_localRotation(), c.eRotation);
+    }
+}
+
+TEST_F(HotspotSpawnTest, NothingIsSpawnedWithoutAMatchingHotspotOrDefinition) {
+    hotspot("door", 3, 4);
+    const std::size_t before = game->engine->entityCount();
+    EXPECT_EQ(game->spawnAtHotspot("bare", "window"), nullptr);
+    EXPECT_EQ(game->spawnAtHotspot("nothing", "door"), nullptr);
+    EXPECT_EQ(game->spawnAtSpecifiedHotspot("bare", nullptr), nullptr);
+    game->engine->removeSystem(hotspots.get());
+    EXPECT_EQ(game->spawnAtHotspot("bare", "door"), nullptr) << "no hotspot system";
+    EXPECT_EQ(game->engine->entityCount(), before);
+}

@@ -121,6 +121,11 @@ TEST_F(TiledWallMap, WallTilesBecomeOneColliderEntity) {
     auto* collider = map->combinedWallCollider->get<ColliderComponent>();
     ASSERT_TRUE(collider);
     EXPECT_EQ(collider->shapes.size(), 2u);  // the row strip and the tile below its middle
+    // The kit polygons are the wall-frame polygons themselves: the body's half turn brings
+    // (-3..0, 0..1) to the top row of the world, x 0..3, y -1..0.
+    for (const geom::Vec2& v : static_cast<const tarnwick::engine::physics::kit::Polygon&>(*collider->shapes[0]).outline()) {
+        EXPECT_TRUE(v.x >= -3 && v.x <= 0 && v.y >= 0 && v.y <= 1) << v.toString();
+    }
     // Wall tiles keep only their sprite and transform.
     Entity* tile = map->get(0, 0)->children()[0].get();
     EXPECT_TRUE(tile->has<SpriteComponent>());

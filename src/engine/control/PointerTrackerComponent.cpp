@@ -1,5 +1,6 @@
 #include "engine/control/PointerTrackerComponent.h"
 
+#include "engine/rendering/CameraComponent.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::control {
@@ -51,6 +52,9 @@ QUENDREL_DEFINE_CLASS(PointerTrackerComponent, "tarnwick.engine.control.PointerT
                           cb.field("altKey", &C::altKey);
                           cb.field("commandKey", &C::commandKey);
                           cb.field("distanceToPointer", &C::distanceToPointer);
+                          cb.field(
+                              "camera", [](C& c) { return runtime::Value(c.camera); },
+                              [](C& c, const runtime::Value& v) { c.camera = v.as<rendering::CameraComponent>(); });
                           cb.constructor(componentConstructor<PointerTrackerComponent>());
                       })
 

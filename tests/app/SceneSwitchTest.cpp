@@ -1,0 +1,279 @@
+// Scene switching on the live shell: requests by name, by class and queued, reloads, the
+// fallback at an empty queue, open menus across a switch, the stopped tick while a scene
+// loads, and scenes that fail to come up.
+#include "SceneFixture.h"
+#include "engine/ai/AISystem.h"
+#include "engine/physics/ColliderComponent.h"
+#include "engine/tiled/TileMapSystem.h"
+#include "runtime/Trace.h"
+
+namespace app_testing {
+
+// The game's HUD as the shell sees it: a system found by its class's short name, whose
+// methods hideLayers and showLayers are called by name.
+class VeskerHUDSystem : public ecs::core::System {
+    QUENDREL_CLASS(VeskerHUDSystem)
+public:
+    static std::vector<std::string>* log;
+    void hideLayers() { log->push_back("HUD.hideLayers"); }
+    void showLayers() { log->push_back("HUD.showLayers"); }
+};
+std::vector<std::string>* VeskerHUDSystem::log = nullptr;
+
+}  // namespace app_testing
+
+QUENDREL_DEFINE_CLASS(app_testing::VeskerHUDSystem, "app_testing.VeskerHUDSystem", &ecs::core::System::staticClass(),
+                      [](auto& b) {
+                          QUENDREL_METHOD(b, hideLayers);
+                          QUENDREL_METHOD(b, showLayers);
+                      })
+
+namespace tarnwick::engine {
+namespace {
+
+using app_testing::HookScene;
+using runtime::Value;
+using Log = std::vector<std::string>;
+
+class SceneSwitchTest : public app_testing::SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        for (const char* n : {"A", "B", "C"}) registerRecordingScene(n);
+    }
+    std::string currentName() const { return game->currentScene ? game->currentScene->name : "(none)"; }
+    Value payload() const { return game->currentScene ? game->currentScene->payload : Value(); }
+};
+
+TEST_F(SceneSwitchTest, RequestsByNameAndClassGoToTheFrontAndQueuedOnesToTheBack) {
+    game->start("A");
+    const Value first(runtime::newRecord()), queued(runtime::newRecord()), byClass(runtime::newRecord());
+
+    game->loadScene("A", first);
+    game->loadScene("B");  // the later request of one frame wins
+    EXPECT_EQ(currentName(), "A") << "nothing before the end of the frame";
+    sceneLog.clear();
+    frameAfter(16);
+    EXPECT_EQ(sceneLog, (Log{"A.updateComplete", "A.cleanup", "B.start", "B.update"}));
+
+    game->currentScene->end();  // ends without a request of its own: the earlier one loads
+    frameAfter(16);
+    EXPECT_EQ(currentName(), "A");
+    EXPECT_EQ(payload(), first);
+
+    game->queueScene("C", queued);
+    frameAfter(16);
+    EXPECT_EQ(currentName(), "A") << "a queued request waits for the scene to end";
+    game->currentScene->end();
+    frameAfter(16);
+    EXPECT_EQ(currentName(), "") << "a queued request carries no name";
+    EXPECT_EQ(payload(), queued);
+
+    game->loadSceneByClass(app_testing::RecordingScene::staticClass(), byClass);
+    frameAfter(16);
+    EXPECT_EQ(payload(), byClass);
+    EXPECT_TRUE(game->sceneQueue.empty());
+}
+
+TEST_F(SceneSwitchTest, ReloadRestartsTheSceneAndAnEmptyQueueReturnsToTheFirstScene) {
+    game->addBlackBars();
+    game->openMenus.push_back(Value(runtime::newRecord()));
+    game->reloadScene();  // no scene yet: only the menus and bars are cleared
+    EXPECT_FALSE(game->get_drawBlackBars());
+
+    game->start("A");
+    const Value p(runtime::newRecord());
+    game->loadScene("B", p);
+    frameAfter(16);
+    Scene* before = game->currentScene.get();
+    game->reloadScene();
+    game->reloadScene();
+    EXPECT_EQ(game->sceneQueue.size(), 2u) << "two identical requests";
+    frameAfter(16);
+    EXPECT_NE(game->currentScene.get(), before) << "a new scene object";
+    EXPECT_EQ(currentName(), "B");
+    EXPECT_EQ(payload(), p);
+    game->currentScene->end();
+    frameAfter(16);
+    EXPECT_EQ(currentName(), "B") << "the second request";
+    game->currentScene->end();
+    frameAfter(16);
+    EXPECT_EQ(currentName(), "A") << "an empty queue returns to the first scene";
+    EXPECT_TRUE(game->tick->playing);
+}
+
+TEST_F(SceneSwitchTest, UnknownNamesAreTracedAndTheSceneRunsOn) {
+    game->start("A");
+    runtime::trace::Capture capture;
+    game->loadScene("Nowhere");
+    game->queueScene("Elsewhere");
+    EXPECT_TRUE(capture.contains("No scene is registered under the name: Nowhere"));
+    EXPECT_TRUE(capture.contains("No scene is registered under the name: Elsewhere"));
+    EXPECT_FALSE(game->currentScene->unloadScene);
+    EXPECT_TRUE(game->sceneQueue.empty());
+    frameAfter(16);
+    EXPECT_EQ(currentName(), "A");
+}
+
+TEST_F(SceneSwitchTest, WithoutAFirstSceneTheFramesRunOnWithNoSceneAndTheWindowStillCloses) {
+    runtime::trace::Capture capture;
+    game->start("Nowhere");
+    EXPECT_TRUE(capture.contains("Nowhere"));
+    EXPECT_FALSE(game->currentScene);
+    game->loadSceneByClass(app_testing::RecordingScene::staticClass());  // at once: none is current
+    ASSERT_TRUE(game->currentScene);
+    int frames = 0;
+    addSystem(Game::logicPriority, [&](double) { ++frames; });
+    game->currentScene->end();
+    frameAfter(16);
+    EXPECT_FALSE(game->currentScene);
+    EXPECT_TRUE(game->tick->playing) << "not frozen";
+    frameAfter(16);
+    EXPECT_EQ(frames, 2);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_EQ(app->run(), 0);
+    EXPECT_FALSE(game->engine);
+}
+
+TEST_F(SceneSwitchTest, MenusTellTheSceneAndTheHudOnceAndASwitchClosesThem) {
+    app_testing::VeskerHUDSystem::log = &sceneLog;
+    HookScene::hooks.systems = [] { return Scene::Systems{runtime::make<app_testing::VeskerHUDSystem>()}; };
+    registerHookScene("Hud");
+    game->start("Hud");
+    sceneLog.clear();
+    const Value menu(runtime::newRecord()), other(runtime::newRecord());
+    game->addMenuOpen(menu);
+    game->addMenuOpen(menu);
+    game->addMenuOpen(other);
+    EXPECT_EQ(game->openMenus.size(), 2u) << "a menu is listed once";
+    EXPECT_TRUE(game->get_menuShowing() && game->get_drawBlackBars());
+    game->removeMenuOpen(menu);
+    game->removeMenuOpen(other);
+    EXPECT_EQ(sceneLog, (Log{"Hud.menuShown", "HUD.hideLayers", "Hud.menuHidden", "HUD.showLayers"}));
+
+    game->addMenuOpen(menu);
+    game->loadScene("A");
+    sceneLog.clear();
+    frameAfter(16);
+    EXPECT_FALSE(game->get_menuShowing()) << "the menus close with the switch";
+    EXPECT_EQ(std::count(sceneLog.begin(), sceneLog.end(), "Hud.menuHidden"), 0);
+
+    // The HUD went with its scene: the next menus reach the new scene only.
+    sceneLog.clear();
+    game->addMenuOpen(other);
+    game->removeMenuOpen(other);
+    EXPECT_EQ(sceneLog, (Log{"A.menuShown", "A.menuHidden"}));
+    app_testing::VeskerHUDSystem::log = nullptr;
+}
+
+TEST_F(SceneSwitchTest, ARequestMadeDuringAFrameIsCarriedOutAtItsEnd) {
+    game->start("A");
+    Log seenBySystems;
+    addSystem(Game::logicPriority, [&](double) {
+        if (currentName() == "A") game->loadScene("B");
+    });
+    addSystem(Game::endPriority, [&](double) { seenBySystems.push_back(currentName()); });
+    frameAfter(16);
+    EXPECT_EQ(seenBySystems, Log{"A"}) << "the frame's later systems still run with A";
+    EXPECT_EQ(currentName(), "B");
+    frameAfter(16);
+    EXPECT_EQ(seenBySystems, (Log{"A", "B"}));
+}
+
+TEST_F(SceneSwitchTest, TheTickIsStoppedWhileASceneLoads) {
+    std::vector<bool> playing;
+    HookScene::hooks.loadAssets = [&](HookScene&) {
+        playing.push_back(game->tick->playing);
+        clock.advance(500);  // a slow load
+    };
+    registerHookScene("Slow");
+    game->start("Slow");
+    double dt = -1;
+    addSystem(Game::logicPriority, [&](double t) { dt = t; });
+    frameAfter(10);
+    EXPECT_DOUBLE_EQ(dt, 0.01) << "the load never enters a frame";
+    game->loadScene("Slow");
+    frameAfter(10);
+    frameAfter(7);
+    EXPECT_DOUBLE_EQ(dt, 0.007);
+    EXPECT_EQ(playing, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(game->tick->playing);
+}
+
+// ---- scenes that fail to come up ---------------------------------------------------------
+
+TEST_F(SceneSwitchTest, ASceneThatFailsToComeUpIsTornDownAndTheGameGoesOn) {
+    struct Case {
+        const char* what;
+        std::function<void(HookScene&)> create;
+        std::string file;  // named in the trace
+    };
+    auto sheet = [](const std::string& xml, const std::string& png) {
+        auto entry = runtime::newRecord();
+        entry->set("definitions", xml);
+        entry->set("bitmap", png);
+        auto sheets = runtime::newRecord();
+        sheets->set("ghost", Value(entry));
+        return Value(sheets);
+    };
+    const std::string brokenMap = writeAsset("broken.json", "{\"width\": ");
+    const std::string brokenAI = writeAsset("Broken.hx", "[{name: ");
+    const std::string brokenXml = writeAsset("ghost.xml", "<TextureAtlas><SubTexture");
+    const Case cases[] = {
+        {"missing map", [](HookScene& s) { s.loadMap("assets/maps/missing.json"); }, "assets/maps/missing.json"},
+        {"broken map", [&](HookScene& s) { s.loadMap(brokenMap); }, brokenMap},
+        {"broken AI file", [&](HookScene& s) { s.loadAI({}, {brokenAI}, {}); }, brokenAI},
+        {"missing AI file", [](HookScene& s) { s.loadAI({"assets/ai/Missing.hx"}, {}, {}); }, "assets/ai/Missing.hx"},
+        {"missing atlas", [&](HookScene& s) { s.loadSpritesheets(sheet("assets/none.xml", "assets/spritesheets/tiles.png")); },
+         "assets/none.xml"},
+        {"broken atlas", [&](HookScene& s) { s.loadSpritesheets(sheet(brokenXml, "assets/spritesheets/tiles.png")); }, brokenXml},
+    };
+    registerHookScene("Level");
+    game->start("A");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HookScene::hooks.systems = [] {
+            return Scene::Systems{runtime::make<tiled::TileMapSystem>(), runtime::make<ai::AISystem>()};
+        };
+        HookScene::hooks.components = [] { return Scene::ComponentClasses{&physics::ColliderComponent::staticClass()}; };
+        HookScene::hooks.createEntities = [&](HookScene& s) {
+            game->engine->addEntity(ecs::core::Entity::construct().get());
+            c.create(s);
+        };
+        runtime::trace::Capture capture;
+        sceneLog.clear();
+        game->loadScene("Level");
+        frameAfter(16);
+        EXPECT_TRUE(capture.contains("Scene Level could not start")) << capture.text();
+        EXPECT_TRUE(capture.contains(c.file)) << capture.text();
+        EXPECT_EQ(std::count(sceneLog.begin(), sceneLog.end(), "Level.postCreateEntities"), 0) << "start stopped there";
+        EXPECT_EQ(std::count(sceneLog.begin(), sceneLog.end(), "Level.unloadAssets"), 1) << "torn down";
+        EXPECT_EQ(currentName(), "A") << "back to the first scene";
+        EXPECT_EQ(game->engine->entityCount(), 0u);
+        EXPECT_EQ(game->engine->systems().head, nullptr);
+        EXPECT_FALSE(Component::isRegisteredComponentType("TransformComponent"));
+        EXPECT_TRUE(game->tick->playing);
+        HookScene::hooks = {};
+    }
+}
+
+TEST_F(SceneSwitchTest, AFirstSceneThatFailsLeavesTheFramesRunningWithoutAScene) {
+    HookScene::hooks.systems = [] { return Scene::Systems{runtime::make<tiled::TileMapSystem>()}; };
+    HookScene::hooks.createEntities = [](HookScene& s) { s.loadMap("assets/maps/missing.json"); };
+    registerHookScene("Level");
+    runtime::trace::Capture capture;
+    game->start("Level");
+    EXPECT_TRUE(capture.contains("missing.json"));
+    EXPECT_FALSE(game->currentScene);
+    EXPECT_TRUE(game->tick->playing);
+    frameAfter(16);
+    game->exit();
+    frameAfter(16);
+    EXPECT_TRUE(app->exitRequested());
+}
+
+}  // namespace
+}  // namespace tarnwick::engine

@@ -1,0 +1,219 @@
+#include "TestLevelScene.h"
+
+#include "ecs/core/Engine.h"
+#include "engine/EntityDefinitionsLoader.h"
+#include "engine/Game.h"
+#include "engine/ai/AIComponent.h"
+#include "engine/ai/AISystem.h"
+#include "engine/control/ClickAndSelectSystem.h"
+#include "engine/control/ClickableComponent.h"
+#include "engine/control/PointerStateResetSystem.h"
+#include "engine/control/PointerSystem.h"
+#include "engine/control/PointerTrackerSystem.h"
+#include "engine/control/SelectableComponent.h"
+#include "engine/core/TransformComponent.h"
+#include "engine/navigation/HotspotComponent.h"
+#include "engine/navigation/HotspotSystem.h"
+#include "engine/navigation/PathFollowerComponent.h"
+#include "engine/navigation/PathFollowerSystem.h"
+#include "engine/physics/ColliderComponent.h"
+#include "engine/physics/CollisionCategories.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/RigidBodyComponent.h"
+#include "engine/rendering/CameraComponent.h"
+#include "engine/rendering/CameraSystem.h"
+#include "engine/steering/SteeringComponent.h"
+#include "engine/steering/SteeringSystem.h"
+#include "engine/tiled/TileMapSystem.h"
+#include "heist/ai/VeskerMapHandler.h"
+#include "heist/scenes/PathSkipping.h"
+#include "runtime/Objects.h"
+
+namespace app_testing {
+
+using ecs::core::Entity;
+using runtime::Value;
+namespace te = tarnwick::engine;
+namespace cc = tarnwick::engine::physics::categories;
+
+namespace {
+
+// The level's entity definitions, in the definition-file form. Walls and the safe block
+// characters and path rays; characters touch walls, each other and the pointer.
+constexpr const char* kDefinitions = R"(package testlevel;
+import tarnwick.engine.core.TransformComponent;
+import tarnwick.engine.rendering.SpriteComponent;
+import tarnwick.engine.physics.RigidBodyComponent;
+import tarnwick.engine.physics.ColliderComponent;
+import tarnwick.engine.control.ClickableComponent;
+import tarnwick.engine.control.SelectableComponent;
+import tarnwick.engine.ai.AIComponent;
+import tarnwick.engine.steering.SteeringComponent;
+import tarnwick.engine.navigation.HotspotComponent;
+import tarnwick.engine.navigation.PathFollowerComponent;
+var wall = {components: [
+    {c: RigidBodyComponent, d: {isDynamic: false}},
+    {c: ColliderComponent, d: {collisionGroup: 1, collidesWith: [2, 256]}}
+]};
+var loot = {components: [
+    {c: RigidBodyComponent, d: {isDynamic: false}},
+    {c: ColliderComponent, d: {collisionGroup: 16, collidesWith: [2, 256]}}
+]};
+var guardSpot = {components: [
+    {c: TransformComponent},
+    {c: HotspotComponent},
+    {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
+    {c: ColliderComponent, d: {radius: 0.3, collisionGroup: 64, senses: [2]}}
+]};
+var guard = {name: "guard", components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "characters", name: "guard", layer: 3}},
+    {c: RigidBodyComponent, d: {isDynamic: true, layer: 3}},
+    {c: ColliderComponent, d: {radius: 0.3, collisionGroup: 2, collidesWith: [1, 2, 16], senses: [32, 64]}},
+    {c: SteeringComponent},
+    {c: PathFollowerComponent},
+    {c: AIComponent, d: {brain: "guard"}}
+]};
+var crew = {name: "crew", components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "characters", name: "crew", layer: 3}},
+    {c: RigidBodyComponent, d: {isDynamic: true, layer: 3}},
+    {c: ColliderComponent, d: {radius: 0.3, collisionGroup: 2, collidesWith: [1, 2, 16], senses: [32, 64]}},
+    {c: SteeringComponent},
+    {c: PathFollowerComponent},
+    {c: AIComponent},
+    {c: ClickableComponent},
+    {c: SelectableComponent}
+]};
+)";
+
+// Sends the selected characters to the floor point of a secondary click, over the waypoint
+// graph. After the selection, which leaves a click on nothing to the systems after it.
+class SendSystem : public ecs::core::System {
+    QUENDREL_CLASS(SendSystem)
+public:
+    SendSystem(Entity* tracker, te::control::ClickAndSelectSystem* selection)
+        : tracker_(tracker), selection_(selection) {}
+    int getSystemPriority() override { return 11; }
+    void update(double) override {
+        auto* pointer = tracker_->get<te::control::PointerTrackerComponent>();
+        if (!pointer->secondaryClicked) return;
+        auto* planner = engine->getSystem<te::ai::AISystem>();
+        auto goal = runtime::newRecord();
+        goal->set("name", "sent");
+        auto params = runtime::newRecord();
+        params->set("x", pointer->worldPosition.x);
+        params->set("y", pointer->worldPosition.y);
+        auto step = runtime::newRecord();
+        step->set("name", "gotoCoordinates");
+        step->set("params", Value(params));
+        goal->set("steps", Value(runtime::newArray({Value(step)})));
+        for (te::control::SelectableNode* node : selection_->selectedNodes) {
+            auto* ai = node->entity->get<te::ai::AIComponent>();
+            if (!ai) continue;
+            auto* start = planner->findNearestWaypointNode(node->transform->get_position());
+            if (auto plan = planner->solveState(goal.get(), start ? start->waypointComponent()->aiNode.get() : nullptr,
+                                                node->entity, nullptr)) {
+                ai->forceNewState(plan, "sent");
+                ai->checkState = false;
+            }
+        }
+    }
+
+private:
+    Entity* tracker_;
+    te::control::ClickAndSelectSystem* selection_;
+};
+
+Value sheetEntry(const std::string& name) {
+    auto entry = runtime::newRecord();
+    entry->set("bitmap", "assets/spritesheets/" + name + ".png");
+    entry->set("definitions", "assets/spritesheets/" + name + ".xml");
+    entry->set("pixelDensity", 64);
+    entry->set("mipmap", false);
+    return Value(entry);
+}
+
+}  // namespace
+
+TestLevelScene::Systems TestLevelScene::getSystems() {
+    auto click = runtime::make<te::control::ClickAndSelectSystem>();
+    selection = click.get();
+    return {runtime::make<te::control::PointerSystem>(),
+            runtime::make<te::control::PointerTrackerSystem>(),
+            runtime::make<te::control::PointerStateResetSystem>(),
+            click,
+            runtime::make<te::tiled::TileMapSystem>(),
+            runtime::make<te::physics::PhysicsSystem>(128.0),
+            runtime::make<te::ai::AISystem>(),
+            runtime::make<te::steering::SteeringSystem>(),
+            runtime::make<te::navigation::HotspotSystem>(),
+            vesker::scenes::createPathFollower()};
+}
+
+TestLevelScene::ComponentClasses TestLevelScene::getComponents() {
+    return {&te::physics::ColliderComponent::staticClass(), &te::physics::RigidBodyComponent::staticClass(),
+            &te::ai::AIComponent::staticClass(), &te::control::ClickableComponent::staticClass(),
+            &te::control::SelectableComponent::staticClass(), &te::steering::SteeringComponent::staticClass(),
+            &te::navigation::HotspotComponent::staticClass(), &te::navigation::PathFollowerComponent::staticClass()};
+}
+
+void TestLevelScene::loadAssets() {
+    te::EntityDefinitionsLoader loader;
+    loader.loadText(kDefinitions, "testlevel definitions", game->entityDefinitions);
+    auto sheets = runtime::newRecord();
+    for (const char* name : {"tiles", "characters"}) sheets->set(name, sheetEntry(name));
+    loadSpritesheets(Value(sheets));
+}
+
+void TestLevelScene::createEntities() {
+    // The game's handler builds the level's waypoint graph.
+    engine->getSystem<te::tiled::TileMapSystem>()->registerMapHandler(vesker::ai::VeskerMapHandler::staticClass());
+    map = loadMap("assets/maps/testlevel/testlevel.json", "assets/maps/testlevel");
+    auto& cameras = *engine->getSystem<te::rendering::CameraSystem>();
+    auto* view = cameras.current->transform;
+    view->localPositionFromValues(map->w * 0.5, -map->h * 0.5);
+    view->localScaleFromValues(pixelsPerUnit, pixelsPerUnit);
+    Entity* tracker = createMouseTracker(0.1, cc::CC_MOUSE, {cc::CC_CHARACTERS});
+    addSystem(runtime::make<SendSystem>(tracker, selection).get());
+    guard = game->spawnAtHotspot("guard", "guardPost");
+    crew = game->spawn("crew", crewStart.x, crewStart.y);
+}
+
+// The AI files once every system's init has registered its steps, before the characters
+// take their brains. The files name the waypoints of "gotoWaypoint": here a name stands for
+// the plain waypoint nearest to the patrol point or hotspot of that name.
+void TestLevelScene::preCreateEntities() {
+    auto* planner = engine->getSystem<te::ai::AISystem>();
+    auto* hotspots = engine->getSystem<te::navigation::HotspotSystem>();
+    planner->registerStepHandler(
+        "gotoWaypoint", [planner, hotspots](const Value& params, Entity*, Entity*) -> std::optional<te::ai::StepResult> {
+            const Value name = params.isNull() ? Value() : runtime::getField(params, "waypoint");
+            if (!name.isString()) return std::nullopt;
+            std::optional<geom::Vec2> place;
+            for (const auto& [point, at] : patrol)
+                if (name.asString() == point) place = at;
+            auto criteria = runtime::newRecord();
+            criteria->set("name", name);
+            if (const auto found = hotspots->getMatchingHotspots(Value(criteria), true); !place && !found.empty())
+                place = found.front()->transform->get_position();
+            static const std::vector<const runtime::Class*> notHotspots{&te::navigation::HotspotAINode::staticClass()};
+            auto* waypoint = place ? planner->findNearestWaypointNode(*place, 1.0, &notHotspots) : nullptr;
+            if (!waypoint) return std::nullopt;
+            return te::ai::AISystem::stepResultForNode(waypoint->waypointComponent()->aiNode.get());
+        });
+    loadAI({"assets/ai/States.hx"}, {"assets/ai/Reactions.hx"}, {"assets/ai/Brains.hx"});
+}
+
+geom::Vec2 TestLevelScene::screenPoint(const geom::Vec2& world) {
+    geom::Vec2 out;
+    return engine->getSystem<te::rendering::CameraSystem>()->current->worldToScreen(out, world);
+}
+
+}  // namespace app_testing
+
+QUENDREL_DEFINE_CLASS(app_testing::SendSystem, "app_testing.SendSystem", &ecs::core::System::staticClass(), [](auto&) {})
+QUENDREL_DEFINE_CLASS(app_testing::TestLevelScene, "app_testing.TestLevelScene", &tarnwick::engine::Scene::staticClass(),
+                      [](auto& b) {
+                          b.constructor([](runtime::Args) { return runtime::make<app_testing::TestLevelScene>(); });
+                      })

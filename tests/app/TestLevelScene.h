@@ -1,0 +1,54 @@
+// The game's test level (assets/maps/testlevel) as a scene of its own, for the tests and the
+// benchmark: its tile sheet and character atlases, the AI files of assets/ai, a guard who
+// walks the patrol of the guard brain, and a crew member the pointer selects with a primary
+// click and sends with a secondary click on the floor. The world camera shows the whole
+// level.
+//
+// The shell around it needs the game's layer tables (`Game::worldLayers`, `screenLayers`,
+// `layerDefinitions`); the scene loads its own entity definitions into the game's table.
+#pragma once
+
+#include <utility>
+
+#include "ecs/core/Entity.h"
+#include "engine/Scene.h"
+#include "geom/Vec2.h"
+
+namespace tarnwick::engine::control {
+class ClickAndSelectSystem;
+}
+namespace tarnwick::engine::rendering {
+class CameraComponent;
+}
+namespace tarnwick::engine::tiled {
+class TileMap;
+}
+
+namespace app_testing {
+
+class TestLevelScene : public tarnwick::engine::Scene {
+    QUENDREL_CLASS(TestLevelScene)
+public:
+    static constexpr double pixelsPerUnit = 26;  // the camera's zoom: the 12 × 9 level fits 320 × 240
+    static constexpr geom::Vec2 crewStart{4.5, -6.5};
+    // The guard's round (the guard brain's "patrolA" to "patrolC"); the guard starts at the
+    // map's own "guardPost" hotspot.
+    static constexpr std::pair<const char*, geom::Vec2> patrol[3] = {
+        {"patrolA", {1.5, -1.5}}, {"patrolB", {9.5, -2.5}}, {"patrolC", {9.5, -6.5}}};
+
+    Systems getSystems() override;
+    ComponentClasses getComponents() override;
+    void loadAssets() override;
+    void createEntities() override;
+    void preCreateEntities() override;
+
+    // The window pixel (x from the left, y from the top) that shows the world point.
+    geom::Vec2 screenPoint(const geom::Vec2& world);
+
+    runtime::Ref<tarnwick::engine::tiled::TileMap> map;
+    ecs::core::Entity* guard = nullptr;
+    ecs::core::Entity* crew = nullptr;
+    tarnwick::engine::control::ClickAndSelectSystem* selection = nullptr;
+};
+
+}  // namespace app_testing

@@ -1,0 +1,101 @@
+// The test level as a running scene on the live shell, driven by synthetic SDL input through
+// the real event pump for a few hundred frames: the guard walks its patrol, the crew member
+// is selected with a click and sent with another, and a frame is read back and saved.
+#include <SDL.h>
+
+#include <set>
+#include <string>
+
+#include "SceneFixture.h"
+#include "TestLevelScene.h"
+#include "engine/ai/AIComponent.h"
+#include "engine/control/SelectableComponent.h"
+#include "engine/core/TransformComponent.h"
+#include "engine/tiled/TileMap.h"
+#include "RenderScene.h"
+#include "runtime/Trace.h"
+
+namespace app_testing {
+namespace {
+
+using geom::Vec2;
+
+class TestLevelSceneTest : public SceneTest {
+protected:
+    void SetUp() override {
+        window = testWindow(320, 240);
+        SceneTest::SetUp();
+        game->registerScene("TestLevel", TestLevelScene::staticClass());
+    }
+    TestLevelScene& level() { return static_cast<TestLevelScene&>(*game->currentScene); }
+    static Vec2 at(ecs::core::Entity* e) { return e->get<tarnwick::engine::core::TransformComponent>()->get_position(); }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frameAfter(16);
+    }
+    void pushMouse(Uint32 type, Uint8 button, const Vec2& pixel) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = button;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = static_cast<int>(pixel.x);
+        e.button.y = static_cast<int>(pixel.y);
+        SDL_PushEvent(&e);
+    }
+    // Moves the mouse over the world point, lets the tracker and the contacts follow, then
+    // presses and releases the button there.
+    void clickAt(const Vec2& world, Uint8 button) {
+        const Vec2 pixel = level().screenPoint(world);
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.x = static_cast<int>(pixel.x);
+        motion.motion.y = static_cast<int>(pixel.y);
+        SDL_PushEvent(&motion);
+        frames(3);
+        pushMouse(SDL_MOUSEBUTTONDOWN, button, pixel);
+        pushMouse(SDL_MOUSEBUTTONUP, button, pixel);
+        frames(1);
+    }
+};
+
+TEST_F(TestLevelSceneTest, TheGuardPatrolsTheCrewIsSelectedAndSentAndTheLevelIsDrawn) {
+    runtime::trace::Capture capture;
+    game->start("TestLevel");
+    ASSERT_EQ(game->currentScene->name, "TestLevel") << capture.text();
+    ASSERT_TRUE(level().map && level().guard && level().crew);
+    EXPECT_EQ(level().map->w, 12);
+    EXPECT_EQ(at(level().guard), Vec2(3, -3)) << "spawned at the map's guardPost hotspot";
+    frames(2);  // the pointer listeners attach
+
+    auto* selectable = level().crew->get<tarnwick::engine::control::SelectableComponent>();
+    clickAt(at(level().crew), SDL_BUTTON_LEFT);
+    EXPECT_TRUE(selectable->selected) << "a click on the crew member selects it";
+
+    const Vec2 target{9, -3.5};  // in the room beyond the door
+    clickAt(target, SDL_BUTTON_RIGHT);
+    EXPECT_TRUE(selectable->selected) << "sending keeps the selection";
+    // The round leads through the door to the far room and back, again and again.
+    auto* guard = level().guard->get<tarnwick::engine::ai::AIComponent>();
+    int crossings = 0;
+    bool beyondTheDoor = false;
+    std::set<std::string> states;
+    for (int i = 0; i < 600; ++i) {
+        frameAfter(16);
+        const bool beyond = at(level().guard).x > 6.5;
+        crossings += beyond != beyondTheDoor;
+        beyondTheDoor = beyond;
+        if (const std::string state = guard->currentStateName.value_or(""); !state.empty()) states.insert(state);
+    }
+    EXPECT_GE(crossings, 2) << "through the door and back";
+    EXPECT_LT((at(level().crew) - target).length(), 0.5) << "walked through the door: " << at(level().crew).toString();
+    EXPECT_EQ(states, std::set<std::string>{"patrol"}) << "the guard brain's round, nothing else";
+
+    frameAfter(16);
+    const auto pixels = rendering_testing::readPixels(320, 240);
+    rendering_testing::savePixels("testlevel_scene", pixels);
+    const auto centre = pixels.at(160, 120);
+    EXPECT_GT(centre[0] + centre[1] + centre[2], 0) << "the level, not black";
+}
+
+}  // namespace
+}  // namespace app_testing
