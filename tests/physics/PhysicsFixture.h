@@ -18,8 +18,9 @@
 #include "engine/physics/ColliderComponent.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
-#include "engine/services/GameServices.h"
 #include "runtime/Objects.h"
+#include "support/TestServices.h"
+#include "support/Values.h"
 
 namespace physics_test {
 
@@ -37,30 +38,18 @@ namespace kit = tarnwick::engine::physics::kit;
 
 inline constexpr int kWorld = 0, kScreen = 1, kNoPhysics = 2;
 
-using Fields = std::initializer_list<std::pair<const char*, Value>>;
+using test_support::Fields;
+using test_support::ints;
+using test_support::record;
 
-inline Value record(Fields fields) {
-    auto r = runtime::newRecord();
-    for (const auto& [k, v] : fields) r->set(k, v);
-    return Value(r);
-}
-
-inline Value ints(std::initializer_list<int> xs) {
-    auto a = runtime::newArray();
-    for (int x : xs) a->push(Value(x));
-    return Value(a);
-}
-
-struct TestGame : tarnwick::engine::GameServices {
-    Ref<runtime::IntMap> layers = runtime::make<runtime::IntMap>();
-    double unadjusted = 0;
+// The shell with the layer table: 0 world, 1 screen, 2 no physics.
+struct TestGame : test_support::TestServices {
     TestGame() {
+        layers = runtime::make<runtime::IntMap>();
         layers->map.set(kWorld, record({{"physics", Value("world")}}));
         layers->map.set(kScreen, record({{"physics", Value("screen")}}));
         layers->map.set(kNoPhysics, record({{"physics", Value("none")}}));
     }
-    runtime::IntMap* get_layerDefinitions() const override { return layers.get(); }
-    double getUnadjustedFrameTime() const override { return unadjusted; }
 };
 
 class PhysicsFixture : public testing::Test {
