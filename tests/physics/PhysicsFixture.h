@@ -42,19 +42,10 @@ using test_support::Fields;
 using test_support::ints;
 using test_support::record;
 
-// The shell with the layer table: 0 world, 1 screen, 2 no physics.
-struct TestGame : test_support::TestServices {
-    TestGame() {
-        layers = runtime::make<runtime::IntMap>();
-        layers->map.set(kWorld, record({{"physics", Value("world")}}));
-        layers->map.set(kScreen, record({{"physics", Value("screen")}}));
-        layers->map.set(kNoPhysics, record({{"physics", Value("none")}}));
-    }
-};
-
 class PhysicsFixture : public testing::Test {
 protected:
     void SetUp() override {
+        game.layers = test_support::physicsLayers({{kWorld, "world"}, {kScreen, "screen"}, {kNoPhysics, "none"}});
         tarnwick::engine::core::registerCoreClasses();
         tarnwick::engine::physics::registerPhysicsClasses();
         tarnwick::engine::movement::registerMovementClasses();
@@ -92,7 +83,7 @@ protected:
         return static_cast<int>(std::count(l.begin(), l.end(), of.get()));
     }
 
-    TestGame game;
+    test_support::TestServices game;
     Ref<ecs::core::Engine> engine = runtime::make<ecs::core::Engine>();
     Ref<tarnwick::engine::core::TransformSystem> transforms = runtime::make<tarnwick::engine::core::TransformSystem>();
     Ref<PhysicsSystem> physics = runtime::make<PhysicsSystem>(128.0);

@@ -1,14 +1,9 @@
-// Runtime values from a short literal notation: records, arrays of values or of integers,
-// JSON text, and the {c: class, d: params} entries of a definition's component list.
+// Runtime values from a short literal notation: records, arrays of integers and layer tables.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <initializer_list>
-#include <string>
 #include <utility>
 
-#include "runtime/Json.h"
 #include "runtime/Objects.h"
 
 namespace test_support {
@@ -27,16 +22,12 @@ inline runtime::Value ints(std::initializer_list<int> xs) {
     return runtime::Value(a);
 }
 
-// The value of the JSON text; a failed expectation and null when it does not parse.
-inline runtime::Value parse(const std::string& json) {
-    auto v = runtime::json::parse(json);
-    EXPECT_TRUE(v.has_value()) << json;
-    return v ? *v : runtime::Value();
-}
-
-// A component entry of a definition: the class and its parameters from JSON text.
-inline runtime::Value entry(const runtime::Class& c, const std::string& params) {
-    return record({{"c", runtime::Value(runtime::ClassValue::of(c))}, {"d", parse(params)}});
+// A render-layer table: each layer number with the physics it takes part in
+// ("world", "screen" or "none").
+inline runtime::Ref<runtime::IntMap> physicsLayers(std::initializer_list<std::pair<int, const char*>> layers) {
+    auto table = runtime::make<runtime::IntMap>();
+    for (const auto& [layer, physics] : layers) table->map.set(layer, record({{"physics", runtime::Value(physics)}}));
+    return table;
 }
 
 }  // namespace test_support
