@@ -13,8 +13,8 @@
 #include "engine/core/TransformComponent.h"
 #include "engine/rendering/CameraComponent.h"
 #include "engine/rendering/CameraSystem.h"
-#include "engine/services/GameServices.h"
 #include "platform/KeyPoll.h"
+#include "support/TestServices.h"
 
 using namespace tarnwick::engine::control;
 using ecs::core::Engine;
@@ -25,16 +25,6 @@ using tarnwick::engine::rendering::CameraComponent;
 using tarnwick::engine::rendering::CameraSystem;
 
 namespace {
-
-class KeysGame : public tarnwick::engine::GameServices {
-public:
-    platform::Stage* get_mainStage() const override { return stage; }
-    platform::KeyPoll* get_keyPoll() const override { return keys; }
-    int get_w() const override { return 640; }
-    int get_h() const override { return 480; }
-    platform::Stage* stage = nullptr;
-    platform::KeyPoll* keys = nullptr;
-};
 
 void pushWheel(int y, int x = 0, int atY = 0) {
     SDL_Event e{};
@@ -76,6 +66,8 @@ protected:
         registerControlClasses();
         Component::registerComponentType(TransformComponent::staticClass());
         keys = std::make_unique<platform::KeyPoll>(stage());
+        game.w = 640;
+        game.h = 480;
         game.stage = &stage();
         game.keys = keys.get();
         engine->addSystem(control.get(), 5, &game);
@@ -110,7 +102,7 @@ protected:
         engine->update(0.016);
     }
 
-    KeysGame game;
+    test_support::TestServices game;
     std::unique_ptr<platform::KeyPoll> keys;
     runtime::Ref<Engine> engine = runtime::make<Engine>();
     runtime::Ref<CameraControlSystem> control = runtime::make<CameraControlSystem>();

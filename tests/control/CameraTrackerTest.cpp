@@ -15,7 +15,7 @@
 #include "engine/core/TransformComponent.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/rendering/CameraComponent.h"
-#include "engine/services/GameServices.h"
+#include "support/TestServices.h"
 
 using namespace tarnwick::engine::control;
 using ecs::core::Engine;
@@ -27,12 +27,6 @@ using tarnwick::engine::physics::ColliderComponent;
 using tarnwick::engine::rendering::CameraComponent;
 
 namespace {
-
-class StageGame : public tarnwick::engine::GameServices {
-public:
-    platform::Stage* get_mainStage() const override { return stage; }
-    platform::Stage* stage = nullptr;
-};
 
 class CameraTrackerTest : public platform::testing::ApplicationTest {
 protected:
@@ -80,7 +74,7 @@ protected:
         engine->update(0.016);
     }
 
-    StageGame game;
+    test_support::TestServices game;
     Ref<Engine> engine = runtime::make<Engine>();
     Ref<CameraTrackerRemover> remover = runtime::make<CameraTrackerRemover>();
     Ref<Entity> dragger, camera;

@@ -25,8 +25,9 @@
 #include "engine/rendering/CameraSystem.h"
 #include "engine/rendering/ScrollViewSystem.h"
 #include "engine/rendering/SpriteComponent.h"
-#include "engine/services/GameServices.h"
 #include "platform/KeyPoll.h"
+#include "support/TestServices.h"
+#include "support/Values.h"
 
 using namespace tarnwick::engine::control;
 using ecs::core::Engine;
@@ -44,36 +45,8 @@ using tarnwick::engine::rendering::SpriteComponent;
 
 namespace {
 
-Value record(std::initializer_list<std::pair<const char*, Value>> fields) {
-    auto r = runtime::newRecord();
-    for (const auto& [k, v] : fields) r->set(k, v);
-    return Value(r);
-}
-
-Value ints(std::initializer_list<int> xs) {
-    auto a = runtime::newArray();
-    for (int x : xs) a->push(Value(x));
-    return Value(a);
-}
-
-class SelectGame : public tarnwick::engine::GameServices {
-public:
-    SelectGame() {
-        // Layers 0 and 3 are both world layers: the click layer of a body is its layer number.
-        for (int layer : {0, 3}) layers->map.set(layer, record({{"physics", Value("world")}}));
-    }
-    ecs::core::Engine* get_engine() const override { return engine; }
-    platform::Stage* get_mainStage() const override { return stage; }
-    platform::KeyPoll* get_keyPoll() const override { return keys; }
-    int get_w() const override { return 64; }
-    int get_h() const override { return 48; }
-    runtime::IntMap* get_layerDefinitions() const override { return layers.get(); }
-
-    ecs::core::Engine* engine = nullptr;
-    platform::Stage* stage = nullptr;
-    platform::KeyPoll* keys = nullptr;
-    Ref<runtime::IntMap> layers = runtime::make<runtime::IntMap>();
-};
+using test_support::ints;
+using test_support::record;
 
 void pushMotion(int x, int y) {
     SDL_Event e{};
@@ -96,6 +69,10 @@ protected:
         tarnwick::engine::physics::registerPhysicsClasses();
         registerControlClasses();
         keys = std::make_unique<platform::KeyPoll>(stage());
+        game.w = 64;
+        game.h = 48;
+        // Layers 0 and 3 are both world layers: the click layer of a body is its layer number.
+        game.layers = test_support::physicsLayers({{0, "world"}, {3, "world"}});
         game.engine = engine.get();
         game.stage = &stage();
         game.keys = keys.get();
@@ -203,7 +180,7 @@ protected:
     PointerTrackerComponent& tracker() { return *selector->get<PointerTrackerComponent>(); }
     Vec2 rigPosition() { return rig->get<TransformComponent>()->get_position(); }
 
-    SelectGame game;
+    test_support::TestServices game;
     std::unique_ptr<platform::KeyPoll> keys;
     Ref<Engine> engine = runtime::make<Engine>();
     Ref<ClickAndSelectSystem> selection = runtime::make<ClickAndSelectSystem>();

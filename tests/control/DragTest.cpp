@@ -12,7 +12,7 @@
 #include "engine/core/CoreClasses.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/physics/PhysicsSystem.h"
-#include "engine/services/GameServices.h"
+#include "support/TestServices.h"
 
 using namespace tarnwick::engine::control;
 using ecs::core::Engine;
@@ -23,12 +23,6 @@ using tarnwick::engine::core::TransformComponent;
 using tarnwick::engine::physics::ColliderComponent;
 
 namespace {
-
-class StageGame : public tarnwick::engine::GameServices {
-public:
-    platform::Stage* get_mainStage() const override { return stage; }
-    platform::Stage* stage = nullptr;
-};
 
 class DragTest : public platform::testing::ApplicationTest {
 protected:
@@ -82,7 +76,7 @@ protected:
         return e->get<DraggableComponent>()->currentlyDragged && e->get<PointerTrackerComponent>();
     }
 
-    StageGame game;
+    test_support::TestServices game;
     Ref<Engine> engine = runtime::make<Engine>();
     Ref<PointerDragSystem> drag = runtime::make<PointerDragSystem>();
     Ref<Entity> dragger;

@@ -12,9 +12,9 @@
 #include "engine/core/CoreClasses.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/physics/PhysicsSystem.h"
-#include "engine/services/GameServices.h"
 #include "platform/KeyPoll.h"
 #include "runtime/Reflect.h"
+#include "support/TestServices.h"
 
 namespace selection_testing {
 
@@ -48,12 +48,6 @@ using tarnwick::engine::physics::ColliderComponent;
 using Strings = std::vector<std::string>;
 
 namespace {
-
-class KeysGame : public tarnwick::engine::GameServices {
-public:
-    platform::KeyPoll* get_keyPoll() const override { return keys; }
-    platform::KeyPoll* keys = nullptr;
-};
 
 struct Key {
     SDL_Keycode sym;
@@ -101,7 +95,7 @@ protected:
     }
     Strings calls() { return std::exchange(recorder->calls, {}); }
 
-    KeysGame game;
+    test_support::TestServices game;
     std::unique_ptr<platform::KeyPoll> keys;
     Ref<Engine> engine = runtime::make<Engine>();
     Ref<SelectionRecorder> recorder = runtime::make<SelectionRecorder>();

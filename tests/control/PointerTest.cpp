@@ -12,8 +12,8 @@
 #include "engine/core/TransformComponent.h"
 #include "engine/rendering/CameraComponent.h"
 #include "engine/rendering/CameraSystem.h"
-#include "engine/services/GameServices.h"
 #include "platform/Multitouch.h"
+#include "support/TestServices.h"
 
 using namespace tarnwick::engine::control;
 using ecs::core::Engine;
@@ -24,14 +24,6 @@ using tarnwick::engine::rendering::CameraComponent;
 using tarnwick::engine::rendering::CameraSystem;
 
 namespace {
-
-class StageGame : public tarnwick::engine::GameServices {
-public:
-    platform::Stage* get_mainStage() const override { return stage; }
-    ecs::core::Engine* get_engine() const override { return engine; }
-    platform::Stage* stage = nullptr;
-    ecs::core::Engine* engine = nullptr;
-};
 
 void pushMotion(int x, int y) {
     SDL_Event e{};
@@ -85,7 +77,7 @@ protected:
         return e;
     }
 
-    StageGame game;
+    test_support::TestServices game;
     runtime::Ref<Engine> engine = runtime::make<Engine>();
     runtime::Ref<PointerSystem> pointers = runtime::make<PointerSystem>();
 };
