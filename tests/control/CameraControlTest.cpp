@@ -1,26 +1,14 @@
 // The camera rig driven by keys and the wheel through the real event pump.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <vector>
 
-#include "PlatformFixture.h"
-#include "ecs/Ecs.h"
+#include "ControlFixture.h"
 #include "engine/control/CameraControlSystem.h"
-#include "engine/control/ControlClasses.h"
 #include "engine/control/PointerTrackerComponent.h"
-#include "engine/core/CoreClasses.h"
-#include "engine/core/TransformComponent.h"
 #include "engine/rendering/CameraComponent.h"
 #include "engine/rendering/CameraSystem.h"
 #include "platform/KeyPoll.h"
-#include "support/TestServices.h"
 
-using namespace tarnwick::engine::control;
-using ecs::core::Engine;
-using ecs::core::Entity;
-using tarnwick::engine::Component;
-using tarnwick::engine::core::TransformComponent;
 using tarnwick::engine::rendering::CameraComponent;
 using tarnwick::engine::rendering::CameraSystem;
 
@@ -35,14 +23,6 @@ void pushWheel(int y, int x = 0, int atY = 0) {
     e.wheel.mouseX = x;
     e.wheel.mouseY = atY;
 #endif
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
-}
-
-void pushMotion(int x, int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
     ASSERT_EQ(SDL_PushEvent(&e), 1);
 }
 

@@ -1,43 +1,28 @@
 // Hover, click resolution, the selection rule and the rubber band, over frames of synthetic
 // SDL events through the real event pump: the pointer system, the trackers, the physics
 // contacts between the selector and the clickables, then the selection system.
-#include <gtest/gtest.h>
-
 #include <map>
 #include <string>
 #include <vector>
 
-#include "PlatformFixture.h"
-#include "ecs/Ecs.h"
+#include "ControlFixture.h"
 #include "engine/control/ClickAndSelectSystem.h"
-#include "engine/control/ControlClasses.h"
 #include "engine/control/KeyboardSelectionSystem.h"
 #include "engine/control/PointerStateResetSystem.h"
 #include "engine/control/PointerSystem.h"
 #include "engine/control/PointerTrackerSystem.h"
-#include "engine/core/CoreClasses.h"
-#include "engine/core/TransformComponent.h"
 #include "engine/core/TransformSystem.h"
 #include "engine/physics/ColliderComponent.h"
-#include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/rendering/CameraComponent.h"
 #include "engine/rendering/CameraSystem.h"
 #include "engine/rendering/ScrollViewSystem.h"
 #include "engine/rendering/SpriteComponent.h"
 #include "platform/KeyPoll.h"
-#include "support/TestServices.h"
 #include "support/Values.h"
 
-using namespace tarnwick::engine::control;
-using ecs::core::Engine;
-using ecs::core::Entity;
 using geom::Vec2;
-using runtime::Ref;
 using runtime::Value;
-using tarnwick::engine::Component;
-using tarnwick::engine::core::TransformComponent;
-using tarnwick::engine::physics::ColliderComponent;
 using tarnwick::engine::physics::RigidBodyComponent;
 using tarnwick::engine::rendering::CameraComponent;
 using tarnwick::engine::rendering::CameraSystem;
@@ -48,26 +33,15 @@ namespace {
 using test_support::ints;
 using test_support::record;
 
-void pushMotion(int x, int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
-}
-
 // The camera shows the world at 10 pixels per unit, (0, 0) at the centre of the 64 x 48
 // window: pixel (32 + 10x, 24 - 10y) is world point (x, y).
 int px(double x) { return static_cast<int>(32 + 10 * x); }
 int py(double y) { return static_cast<int>(24 - 10 * y); }
 
-class ClickAndSelectTest : public platform::testing::ApplicationTest {
+class ClickAndSelectTest : public ControlTest {
 protected:
     void SetUp() override {
-        ApplicationTest::SetUp();
-        tarnwick::engine::core::registerCoreClasses();
-        tarnwick::engine::physics::registerPhysicsClasses();
-        registerControlClasses();
+        ControlTest::SetUp();
         keys = std::make_unique<platform::KeyPoll>(stage());
         game.w = 64;
         game.h = 48;
@@ -94,9 +68,7 @@ protected:
         rig->addChild(camera.get());
         engine->addEntity(rig.get());
 
-        for (auto* s = engine->systems().head; s; s = s->next) s->init();
-        engine->update(0.016);  // the pointer listeners attach in the second update
-        engine->update(0.016);
+        startSystems();
 
         selector = Entity::construct();
         selector->add(Component::create<TransformComponent>());
@@ -180,9 +152,7 @@ protected:
     PointerTrackerComponent& tracker() { return *selector->get<PointerTrackerComponent>(); }
     Vec2 rigPosition() { return rig->get<TransformComponent>()->get_position(); }
 
-    test_support::TestServices game;
     std::unique_ptr<platform::KeyPoll> keys;
-    Ref<Engine> engine = runtime::make<Engine>();
     Ref<ClickAndSelectSystem> selection = runtime::make<ClickAndSelectSystem>();
     Ref<CameraSystem> cameras = runtime::make<CameraSystem>();
     Ref<Entity> rig;
