@@ -57,6 +57,7 @@ using tarnwick::engine::tiled::TileMap;
 using tarnwick::engine::tiled::TileMapSystem;
 namespace cc = tarnwick::engine::physics::categories;
 
+using test_support::def;
 using test_support::entry;
 using test_support::parse;
 
@@ -89,17 +90,13 @@ protected:
         engine->addSystem(transforms.get(), transforms->getSystemPriority(), &game);
         engine->addSystem(garbage.get(), garbage->getSystemPriority(), &game);
         ai->init();
-        auto wall = runtime::newRecord();
-        wall->set("components", Value(runtime::newArray(
-                                    {entry(RigidBodyComponent::staticClass(), R"({"isDynamic": false, "isSensor": false})"),
-                                     entry(ColliderComponent::staticClass(), R"({"collisionGroup": 1, "collidesWith": [2, 256]})")})));
-        game.definitions->set("wall", Value(wall));
-        auto hotspot = runtime::newRecord();
-        hotspot->set("components", Value(runtime::newArray(
-                                       {entry(RigidBodyComponent::staticClass(), R"({"isDynamic": false, "isSensor": true})"),
-                                        entry(ColliderComponent::staticClass(), R"({"collisionGroup": 64, "senses": [2]})"),
-                                        entry(HotspotComponent::staticClass(), "{}")})));
-        game.definitions->set("hotspot", Value(hotspot));
+        game.definitions->set(
+            "wall", def({entry(RigidBodyComponent::staticClass(), R"({"isDynamic": false, "isSensor": false})"),
+                         entry(ColliderComponent::staticClass(), R"({"collisionGroup": 1, "collidesWith": [2, 256]})")}));
+        game.definitions->set(
+            "hotspot", def({entry(RigidBodyComponent::staticClass(), R"({"isDynamic": false, "isSensor": true})"),
+                            entry(ColliderComponent::staticClass(), R"({"collisionGroup": 64, "senses": [2]})"),
+                            entry(HotspotComponent::staticClass(), "{}")}));
         previousRoot = runtime::assets::root();
         runtime::assets::setRoot(QUENDREL_TEST_DIR);
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "runtime/Json.h"
 #include "support/Values.h"
@@ -20,6 +21,11 @@ inline runtime::Value parse(const std::string& json) {
 // A component entry of a definition: the class and its parameters from JSON text.
 inline runtime::Value entry(const runtime::Class& c, const std::string& params) {
     return record({{"c", runtime::Value(runtime::ClassValue::of(c))}, {"d", parse(params)}});
+}
+
+// An entity definition of the component entries.
+inline runtime::Value def(std::vector<runtime::Value> components) {
+    return record({{"components", runtime::Value(runtime::newArray(std::move(components)))}});
 }
 
 }  // namespace test_support
