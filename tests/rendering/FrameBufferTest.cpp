@@ -1,7 +1,6 @@
 // Frame buffers on the offscreen GL context: sizes from the rendering settings, drawing into
 // one and reading it back with top-left row addressing, binding, the refusal of a buffer too
 // small for the pixels asked for, and an incomplete target.
-
 #include "Quads.h"
 #include "RenderingFixture.h"
 #include "engine/rendering/FrameBuffer.h"
