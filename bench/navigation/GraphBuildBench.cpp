@@ -6,20 +6,13 @@
 
 #include "BenchLevel.h"
 #include "engine/navigation/NavigationClasses.h"
-#include "engine/physics/CollisionCategories.h"
 #include "engine/tiled/TileMap.h"
 #include "heist/ai/VeskerMapHandler.h"
 
 namespace {
 
-using ecs::core::Entity;
-using runtime::Ref;
-using runtime::Value;
-using tarnwick::engine::Component;
-using namespace tarnwick::engine;
-namespace cc = physics::categories;
-
 using namespace navigation_bench;
+using namespace tarnwick::engine;
 
 struct Level : BenchLevel {
     explicit Level(int n) : map(runtime::make<tiled::TileMap>(n, n)) {

@@ -11,7 +11,6 @@
 #include "engine/navigation/PathFollowerComponent.h"
 #include "engine/navigation/PathFollowerSystem.h"
 #include "engine/navigation/NavigationNodes.h"
-#include "engine/physics/CollisionCategories.h"
 #include "engine/steering/CollisionAvoidanceBehavior.h"
 #include "engine/steering/SteeringClasses.h"
 #include "engine/steering/SteeringComponent.h"
@@ -21,14 +20,8 @@
 
 namespace {
 
-using ecs::core::Entity;
-using runtime::Ref;
-using runtime::Value;
-using tarnwick::engine::Component;
-using namespace tarnwick::engine;
-namespace cc = physics::categories;
-
 using namespace navigation_bench;
+using namespace tarnwick::engine;
 
 struct Level : BenchLevel {
     static constexpr int n = 60;
