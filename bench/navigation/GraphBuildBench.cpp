@@ -4,40 +4,17 @@
 // walls as in a real map.
 #include <benchmark/benchmark.h>
 
-#include "ecs/Ecs.h"
-#include "engine/ai/AISystem.h"
-#include "engine/core/TransformComponent.h"
+#include "BenchLevel.h"
 #include "engine/navigation/NavigationClasses.h"
-#include "engine/physics/ColliderComponent.h"
-#include "engine/physics/CollisionCategories.h"
-#include "engine/physics/PhysicsSystem.h"
-#include "engine/physics/RigidBodyComponent.h"
-#include "engine/services/GameServices.h"
 #include "engine/tiled/TileMap.h"
 #include "heist/ai/VeskerMapHandler.h"
 
 namespace {
 
-using ecs::core::Entity;
-using runtime::Ref;
-using runtime::Value;
-using tarnwick::engine::Component;
+using namespace navigation_bench;
 using namespace tarnwick::engine;
-namespace cc = physics::categories;
 
-Value rec(std::initializer_list<std::pair<const char*, Value>> fields) {
-    auto r = runtime::newRecord();
-    for (const auto& [k, v] : fields) r->set(k, v);
-    return Value(r);
-}
-
-struct Game : GameServices {
-    Ref<runtime::IntMap> layers = runtime::make<runtime::IntMap>();
-    Game() { layers->map.set(0, rec({{"physics", Value("world")}})); }
-    runtime::IntMap* get_layerDefinitions() const override { return layers.get(); }
-};
-
-struct Level {
+struct Level : BenchLevel {
     explicit Level(int n) : map(runtime::make<tiled::TileMap>(n, n)) {
         navigation::registerNavigationClasses();
         engine->addSystem(ai.get(), ai->getSystemPriority(), &game);
@@ -59,24 +36,13 @@ struct Level {
         wall(n - 0.5, -h, 1, n);
         for (int y = 4; y < n - 1; y += 4) wall(h - 1, -(y + 0.5), n - 4, 1);
     }
-    ~Level() {
-        engine->removeAllEntities();
-        engine->removeAllSystems();
-        Entity::clearEntityPools();
-    }
     void wall(double x, double y, double w, double h) {
-        auto e = Entity::construct();
-        auto t = Component::create<core::TransformComponent>();
-        t->localPositionFromValues(x, y);
-        e->add(t.get());
-        e->add(Component::create<physics::RigidBodyComponent>(rec({{"isDynamic", Value(false)}})).get());
-        auto ints = runtime::newArray({Value(cc::CC_CHARACTERS), Value(cc::CC_AI_PATH_GENERATION_RAY)});
-        e->add(Component::create<physics::ColliderComponent>(rec({{"width", Value(w)},
-                                                                 {"height", Value(h)},
-                                                                 {"collisionGroup", Value(cc::CC_WALLS)},
-                                                                 {"collidesWith", Value(ints)}}))
-                   .get());
-        engine->addEntity(e.get());
+        engine->addEntity(body({x, y}, record({{"isDynamic", Value(false)}}),
+                               record({{"width", Value(w)},
+                                       {"height", Value(h)},
+                                       {"collisionGroup", Value(cc::CC_WALLS)},
+                                       {"collidesWith", ints({cc::CC_CHARACTERS, cc::CC_AI_PATH_GENERATION_RAY})}}))
+                              .get());
     }
     // What a map load does: the handler places the waypoints, the AI update builds the arcs.
     void build() {
@@ -88,10 +54,6 @@ struct Level {
         for (const auto& cell : map->entities) cell->remove(ai::AIWaypointComponent::staticClass());
     }
 
-    Game game;
-    Ref<ecs::core::Engine> engine = runtime::make<ecs::core::Engine>();
-    Ref<ai::AISystem> ai = runtime::make<ai::AISystem>();
-    Ref<physics::PhysicsSystem> physics = runtime::make<physics::PhysicsSystem>(128.0);
     Ref<tiled::TileMap> map;
 };
 

@@ -5,18 +5,12 @@
 
 #include <map>
 
-#include "ecs/Ecs.h"
-#include "engine/ai/AISystem.h"
+#include "BenchLevel.h"
 #include "engine/core/TransformSystem.h"
 #include "engine/navigation/NavigationClasses.h"
 #include "engine/navigation/PathFollowerComponent.h"
 #include "engine/navigation/PathFollowerSystem.h"
 #include "engine/navigation/NavigationNodes.h"
-#include "engine/physics/ColliderComponent.h"
-#include "engine/physics/CollisionCategories.h"
-#include "engine/physics/PhysicsSystem.h"
-#include "engine/physics/RigidBodyComponent.h"
-#include "engine/services/GameServices.h"
 #include "engine/steering/CollisionAvoidanceBehavior.h"
 #include "engine/steering/SteeringClasses.h"
 #include "engine/steering/SteeringComponent.h"
@@ -26,32 +20,10 @@
 
 namespace {
 
-using ecs::core::Engine;
-using ecs::core::Entity;
-using runtime::Ref;
-using runtime::Value;
-using tarnwick::engine::Component;
+using namespace navigation_bench;
 using namespace tarnwick::engine;
-namespace cc = physics::categories;
 
-Value rec(std::initializer_list<std::pair<const char*, Value>> fields) {
-    auto r = runtime::newRecord();
-    for (const auto& [k, v] : fields) r->set(k, v);
-    return Value(r);
-}
-Value ints(std::initializer_list<int> xs) {
-    auto a = runtime::newArray();
-    for (int x : xs) a->push(Value(x));
-    return Value(a);
-}
-
-struct Game : GameServices {
-    Ref<runtime::IntMap> layers = runtime::make<runtime::IntMap>();
-    Game() { layers->map.set(0, rec({{"physics", Value("world")}})); }
-    runtime::IntMap* get_layerDefinitions() const override { return layers.get(); }
-};
-
-struct Level {
+struct Level : BenchLevel {
     static constexpr int n = 60;
 
     Level() {
@@ -63,7 +35,7 @@ struct Level {
         runtime::setRandomSeed(7);
         engine->addSystem(ai.get(), ai->getSystemPriority(), &game);
         engine->addSystem(follower.get(), follower->getSystemPriority(), &game);
-        engine->addSystem(physicsSystem.get(), 9, &game);
+        engine->addSystem(physics.get(), 9, &game);
         engine->addSystem(steeringSystem.get(), steeringSystem->getSystemPriority(), &game);
         engine->addSystem(transforms.get(), 19, &game);
         ai->init();
@@ -72,8 +44,8 @@ struct Level {
         // Walls: every tenth column, from y 5 to 45, at x 10, 20, ... 50.
         auto blocked = [](int x, int y) { return x % 10 == 0 && x > 0 && y >= 5 && y <= 45; };
         for (int x = 10; x < n; x += 10)
-            add({double(x), 25}, rec({{"isDynamic", Value(false)}}),
-                rec({{"width", Value(0.6)},
+            add({double(x), 25}, record({{"isDynamic", Value(false)}}),
+                record({{"width", Value(0.6)},
                      {"height", Value(41.0)},
                      {"collisionGroup", Value(cc::CC_WALLS)},
                      {"collidesWith", ints({cc::CC_CHARACTERS, cc::CC_AI_PATH_GENERATION_RAY, cc::CC_AVOIDANCE})}}));
@@ -100,8 +72,8 @@ struct Level {
             return out;
         });
         for (int i = 0; i < 40; ++i) {
-            Entity* c = add({double(1 + (i % 8) * 7), double(2 + (i / 8) * 12)}, rec({{"isDynamic", Value(true)}}),
-                            rec({{"radius", Value(0.3)},
+            Entity* c = add({double(1 + (i % 8) * 7), double(2 + (i / 8) * 12)}, record({{"isDynamic", Value(true)}}),
+                            record({{"radius", Value(0.3)},
                                  {"collisionGroup", Value(cc::CC_CHARACTERS)},
                                  {"collidesWith", ints({cc::CC_WALLS, cc::CC_CHARACTERS})}}),
                             false);
@@ -114,13 +86,8 @@ struct Level {
         engine->update(1.0 / 60);  // builds the arcs
     }
 
-    Entity* add(geom::Vec2 at, Value body, Value collider, bool join = true) {
-        auto e = Entity::construct();
-        auto t = Component::create<core::TransformComponent>();
-        t->localPositionFromValues(at.x, at.y);
-        e->add(t.get());
-        e->add(Component::create<physics::RigidBodyComponent>(body).get());
-        e->add(Component::create<physics::ColliderComponent>(collider).get());
+    Entity* add(geom::Vec2 at, Value rigidBody, Value collider, bool join = true) {
+        auto e = body(at, rigidBody, collider);
         if (join) engine->addEntity(e.get());
         held.push_back(e);
         return e.get();
@@ -135,7 +102,7 @@ struct Level {
             goal->set("name", "walk");
             Value target(nodes[static_cast<std::size_t>(runtime::random() * double(nodes.size()))]);
             goal->set("steps", Value(runtime::newArray(
-                                   {rec({{"name", Value("gotoWaypoint")}, {"params", rec({{"waypoint", target}})}})})));
+                                   {record({{"name", Value("gotoWaypoint")}, {"params", record({{"waypoint", target}})}})})));
             auto* start = ai->findNearestWaypointNode(w->get<core::TransformComponent>()->get_position());
             if (!start) continue;
             if (auto plan = ai->solveState(goal.get(), start->waypointComponent()->aiNode.get(), w, nullptr))
@@ -143,14 +110,10 @@ struct Level {
         }
     }
 
-    Game game;
-    Ref<Engine> engine = runtime::make<Engine>();
-    Ref<ai::AISystem> ai = runtime::make<ai::AISystem>();
     Ref<navigation::PathFollowerSystem> follower = runtime::make<navigation::PathFollowerSystem>(
         cc::CC_AI_PATH_GENERATION_RAY, cc::CC_STATIC_OBSTACLE | cc::CC_WALLS,
         std::vector<const runtime::Class*>{&ai::AINode::staticClass(),
                                            &navigation::GotoCoordinatesAINode::staticClass()});
-    Ref<physics::PhysicsSystem> physicsSystem = runtime::make<physics::PhysicsSystem>(128.0);
     Ref<steering::SteeringSystem> steeringSystem = runtime::make<steering::SteeringSystem>();
     Ref<core::TransformSystem> transforms = runtime::make<core::TransformSystem>();
     std::map<std::pair<int, int>, ai::AINode*> cells;

@@ -18,9 +18,10 @@
 #include "engine/physics/ColliderComponent.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
-#include "engine/services/GameServices.h"
 #include "runtime/Objects.h"
 #include "runtime/Random.h"
+#include "support/TestServices.h"
+#include "support/Values.h"
 
 namespace {
 
@@ -62,31 +63,18 @@ const Layout& layout() {
     return l;
 }
 
-Value record(std::initializer_list<std::pair<const char*, Value>> fields) {
-    auto r = runtime::newRecord();
-    for (const auto& [k, v] : fields) r->set(k, v);
-    return Value(r);
-}
-Value ones() {
-    auto a = runtime::newArray();
-    a->push(Value(1));
-    return Value(a);
-}
-
-struct Game : tarnwick::engine::GameServices {
-    Ref<runtime::IntMap> layers = runtime::make<runtime::IntMap>();
-    Game() { layers->map.set(0, record({{"physics", Value("world")}})); }
-    runtime::IntMap* get_layerDefinitions() const override { return layers.get(); }
-};
+using test_support::ints;
+using test_support::record;
 
 // The engine side: entities with transforms, rigid bodies and colliders.
 struct Scene {
-    Game game;
+    test_support::TestServices game;
     Ref<ecs::core::Engine> engine = runtime::make<ecs::core::Engine>();
     Ref<tarnwick::engine::core::TransformSystem> transforms = runtime::make<tarnwick::engine::core::TransformSystem>();
     Ref<PhysicsSystem> physics = runtime::make<PhysicsSystem>(kMeter);
     std::vector<Ref<Entity>> entities;
     Scene() {
+        game.layers = test_support::physicsLayers({{0, "world"}});
         tarnwick::engine::core::registerCoreClasses();
         tarnwick::engine::physics::registerPhysicsClasses();
         engine->addSystem(transforms.get(), 19, &game);
@@ -95,10 +83,10 @@ struct Scene {
         for (const auto& w : layout().walls)
             add({w.x, w.y}, record({{"isDynamic", Value(false)}, {"isSensor", Value(false)}}),
                 record({{"width", Value(w.w)}, {"height", Value(w.h)}, {"collisionGroup", Value(1)},
-                        {"collidesWith", ones()}}));
+                        {"collidesWith", ints({1})}}));
         for (const auto& m : layout().movers) {
             Entity& e = add({m.x, m.y}, record({{"isSensor", Value(false)}}),
-                            record({{"radius", Value(0.3)}, {"collisionGroup", Value(1)}, {"collidesWith", ones()}}));
+                            record({{"radius", Value(0.3)}, {"collisionGroup", Value(1)}, {"collidesWith", ints({1})}}));
             e.get<RigidBodyComponent>()->set_velocity({m.vx, m.vy});
         }
     }

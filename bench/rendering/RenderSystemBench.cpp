@@ -10,14 +10,12 @@
 // Run: SDL_VIDEODRIVER=offscreen build/default/bench/rendering/bench_render_system
 //      --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "BenchWindow.h"
 #include "ecs/Ecs.h"
-#include "engine/core/CoreClasses.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/core/TransformSystem.h"
 #include "engine/rendering/CameraComponent.h"
@@ -25,14 +23,10 @@
 #include "engine/rendering/Layer.h"
 #include "engine/rendering/LayerSettings.h"
 #include "engine/rendering/RenderSystem.h"
-#include "engine/rendering/RenderingContext.h"
 #include "engine/rendering/SpriteBatch.h"
 #include "engine/rendering/SpriteComponent.h"
 #include "engine/rendering/SpritesheetManager.h"
 #include "engine/rendering/Tilesheet.h"
-#include "engine/services/GameServices.h"
-#include "platform/Application.h"
-#include "runtime/Assets.h"
 
 using namespace tarnwick::engine;
 using namespace tarnwick::engine::rendering;
@@ -45,49 +39,18 @@ constexpr int kSprites = 2000;
 constexpr int kWindow = 256;
 constexpr int kFloor = 1;
 
-class BenchGame : public GameServices {
-public:
-    int get_w() const override { return kWindow; }
-    int get_h() const override { return kWindow; }
-    RenderingContext* get_context() const override { return context; }
-    SpritesheetManager* get_spritesheetManager() const override { return sheets; }
-    runtime::IntMap* get_layerDefinitions() const override { return table.get(); }
-    RenderingContext* context = nullptr;
-    SpritesheetManager* sheets = nullptr;
-    Ref<runtime::IntMap> table;
-};
+using rendering_bench::noDraw;
 
-void EPOXY_CALLSPEC noDraw(GLenum, GLsizei, GLenum, const void*) {}
-
-struct Scene {
-    std::unique_ptr<platform::Application> app;
-    std::unique_ptr<RenderingContext> context;
+struct Scene : rendering_bench::BenchWindow {
     std::unique_ptr<SpritesheetManager> sheets;  // pinned: deleted by its owner
-    BenchGame game;
 
-    Scene() {
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        platform::WindowConfig config;
-        config.width = config.height = kWindow;
-        config.frameRate = 0;
-        config.vsync = false;
-        const char* argv[] = {"bench_render_system"};
-        app = std::make_unique<platform::Application>(1, argv, config);
-        runtime::assets::setRoot(std::filesystem::path(QUENDREL_SOURCE_DIR) / "assets");
-        core::registerCoreClasses();
-        registerSpriteClasses();
+    Scene() : BenchWindow("bench_render_system", kWindow) {
         registerRenderSystemClasses();
-        context = std::make_unique<RenderingContext>(kWindow, kWindow);
-        context->init();
         sheets = std::make_unique<SpritesheetManager>(game, *context);
-        auto entry = runtime::newRecord();
-        entry->set("bitmap", "assets/spritesheets/tiles.png");
-        entry->set("definitions", "assets/spritesheets/tiles.xml");
-        entry->set("pixelDensity", 64);
-        sheets->addSpriteSheet("tiles", Value(entry));
-        game.context = context.get();
+        sheets->addSpriteSheet("tiles", sheet("tiles", 64));
+        game.w = game.h = kWindow;
         game.sheets = sheets.get();
-        game.table = LayerSettings::createGameTables(nullptr).layerDefinitions;
+        game.layers = LayerSettings::createGameTables(nullptr).layerDefinitions;
     }
 };
 

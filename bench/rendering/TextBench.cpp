@@ -6,26 +6,20 @@
 // Run: SDL_VIDEODRIVER=offscreen build/default/bench/rendering/bench_text
 //      --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
-#include <cstdlib>
 #include <memory>
 
+#include "BenchWindow.h"
 #include "ecs/Ecs.h"
-#include "engine/core/CoreClasses.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/rendering/CameraSystem.h"
 #include "engine/rendering/FontTextComponent.h"
 #include "engine/rendering/PixelTextComponent.h"
 #include "engine/rendering/PixelTextSystem.h"
-#include "engine/rendering/RenderingContext.h"
 #include "engine/rendering/SpriteComponent.h"
 #include "engine/rendering/SpritesheetManager.h"
 #include "engine/rendering/TextSystem.h"
-#include "engine/services/GameServices.h"
-#include "platform/Application.h"
 #include "platform/DisplayObjectContainer.h"
-#include "runtime/Assets.h"
 
 using namespace tarnwick::engine;
 using namespace tarnwick::engine::rendering;
@@ -36,42 +30,14 @@ namespace {
 
 constexpr int kWindow = 256;
 
-class BenchGame : public GameServices {
-public:
-    RenderingContext* get_context() const override { return context; }
-    SpritesheetManager* get_spritesheetManager() const override { return sheets; }
-    RenderingContext* context = nullptr;
-    SpritesheetManager* sheets = nullptr;
-};
+using rendering_bench::noDraw;
 
-void EPOXY_CALLSPEC noDraw(GLenum, GLsizei, GLenum, const void*) {}
-
-struct Scene {
-    std::unique_ptr<platform::Application> app;
-    std::unique_ptr<RenderingContext> context;
+struct Scene : rendering_bench::BenchWindow {
     Ref<SpritesheetManager> sheets;
-    BenchGame game;
-    Scene() {
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        platform::WindowConfig config;
-        config.width = config.height = kWindow;
-        config.frameRate = 0;
-        config.vsync = false;
-        const char* argv[] = {"bench_text"};
-        app = std::make_unique<platform::Application>(1, argv, config);
-        runtime::assets::setRoot(std::filesystem::path(QUENDREL_SOURCE_DIR) / "assets");
-        core::registerCoreClasses();
-        registerSpriteClasses();
+    Scene() : BenchWindow("bench_text", kWindow) {
         registerTextClasses();
-        context = std::make_unique<RenderingContext>(kWindow, kWindow);
-        context->init();
         sheets = runtime::make<SpritesheetManager>(game, *context);
-        auto entry = runtime::newRecord();
-        entry->set("bitmap", "assets/spritesheets/font.png");
-        entry->set("definitions", "assets/spritesheets/font.xml");
-        entry->set("pixelDensity", 1);
-        sheets->addSpriteSheet("font", Value(entry));
-        game.context = context.get();
+        sheets->addSpriteSheet("font", sheet("font", 1));
         game.sheets = sheets.get();
     }
 };

@@ -23,9 +23,10 @@
 #include "engine/ai/CoreSteps.h"
 #include "engine/core/GarbageCollectorSystem.h"
 #include "engine/core/TransformSystem.h"
-#include "engine/services/GameServices.h"
 #include "runtime/Random.h"
 #include "runtime/Trace.h"
+#include "support/TestServices.h"
+#include "support/Values.h"
 
 namespace aitest {
 
@@ -40,25 +41,18 @@ using tarnwick::engine::ai::AIComponentNode;
 using tarnwick::engine::ai::AINode;
 using tarnwick::engine::ai::AISystem;
 using tarnwick::engine::ai::AIWaypointComponent;
+using tarnwick::engine::ai::AudioAIListenerComponent;
+using tarnwick::engine::ai::AudioAISystem;
+using tarnwick::engine::ai::AudioHooks;
+using tarnwick::engine::ai::AudioSourceView;
 using tarnwick::engine::ai::EntityRefs;
 using tarnwick::engine::ai::Plan;
 using tarnwick::engine::ai::StepResult;
 using tarnwick::engine::core::TransformComponent;
 
-class TestGame : public tarnwick::engine::GameServices {
-public:
-    Record* get_entityDefinitions() const override { return definitions.get(); }
-    ecs::core::Engine* get_engine() const override { return engine; }
-    Ref<Record> definitions = runtime::newRecord();
-    ecs::core::Engine* engine = nullptr;
-};
+using test_support::record;
 
-// Records and arrays from a short literal notation.
-inline Ref<Record> record(std::initializer_list<std::pair<const char*, Value>> fields) {
-    auto r = runtime::newRecord();
-    for (const auto& [k, v] : fields) r->set(k, v);
-    return r;
-}
+// Arrays and step entries from a short literal notation.
 inline Ref<runtime::Array> array(std::initializer_list<Value> items) { return runtime::newArray(items); }
 inline Value entry(const char* name, Value params = {}) { return record({{"name", name}, {"params", params}}); }
 
@@ -70,6 +64,7 @@ protected:
         Component::registerComponentType(TransformComponent::staticClass());
         runtime::setRandomSeed(1234);
         game.engine = engine.get();
+        game.definitions = runtime::newRecord();
         engine->addSystem(ai.get(), ai->getSystemPriority(), &game);
         engine->addSystem(garbage.get(), garbage->getSystemPriority(), &game);
         engine->addSystem(transforms.get(), transforms->getSystemPriority(), &game);
@@ -192,7 +187,7 @@ protected:
     };
     std::map<std::string, std::vector<Arc>> arcs;
     std::vector<std::string> walked;
-    TestGame game;
+    test_support::TestServices game;
     Ref<Engine> engine = runtime::make<Engine>();
     Ref<AISystem> ai = runtime::make<AISystem>();
     Ref<tarnwick::engine::core::GarbageCollectorSystem> garbage =

@@ -10,11 +10,6 @@
 namespace aitest {
 namespace {
 
-using tarnwick::engine::ai::AudioAIListenerComponent;
-using tarnwick::engine::ai::AudioAISystem;
-using tarnwick::engine::ai::AudioHooks;
-using tarnwick::engine::ai::AudioSourceView;
-
 struct Glass : AudioSourceView {
     bool hasClip() const override { return true; }
     Value clipDefinition() const override { return record({{"maxDistance", 20.0}, {"category", "glass"}}); }

@@ -5,11 +5,6 @@
 namespace aitest {
 namespace {
 
-using tarnwick::engine::ai::AudioAIListenerComponent;
-using tarnwick::engine::ai::AudioAISystem;
-using tarnwick::engine::ai::AudioHooks;
-using tarnwick::engine::ai::AudioSourceView;
-
 // The audio side as hearing sees it: sources by entity, and the sound-started signal.
 struct TestSource : AudioSourceView {
     bool hasClip() const override { return clip; }

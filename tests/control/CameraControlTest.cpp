@@ -1,40 +1,18 @@
 // The camera rig driven by keys and the wheel through the real event pump.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <vector>
 
-#include "PlatformFixture.h"
-#include "ecs/Ecs.h"
+#include "ControlFixture.h"
 #include "engine/control/CameraControlSystem.h"
-#include "engine/control/ControlClasses.h"
 #include "engine/control/PointerTrackerComponent.h"
-#include "engine/core/CoreClasses.h"
-#include "engine/core/TransformComponent.h"
 #include "engine/rendering/CameraComponent.h"
 #include "engine/rendering/CameraSystem.h"
-#include "engine/services/GameServices.h"
 #include "platform/KeyPoll.h"
 
-using namespace tarnwick::engine::control;
-using ecs::core::Engine;
-using ecs::core::Entity;
-using tarnwick::engine::Component;
-using tarnwick::engine::core::TransformComponent;
 using tarnwick::engine::rendering::CameraComponent;
 using tarnwick::engine::rendering::CameraSystem;
 
 namespace {
-
-class KeysGame : public tarnwick::engine::GameServices {
-public:
-    platform::Stage* get_mainStage() const override { return stage; }
-    platform::KeyPoll* get_keyPoll() const override { return keys; }
-    int get_w() const override { return 640; }
-    int get_h() const override { return 480; }
-    platform::Stage* stage = nullptr;
-    platform::KeyPoll* keys = nullptr;
-};
 
 void pushWheel(int y, int x = 0, int atY = 0) {
     SDL_Event e{};
@@ -45,14 +23,6 @@ void pushWheel(int y, int x = 0, int atY = 0) {
     e.wheel.mouseX = x;
     e.wheel.mouseY = atY;
 #endif
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
-}
-
-void pushMotion(int x, int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
     ASSERT_EQ(SDL_PushEvent(&e), 1);
 }
 
@@ -76,6 +46,8 @@ protected:
         registerControlClasses();
         Component::registerComponentType(TransformComponent::staticClass());
         keys = std::make_unique<platform::KeyPoll>(stage());
+        game.w = 640;
+        game.h = 480;
         game.stage = &stage();
         game.keys = keys.get();
         engine->addSystem(control.get(), 5, &game);
@@ -110,7 +82,7 @@ protected:
         engine->update(0.016);
     }
 
-    KeysGame game;
+    test_support::TestServices game;
     std::unique_ptr<platform::KeyPoll> keys;
     runtime::Ref<Engine> engine = runtime::make<Engine>();
     runtime::Ref<CameraControlSystem> control = runtime::make<CameraControlSystem>();

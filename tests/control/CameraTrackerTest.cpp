@@ -1,55 +1,29 @@
 // Camera drags: the camera's own pointer tracker switched on by a press that grabs nothing and
 // off at the release, over frames of synthetic mouse events.
-#include <gtest/gtest.h>
-
 #include <vector>
 
-#include "PlatformFixture.h"
-#include "ecs/Ecs.h"
+#include "ControlFixture.h"
 #include "engine/control/CameraTrackerRemover.h"
-#include "engine/control/ControlClasses.h"
 #include "engine/control/PointerDragSystem.h"
 #include "engine/control/PointerStateResetSystem.h"
 #include "engine/control/PointerSystem.h"
-#include "engine/core/CoreClasses.h"
-#include "engine/core/TransformComponent.h"
-#include "engine/physics/PhysicsSystem.h"
 #include "engine/rendering/CameraComponent.h"
-#include "engine/services/GameServices.h"
 
-using namespace tarnwick::engine::control;
-using ecs::core::Engine;
-using ecs::core::Entity;
-using runtime::Ref;
-using tarnwick::engine::Component;
-using tarnwick::engine::core::TransformComponent;
-using tarnwick::engine::physics::ColliderComponent;
 using tarnwick::engine::rendering::CameraComponent;
 
 namespace {
 
-class StageGame : public tarnwick::engine::GameServices {
-public:
-    platform::Stage* get_mainStage() const override { return stage; }
-    platform::Stage* stage = nullptr;
-};
-
-class CameraTrackerTest : public platform::testing::ApplicationTest {
+class CameraTrackerTest : public ControlTest {
 protected:
     void SetUp() override {
-        ApplicationTest::SetUp();
-        tarnwick::engine::core::registerCoreClasses();
-        tarnwick::engine::physics::registerPhysicsClasses();
-        registerControlClasses();
+        ControlTest::SetUp();
         game.stage = &stage();
         engine->addSystem(runtime::make<PointerSystem>().get(), 2, &game);
         engine->addSystem(runtime::make<PointerTrackerSystem>().get(), 8, &game);
         engine->addSystem(runtime::make<PointerDragSystem>().get(), 12, &game);
         engine->addSystem(remover.get(), 13, &game);
         engine->addSystem(runtime::make<PointerStateResetSystem>().get(), 19, &game);
-        for (auto* s = engine->systems().head; s; s = s->next) s->init();
-        engine->update(0.016);  // the pointer listeners attach in the second update
-        engine->update(0.016);
+        startSystems();
         dragger = Entity::construct();
         dragger->add(Component::create<TransformComponent>());
         dragger->add(Component::create<ColliderComponent>());
@@ -80,8 +54,6 @@ protected:
         engine->update(0.016);
     }
 
-    StageGame game;
-    Ref<Engine> engine = runtime::make<Engine>();
     Ref<CameraTrackerRemover> remover = runtime::make<CameraTrackerRemover>();
     Ref<Entity> dragger, camera;
 };

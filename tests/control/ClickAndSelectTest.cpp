@@ -1,42 +1,28 @@
 // Hover, click resolution, the selection rule and the rubber band, over frames of synthetic
 // SDL events through the real event pump: the pointer system, the trackers, the physics
 // contacts between the selector and the clickables, then the selection system.
-#include <gtest/gtest.h>
-
 #include <map>
 #include <string>
 #include <vector>
 
-#include "PlatformFixture.h"
-#include "ecs/Ecs.h"
+#include "ControlFixture.h"
 #include "engine/control/ClickAndSelectSystem.h"
-#include "engine/control/ControlClasses.h"
 #include "engine/control/KeyboardSelectionSystem.h"
 #include "engine/control/PointerStateResetSystem.h"
 #include "engine/control/PointerSystem.h"
 #include "engine/control/PointerTrackerSystem.h"
-#include "engine/core/CoreClasses.h"
-#include "engine/core/TransformComponent.h"
 #include "engine/core/TransformSystem.h"
 #include "engine/physics/ColliderComponent.h"
-#include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/rendering/CameraComponent.h"
 #include "engine/rendering/CameraSystem.h"
 #include "engine/rendering/ScrollViewSystem.h"
 #include "engine/rendering/SpriteComponent.h"
-#include "engine/services/GameServices.h"
 #include "platform/KeyPoll.h"
+#include "support/Values.h"
 
-using namespace tarnwick::engine::control;
-using ecs::core::Engine;
-using ecs::core::Entity;
 using geom::Vec2;
-using runtime::Ref;
 using runtime::Value;
-using tarnwick::engine::Component;
-using tarnwick::engine::core::TransformComponent;
-using tarnwick::engine::physics::ColliderComponent;
 using tarnwick::engine::physics::RigidBodyComponent;
 using tarnwick::engine::rendering::CameraComponent;
 using tarnwick::engine::rendering::CameraSystem;
@@ -44,58 +30,23 @@ using tarnwick::engine::rendering::SpriteComponent;
 
 namespace {
 
-Value record(std::initializer_list<std::pair<const char*, Value>> fields) {
-    auto r = runtime::newRecord();
-    for (const auto& [k, v] : fields) r->set(k, v);
-    return Value(r);
-}
-
-Value ints(std::initializer_list<int> xs) {
-    auto a = runtime::newArray();
-    for (int x : xs) a->push(Value(x));
-    return Value(a);
-}
-
-class SelectGame : public tarnwick::engine::GameServices {
-public:
-    SelectGame() {
-        // Layers 0 and 3 are both world layers: the click layer of a body is its layer number.
-        for (int layer : {0, 3}) layers->map.set(layer, record({{"physics", Value("world")}}));
-    }
-    ecs::core::Engine* get_engine() const override { return engine; }
-    platform::Stage* get_mainStage() const override { return stage; }
-    platform::KeyPoll* get_keyPoll() const override { return keys; }
-    int get_w() const override { return 64; }
-    int get_h() const override { return 48; }
-    runtime::IntMap* get_layerDefinitions() const override { return layers.get(); }
-
-    ecs::core::Engine* engine = nullptr;
-    platform::Stage* stage = nullptr;
-    platform::KeyPoll* keys = nullptr;
-    Ref<runtime::IntMap> layers = runtime::make<runtime::IntMap>();
-};
-
-void pushMotion(int x, int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
-}
+using test_support::ints;
+using test_support::record;
 
 // The camera shows the world at 10 pixels per unit, (0, 0) at the centre of the 64 x 48
 // window: pixel (32 + 10x, 24 - 10y) is world point (x, y).
 int px(double x) { return static_cast<int>(32 + 10 * x); }
 int py(double y) { return static_cast<int>(24 - 10 * y); }
 
-class ClickAndSelectTest : public platform::testing::ApplicationTest {
+class ClickAndSelectTest : public ControlTest {
 protected:
     void SetUp() override {
-        ApplicationTest::SetUp();
-        tarnwick::engine::core::registerCoreClasses();
-        tarnwick::engine::physics::registerPhysicsClasses();
-        registerControlClasses();
+        ControlTest::SetUp();
         keys = std::make_unique<platform::KeyPoll>(stage());
+        game.w = 64;
+        game.h = 48;
+        // Layers 0 and 3 are both world layers: the click layer of a body is its layer number.
+        game.layers = test_support::physicsLayers({{0, "world"}, {3, "world"}});
         game.engine = engine.get();
         game.stage = &stage();
         game.keys = keys.get();
@@ -117,9 +68,7 @@ protected:
         rig->addChild(camera.get());
         engine->addEntity(rig.get());
 
-        for (auto* s = engine->systems().head; s; s = s->next) s->init();
-        engine->update(0.016);  // the pointer listeners attach in the second update
-        engine->update(0.016);
+        startSystems();
 
         selector = Entity::construct();
         selector->add(Component::create<TransformComponent>());
@@ -203,9 +152,7 @@ protected:
     PointerTrackerComponent& tracker() { return *selector->get<PointerTrackerComponent>(); }
     Vec2 rigPosition() { return rig->get<TransformComponent>()->get_position(); }
 
-    SelectGame game;
     std::unique_ptr<platform::KeyPoll> keys;
-    Ref<Engine> engine = runtime::make<Engine>();
     Ref<ClickAndSelectSystem> selection = runtime::make<ClickAndSelectSystem>();
     Ref<CameraSystem> cameras = runtime::make<CameraSystem>();
     Ref<Entity> rig;

@@ -1,42 +1,17 @@
 // Pick-up, carry and drop of selected draggable entities by the primary button, over frames
 // of synthetic mouse events.
-#include <gtest/gtest.h>
-
-#include "PlatformFixture.h"
-#include "ecs/Ecs.h"
-#include "engine/control/ControlClasses.h"
+#include "ControlFixture.h"
 #include "engine/control/PointerDragSystem.h"
 #include "engine/control/PointerStateResetSystem.h"
 #include "engine/control/PointerSystem.h"
 #include "engine/control/PointerTrackerSystem.h"
-#include "engine/core/CoreClasses.h"
-#include "engine/core/TransformComponent.h"
-#include "engine/physics/PhysicsSystem.h"
-#include "engine/services/GameServices.h"
-
-using namespace tarnwick::engine::control;
-using ecs::core::Engine;
-using ecs::core::Entity;
-using runtime::Ref;
-using tarnwick::engine::Component;
-using tarnwick::engine::core::TransformComponent;
-using tarnwick::engine::physics::ColliderComponent;
 
 namespace {
 
-class StageGame : public tarnwick::engine::GameServices {
-public:
-    platform::Stage* get_mainStage() const override { return stage; }
-    platform::Stage* stage = nullptr;
-};
-
-class DragTest : public platform::testing::ApplicationTest {
+class DragTest : public ControlTest {
 protected:
     void SetUp() override {
-        ApplicationTest::SetUp();
-        tarnwick::engine::core::registerCoreClasses();
-        tarnwick::engine::physics::registerPhysicsClasses();
-        registerControlClasses();
+        ControlTest::SetUp();
         for (const runtime::Class* c : {&TransformComponent::staticClass(), &ColliderComponent::staticClass(),
                                         &PointerTrackerComponent::staticClass(), &SelectableComponent::staticClass(),
                                         &DraggableComponent::staticClass()})
@@ -46,9 +21,7 @@ protected:
         engine->addSystem(runtime::make<PointerTrackerSystem>().get(), 8, &game);
         engine->addSystem(drag.get(), 12, &game);
         engine->addSystem(runtime::make<PointerStateResetSystem>().get(), 19, &game);
-        for (auto* s = engine->systems().head; s; s = s->next) s->init();
-        engine->update(0.016);
-        engine->update(0.016);
+        startSystems();
         dragger = Entity::construct();
         dragger->add(Component::create<TransformComponent>());
         dragger->add(Component::create<ColliderComponent>());
@@ -82,8 +55,6 @@ protected:
         return e->get<DraggableComponent>()->currentlyDragged && e->get<PointerTrackerComponent>();
     }
 
-    StageGame game;
-    Ref<Engine> engine = runtime::make<Engine>();
     Ref<PointerDragSystem> drag = runtime::make<PointerDragSystem>();
     Ref<Entity> dragger;
 };

@@ -6,8 +6,8 @@
 #include "ecs/Ecs.h"
 #include "engine/control/ControlClasses.h"
 #include "engine/control/GamepadSystem.h"
-#include "engine/services/GameServices.h"
 #include "runtime/Trace.h"
+#include "support/TestServices.h"
 
 using namespace tarnwick::engine::control;
 using ecs::core::Engine;
@@ -21,12 +21,6 @@ void PrintTo(const Gamepad::Axis& a, std::ostream* os) { *os << "(" << a.x << ",
 }  // namespace tarnwick::engine::control
 
 namespace {
-
-class StageGame : public tarnwick::engine::GameServices {
-public:
-    platform::Stage* get_mainStage() const override { return stage; }
-    platform::Stage* stage = nullptr;
-};
 
 void push(const SDL_Event& e) { ASSERT_EQ(SDL_PushEvent(const_cast<SDL_Event*>(&e)), 1) << SDL_GetError(); }
 
@@ -87,7 +81,7 @@ protected:
         return *it->second;
     }
 
-    StageGame game;
+    test_support::TestServices game;
     Ref<Engine> engine = runtime::make<Engine>();
     Ref<GamepadSystem> pads = runtime::make<GamepadSystem>();
 };

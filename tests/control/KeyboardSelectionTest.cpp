@@ -1,18 +1,10 @@
 // The digit keys and Tab select through the click-and-select system, here a stand-in that
 // records its calls, with keys pressed through the real event pump.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "PlatformFixture.h"
-#include "ecs/Ecs.h"
-#include "engine/control/ControlClasses.h"
+#include "ControlFixture.h"
 #include "engine/control/KeyboardSelectionSystem.h"
-#include "engine/core/CoreClasses.h"
-#include "engine/core/TransformComponent.h"
-#include "engine/physics/PhysicsSystem.h"
-#include "engine/services/GameServices.h"
 #include "platform/KeyPoll.h"
 #include "runtime/Reflect.h"
 
@@ -37,23 +29,10 @@ QUENDREL_DEFINE_CLASS(SelectionRecorder, "selection_testing.SelectionRecorder", 
 
 }  // namespace selection_testing
 
-using namespace tarnwick::engine::control;
-using ecs::core::Engine;
-using ecs::core::Entity;
-using runtime::Ref;
 using selection_testing::SelectionRecorder;
-using tarnwick::engine::Component;
-using tarnwick::engine::core::TransformComponent;
-using tarnwick::engine::physics::ColliderComponent;
 using Strings = std::vector<std::string>;
 
 namespace {
-
-class KeysGame : public tarnwick::engine::GameServices {
-public:
-    platform::KeyPoll* get_keyPoll() const override { return keys; }
-    platform::KeyPoll* keys = nullptr;
-};
 
 struct Key {
     SDL_Keycode sym;
@@ -62,13 +41,10 @@ struct Key {
 constexpr Key ONE{SDLK_1, SDL_SCANCODE_1}, TWO{SDLK_2, SDL_SCANCODE_2}, THREE{SDLK_3, SDL_SCANCODE_3},
     FOUR{SDLK_4, SDL_SCANCODE_4}, TAB{SDLK_TAB, SDL_SCANCODE_TAB}, SHIFT{SDLK_LSHIFT, SDL_SCANCODE_LSHIFT};
 
-class KeyboardSelectionTest : public platform::testing::ApplicationTest {
+class KeyboardSelectionTest : public ControlTest {
 protected:
     void SetUp() override {
-        ApplicationTest::SetUp();
-        tarnwick::engine::core::registerCoreClasses();
-        tarnwick::engine::physics::registerPhysicsClasses();
-        registerControlClasses();
+        ControlTest::SetUp();
         KeyboardSelectionSystem::clickAndSelectClassName = SelectionRecorder::staticClass().name();
         keys = std::make_unique<platform::KeyPoll>(stage());
         game.keys = keys.get();
@@ -101,9 +77,7 @@ protected:
     }
     Strings calls() { return std::exchange(recorder->calls, {}); }
 
-    KeysGame game;
     std::unique_ptr<platform::KeyPoll> keys;
-    Ref<Engine> engine = runtime::make<Engine>();
     Ref<SelectionRecorder> recorder = runtime::make<SelectionRecorder>();
     Ref<KeyboardSelectionSystem> quick = runtime::make<KeyboardSelectionSystem>();
     std::vector<Ref<Entity>> crew;

@@ -1,45 +1,17 @@
 // Pointer input from synthetic SDL events through the real event pump, into the pointer
 // records, the end-of-frame reset and the trackers.
-#include <gtest/gtest.h>
-
-#include "PlatformFixture.h"
-#include "ecs/Ecs.h"
-#include "engine/control/ControlClasses.h"
+#include "ControlFixture.h"
 #include "engine/control/PointerStateResetSystem.h"
 #include "engine/control/PointerSystem.h"
 #include "engine/control/PointerTrackerSystem.h"
-#include "engine/core/CoreClasses.h"
-#include "engine/core/TransformComponent.h"
 #include "engine/rendering/CameraComponent.h"
 #include "engine/rendering/CameraSystem.h"
-#include "engine/services/GameServices.h"
 #include "platform/Multitouch.h"
 
-using namespace tarnwick::engine::control;
-using ecs::core::Engine;
-using ecs::core::Entity;
-using tarnwick::engine::Component;
-using tarnwick::engine::core::TransformComponent;
 using tarnwick::engine::rendering::CameraComponent;
 using tarnwick::engine::rendering::CameraSystem;
 
 namespace {
-
-class StageGame : public tarnwick::engine::GameServices {
-public:
-    platform::Stage* get_mainStage() const override { return stage; }
-    ecs::core::Engine* get_engine() const override { return engine; }
-    platform::Stage* stage = nullptr;
-    ecs::core::Engine* engine = nullptr;
-};
-
-void pushMotion(int x, int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
-}
 
 void pushFinger(Uint32 type, SDL_FingerID id, float x, float y) {
     SDL_Event e{};
@@ -85,7 +57,7 @@ protected:
         return e;
     }
 
-    StageGame game;
+    test_support::TestServices game;
     runtime::Ref<Engine> engine = runtime::make<Engine>();
     runtime::Ref<PointerSystem> pointers = runtime::make<PointerSystem>();
 };

@@ -59,6 +59,18 @@ protected:
         engine->addSystem(s.get(), priority);
         return s.get();
     }
+    // How many entities the engine removes in one update.
+    int removedInOneUpdate() {
+        int removals = 0;
+        struct Count {
+            int* n;
+            void on(Entity*) { ++*n; }
+        } count{&removals};
+        engine->entityRemoved.add<&Count::on>(&count);
+        engine->update(0.016);
+        engine->entityRemoved.remove<&Count::on>(&count);
+        return removals;
+    }
     Ref<Engine> engine = runtime::make<Engine>();
     Ref<TransformSystem> transforms = runtime::make<TransformSystem>();
     Ref<GarbageCollectorSystem> collector = runtime::make<GarbageCollectorSystem>();
@@ -138,15 +150,7 @@ TEST_F(CoreSystemsTest, MarkingTwiceRemovesOnceAndUnmarkingCancels) {
     EXPECT_EQ(log.events, (std::vector<std::string>{"-GarbageComponent", "+GarbageComponent"}));
     mark(*cancelled);
     cancelled->remove<GarbageComponent>();
-    int removals = 0;
-    struct Count {
-        int* n;
-        void on(Entity*) { ++*n; }
-    } count{&removals};
-    engine->entityRemoved.add<&Count::on>(&count);
-    engine->update(0.016);
-    engine->entityRemoved.remove<&Count::on>(&count);
-    EXPECT_EQ(removals, 1);
+    EXPECT_EQ(removedInOneUpdate(), 1);
     EXPECT_FALSE(twice->alive);
     EXPECT_TRUE(cancelled->alive);
     EXPECT_TRUE(cancelled->has<TransformComponent>());
@@ -163,15 +167,7 @@ TEST_F(CoreSystemsTest, AMarkedParentTakesItsChildrenAlong) {
             if (markChildToo && childFirst) mark(*child);
             mark(*parent);
             if (markChildToo && !childFirst) mark(*child);
-            int removals = 0;
-            struct Count {
-                int* n;
-                void on(Entity*) { ++*n; }
-            } count{&removals};
-            engine->entityRemoved.add<&Count::on>(&count);
-            engine->update(0.016);
-            engine->entityRemoved.remove<&Count::on>(&count);
-            EXPECT_EQ(removals, 2);
+            EXPECT_EQ(removedInOneUpdate(), 2);
             EXPECT_FALSE(parent->alive || child->alive);
             EXPECT_EQ(engine->entityCount(), 0u);
         }

@@ -14,6 +14,7 @@
 #include "engine/core/TweenerSystem.h"
 #include "runtime/Random.h"
 #include "runtime/Trace.h"
+#include "support/Values.h"
 
 using ecs::core::Entity;
 using runtime::Ref;
@@ -65,7 +66,8 @@ QUENDREL_DEFINE_CLASS(TweenTarget, "test.TweenTarget", &Component::staticClass()
 
 namespace {
 
-using Fields = std::initializer_list<std::pair<const char*, Value>>;
+using test_support::Fields;
+using test_support::record;
 
 Value numbers(std::initializer_list<double> xs) {
     auto a = runtime::newArray();
@@ -88,12 +90,6 @@ Value easing(const char* name) {
                              name);
 }
 
-Value record(Fields fields) {
-    auto r = runtime::newRecord();
-    for (const auto& [k, v] : fields) r->set(k, v);
-    return Value(r);
-}
-
 // A linear number tween of TweenTarget.alpha over `values`, one second per segment, with
 // the extra definition fields.
 Ref<TweenerComponent> fader(Value values, Fields extra = {}) {
@@ -102,7 +98,7 @@ Ref<TweenerComponent> fader(Value values, Fields extra = {}) {
                      {"duration", Value(1.0)},
                      {"easing", easing("linear")},
                      {"values", std::move(values)}});
-    for (const auto& [k, v] : extra) d.as<runtime::Record>()->set(k, v);
+    for (const auto& [k, v] : extra) d->set(k, v);
     return Component::create<TweenerComponent>(d);
 }
 

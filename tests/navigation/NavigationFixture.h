@@ -26,7 +26,6 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/rendering/SpriteComponent.h"
-#include "engine/services/GameServices.h"
 #include "engine/tiled/TileMapSystem.h"
 #include "heist/ai/VeskerMapHandler.h"
 #include "heist/navigation/EntranceComponent.h"
@@ -35,6 +34,8 @@
 #include "runtime/Objects.h"
 #include "runtime/Random.h"
 #include "runtime/Trace.h"
+#include "support/Json.h"
+#include "support/TestServices.h"
 
 namespace navigation_test {
 
@@ -56,21 +57,9 @@ using tarnwick::engine::tiled::TileMap;
 using tarnwick::engine::tiled::TileMapSystem;
 namespace cc = tarnwick::engine::physics::categories;
 
-inline Value parse(const std::string& json) {
-    auto v = runtime::json::parse(json);
-    EXPECT_TRUE(v.has_value()) << json;
-    return v ? *v : Value();
-}
-
-struct TestGame : tarnwick::engine::GameServices {
-    Ref<runtime::Record> definitions = runtime::newRecord();
-    Ref<runtime::IntMap> layers = runtime::make<runtime::IntMap>();
-    ecs::core::Engine* engine = nullptr;
-    TestGame() { layers->map.set(0, parse(R"({"physics": "world"})")); }
-    runtime::Record* get_entityDefinitions() const override { return definitions.get(); }
-    runtime::IntMap* get_layerDefinitions() const override { return layers.get(); }
-    ecs::core::Engine* get_engine() const override { return engine; }
-};
+using test_support::def;
+using test_support::entry;
+using test_support::parse;
 
 struct Cell {
     int x, y;
@@ -93,29 +82,21 @@ protected:
             Component::registerComponentType(*c);
         runtime::setRandomSeed(1234);
         game.engine = engine.get();
+        game.definitions = runtime::newRecord();
+        game.layers = test_support::physicsLayers({{0, "world"}});
         engine->addSystem(ai.get(), ai->getSystemPriority(), &game);
         engine->addSystem(physics.get(), physics->getSystemPriority(), &game);
         engine->addSystem(tiles.get(), 17, &game);
         engine->addSystem(transforms.get(), transforms->getSystemPriority(), &game);
         engine->addSystem(garbage.get(), garbage->getSystemPriority(), &game);
         ai->init();
-        auto entry = [](const runtime::Class& c, const char* d) {
-            auto r = runtime::newRecord();
-            r->set("c", Value(runtime::ClassValue::of(c)));
-            r->set("d", parse(d));
-            return Value(r);
-        };
-        auto wall = runtime::newRecord();
-        wall->set("components", Value(runtime::newArray(
-                                    {entry(RigidBodyComponent::staticClass(), R"({"isDynamic": false, "isSensor": false})"),
-                                     entry(ColliderComponent::staticClass(), R"({"collisionGroup": 1, "collidesWith": [2, 256]})")})));
-        game.definitions->set("wall", Value(wall));
-        auto hotspot = runtime::newRecord();
-        hotspot->set("components", Value(runtime::newArray(
-                                       {entry(RigidBodyComponent::staticClass(), R"({"isDynamic": false, "isSensor": true})"),
-                                        entry(ColliderComponent::staticClass(), R"({"collisionGroup": 64, "senses": [2]})"),
-                                        entry(HotspotComponent::staticClass(), "{}")})));
-        game.definitions->set("hotspot", Value(hotspot));
+        game.definitions->set(
+            "wall", def({entry(RigidBodyComponent::staticClass(), R"({"isDynamic": false, "isSensor": false})"),
+                         entry(ColliderComponent::staticClass(), R"({"collisionGroup": 1, "collidesWith": [2, 256]})")}));
+        game.definitions->set(
+            "hotspot", def({entry(RigidBodyComponent::staticClass(), R"({"isDynamic": false, "isSensor": true})"),
+                            entry(ColliderComponent::staticClass(), R"({"collisionGroup": 64, "senses": [2]})"),
+                            entry(HotspotComponent::staticClass(), "{}")}));
         previousRoot = runtime::assets::root();
         runtime::assets::setRoot(QUENDREL_TEST_DIR);
     }
@@ -182,7 +163,7 @@ protected:
 
     void frame(double dt = 1.0 / 60) { engine->update(dt); }
 
-    TestGame game;
+    test_support::TestServices game;
     Ref<ecs::core::Engine> engine = runtime::make<ecs::core::Engine>();
     Ref<AISystem> ai = runtime::make<AISystem>();
     Ref<PhysicsSystem> physics = runtime::make<PhysicsSystem>(128.0);

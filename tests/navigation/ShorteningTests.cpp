@@ -97,7 +97,7 @@ TEST_F(Shortening, TheEndLosesTheStepBeforeAVisibleDestination) {
 }
 
 TEST_F(Shortening, NewPlansAreShortenedByThePlanner) {
-    const Ref<Plan> p = plan(me, "gotoWaypoint", rec({{"waypoint", Value(at(0, 5))}}));
+    const Ref<Plan> p = plan(me, "gotoWaypoint", record({{"waypoint", Value(at(0, 5))}}));
     ASSERT_TRUE(p);
     EXPECT_EQ(cellsOf(*p), "0,5");
 }

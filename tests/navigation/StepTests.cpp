@@ -43,12 +43,12 @@ TEST_F(Steps, NearestWaypointSearches) {
         AINode* expected;
     };
     const Case cases[] = {
-        {"the nearest to x, y", rec({{"x", Value(1.4)}, {"y", Value(2.2)}}), nullptr, at(1, 2)},
-        {"only maxDistance: around (0, 0)", rec({{"maxDistance", Value(2)}}), nullptr, at(0, 0)},
-        {"exactly at maxDistance is not found", rec({{"x", Value(-1)}, {"y", Value(0)}, {"maxDistance", Value(1)}}),
+        {"the nearest to x, y", record({{"x", Value(1.4)}, {"y", Value(2.2)}}), nullptr, at(1, 2)},
+        {"only maxDistance: around (0, 0)", record({{"maxDistance", Value(2)}}), nullptr, at(0, 0)},
+        {"exactly at maxDistance is not found", record({{"x", Value(-1)}, {"y", Value(0)}, {"maxDistance", Value(1)}}),
          nullptr, nullptr},
-        {"equally near: the first in the list", rec({{"x", Value(0.5)}, {"y", Value(0)}}), nullptr, at(0, 0)},
-        {"5.0 by default", rec({{"x", Value(-5)}, {"y", Value(0)}}), nullptr, nullptr},
+        {"equally near: the first in the list", record({{"x", Value(0.5)}, {"y", Value(0)}}), nullptr, at(0, 0)},
+        {"5.0 by default", record({{"x", Value(-5)}, {"y", Value(0)}}), nullptr, nullptr},
         {"no params: the triggering entity", Value(), trigger, at(3, 1)},
         {"no params, no triggering entity", Value(), nullptr, nullptr},
     };
@@ -62,12 +62,12 @@ TEST_F(Steps, NearestWaypointSearches) {
 }
 
 TEST_F(Steps, WaypointAndRandomWaypoint) {
-    EXPECT_EQ(only(step("gotoWaypoint", rec({{"waypoint", Value(at(2, 2))}}))), at(2, 2));
-    EXPECT_FALSE(step("gotoWaypoint", rec({{"waypoint", Value("w2_2")}}))) << "a name is no node";
-    EXPECT_FALSE(step("gotoWaypoint", rec({})));
+    EXPECT_EQ(only(step("gotoWaypoint", record({{"waypoint", Value(at(2, 2))}}))), at(2, 2));
+    EXPECT_FALSE(step("gotoWaypoint", record({{"waypoint", Value("w2_2")}}))) << "a name is no node";
+    EXPECT_FALSE(step("gotoWaypoint", record({})));
 
     auto box = [](double x0, double y0, double x1, double y1) {
-        return rec({{"minX", Value(x0)}, {"minY", Value(y0)}, {"maxX", Value(x1)}, {"maxY", Value(y1)}});
+        return record({{"minX", Value(x0)}, {"minY", Value(y0)}, {"maxX", Value(x1)}, {"maxY", Value(y1)}});
     };
     EXPECT_EQ(only(step("gotoRandomWaypoint", box(2, 3, 2, 3))), at(2, 3)) << "the box's edges count as inside";
     EXPECT_FALSE(step("gotoRandomWaypoint", box(0.2, 0.2, 0.8, 0.8)));
@@ -86,12 +86,12 @@ TEST_F(Steps, CoordinatesGoToARememberedPlaceOrToXY) {
         auto* n = dynamic_cast<GotoCoordinatesAINode*>(only(r));
         return n ? *n->getPosition() : Vec2{NAN, NAN};
     };
-    EXPECT_EQ(target(rec({{"name", Value("door")}, {"x", Value(1)}})), Vec2(3.5, 2.5));
-    EXPECT_EQ(target(rec({{"name", Value("window")}, {"x", Value(1)}, {"y", Value(2)}})), Vec2(1, 2));
-    EXPECT_EQ(target(rec({})), Vec2(0, 0));
+    EXPECT_EQ(target(record({{"name", Value("door")}, {"x", Value(1)}})), Vec2(3.5, 2.5));
+    EXPECT_EQ(target(record({{"name", Value("window")}, {"x", Value(1)}, {"y", Value(2)}})), Vec2(1, 2));
+    EXPECT_EQ(target(record({})), Vec2(0, 0));
     auto n = runtime::make<GotoCoordinatesAINode>(1.5, -2);
-    EXPECT_EQ(text(n->toStep()), text(rec({{"name", Value("gotoCoordinates")},
-                                           {"params", rec({{"x", Value(1.5)}, {"y", Value(-2.0)}})}})));
+    EXPECT_EQ(text(n->toStep()), text(record({{"name", Value("gotoCoordinates")},
+                                           {"params", record({{"x", Value(1.5)}, {"y", Value(-2.0)}})}})));
 }
 
 TEST_F(Steps, SomewhereCloseWalksAlongArcsAndAvoidsRecentDestinations) {
@@ -139,19 +139,19 @@ TEST_F(Steps, TurnInPlacePlansAngles) {
     Entity* other = walker(1, 3);  // straight along +y: rotation 0
     Entity* right = walker(3, 1);  // along +x: 90°
     auto node = [&](Value params, Entity* t) { return dynamic_cast<TurnInPlaceAINode*>(only(step("turnInPlace", params, e, t))); };
-    auto* n = node(rec({{"angle", Value(90)}}), nullptr);
+    auto* n = node(record({{"angle", Value(90)}}), nullptr);
     ASSERT_TRUE(n);
     EXPECT_DOUBLE_EQ(n->radAngle, std::numbers::pi / 2);
     EXPECT_DOUBLE_EQ(runtime::toNumber(runtime::getField(runtime::getField(n->toStep(), "params"), "angle")), 90);
-    n = node(rec({{"random", Value(true)}, {"angle", Value(90)}}), nullptr);
+    n = node(record({{"random", Value(true)}, {"angle", Value(90)}}), nullptr);
     EXPECT_TRUE(n->random);
     EXPECT_GE(n->radAngle, 0);
     EXPECT_LT(n->radAngle, 2 * std::numbers::pi);
     EXPECT_DOUBLE_EQ(node(Value(), nullptr)->radAngle, 0) << "in a state: rotation 0";
     EXPECT_NEAR(node(Value(), right)->radAngle, std::numbers::pi / 2, 1e-9) << "in a reaction: toward the trigger";
-    n = node(rec({{"keepLooking", Value(true)}}), other);
+    n = node(record({{"keepLooking", Value(true)}}), other);
     EXPECT_EQ(n->keepLookingAtTransform.get(), other->get<TransformComponent>());
-    n = node(rec({{"keepLooking", Value(true)}, {"angle", Value(45)}}), other);
+    n = node(record({{"keepLooking", Value(true)}, {"angle", Value(45)}}), other);
     EXPECT_FALSE(n->keepLookingAtTransform);
     EXPECT_NEAR(n->radAngle, std::numbers::pi / 4, 1e-12);
 }
@@ -168,10 +168,10 @@ TEST_F(Steps, ATurnEndsWhenTheBodyFacesTheAngle) {
 
 TEST_F(Steps, WanderIgnoresStrengthAndRateButKeepsThemForItsStep) {
     Entity* e = walker(2, 2);
-    auto* n = dynamic_cast<WanderAINode*>(only(step("wander", rec({{"strength", Value(5)}, {"rate", Value(3)}}))));
+    auto* n = dynamic_cast<WanderAINode*>(only(step("wander", record({{"strength", Value(5)}, {"rate", Value(3)}}))));
     ASSERT_TRUE(n);
     EXPECT_EQ(text(n->toStep()),
-              text(rec({{"name", Value("wander")}, {"params", rec({{"strength", Value(5.0)}, {"rate", Value(3.0)}})}})));
+              text(record({{"name", Value("wander")}, {"params", record({{"strength", Value(5.0)}, {"rate", Value(3.0)}})}})));
     aiOf(e).currentNode = Ref<AINode>(at(2, 2));
     give(e, runtime::make<Plan>(std::vector<Ref<AINode>>{Ref<AINode>(n)}), "wander");
     EXPECT_FALSE(walk(e, 2)) << "wandering never ends by itself";
@@ -184,7 +184,7 @@ TEST_F(Steps, RememberedPlaces) {
     Entity* t = walker(3, 4);
     auto* follow = e->get<PathFollowerComponent>();
     auto has = [&](const char* name) {
-        const Value p = rec({{"name", Value(name)}});
+        const Value p = record({{"name", Value(name)}});
         const bool yes = follower->hasRememberedWaypointCondition(p, e);
         EXPECT_EQ(follower->hasRememberedWaypointTriggerCondition(p, e, t), yes);
         EXPECT_NE(follower->doesNotHaveRememberedWaypointCondition(p, e), yes);
@@ -197,7 +197,7 @@ TEST_F(Steps, RememberedPlaces) {
     };
 
     // In a reaction the triggering entity's position is captured when the step is planned.
-    auto* r = dynamic_cast<RememberWaypointAINode*>(only(step("rememberWaypoint", rec({{"name", Value("spot")}}), e, t)));
+    auto* r = dynamic_cast<RememberWaypointAINode*>(only(step("rememberWaypoint", record({{"name", Value("spot")}}), e, t)));
     ASSERT_TRUE(r && r->continuousExecution);
     t->get<TransformComponent>()->localPositionFromValues(4, 4);
     EXPECT_FALSE(has("spot"));
@@ -207,31 +207,31 @@ TEST_F(Steps, RememberedPlaces) {
 
     // Without a target the entity's own position when the step runs, triggering entity or not.
     r = dynamic_cast<RememberWaypointAINode*>(only(step(
-        "rememberWaypoint", rec({{"name", Value("spot")}, {"useCurrentTargetEntitysPosition", Value(true)}}), e, t)));
+        "rememberWaypoint", record({{"name", Value("spot")}, {"useCurrentTargetEntitysPosition", Value(true)}}), e, t)));
     ASSERT_TRUE(r);
     ASSERT_TRUE(run(r));
     EXPECT_LT(Vec2::distance(*follow->rememberedLocation("spot"), {1, 1}), 0.01) << "the second replaces the first";
 
-    EXPECT_EQ(only(step("gotoRememberedWaypoint", rec({{"name", Value("spot")}}), e)), at(1, 1));
+    EXPECT_EQ(only(step("gotoRememberedWaypoint", record({{"name", Value("spot")}}), e)), at(1, 1));
     follow->rememberLocation("far", {10, 1});
-    EXPECT_FALSE(step("gotoRememberedWaypoint", rec({{"name", Value("far")}}), e)) << "5.0 or more from every waypoint";
-    EXPECT_FALSE(step("gotoRememberedWaypoint", rec({{"name", Value("none")}}), e));
+    EXPECT_FALSE(step("gotoRememberedWaypoint", record({{"name", Value("far")}}), e)) << "5.0 or more from every waypoint";
+    EXPECT_FALSE(step("gotoRememberedWaypoint", record({{"name", Value("none")}}), e));
 
-    ASSERT_TRUE(run(only(step("clearRememberedWaypoint", rec({{"name", Value("nothing")}}), e))));
+    ASSERT_TRUE(run(only(step("clearRememberedWaypoint", record({{"name", Value("nothing")}}), e))));
     EXPECT_TRUE(has("spot"));
-    ASSERT_TRUE(run(only(step("clearRememberedWaypoint", rec({{"name", Value("spot")}}), e))));
+    ASSERT_TRUE(run(only(step("clearRememberedWaypoint", record({{"name", Value("spot")}}), e))));
     EXPECT_FALSE(has("spot"));
 
     Entity* bare = walker(0, 0);
     bare->remove<PathFollowerComponent>();
-    const Value p = rec({{"name", Value("far")}});
+    const Value p = record({{"name", Value("far")}});
     EXPECT_FALSE(follower->hasRememberedWaypointCondition(p, bare));
     EXPECT_TRUE(follower->doesNotHaveRememberedWaypointCondition(p, bare));
     EXPECT_FALSE(step("gotoRememberedWaypoint", p, bare));
 }
 
 TEST_F(Steps, ACloseEnoughDistanceFromTheDefinition) {
-    Entity* e = walker(0, 0, rec({{"closeEnoughDistance", Value(0.5)}}));
+    Entity* e = walker(0, 0, record({{"closeEnoughDistance", Value(0.5)}}));
     EXPECT_DOUBLE_EQ(e->get<PathFollowerComponent>()->closeEnoughDistance, 0.5);
     EXPECT_DOUBLE_EQ(walker(0, 0)->get<PathFollowerComponent>()->closeEnoughDistance, 0.1);
     give(e, runtime::make<Plan>(std::vector<Ref<AINode>>{runtime::make<GotoCoordinatesAINode>(2, 0)}), "go");
@@ -245,8 +245,8 @@ TEST_F(Steps, AfterThePathFollowerLeftItsStepsHaveNoSolution) {
     Entity* e = walker(1, 1);
     engine->removeSystem(follower.get());
     follower = nullptr;
-    EXPECT_FALSE(step("gotoCoordinates", rec({{"x", Value(1)}}), e));
-    EXPECT_FALSE(ai->conditionCallbacks.find("hasRememberedWaypoint")->second(rec({{"name", Value("a")}}), e));
+    EXPECT_FALSE(step("gotoCoordinates", record({{"x", Value(1)}}), e));
+    EXPECT_FALSE(ai->conditionCallbacks.find("hasRememberedWaypoint")->second(record({{"name", Value("a")}}), e));
     give(e, runtime::make<Plan>(std::vector<Ref<AINode>>{Ref<AINode>(at(3, 3))}), "go");
     EXPECT_TRUE(walk(e, 1)) << "the step finishes at once";
 }

@@ -23,7 +23,6 @@
 #include "engine/physics/CollisionCategories.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
-#include "engine/services/GameServices.h"
 #include "engine/steering/CollisionAvoidanceBehavior.h"
 #include "engine/steering/PathFollowingBehavior.h"
 #include "engine/steering/WallAndObstacleAvoidanceBehavior.h"
@@ -32,6 +31,8 @@
 #include "engine/steering/SteeringComponent.h"
 #include "engine/steering/SteeringSystem.h"
 #include "runtime/Random.h"
+#include "support/TestServices.h"
+#include "support/Values.h"
 
 namespace navtest {
 
@@ -58,26 +59,8 @@ using tarnwick::engine::physics::RigidBodyComponent;
 using tarnwick::engine::steering::SteeringComponent;
 namespace cc = tarnwick::engine::physics::categories;
 
-inline Value rec(std::initializer_list<std::pair<const char*, Value>> fields) {
-    auto r = runtime::newRecord();
-    for (const auto& [k, v] : fields) r->set(k, v);
-    return Value(r);
-}
-inline Value ints(std::initializer_list<int> xs) {
-    auto a = runtime::newArray();
-    for (int x : xs) a->push(Value(x));
-    return Value(a);
-}
-
-struct TestGame : tarnwick::engine::GameServices {
-    Ref<runtime::IntMap> layers = runtime::make<runtime::IntMap>();
-    Ref<Record> definitions = runtime::newRecord();
-    Engine* engine = nullptr;
-    TestGame() { layers->map.set(0, rec({{"physics", Value("world")}})); }
-    runtime::IntMap* get_layerDefinitions() const override { return layers.get(); }
-    Record* get_entityDefinitions() const override { return definitions.get(); }
-    Engine* get_engine() const override { return engine; }
-};
+using test_support::ints;
+using test_support::record;
 
 class WalkFixture : public testing::Test {
 protected:
@@ -86,6 +69,8 @@ protected:
         tarnwick::engine::steering::registerSteeringClasses();
         runtime::setRandomSeed(19);
         game.engine = engine.get();
+        game.definitions = runtime::newRecord();
+        game.layers = test_support::physicsLayers({{0, "world"}});
         engine->addSystem(ai.get(), ai->getSystemPriority(), &game);
         engine->addSystem(follower.get(), follower->getSystemPriority(), &game);
         engine->addSystem(physics.get(), 9, &game);
@@ -110,8 +95,8 @@ protected:
 
     // A static wall, a box of w × h centred at (x, y), blocking characters and path lines.
     Entity* wall(double x, double y, double w, double h) {
-        return place({x, y}, rec({{"isDynamic", Value(false)}}),
-                     rec({{"width", Value(w)},
+        return place({x, y}, record({{"isDynamic", Value(false)}}),
+                     record({{"width", Value(w)},
                           {"height", Value(h)},
                           {"collisionGroup", Value(cc::CC_WALLS)},
                           {"collidesWith", ints({cc::CC_CHARACTERS, cc::CC_AI_PATH_GENERATION_RAY})}}));
@@ -154,8 +139,8 @@ protected:
 
     // A walking character of radius 0.3 at (x, y).
     Entity* walker(double x, double y, Value followerParams = {}) {
-        Entity* e = place({x, y}, rec({{"isDynamic", Value(true)}}),
-                          rec({{"radius", Value(0.3)},
+        Entity* e = place({x, y}, record({{"isDynamic", Value(true)}}),
+                          record({{"radius", Value(0.3)},
                                {"collisionGroup", Value(cc::CC_CHARACTERS)},
                                {"collidesWith", ints({cc::CC_WALLS, cc::CC_CHARACTERS})}}),
                           /*add*/ false);
@@ -181,7 +166,7 @@ protected:
     Ref<Plan> plan(Entity* e, const char* step, Value params) {
         auto goal = runtime::newRecord();
         goal->set("name", "test");
-        goal->set("steps", Value(runtime::newArray({rec({{"name", Value(step)}, {"params", params}})})));
+        goal->set("steps", Value(runtime::newArray({record({{"name", Value(step)}, {"params", params}})})));
         auto* near = ai->findNearestWaypointNode(position(e));
         Ref<Plan> p = ai->solveState(goal.get(), near ? near->waypointComponent()->aiNode.get() : nullptr, e, nullptr);
         if (p) give(e, p, "test");
@@ -219,7 +204,7 @@ protected:
         return nullptr;
     }
 
-    TestGame game;
+    test_support::TestServices game;
     Ref<Engine> engine = runtime::make<Engine>();
     Ref<AISystem> ai = runtime::make<AISystem>();
     Ref<PathFollowerSystem> follower = runtime::make<PathFollowerSystem>(

@@ -35,7 +35,7 @@ protected:
 
 TEST_F(Walking, AWalkerGoesRoundTheWallAndStopsOnTheWaypoint) {
     Entity* e = walker(1, 1);
-    ASSERT_TRUE(plan(e, "gotoWaypoint", rec({{"waypoint", Value(at(5, 1))}})));
+    ASSERT_TRUE(plan(e, "gotoWaypoint", record({{"waypoint", Value(at(5, 1))}})));
     const int planned = aiOf(e).currentPlan->length();
     bool touchedWall = false;
     bool done = false;
@@ -158,8 +158,8 @@ TEST_F(Handler, CloseEnoughByContactOrDistance) {
 class Following : public Walking {
 protected:
     Entity* target(double x, double y) {
-        Entity* t = place({x, y}, rec({{"isDynamic", Value(false)}, {"isKinematic", Value(true)}}),
-                          rec({{"radius", Value(0.2)}, {"collisionGroup", Value(cc::CC_CHARACTERS)}}));
+        Entity* t = place({x, y}, record({{"isDynamic", Value(false)}, {"isKinematic", Value(true)}}),
+                          record({{"radius", Value(0.2)}, {"collisionGroup", Value(cc::CC_CHARACTERS)}}));
         return t;
     }
     static void moveTo(Entity* e, Vec2 p) { e->get<TransformComponent>()->localPositionFromValues(p.x, p.y); }
@@ -229,7 +229,7 @@ class FollowingWithoutWaypoints : public WalkFixture {};
 TEST_F(FollowingWithoutWaypoints, TheStepEndsInsteadOfSearchingForever) {
     wall(3, 1, 0.6, 4);
     Entity* e = walker(1, 1);
-    Entity* t = place({5, 1}, rec({{"isDynamic", Value(false)}}), rec({{"radius", Value(0.2)}}));
+    Entity* t = place({5, 1}, record({{"isDynamic", Value(false)}}), record({{"radius", Value(0.2)}}));
     frame();
     aiOf(e).currentPlan = runtime::make<Plan>();
     aiOf(e).targetEntity = Ref<Entity>(t);

@@ -165,7 +165,7 @@ TEST_F(Movement, TheRealTimeClockRunsThroughSlowMotion) {
     auto shake = Component::create<ShakeComponent>(
         record({{"duration", Value(0.5)}, {"useUnadjustedFrameTime", Value(true)}}));
     auto e = with(shake, {1, 1});
-    game.unadjusted = 0.25;
+    game.unadjustedFrameTime = 0.25;
     frame(0);  // paused game time
     frame(0);
     EXPECT_EQ(tf(e).get_localPosition(), Vec2(1, 1));

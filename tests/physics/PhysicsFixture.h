@@ -18,8 +18,9 @@
 #include "engine/physics/ColliderComponent.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
-#include "engine/services/GameServices.h"
 #include "runtime/Objects.h"
+#include "support/TestServices.h"
+#include "support/Values.h"
 
 namespace physics_test {
 
@@ -37,35 +38,14 @@ namespace kit = tarnwick::engine::physics::kit;
 
 inline constexpr int kWorld = 0, kScreen = 1, kNoPhysics = 2;
 
-using Fields = std::initializer_list<std::pair<const char*, Value>>;
-
-inline Value record(Fields fields) {
-    auto r = runtime::newRecord();
-    for (const auto& [k, v] : fields) r->set(k, v);
-    return Value(r);
-}
-
-inline Value ints(std::initializer_list<int> xs) {
-    auto a = runtime::newArray();
-    for (int x : xs) a->push(Value(x));
-    return Value(a);
-}
-
-struct TestGame : tarnwick::engine::GameServices {
-    Ref<runtime::IntMap> layers = runtime::make<runtime::IntMap>();
-    double unadjusted = 0;
-    TestGame() {
-        layers->map.set(kWorld, record({{"physics", Value("world")}}));
-        layers->map.set(kScreen, record({{"physics", Value("screen")}}));
-        layers->map.set(kNoPhysics, record({{"physics", Value("none")}}));
-    }
-    runtime::IntMap* get_layerDefinitions() const override { return layers.get(); }
-    double getUnadjustedFrameTime() const override { return unadjusted; }
-};
+using test_support::Fields;
+using test_support::ints;
+using test_support::record;
 
 class PhysicsFixture : public testing::Test {
 protected:
     void SetUp() override {
+        game.layers = test_support::physicsLayers({{kWorld, "world"}, {kScreen, "screen"}, {kNoPhysics, "none"}});
         tarnwick::engine::core::registerCoreClasses();
         tarnwick::engine::physics::registerPhysicsClasses();
         tarnwick::engine::movement::registerMovementClasses();
@@ -103,7 +83,7 @@ protected:
         return static_cast<int>(std::count(l.begin(), l.end(), of.get()));
     }
 
-    TestGame game;
+    test_support::TestServices game;
     Ref<ecs::core::Engine> engine = runtime::make<ecs::core::Engine>();
     Ref<tarnwick::engine::core::TransformSystem> transforms = runtime::make<tarnwick::engine::core::TransformSystem>();
     Ref<PhysicsSystem> physics = runtime::make<PhysicsSystem>(128.0);

@@ -1,8 +1,6 @@
 // Frame buffers on the offscreen GL context: sizes from the rendering settings, drawing into
 // one and reading it back with top-left row addressing, binding, the refusal of a buffer too
 // small for the pixels asked for, and an incomplete target.
-#include <functional>
-
 #include "Quads.h"
 #include "RenderingFixture.h"
 #include "engine/rendering/FrameBuffer.h"
@@ -13,15 +11,6 @@ namespace tarnwick::engine::rendering {
 namespace {
 
 using namespace rendering_testing;
-
-std::string failureText(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const runtime::Failure& failure) {
-        return runtime::toString(failure.value);
-    }
-    return "(nothing raised)";
-}
 
 std::array<int, 4> pixel(const std::vector<std::uint8_t>& rgba, int width, int x, int glRow) {
     const std::size_t i = (static_cast<std::size_t>(glRow) * width + x) * 4;

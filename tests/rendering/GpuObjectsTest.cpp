@@ -18,6 +18,7 @@ namespace tarnwick::engine::rendering {
 namespace {
 
 using rendering_testing::encodePng;
+using rendering_testing::failureText;
 using rendering_testing::GLSpy;
 using rendering_testing::RenderingTest;
 
@@ -25,15 +26,6 @@ bool registered(const RenderingContext& context, const ManagedObject& object) {
     for (const ManagedObject* o : context.managedObjects())
         if (o == &object) return true;
     return false;
-}
-
-std::string failureText(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const runtime::Failure& failure) {
-        return runtime::toString(failure.value);
-    }
-    return "(nothing raised)";
 }
 
 std::vector<std::uint8_t> texelsOf(const Texture& texture) {

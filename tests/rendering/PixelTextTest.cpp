@@ -47,7 +47,7 @@ protected:
         textGame.context = game.context;
         textGame.sheets = game.sheets;
         textGame.engine = game.engine;
-        textGame.layerDefinitions = game.layerDefinitions;
+        textGame.layers = game.layers;
         textGame.texts = runtime::make<runtime::StringMap>();
         textGame.texts->map.set("greeting", Value("Hi there"));
         texts = runtime::make<PixelTextSystem>();

@@ -151,7 +151,7 @@ TEST_F(RenderLayerTest, ASystemLayerDrawsItsNumberWithItsOwnBatch) {
     auto recorder = runtime::make<RecordingLayerSystem>();
     recorder->layerIndex = LOS;  // the height-map pass reads the settings of this number
     engine->addSystem(recorder.get(), 16, &game);
-    auto settings = LayerSettings::of(game.layerDefinitions.get(), LOS);
+    auto settings = LayerSettings::of(game.layers.get(), LOS);
     settings->set("system", Value(runtime::ClassValue::of(RecordingLayerSystem::staticClass())));
     renderer->init();
     EXPECT_EQ(renderer->findLayer(LOS), static_cast<RenderLayer*>(recorder.get()));
@@ -188,7 +188,7 @@ TEST_F(RenderLayerTest, TheHeightmapPassDrawsWhatTheColourPassDrewWithTheHeightM
     sheets->addSpriteSheet("tall", Value(entry));
     engine->addEntity(sprite("tall", 4, FLOOR, 0, 0).get());
     engine->addEntity(sprite("tall", 4, OBJECTS, 1.5, 0).get());
-    LayerSettings::of(game.layerDefinitions.get(), OBJECTS)->set("renderHeightmap", false);
+    LayerSettings::of(game.layers.get(), OBJECTS)->set("renderHeightmap", false);
     CameraComponent& camera = addCamera({FLOOR, OBJECTS}, 0, 0, 64);
     camera.renderToTexture = camera.renderHeightmap = true;
     frame();

@@ -85,7 +85,7 @@ void RenderScene::SetUp() {
     game.h = kHeight;
     game.context = context.get();
     game.sheets = sheets.get();
-    game.layerDefinitions = LayerSettings::createGameTables(nullptr).layerDefinitions;
+    game.layers = LayerSettings::createGameTables(nullptr).layerDefinitions;
 
     engine = runtime::make<ecs::core::Engine>();
     game.engine = engine.get();

@@ -49,7 +49,7 @@ protected:
         expectNear(p.at(x, y), texel("tiles", frame, kWidth / 2.0 + cx * 64, kHeight / 2.0 + cy * 64, x, y), 1, what);
     }
     void sortByY(int index) {
-        tarnwick::engine::rendering::LayerSettings::of(game.layerDefinitions.get(), index)->set("ySort", true);
+        tarnwick::engine::rendering::LayerSettings::of(game.layers.get(), index)->set("ySort", true);
     }
     void clearWindowRed() {
         glClearColor(1, 0, 0, 1);

@@ -1,43 +1,16 @@
-// A stand-in for the application shell in the camera and render tests: the stage size, the
-// black-bar flag, the layer table, the rendering context and the stage-resize signal.
+// A stand-in for the application shell in the camera and render tests: the shared one, on a
+// stage of 1280 × 800.
 #pragma once
 
-#include <vector>
-
-#include "ecs/signals/Signal.h"
-#include "engine/services/GameServices.h"
-#include "runtime/Objects.h"
+#include "support/TestServices.h"
 
 namespace rendering_testing {
 
-class TestGame : public tarnwick::engine::GameServices {
-public:
-    int get_w() const override { return w; }
-    int get_h() const override { return h; }
-    bool get_drawBlackBars() const override { return drawBlackBars; }
-    double getUnadjustedFrameTime() const override { return unadjustedFrameTime; }
-    ecs::core::Engine* get_engine() const override { return engine; }
-    ecs::signals::Signal<int, int>* get_stageResized() override { return &stageResized; }
-    tarnwick::engine::rendering::RenderingContext* get_context() const override { return context; }
-    tarnwick::engine::rendering::SpritesheetManager* get_spritesheetManager() const override { return sheets; }
-    runtime::IntMap* get_layerDefinitions() const override { return layerDefinitions.get(); }
-
-    // The stage changes size: the signal goes out as the shell sends it at the end of a frame.
-    void resizeStage(int width, int height) {
-        w = width;
-        h = height;
-        stageResized.dispatch(w, h);
+struct TestGame : test_support::TestServices {
+    TestGame() {
+        w = 1280;
+        h = 800;
     }
-
-    int w = 1280;
-    int h = 800;
-    bool drawBlackBars = false;
-    double unadjustedFrameTime = 0;
-    ecs::core::Engine* engine = nullptr;
-    ecs::signals::Signal<int, int> stageResized;
-    tarnwick::engine::rendering::RenderingContext* context = nullptr;
-    tarnwick::engine::rendering::SpritesheetManager* sheets = nullptr;
-    runtime::Ref<runtime::IntMap> layerDefinitions;
 };
 
 }  // namespace rendering_testing

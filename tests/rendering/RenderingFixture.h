@@ -9,12 +9,14 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "GLFixture.h"
 #include "engine/rendering/RenderingContext.h"
+#include "runtime/Reflect.h"
 
 namespace rendering_testing {
 
@@ -63,6 +65,16 @@ Picture readWindow(int width, int height);
 std::filesystem::path savePicture(const std::string& name, const Picture& picture);
 // PNG bytes of a top-row-first RGBA image.
 std::vector<std::uint8_t> encodePng(int width, int height, const std::vector<std::uint8_t>& rgba);
+
+// The text of the failure the action raises, or "(nothing raised)".
+inline std::string failureText(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const runtime::Failure& failure) {
+        return runtime::toString(failure.value);
+    }
+    return "(nothing raised)";
+}
 
 // The context on the 64 x 48 test window, the engine's own assets as the asset root.
 class RenderingTest : public GLTest {

@@ -7,10 +7,10 @@
 #include "engine/core/TransformComponent.h"
 #include "engine/rendering/PixelTextComponent.h"
 #include "engine/rendering/ScrollViewSystem.h"
-#include "engine/services/GameServices.h"
 #include "platform/Stage.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
+#include "support/TestServices.h"
 
 namespace scroll_testing {
 
@@ -49,11 +49,6 @@ namespace {
 using namespace scroll_testing;
 using runtime::Ref;
 using runtime::Value;
-
-struct StageGame : GameServices {
-    platform::Stage* get_mainStage() const override { return stage; }
-    platform::Stage* stage = nullptr;
-};
 
 Ref<Collider> collider(double height) {
     auto c = Component::create<Collider>();
@@ -116,7 +111,7 @@ protected:
     }
 
     platform::Stage stage;
-    StageGame game;
+    test_support::TestServices game;
     Ref<ecs::core::Engine> engine;
     Ref<ScrollViewSystem> scroll;
     Ref<ecs::core::Entity> window;
@@ -189,7 +184,7 @@ TEST_F(ScrollViewTest, ScrollingNeedsTheHoverAndStaysWithinTheContent) {
 
 TEST(ScrollViewSystem, RemovingTheSystemStopsListening) {
     platform::Stage stage;
-    StageGame game;
+    test_support::TestServices game;
     game.stage = &stage;
     auto engine = runtime::make<ecs::core::Engine>();
     auto scroll = runtime::make<ScrollViewSystem>();

@@ -21,15 +21,6 @@ namespace {
 using namespace rendering_testing;
 using Colour = std::array<int, 4>;
 
-std::string failureText(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const runtime::Failure& failure) {
-        return runtime::toString(failure.value);
-    }
-    return "(nothing raised)";
-}
-
 // Compares every pixel whose expected colour is known: `expected` gets the pixel centre in
 // world units (origin in the window's centre, y up, one unit per pixel) and answers nothing
 // for pixels on an edge, where rasterisers may differ.

@@ -18,6 +18,7 @@
 #include "engine/services/GameServices.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
+#include "support/Values.h"
 
 namespace tarnwick::engine::rendering {
 namespace {
@@ -45,11 +46,7 @@ const char* kAtlas = R"(<TextureAtlas>
 
 std::uint32_t bits(double packed) { return std::bit_cast<std::uint32_t>(static_cast<float>(packed)); }
 
-Value record(std::initializer_list<std::pair<const char*, Value>> fields) {
-    auto r = runtime::newRecord();
-    for (const auto& [k, v] : fields) r->set(k, v);
-    return Value(r);
-}
+using test_support::record;
 
 struct Completions {
     std::vector<std::string> names;

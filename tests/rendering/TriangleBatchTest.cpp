@@ -1,7 +1,6 @@
 // The triangle batch on the offscreen GL context: what it draws, its draw calls and
 // uploads, and the untextured path.
 #include <cmath>
-#include <functional>
 
 #include "Quads.h"
 #include "RenderingFixture.h"
@@ -14,15 +13,6 @@ namespace tarnwick::engine::rendering {
 namespace {
 
 using namespace rendering_testing;
-
-std::string failureText(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const runtime::Failure& failure) {
-        return runtime::toString(failure.value);
-    }
-    return "(nothing raised)";
-}
 
 class TriangleBatchTest : public RenderingTest {
 protected:

@@ -8,6 +8,7 @@
 
 #include "engine/steering/SteeringBehavior.h"
 #include "runtime/Objects.h"
+#include "support/Values.h"
 
 namespace steering_test {
 
@@ -17,11 +18,7 @@ using namespace tarnwick::engine::steering;
 
 inline constexpr double kPi = 3.141592653589793;
 
-inline Value record(std::initializer_list<std::pair<const char*, Value>> fields) {
-    auto r = runtime::newRecord();
-    for (const auto& [k, v] : fields) r->set(k, v);
-    return Value(r);
-}
+using test_support::record;
 
 // A body of mass 1 and inertia 1 at the origin, at rest, heading 0, maxSpeed 10.
 inline SteeringInput body(Vec2 position = {}, Vec2 velocity = {}) {

@@ -24,17 +24,6 @@ protected:
         registerStandIns();
         level.inner = &game;
         level.definitions = runtime::newRecord();
-        auto entry = [](const runtime::Class& c, const char* d) {
-            auto r = runtime::newRecord();
-            r->set("c", Value(runtime::ClassValue::of(c)));
-            r->set("d", parse(d));
-            return Value(r);
-        };
-        auto def = [&](std::vector<Value> components) {
-            auto r = runtime::newRecord();
-            r->set("components", Value(runtime::newArray(std::move(components))));
-            return Value(r);
-        };
         level.definitions->set("wall", def({entry(RigidBodyComponent::staticClass(), "{}"),
                                             entry(ColliderComponent::staticClass(), "{}")}));
         level.definitions->set("guardSpot", def({entry(HotspotComponent::staticClass(), "{}")}));

@@ -37,26 +37,15 @@ void registerStandIns() {
 void TiledFixture::SetUp() {
     registerStandIns();
     game.engine = engine.get();
+    game.definitions = runtime::newRecord();
     engine->addSystem(system.get(), 17, &game);
-    auto cls = [](const runtime::Class& c) { return Value(runtime::ClassValue::of(c)); };
-    auto entry = [&](const runtime::Class& c, Value d = Value(runtime::newRecord())) {
-        auto r = runtime::newRecord();
-        r->set("c", cls(c));
-        r->set("d", d);
-        return Value(r);
-    };
-    auto def = [&](std::vector<Value> components) {
-        auto r = runtime::newRecord();
-        r->set("components", Value(runtime::newArray(std::move(components))));
-        return Value(r);
-    };
-    game.definitions->set("wall", def({entry(RigidBodyComponent::staticClass()),
-                                       entry(ColliderComponent::staticClass())}));
-    game.definitions->set("loot", def({entry(ItemComponent::staticClass(), parse(R"({"lootable": true})"))}));
+    game.definitions->set("wall", def({entry(RigidBodyComponent::staticClass(), "{}"),
+                                       entry(ColliderComponent::staticClass(), "{}")}));
+    game.definitions->set("loot", def({entry(ItemComponent::staticClass(), R"({"lootable": true})")}));
     game.definitions->set("respawningLoot",
-                          def({entry(ItemComponent::staticClass(), parse(R"({"lootable": true, "respawnable": true})"))}));
-    game.definitions->set("guardSpot", def({entry(HotspotComponent::staticClass())}));
-    game.definitions->set("prop", def({entry(SpriteComponent::staticClass(), parse(R"({"sheet": "props", "name": "crate"})"))}));
+                          def({entry(ItemComponent::staticClass(), R"({"lootable": true, "respawnable": true})")}));
+    game.definitions->set("guardSpot", def({entry(HotspotComponent::staticClass(), "{}")}));
+    game.definitions->set("prop", def({entry(SpriteComponent::staticClass(), R"({"sheet": "props", "name": "crate"})")}));
 
     root = std::filesystem::path(QUENDREL_TILED_SCRATCH) /
            testing::UnitTest::GetInstance()->current_test_info()->name();

@@ -18,13 +18,14 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/rendering/SpriteComponent.h"
-#include "engine/services/GameServices.h"
 #include "engine/tiled/TileMapSystem.h"
 #include "engine/tiled/TiledEntityCreator.h"
 #include "runtime/Assets.h"
 #include "runtime/Json.h"
 #include "runtime/Objects.h"
 #include "runtime/Trace.h"
+#include "support/Json.h"
+#include "support/TestServices.h"
 
 namespace tiled_test {
 
@@ -64,18 +65,9 @@ public:
     bool respawnable = false;
 };
 
-inline Value parse(const std::string& json) {
-    auto v = runtime::json::parse(json);
-    EXPECT_TRUE(v.has_value()) << json;
-    return v ? *v : Value();
-}
-
-struct TestGame : tarnwick::engine::GameServices {
-    Ref<runtime::Record> definitions = runtime::newRecord();
-    ecs::core::Engine* engine = nullptr;
-    runtime::Record* get_entityDefinitions() const override { return definitions.get(); }
-    ecs::core::Engine* get_engine() const override { return engine; }
-};
+using test_support::def;
+using test_support::entry;
+using test_support::parse;
 
 void registerStandIns();
 
@@ -92,7 +84,7 @@ protected:
     }
     static TransformComponent& tf(Entity* e) { return *e->get<TransformComponent>(); }
 
-    TestGame game;
+    test_support::TestServices game;
     Ref<ecs::core::Engine> engine = runtime::make<ecs::core::Engine>();
     Ref<TileMapSystem> system = runtime::make<TileMapSystem>();
     std::filesystem::path root;

@@ -6,10 +6,10 @@
 #include "engine/navigation/HotspotComponent.h"
 #include "engine/navigation/NavigationNodes.h"
 #include "engine/navigation/PathFollowerSystem.h"
+#include "engine/navigation/StepParams.h"
 #include "engine/physics/ColliderComponent.h"
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/steering/SteeringComponent.h"
-#include "engine/ai/AIValues.h"
 
 namespace tarnwick::engine::navigation {
 
@@ -19,7 +19,6 @@ using ecs::core::Entity;
 using geom::Vec2;
 using runtime::Ref;
 using runtime::Value;
-namespace v = ai::values;
 
 namespace {
 constexpr int kMaxInsertedPathNodes = 100;
@@ -27,11 +26,10 @@ constexpr int kMaxInsertedPathNodes = 100;
 
 std::optional<StepResult> PathFollowerSystem::followTarget(const Value& params, Entity*, Entity*) {
     if (!ais) return std::nullopt;
-    auto number = [&](std::string_view key, double fallback) {
-        return v::has(params, key) ? runtime::Convert<double>::from(v::get(params, key)) : fallback;
-    };
     return ai::AISystem::stepResultForNode(
-        runtime::make<FollowTargetAINode>(number("closeEnoughDistance", 0.25), number("maxDistance", 0)), false);
+        runtime::make<FollowTargetAINode>(stepNumber(params, "closeEnoughDistance", 0.25),
+                                          stepNumber(params, "maxDistance", 0)),
+        false);
 }
 
 bool PathFollowerSystem::followAINodeHandler(AINode& step, ai::AIComponentNode& aiEntry, double) {

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/ai/AIValues.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/navigation/NavigationNodes.h"
 #include "engine/navigation/PathFollowerComponent.h"
 #include "engine/navigation/PathFollowerSystem.h"
+#include "engine/navigation/StepParams.h"
 #include "engine/steering/SteeringComponent.h"
 #include "runtime/GeomValues.h"
 #include "runtime/Random.h"
@@ -25,10 +25,6 @@ using runtime::Value;
 namespace v = ai::values;
 
 namespace {
-// A number parameter; `fallback` when the params have no field of the name.
-double number(const Value& params, std::string_view key, double fallback = 0) {
-    return v::has(params, key) ? runtime::Convert<double>::from(v::get(params, key)) : fallback;
-}
 bool flag(const Value& params, std::string_view key) { return runtime::Convert<bool>::from(v::get(params, key)); }
 std::optional<Vec2> worldPosition(Entity* e) {
     auto* t = e ? e->get<core::TransformComponent>() : nullptr;
@@ -50,7 +46,7 @@ std::optional<StepResult> PathFollowerSystem::gotoCoordinates(const Value& param
     auto* follower = entity ? entity->get<PathFollowerComponent>() : nullptr;
     const Value name = v::get(params, "name");
     std::optional<Vec2> target = follower && name.isString() ? follower->rememberedLocation(name.asString()) : std::nullopt;
-    if (!target) target = Vec2{number(params, "x"), number(params, "y")};
+    if (!target) target = Vec2{stepNumber(params, "x"), stepNumber(params, "y")};
     return AISystem::stepResultForNode(runtime::make<GotoCoordinatesAINode>(target->x, target->y), false);
 }
 
@@ -61,9 +57,9 @@ std::optional<StepResult> PathFollowerSystem::gotoNearestWaypoint(const Value& p
         if (!p) return std::nullopt;
         tempVec2 = *p;
     } else {
-        tempVec2 = {number(params, "x"), number(params, "y")};
+        tempVec2 = {stepNumber(params, "x"), stepNumber(params, "y")};
     }
-    const double radius = number(params, "maxDistance", 5.0);
+    const double radius = stepNumber(params, "maxDistance", 5.0);
     AINode* node = graphNodeOf(ais->findNearestWaypointNodeInList(tempVec2, ais->waypointList, radius));
     if (!node) return std::nullopt;
     return AISystem::stepResultForNode(node, true);
@@ -72,7 +68,7 @@ std::optional<StepResult> PathFollowerSystem::gotoNearestWaypoint(const Value& p
 std::optional<StepResult> PathFollowerSystem::gotoRandomWaypoint(const Value& params, Entity*, Entity*) {
     if (!ais || params.isNull()) return std::nullopt;
     const std::vector<ai::WaypointNodeBase*> inside = ais->findAllWaypointNodesWithin(
-        number(params, "minX"), number(params, "minY"), number(params, "maxX"), number(params, "maxY"));
+        stepNumber(params, "minX"), stepNumber(params, "minY"), stepNumber(params, "maxX"), stepNumber(params, "maxY"));
     if (inside.empty()) return std::nullopt;
     return AISystem::stepResultForNode(graphNodeOf(util::ArrayUtils::pickAtRandom(inside)), true);
 }
@@ -156,7 +152,7 @@ bool PathFollowerSystem::turnInPlaceAINodeHandler(AINode& step, ai::AIComponentN
 std::optional<StepResult> PathFollowerSystem::wander(const Value& params, Entity*, Entity*) {
     if (!ais) return std::nullopt;
     return AISystem::stepResultForNode(
-        runtime::make<WanderAINode>(number(params, "strength", 1.0), number(params, "rate", 1.0)), false);
+        runtime::make<WanderAINode>(stepNumber(params, "strength", 1.0), stepNumber(params, "rate", 1.0)), false);
 }
 
 // The wander circle is the same for every wander step; the node's strength and rate are
