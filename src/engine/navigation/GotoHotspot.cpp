@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ecs/core/Engine.h"
+#include "engine/ai/AIValues.h"
 #include "engine/navigation/HotspotSystem.h"
 #include "engine/navigation/PathFollowerSystem.h"
 #include "util/ArrayUtils.h"
@@ -14,11 +15,6 @@ using runtime::Ref;
 using runtime::Value;
 
 namespace {
-
-Value field(const Value& v, std::string_view key) {
-    auto* r = v.as<runtime::Record>();
-    return r ? r->get(key) : Value();
-}
 
 bool contains(const std::vector<Entity*>& entities, const Entity* e) {
     return std::find(entities.begin(), entities.end(), e) != entities.end();
@@ -46,17 +42,18 @@ std::optional<ai::StepResult> HotspotSystem::gotoHotspot(const Value& params, En
     // Only a goer keeps the state a walk to a hotspot needs.
     auto* goer = entity ? entity->get<HotspotGoerComponent>() : nullptr;
     if (hotspots.empty() || !goer) return std::nullopt;
-    const Value flag = field(params, "hasToBeEmpty");
+    const Value flag = ai::values::get(params, "hasToBeEmpty");
     bool hasToBeEmpty = flag.isBool() && flag.asBool();
     goer->checkForOccupancy = hasToBeEmpty;
     goer->patrolling = false;
 
-    const Value name = field(params, "name");
+    const Value name = ai::values::get(params, "name");
     if (!name.isNull() && !runtime::toString(name).empty() &&
         (!hasToBeEmpty || !occupiedBySomeoneElse(*hotspots.front(), entity)))
         return nodeOf(hotspots.front());
 
-    const std::string behavior = field(params, "behavior").isString() ? field(params, "behavior").asString() : "";
+    const Value behaviorName = ai::values::get(params, "behavior");
+    const std::string behavior = behaviorName.isString() ? behaviorName.asString() : "";
     const auto candidates = [&]() -> ai::StepResult {
         std::vector<Ref<ai::AINode>> nodes;
         for (const HotspotNode* h : hotspots)

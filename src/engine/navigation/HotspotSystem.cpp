@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "ecs/core/Engine.h"
+#include "engine/ai/AIValues.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
@@ -75,11 +76,6 @@ Value AlmostAtHotspotAINode::toStep() {
 
 namespace {
 
-Value field(const Value& v, std::string_view key) {
-    auto* r = v.as<runtime::Record>();
-    return r ? r->get(key) : Value();
-}
-
 bool contains(const std::vector<Entity*>& entities, const Entity* e) {
     return std::find(entities.begin(), entities.end(), e) != entities.end();
 }
@@ -87,7 +83,7 @@ bool contains(const std::vector<Entity*>& entities, const Entity* e) {
 // True when the key holds a text that equals `value`; a missing, null or empty text matches
 // every hotspot.
 bool keeps(const Value& params, std::string_view key, const std::string& value) {
-    const Value wanted = field(params, key);
+    const Value wanted = ai::values::get(params, key);
     if (wanted.isNull()) return true;
     const std::string text = runtime::toString(wanted);
     return text.empty() || text == value;
@@ -95,7 +91,7 @@ bool keeps(const Value& params, std::string_view key, const std::string& value) 
 
 // True when the array under `key` holds `value` as one of its texts.
 bool listed(const Value& params, std::string_view key, const std::string& value) {
-    auto* list = field(params, key).as<runtime::Array>();
+    auto* list = ai::values::get(params, key).as<runtime::Array>();
     if (!list) return false;
     return std::any_of(list->items.begin(), list->items.end(),
                        [&](const Value& v) { return v.isString() && v.asString() == value; });
@@ -228,7 +224,7 @@ std::optional<double> HotspotSystem::hotSpotDynamicCost(Entity*, ai::AINode*, ai
 HotspotSystem::HotspotNodes HotspotSystem::getMatchingHotspots(const Value& params, bool onlyEnabled) {
     HotspotNodes found;
     if (!hotspotList) return found;
-    const Value id = field(params, "id");
+    const Value id = ai::values::get(params, "id");
     for (ecs::core::Node* n = hotspotList->head; n; n = n->next) {
         auto* hotspot = static_cast<HotspotNode*>(n);
         const HotspotComponent& h = *hotspot->waypoint;
@@ -398,11 +394,11 @@ void HotspotSystem::updateNode(AIDudeNode* goer, double dt) {
     if (next < plan->length() && plan->steps[next]->getClass() == &AlmostAtHotspotAINode::staticClass()) {
         auto& approach = static_cast<AlmostAtHotspotAINode&>(*plan->steps[next]);
         approach.killme = true;
-        const Value distance = field(approach.params, "distance");
+        const Value distance = ai::values::get(approach.params, "distance");
         const auto hotspotAt = firstHotspot->getPosition();
         if (!distance.isNumber() || !hotspotAt || !(geom::Vec2::distance(*hotspotAt, at) < distance.asNumber()))
             return;
-        const Value state = field(approach.params, "state");
+        const Value state = ai::values::get(approach.params, "state");
         plan->steps.erase(plan->steps.begin() + next);
         auto* goal = state.as<runtime::Record>();
         if (!goal) {
@@ -447,7 +443,7 @@ void HotspotSystem::updateNode(AIDudeNode* goer, double dt) {
 
 std::optional<ai::StepResult> HotspotSystem::almostAtHotspot(const Value& params, Entity*, Entity*) {
     Value stepParams = params;
-    const Value state = field(params, "state");
+    const Value state = ai::values::get(params, "state");
     if (state.isString()) {
         // A state that is not loaded keeps its name, so the goer can say which one it missed.
         Value loaded = state;
@@ -456,7 +452,7 @@ std::optional<ai::StepResult> HotspotSystem::almostAtHotspot(const Value& params
             if (it != ais->allAIStates->end()) loaded = Value(it->second);
         }
         auto r = runtime::newRecord();
-        r->set("distance", field(params, "distance"));
+        r->set("distance", ai::values::get(params, "distance"));
         r->set("state", loaded);
         stepParams = Value(r);
     }
