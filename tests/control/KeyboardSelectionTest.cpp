@@ -5,6 +5,7 @@
 
 #include "ControlFixture.h"
 #include "engine/control/KeyboardSelectionSystem.h"
+#include "engine/physics/ColliderComponent.h"
 #include "platform/KeyPoll.h"
 #include "runtime/Reflect.h"
 

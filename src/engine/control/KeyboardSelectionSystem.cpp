@@ -9,15 +9,6 @@
 
 namespace tarnwick::engine::control {
 
-const ecs::core::NodeClass& QuickSelectableNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<QuickSelectableNode>(
-        "tarnwick.engine.control.QuickSelectableNode",
-        {ecs::core::NodeClass::field<&QuickSelectableNode::transform>("transform"),
-         ecs::core::NodeClass::field<&QuickSelectableNode::collider>("collider"),
-         ecs::core::NodeClass::field<&QuickSelectableNode::selectable>("selectable")});
-    return cls;
-}
-
 void KeyboardSelectionSystem::init() {
     ListIteratingSystemOf::init();
     const runtime::Class* cls = runtime::findClass(clickAndSelectClassName);
@@ -29,12 +20,12 @@ void KeyboardSelectionSystem::removeFromEngine(ecs::core::Engine& e) {
     clickAndSelectSystem = nullptr;
 }
 
-void KeyboardSelectionSystem::nodeAdded(QuickSelectableNode* node) {
+void KeyboardSelectionSystem::nodeAdded(SelectableNode* node) {
     if (currentKeyIndex >= static_cast<int>(keys.size())) return;  // the keys are all handed out
     keyToEntityMap[keys[currentKeyIndex++]] = runtime::Ref<ecs::core::Entity>(node->entity);
 }
 
-void KeyboardSelectionSystem::nodeRemoved(QuickSelectableNode* node) {
+void KeyboardSelectionSystem::nodeRemoved(SelectableNode* node) {
     const int key = getQuickKeyForEntity(node->entity);
     if (key != -1) keyToEntityMap.erase(key);
 }

@@ -4,7 +4,8 @@
 // system, Shift making it additive, and Tab steps the selection to the next selectable
 // entity. A held key acts once: the next selection by key needs every such key let go first.
 // Priority 11, like the click-and-select system, which it finds by class name and calls by
-// method name (`toggleSelection`, `selectNext`); without one the keys do nothing.
+// method name (`toggleSelection`, `selectNext`); without one the keys do nothing. It walks the
+// selection system's own node class.
 #pragma once
 
 #include <map>
@@ -12,26 +13,12 @@
 #include <vector>
 
 #include "ecs/core/Entity.h"
-#include "ecs/core/Node.h"
 #include "ecs/tools/ListIteratingSystem.h"
-#include "engine/control/SelectableComponent.h"
-#include "engine/physics/ColliderComponent.h"
-
-namespace tarnwick::engine::core {
-class TransformComponent;
-}
+#include "engine/control/ClickAndSelectSystem.h"
 
 namespace tarnwick::engine::control {
 
-// A selectable entity as the selection systems see it.
-struct QuickSelectableNode : ecs::core::Node {
-    core::TransformComponent* transform = nullptr;
-    physics::ColliderComponent* collider = nullptr;
-    SelectableComponent* selectable = nullptr;
-    static const ecs::core::NodeClass& nodeClass();
-};
-
-class KeyboardSelectionSystem : public ecs::tools::ListIteratingSystemOf<QuickSelectableNode> {
+class KeyboardSelectionSystem : public ecs::tools::ListIteratingSystemOf<SelectableNode> {
     QUENDREL_CLASS(KeyboardSelectionSystem)
 public:
     static inline std::string clickAndSelectClassName = "tarnwick.engine.control.ClickAndSelectSystem";
@@ -40,8 +27,8 @@ public:
     void update(double time) override;
     void init() override;
     int getSystemPriority() override { return 11; }
-    void nodeAdded(QuickSelectableNode* node) override;
-    void nodeRemoved(QuickSelectableNode* node) override;
+    void nodeAdded(SelectableNode* node) override;
+    void nodeRemoved(SelectableNode* node) override;
 
     // The key code that stands for the entity, or -1.
     virtual int getQuickKeyForEntity(ecs::core::Entity* entity);
