@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes the small test level under assets/maps/testlevel/: a Tiled JSON map (testlevel.json)
-with a floor, walls with a door-shaped gap, a few objects and an image layer, and its tileset
-and overlay images, cut from the generated tile atlas (assets/spritesheets/tiles.png).
+with a floor, walls with a door-shaped gap, a few objects (the guard's post and patrol among
+them) and an image layer, and its tileset and overlay images, cut from the generated tile
+atlas (assets/spritesheets/tiles.png).
 
 Run from the repository root: /usr/bin/python3 scripts/make_test_level.py
 """
@@ -73,12 +74,19 @@ def level():
         obj(4, name="ramp", x=4 * TILE, y=7 * TILE,
             polygon=[{"x": 0, "y": 0}, {"x": TILE, "y": 0}, {"x": 0, "y": -TILE // 2}]),
         obj(5, name="crate", gid=2, x=8 * TILE, y=7 * TILE, width=TILE, height=TILE),
+        # The guard's round, in name order: one post on this side of the door, two beyond it.
+        obj(6, name="patrolA", x=1.5 * TILE, y=1.5 * TILE, properties={"entityDefinition": "guardSpot",
+            "group": "guardPatrol"}),
+        obj(7, name="patrolB", x=9.5 * TILE, y=2.5 * TILE, properties={"entityDefinition": "guardSpot",
+            "group": "guardPatrol"}),
+        obj(8, name="patrolC", x=9.5 * TILE, y=6.5 * TILE, properties={"entityDefinition": "guardSpot",
+            "group": "guardPatrol"}),
     ]
     layer = lambda name, data, **kw: dict({"type": "tilelayer", "name": name, "visible": True, "opacity": 1,
                                            "x": 0, "y": 0, "width": W, "height": H, "data": data}, **kw)
     return {
         "version": 1, "tiledversion": "1.1.5", "orientation": "orthogonal", "renderorder": "right-down",
-        "width": W, "height": H, "tilewidth": TILE, "tileheight": TILE, "nextobjectid": 6,
+        "width": W, "height": H, "tilewidth": TILE, "tileheight": TILE, "nextobjectid": 9,
         "tilesets": [tileset],
         "layers": [
             layer("floor", floor),

@@ -1,8 +1,11 @@
 // The AI states: what a character can be doing. A character takes the first state of its
 // brain whose conditions pass; the steps become its plan.
 //
-// "gotoWaypoint" walks to the waypoint entity of the given name over the level's graph.
-var post = {name: "gotoWaypoint", params: {waypoint: "guardPost"}};
+// "gotoHotspot" walks over the level's graph to the hotspot of the given name, or on along
+// the hotspots of a group: with behavior "patrolBackAndForth", from the post the character
+// stands at to the next one in name order, turning at either end (the first time, to the
+// nearest post of the group).
+var post = {name: "gotoHotspot", params: {name: "guardPost"}};
 [
     // The alarm is up: hold the post.
     {
@@ -15,21 +18,17 @@ var post = {name: "gotoWaypoint", params: {waypoint: "guardPost"}};
         name: "investigate",
         conditions: [{name: "flagSet", params: {name: "suspicious"}}],
         steps: [
-            {name: "gotoWaypoint", params: {waypoint: "patrolC"}},
-            {name: "gotoWaypoint", params: {waypoint: "patrolA"}}
+            {name: "gotoHotspot", params: {name: "patrolC"}},
+            {name: "gotoHotspot", params: {name: "patrolA"}}
         ],
         maxDuration: 8
     },
-    // The round: A, B, C and back; an interrupted round is taken up where it stopped.
+    // The round: A, B, C and back, one post at a time, each chosen when the last is reached;
+    // an interrupted walk to a post is taken up where it stopped.
     {
         name: "patrol",
         conditions: [{name: "flagSet", params: {name: "onDuty"}}],
-        steps: [
-            {name: "gotoWaypoint", params: {waypoint: "patrolA"}},
-            {name: "gotoWaypoint", params: {waypoint: "patrolB"}},
-            {name: "gotoWaypoint", params: {waypoint: "patrolC"}},
-            {name: "gotoWaypoint", params: {waypoint: "patrolB"}}
-        ],
+        steps: [{name: "gotoHotspot", params: {group: "guardPatrol", behavior: "patrolBackAndForth"}}],
         retainPlan: true
     }
 ]

@@ -3,6 +3,7 @@
 // out, takes its round up again where it stopped, and holds its post once the alarm is up.
 #include "TestSteps.h"
 
+#include <algorithm>
 #include <map>
 
 #include "runtime/Assets.h"
@@ -25,11 +26,25 @@ protected:
         hearing->audio = &hooks;
         engine->addSystem(hearing.get(), hearing->getSystemPriority(), &game);
         hearing->init();
-        // The level's walking step: to a waypoint entity by name.
-        ai->registerStepHandler("gotoWaypoint", [this](const Value& p, Entity*, Entity*) -> std::optional<StepResult> {
-            Entity* w = engine->getEntityByName(runtime::toString(runtime::getField(p, "waypoint")));
-            if (!w) return std::nullopt;
-            return AISystem::stepResultForNode(nodeOf(w));
+        // The level's hotspot step on the square: a name is the waypoint of that name; the group
+        // "guardPatrol" is the round patrolA, patrolB, patrolC, walked back and forth from the
+        // post the guard stands at (from elsewhere: to the best post of the round).
+        ai->registerStepHandler("gotoHotspot", [this](const Value& p, Entity* e, Entity*) -> std::optional<StepResult> {
+            if (const Value name = runtime::getField(p, "name"); !name.isNull()) {
+                Entity* w = engine->getEntityByName(runtime::toString(name));
+                if (!w) return std::nullopt;
+                return AISystem::stepResultForNode(nodeOf(w));
+            }
+            if (runtime::getField(p, "group") != Value("guardPatrol") ||
+                runtime::getField(p, "behavior") != Value("patrolBackAndForth"))
+                return std::nullopt;
+            std::vector<Ref<AINode>> round;
+            for (const char* post : {"patrolA", "patrolB", "patrolC"}) round.emplace_back(node(post));
+            const auto at = std::find(round.begin(), round.end(), aiOf(e).currentNode);
+            if (at == round.end()) return AISystem::stepResultForNodes(std::move(round));
+            const auto k = at - round.begin();
+            if (k == 0 || k == 2) returning = k == 2;
+            return AISystem::stepResultForNode(round[static_cast<std::size_t>(returning ? k - 1 : k + 1)]);
         });
         runtime::trace::Capture trace;
         ai->loadAIStates("assets/ai/States.hx");
@@ -73,6 +88,7 @@ protected:
     Entity* window = nullptr;
     std::vector<std::string> states;
     std::string last;
+    bool returning = false;  // on the way back from patrolC
 };
 
 TEST_F(GuardTest, PatrolsHearsGlassBreakAndHoldsThePostOnAlarm) {
@@ -88,10 +104,12 @@ TEST_F(GuardTest, PatrolsHearsGlassBreakAndHoldsThePostOnAlarm) {
 
     run(20);
     EXPECT_EQ(sequence(states), "patrol");
-    // One waypoint per AI update; a finished round is solved again from where the guard stands.
-    EXPECT_EQ(sequence(walked), "patrolA patrolB patrolC patrolB patrolB patrolA patrolB patrolC patrolB");
-    run(5);  // mid-round, between A and B
-    sequence(walked);
+    // One waypoint per AI update; each walk to the next post of the round is solved once the
+    // last is reached, from where the guard stands (so each post is walked twice).
+    EXPECT_EQ(sequence(walked), "patrolA patrolB patrolB patrolC patrolC patrolB patrolB patrolA patrolA");
+    run(3);  // mid-walk, between B and C
+    EXPECT_EQ(sequence(walked), "patrolB patrolB");
+    EXPECT_EQ(names(aiOf(guard).currentPlan.get()), "patrolC");
 
     glass.shouldTriggerAIEvent = true;
     hooks.soundPlayed.dispatch(window, &glass);
@@ -101,11 +119,14 @@ TEST_F(GuardTest, PatrolsHearsGlassBreakAndHoldsThePostOnAlarm) {
     run(180);  // the timed flag runs out after 3 seconds: the round resumes
     EXPECT_FALSE(aiOf(guard).isFlagSet("suspicious"));
     EXPECT_EQ(sequence(states), "patrol");
-    // The interrupted step still ran; the investigation goes to C (past the post) and back to
-    // A, over and over; then the rest of the interrupted round (C, B), then new rounds.
+    // The investigation sets out from where the guard stands (B), goes to C (past the post) and
+    // back to A, over and over; then the rest of the interrupted walk (C), and on from there: back to
+    // B and A, then the round again.
     const std::string path = sequence(walked);
     EXPECT_EQ(path.rfind("patrolB patrolC guardPost patrolA patrolA guardPost patrolC", 0), 0u) << path;
-    EXPECT_NE(path.find("guardPost patrolA patrolC patrolB patrolB patrolA patrolB patrolC"), std::string::npos) << path;
+    EXPECT_NE(path.find("guardPost patrolA patrolC patrolC patrolB patrolB patrolA patrolA patrolB patrolB patrolC"),
+              std::string::npos)
+        << path;
     EXPECT_EQ(aiOf(guard).getState("patrol")->get("retainPlan"), Value(true));
 
     ai->setGlobalFlag("alarm");

@@ -13,6 +13,7 @@
 #include "engine/control/SelectableComponent.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/navigation/HotspotComponent.h"
+#include "engine/navigation/HotspotGoerComponent.h"
 #include "engine/navigation/HotspotSystem.h"
 #include "engine/navigation/PathFollowerComponent.h"
 #include "engine/navigation/PathFollowerSystem.h"
@@ -50,6 +51,7 @@ import tarnwick.engine.control.SelectableComponent;
 import tarnwick.engine.ai.AIComponent;
 import tarnwick.engine.steering.SteeringComponent;
 import tarnwick.engine.navigation.HotspotComponent;
+import tarnwick.engine.navigation.HotspotGoerComponent;
 import tarnwick.engine.navigation.PathFollowerComponent;
 var wall = {components: [
     {c: RigidBodyComponent, d: {isDynamic: false}},
@@ -72,6 +74,7 @@ var guard = {name: "guard", components: [
     {c: ColliderComponent, d: {radius: 0.3, collisionGroup: 2, collidesWith: [1, 2, 16], senses: [32, 64]}},
     {c: SteeringComponent},
     {c: PathFollowerComponent},
+    {c: HotspotGoerComponent},
     {c: AIComponent, d: {brain: "guard"}}
 ]};
 var crew = {name: "crew", components: [
@@ -155,7 +158,8 @@ TestLevelScene::ComponentClasses TestLevelScene::getComponents() {
     return {&te::physics::ColliderComponent::staticClass(), &te::physics::RigidBodyComponent::staticClass(),
             &te::ai::AIComponent::staticClass(), &te::control::ClickableComponent::staticClass(),
             &te::control::SelectableComponent::staticClass(), &te::steering::SteeringComponent::staticClass(),
-            &te::navigation::HotspotComponent::staticClass(), &te::navigation::PathFollowerComponent::staticClass()};
+            &te::navigation::HotspotComponent::staticClass(), &te::navigation::HotspotGoerComponent::staticClass(),
+            &te::navigation::PathFollowerComponent::staticClass()};
 }
 
 void TestLevelScene::loadAssets() {
@@ -181,27 +185,8 @@ void TestLevelScene::createEntities() {
 }
 
 // The AI files once every system's init has registered its steps, before the characters
-// take their brains. The files name the waypoints of "gotoWaypoint": here a name stands for
-// the plain waypoint nearest to the patrol point or hotspot of that name.
+// take their brains.
 void TestLevelScene::preCreateEntities() {
-    auto* planner = engine->getSystem<te::ai::AISystem>();
-    auto* hotspots = engine->getSystem<te::navigation::HotspotSystem>();
-    planner->registerStepHandler(
-        "gotoWaypoint", [planner, hotspots](const Value& params, Entity*, Entity*) -> std::optional<te::ai::StepResult> {
-            const Value name = params.isNull() ? Value() : runtime::getField(params, "waypoint");
-            if (!name.isString()) return std::nullopt;
-            std::optional<geom::Vec2> place;
-            for (const auto& [point, at] : patrol)
-                if (name.asString() == point) place = at;
-            auto criteria = runtime::newRecord();
-            criteria->set("name", name);
-            if (const auto found = hotspots->getMatchingHotspots(Value(criteria), true); !place && !found.empty())
-                place = found.front()->transform->get_position();
-            static const std::vector<const runtime::Class*> notHotspots{&te::navigation::HotspotAINode::staticClass()};
-            auto* waypoint = place ? planner->findNearestWaypointNode(*place, 1.0, &notHotspots) : nullptr;
-            if (!waypoint) return std::nullopt;
-            return te::ai::AISystem::stepResultForNode(waypoint->waypointComponent()->aiNode.get());
-        });
     loadAI({"assets/ai/States.hx"}, {"assets/ai/Reactions.hx"}, {"assets/ai/Brains.hx"});
 }
 

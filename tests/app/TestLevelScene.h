@@ -8,8 +8,6 @@
 // `layerDefinitions`); the scene loads its own entity definitions into the game's table.
 #pragma once
 
-#include <utility>
-
 #include "ecs/core/Entity.h"
 #include "engine/Scene.h"
 #include "geom/Vec2.h"
@@ -31,10 +29,6 @@ class TestLevelScene : public tarnwick::engine::Scene {
 public:
     static constexpr double pixelsPerUnit = 26;  // the camera's zoom: the 12 × 9 level fits 320 × 240
     static constexpr geom::Vec2 crewStart{4.5, -6.5};
-    // The guard's round (the guard brain's "patrolA" to "patrolC"); the guard starts at the
-    // map's own "guardPost" hotspot.
-    static constexpr std::pair<const char*, geom::Vec2> patrol[3] = {
-        {"patrolA", {1.5, -1.5}}, {"patrolB", {9.5, -2.5}}, {"patrolC", {9.5, -6.5}}};
 
     Systems getSystems() override;
     ComponentClasses getComponents() override;

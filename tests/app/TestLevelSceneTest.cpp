@@ -11,6 +11,7 @@
 #include "engine/ai/AIComponent.h"
 #include "engine/control/SelectableComponent.h"
 #include "engine/core/TransformComponent.h"
+#include "engine/navigation/HotspotGoerComponent.h"
 #include "engine/tiled/TileMap.h"
 #include "RenderScene.h"
 #include "runtime/Trace.h"
@@ -74,18 +75,23 @@ TEST_F(TestLevelSceneTest, TheGuardPatrolsTheCrewIsSelectedAndSentAndTheLevelIsD
     const Vec2 target{9, -3.5};  // in the room beyond the door
     clickAt(target, SDL_BUTTON_RIGHT);
     EXPECT_TRUE(selectable->selected) << "sending keeps the selection";
-    // The round leads through the door to the far room and back, again and again.
+    // The round leads from post to post through the door to the far room and back.
     auto* guard = level().guard->get<tarnwick::engine::ai::AIComponent>();
+    auto* goer = level().guard->get<tarnwick::engine::navigation::HotspotGoerComponent>();
     int crossings = 0;
     bool beyondTheDoor = false;
     std::set<std::string> states;
-    for (int i = 0; i < 600; ++i) {
+    std::string arrivals;
+    for (int i = 0; i < 1200; ++i) {
         frameAfter(16);
         const bool beyond = at(level().guard).x > 6.5;
         crossings += beyond != beyondTheDoor;
         beyondTheDoor = beyond;
         if (const std::string state = guard->currentStateName.value_or(""); !state.empty()) states.insert(state);
+        const std::string post = goer->previousHotspot ? goer->previousHotspot->name : "";
+        if (!post.empty() && !arrivals.ends_with(post)) arrivals += (arrivals.empty() ? "" : " ") + post;
     }
+    EXPECT_EQ(arrivals, "patrolA patrolB patrolC patrolB patrolA") << "the posts, there and back";
     EXPECT_GE(crossings, 2) << "through the door and back";
     EXPECT_LT((at(level().crew) - target).length(), 0.5) << "walked through the door: " << at(level().crew).toString();
     EXPECT_EQ(states, std::set<std::string>{"patrol"}) << "the guard brain's round, nothing else";

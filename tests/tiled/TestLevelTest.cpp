@@ -56,14 +56,21 @@ TEST_F(TestLevel, LoadsIntoItsEntitiesAndDraws) {
     const auto shapes = map->combinedWallCollider->get<ColliderComponent>()->shapes.size();
     EXPECT_LT(shapes, 43u);
     EXPECT_EQ(shapes, 7u);  // two rows, three columns (one split by the door), two row pieces
-    ASSERT_EQ(map->objects.size(), 5u);
-    EXPECT_EQ(map->objects[0]->name, "crate");  // topdown: reversed
-    EXPECT_TRUE(map->objects[0]->has<SpriteComponent>());
-    auto* post = static_cast<HotspotComponent*>(map->objects[4]->get(HotspotComponent::staticClass()));
+    ASSERT_EQ(map->objects.size(), 8u);
+    // Topdown: reversed, the patrol's hotspots first.
+    for (const auto& [i, name] : {std::pair{0, "patrolC"}, {1, "patrolB"}, {2, "patrolA"}}) {
+        auto* hotspot = static_cast<HotspotComponent*>(map->objects[i]->get(HotspotComponent::staticClass()));
+        ASSERT_TRUE(hotspot) << name;
+        EXPECT_EQ(hotspot->name, name);
+        EXPECT_EQ(hotspot->group, "guardPatrol");
+    }
+    EXPECT_EQ(map->objects[3]->name, "crate");
+    EXPECT_TRUE(map->objects[3]->has<SpriteComponent>());
+    auto* post = static_cast<HotspotComponent*>(map->objects[7]->get(HotspotComponent::staticClass()));
     ASSERT_TRUE(post);
     EXPECT_EQ(post->category, "guard");
     EXPECT_EQ(post->facing, 90);
-    EXPECT_EQ(map->objects[2]->get<ColliderComponent>()->get_radius(), 0.25);  // the pillar
+    EXPECT_EQ(map->objects[5]->get<ColliderComponent>()->get_radius(), 0.25);  // the pillar
     ASSERT_EQ(map->images.size(), 1u);
     ASSERT_TRUE(sheets->getSheet("testlevel_tiles"));
     ASSERT_TRUE(sheets->getSheet("testlevel_overlay"));
