@@ -267,8 +267,12 @@ TEST(KitConformance, KitUnitsOnBothSidesOfTheScale) {
     b->addShape(runtime::make<Circle>(64.0).get());
     const double mass = std::numbers::pi * 64 * 64;
     EXPECT_NEAR(b->mass(), mass, 1e-6) << "density × area in kit units";
+    EXPECT_NEAR(b->inertia(), mass * 64 * 64 / 2, 1e-3) << "a disc's m r² / 2 in kit units";
     b->setSpace(space.get());
     EXPECT_EQ(b->position(), Vec2(128, 256)) << "a written position reads back exactly";
+    b->applyAngularImpulse(b->inertia() * 2);
+    EXPECT_NEAR(b->angularVel(), 2, 1e-3) << "the kit's inertia is the one its angular impulses meet";
+    b->setAngularVel(0);
     b->applyImpulse({mass * 128, 0});
     EXPECT_NEAR(b->velocity().x, 128, 1e-3);
     space->step(0.5);

@@ -43,17 +43,6 @@ Ref<MovementModeDefinition> mergedMode(const MovementModeDefinition& base, const
     return mode;
 }
 
-// The kit moment of inertia of the body about its origin: each shape as a disc of its own
-// area and mass at its centre of mass (exact for circles, the characters' shape).
-double inertiaOf(const physics::kit::Body& body) {
-    double inertia = 0;
-    for (const Ref<physics::kit::Shape>& s : body.shapes()) {
-        const double area = s->area();
-        const double mass = s->material().density * area;
-        inertia += mass * (area / (2 * kPi) + s->localCOM().lengthSq());
-    }
-    return inertia;
-}
 }  // namespace
 
 MovementModeDefinition& SteeringComponent::walkDefaults() {
@@ -290,7 +279,7 @@ SteeringInput& SteeringComponent::getSteeringInput(double time) {
     in.rotation = wrapSteeringAngle(body.rotation() - kPi / 2);
     in.angularVelocity = body.angularVel();
     in.mass = body.mass();
-    in.inertia = inertiaOf(body);
+    in.inertia = body.inertia();
     in.maxSpeed = currentModeDef->maxSpeed;
     in.maxAngularSpeed = currentModeDef->maxAngularSpeed;
     in.time = time;

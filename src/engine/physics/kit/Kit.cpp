@@ -14,6 +14,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <numbers>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -451,6 +452,15 @@ double Body::mass() const {
     double m = 0;
     for (const Ref<Shape>& s : shapes_) m += s->material().density * s->area();
     return m;
+}
+
+double Body::inertia() const {
+    double inertia = 0;
+    for (const Ref<Shape>& s : shapes_) {
+        const double area = s->area();
+        inertia += s->material().density * area * (area / (2 * std::numbers::pi) + s->localCOM().lengthSq());
+    }
+    return inertia;
 }
 
 void Body::scaleShapes(double sx, double sy) {

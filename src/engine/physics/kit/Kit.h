@@ -246,6 +246,9 @@ public:
 
     // Σ density × area of the shapes (kit units); 0 without shapes.
     double mass() const;
+    // The moment of inertia about the body's origin (kit units), each shape taken as a disc of
+    // its own area and mass at its centre of mass (exact for circles); 0 without shapes.
+    double inertia() const;
     void scaleShapes(double sx, double sy);
     bool isBullet() const noexcept { return bullet_; }
     void setBullet(bool on);
