@@ -7,7 +7,7 @@
 #include "engine/ai/AISystem.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/physics/ColliderComponent.h"
-#include "engine/physics/CollisionCategories.h"
+#include "heist/tables/CollisionCategories.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
 #include "support/TestServices.h"

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "engine/core/CoreClasses.h"
-#include "engine/rendering/RenderingContext.h"
-#include "engine/rendering/SpriteComponent.h"
+#include "engine/rendering/gpu/RenderingContext.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
 #include "platform/Application.h"
 #include "runtime/Assets.h"
 #include "support/TestServices.h"

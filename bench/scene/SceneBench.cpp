@@ -18,7 +18,7 @@
 #include "ecs/core/Engine.h"
 #include "engine/Game.h"
 #include "engine/core/TransformComponent.h"
-#include "engine/rendering/LayerSettings.h"
+#include "engine/rendering/layers/LayerSettings.h"
 #include "engine/steering/SteeringComponent.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"

@@ -2,7 +2,7 @@
 
 #include "engine/EntityDefinitionsLoader.h"
 #include "engine/audio/AudioAssetManager.h"
-#include "heist/CollisionCategoryDefinitions.h"
+#include "heist/tables/CollisionCategoryDefinitions.h"
 #include "heist/TheQuendrelCrashDumper.h"
 #include "heist/ai/VeskerMapHandler.h"
 #include "heist/navigation/EntranceComponent.h"

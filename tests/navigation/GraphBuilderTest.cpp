@@ -1,7 +1,7 @@
 // The waypoint graph builder on the fixture level: waypoints on the free cells, arcs between
 // neighbours, through doors, and the graph following static obstacles added and removed.
 #include "NavigationFixture.h"
-#include "heist/CollisionCategoryDefinitions.h"
+#include "heist/tables/CollisionCategoryDefinitions.h"
 
 namespace navigation_test {
 namespace {

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "PhysicsFixture.h"
-#include "engine/rendering/CameraSystem.h"
+#include "engine/rendering/cameras/CameraSystem.h"
 #include "runtime/Trace.h"
 
 namespace physics_test {

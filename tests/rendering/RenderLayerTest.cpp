@@ -4,13 +4,13 @@
 
 #include "RenderScene.h"
 #include "engine/core/TransformComponent.h"
-#include "engine/rendering/CameraComponent.h"
-#include "engine/rendering/FrameBuffer.h"
-#include "engine/rendering/Layer.h"
-#include "engine/rendering/LayerSettings.h"
-#include "engine/rendering/RenderSystem.h"
-#include "engine/rendering/SpriteBatch.h"
-#include "engine/rendering/SpriteComponent.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/gpu/FrameBuffer.h"
+#include "engine/rendering/layers/Layer.h"
+#include "engine/rendering/layers/LayerSettings.h"
+#include "engine/rendering/layers/RenderSystem.h"
+#include "engine/rendering/gpu/SpriteBatch.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
 
 using namespace rendering_testing;
 using ecs::core::Entity;

@@ -17,8 +17,8 @@
 #include "RenderTestGame.h"
 #include "ecs/Ecs.h"
 #include "platform/Application.h"
-#include "engine/rendering/RenderingContext.h"
-#include "engine/rendering/SpritesheetManager.h"
+#include "engine/rendering/gpu/RenderingContext.h"
+#include "engine/rendering/sprites/SpritesheetManager.h"
 #include "platform/Clock.h"
 
 namespace tarnwick::engine::rendering {

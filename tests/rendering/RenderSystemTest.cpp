@@ -7,15 +7,15 @@
 
 #include "RenderScene.h"
 #include "engine/core/TransformComponent.h"
-#include "engine/rendering/CameraComponent.h"
-#include "engine/rendering/CameraSystem.h"
-#include "engine/rendering/FrameBuffer.h"
-#include "engine/rendering/Layer.h"
-#include "engine/rendering/LayerSettings.h"
-#include "engine/rendering/LightmapLightingSystem.h"
-#include "engine/rendering/RenderSystem.h"
-#include "engine/rendering/SpriteComponent.h"
-#include "engine/rendering/Texture.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
+#include "engine/rendering/gpu/FrameBuffer.h"
+#include "engine/rendering/layers/Layer.h"
+#include "engine/rendering/layers/LayerSettings.h"
+#include "engine/rendering/layers/LightmapLightingSystem.h"
+#include "engine/rendering/layers/RenderSystem.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
+#include "engine/rendering/gpu/Texture.h"
 
 using namespace rendering_testing;
 using ecs::core::Entity;

@@ -4,7 +4,7 @@
 
 #include "engine/core/GarbageCollectorSystem.h"
 #include "engine/core/GarbageComponent.h"
-#include "engine/physics/CollisionCategories.h"
+#include "heist/tables/CollisionCategories.h"
 #include "engine/steering/CollisionAvoidanceBehavior.h"
 #include "physics/PhysicsFixture.h"
 

@@ -1,7 +1,7 @@
 // The feelers of the wall and obstacle avoidance against walls in a real physics world.
 #include <cmath>
 
-#include "engine/physics/CollisionCategories.h"
+#include "heist/tables/CollisionCategories.h"
 #include "engine/steering/WallAndObstacleAvoidanceBehavior.h"
 #include "physics/PhysicsFixture.h"
 

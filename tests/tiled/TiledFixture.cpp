@@ -1,6 +1,6 @@
 #include "tiled/TiledFixture.h"
 
-#include "engine/rendering/SpriteComponent.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
 
 namespace tiled_test {
 

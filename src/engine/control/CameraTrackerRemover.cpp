@@ -3,7 +3,7 @@
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
 #include "engine/control/PointerDragSystem.h"
-#include "engine/rendering/CameraComponent.h"
+#include "engine/rendering/cameras/CameraComponent.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::control {

@@ -1,8 +1,8 @@
 #include "engine/control/PointerSystem.h"
 
 #include "ecs/core/Engine.h"
-#include "engine/rendering/CameraComponent.h"
-#include "engine/rendering/CameraSystem.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/services/GameServices.h"
 #include "platform/KeyCodes.h"
 #include "platform/KeyPoll.h"

@@ -1,6 +1,6 @@
 #include "engine/control/PointerTrackerComponent.h"
 
-#include "engine/rendering/CameraComponent.h"
+#include "engine/rendering/cameras/CameraComponent.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::control {

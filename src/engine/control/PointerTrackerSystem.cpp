@@ -3,7 +3,7 @@
 #include "ecs/core/Engine.h"
 #include "engine/control/PointerSystem.h"
 #include "engine/core/TransformComponent.h"
-#include "engine/rendering/CameraComponent.h"
+#include "engine/rendering/cameras/CameraComponent.h"
 #include "platform/Multitouch.h"
 #include "runtime/Reflect.h"
 

@@ -2,8 +2,8 @@
 
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
-#include "engine/rendering/CameraComponent.h"
-#include "engine/rendering/CameraSystem.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
 
 namespace tarnwick::engine::movement {
 

@@ -1,6 +1,6 @@
 #include "engine/movement/ShakeComponent.h"
 
-#include "engine/rendering/CameraComponent.h"
+#include "engine/rendering/cameras/CameraComponent.h"
 #include "runtime/GeomValues.h"
 
 namespace tarnwick::engine::movement {

@@ -10,8 +10,8 @@
 #include "engine/core/TransformComponent.h"
 #include "engine/physics/ColliderComponent.h"
 #include "engine/physics/RigidBodyComponent.h"
-#include "engine/rendering/CameraComponent.h"
-#include "engine/rendering/CameraSystem.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::physics {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ecs/core/Engine.h"
-#include "engine/rendering/SpritesheetManager.h"
+#include "engine/rendering/sprites/SpritesheetManager.h"
 #include "engine/services/GameServices.h"
 #include "engine/tiled/MapValues.h"
 #include "engine/tiled/TMXParser.h"

@@ -8,7 +8,7 @@
 
 #include "engine/core/TransformComponent.h"
 #include "engine/physics/ColliderComponent.h"
-#include "engine/rendering/SpriteComponent.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/tiled/MapValues.h"
 #include "engine/tiled/TiledEntityCreator.h"
 

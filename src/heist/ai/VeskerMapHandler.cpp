@@ -7,7 +7,7 @@
 #include "engine/ai/AIWaypointNode.h"
 #include "engine/navigation/HotspotComponent.h"
 #include "engine/physics/ColliderComponent.h"
-#include "engine/physics/CollisionCategories.h"
+#include "heist/tables/CollisionCategories.h"
 #include "engine/physics/PhysicsNode.h"
 #include "engine/physics/RigidBodyComponent.h"
 #include "heist/navigation/EntranceComponent.h"

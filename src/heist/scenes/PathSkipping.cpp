@@ -2,7 +2,7 @@
 
 #include "engine/navigation/HotspotComponent.h"
 #include "engine/navigation/NavigationNodes.h"
-#include "engine/physics/CollisionCategories.h"
+#include "heist/tables/CollisionCategories.h"
 #include "heist/navigation/EntranceComponent.h"
 #include "runtime/Reflect.h"
 

@@ -1,6 +1,6 @@
-#include "heist/CollisionCategoryDefinitions.h"
+#include "heist/tables/CollisionCategoryDefinitions.h"
 
-#include "engine/physics/CollisionCategories.h"
+#include "heist/tables/CollisionCategories.h"
 
 namespace vesker {
 

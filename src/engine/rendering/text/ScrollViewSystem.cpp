@@ -1,0 +1,176 @@
+#include "engine/rendering/text/ScrollViewSystem.h"
+
+#include <cmath>
+
+#include "ecs/core/Engine.h"
+#include "ecs/core/Entity.h"
+#include "engine/services/GameServices.h"
+#include "runtime/Objects.h"
+#include "runtime/Reflect.h"
+
+namespace tarnwick::engine::rendering {
+
+using runtime::Value;
+
+QUENDREL_DEFINE_CLASS(ScrollViewParentComponent, "tarnwick.engine.rendering.ScrollViewParentComponent",
+                      &Component::staticClass(), [](runtime::ClassBuilder<ScrollViewParentComponent>& b) {
+                          using T = ScrollViewParentComponent;
+                          b.field("isActive", &T::isActive);
+                          b.field("offset", &T::offset);
+                          b.field("contentHeight", &T::contentHeight);
+                          b.field("height", &T::height);
+                          b.field("childHeight", &T::childHeight);
+                          b.constructor(componentConstructor<T>());
+                      })
+
+QUENDREL_DEFINE_CLASS(ScrollViewElementComponent, "tarnwick.engine.rendering.ScrollViewElementComponent",
+                      &Component::staticClass(), [](runtime::ClassBuilder<ScrollViewElementComponent>& b) {
+                          using T = ScrollViewElementComponent;
+                          b.field("parent", &T::parent);
+                          b.constructor(componentConstructor<T>());
+                      })
+
+std::string ScrollViewElementComponent::toString() const {
+    return "ScrollViewElement - " + (parent ? parent->toString() : std::string("null"));
+}
+
+const ecs::core::NodeClass& ScrollParentNode::nodeClass() {
+    static const auto cls = ecs::core::NodeClass::make<ScrollParentNode>(
+        "tarnwick.engine.rendering.ScrollParentNode",
+        {ecs::core::NodeClass::field<&ScrollParentNode::transform>("transform"),
+         ecs::core::NodeClass::field<&ScrollParentNode::scrollView>("scrollView")});
+    return cls;
+}
+
+QUENDREL_DEFINE_CLASS(ScrollViewSystem, "tarnwick.engine.rendering.ScrollViewSystem",
+                      &ecs::tools::ListIteratingSystem::staticClass(), [](runtime::ClassBuilder<ScrollViewSystem>& b) {
+                          using T = ScrollViewSystem;
+                          b.field("currentDelta", &T::currentDelta);
+                          b.field("keyScrollSpeed", &T::keyScrollSpeed);
+                          b.field("mouseScrollSpeed", &T::mouseScrollSpeed);
+                          b.constructor([](runtime::Args) { return runtime::make<T>(); });
+                      })
+
+namespace {
+
+Component* byName(ecs::core::Entity& entity, const std::string& className) {
+    const runtime::Class* cls = runtime::Registry::instance().findClass(className);
+    return cls ? entity.get(*cls) : nullptr;
+}
+
+constexpr int KEY_UP = 38;
+constexpr int KEY_DOWN = 40;
+
+}  // namespace
+
+double ScrollViewSystem::colliderHeight(ecs::core::Entity& entity) {
+    Component* collider = byName(entity, colliderClassName);
+    if (!collider) return 0;
+    const Value c(collider);
+    return std::abs(runtime::toNumber(runtime::getProperty(c, "maxY")) -
+                    runtime::toNumber(runtime::getProperty(c, "minY")));
+}
+
+bool ScrollViewSystem::complete(ecs::core::Entity& entity) {
+    return byName(entity, colliderClassName) && byName(entity, rigidBodyClassName) &&
+           byName(entity, clickableClassName);
+}
+
+void ScrollViewSystem::addToEngine(ecs::core::Engine& e, GameServices* g, platform::DisplayObjectContainer* c) {
+    ListIteratingSystemOf::addToEngine(e, g, c);
+    stage_ = g ? g->get_mainStage() : nullptr;
+    if (!stage_) return;
+    keyListener_ = stage_->addEventListener(platform::events::KEY_DOWN,
+                                            [this](const platform::StageEvent& ev) { keyDownListener(ev); });
+    wheelListener_ = stage_->addEventListener(platform::events::MOUSE_WHEEL,
+                                              [this](const platform::StageEvent& ev) { mouseWheelListener(ev); });
+}
+
+void ScrollViewSystem::removeFromEngine(ecs::core::Engine& e) {
+    ListIteratingSystemOf::removeFromEngine(e);
+    if (stage_) {
+        stage_->removeEventListener(platform::events::KEY_DOWN, keyListener_);
+        stage_->removeEventListener(platform::events::MOUSE_WHEEL, wheelListener_);
+    }
+    stage_ = nullptr;
+}
+
+void ScrollViewSystem::keyDownListener(const platform::StageEvent& event) {
+    if (event.keyCode == KEY_UP) currentDelta = keyScrollSpeed;
+    if (event.keyCode == KEY_DOWN) currentDelta = -keyScrollSpeed;
+}
+
+void ScrollViewSystem::mouseWheelListener(const platform::StageEvent& event) {
+    currentDelta = event.delta * mouseScrollSpeed;
+}
+
+void ScrollViewSystem::nodeAdded(ScrollParentNode* node) {
+    ecs::core::Entity& window = *node->entity;
+    if (!complete(window)) return;
+    const Value clickable(byName(window, clickableClassName));
+    runtime::Ref<ScrollViewParentComponent> view(node->scrollView);
+    runtime::setProperty(clickable, "enterCallback", Value(runtime::newFunction([view](runtime::Args) {
+                             view->isActive = true;
+                             return Value();
+                         })));
+    runtime::setProperty(clickable, "leaveCallback", Value(runtime::newFunction([view](runtime::Args) {
+                             view->isActive = false;
+                             return Value();
+                         })));
+    node->scrollView->height = colliderHeight(window);
+    node->scrollView->offset = node->scrollView->height * -0.5;
+}
+
+void ScrollViewSystem::nodeRemoved(ScrollParentNode* node) {
+    if (Component* clickable = byName(*node->entity, clickableClassName)) {
+        runtime::setProperty(Value(clickable), "enterCallback", Value());
+        runtime::setProperty(Value(clickable), "leaveCallback", Value());
+    }
+}
+
+void ScrollViewSystem::update(double dt) {
+    ListIteratingSystemOf::update(dt);
+    const double d = currentDelta;
+    for (ScrollParentNode* node : nodes()) {
+        ScrollViewParentComponent& v = *node->scrollView;
+        if (!v.isActive || !complete(*node->entity)) continue;
+        const double o = v.offset, h = v.height, c = v.contentHeight, e = v.childHeight;
+        if (d < 0) {
+            if (c - h > -o - h * 0.5 + e * 0.5) v.offset += d * dt;
+        } else if (d > 0) {
+            if (o < e * 0.5 - h * 0.5 && c > h + o) v.offset += d * dt;
+        }
+    }
+    currentDelta = 0;
+}
+
+void ScrollViewSystem::updateNode(ScrollParentNode* node, double) {
+    ecs::core::Entity& window = *node->entity;
+    if (!complete(window)) return;
+    ScrollViewParentComponent& view = *node->scrollView;
+    if (!view.childrenCollected) {
+        view.childrenCollected = true;
+        for (const auto& child : window.children()) {
+            if (!byName(*child, colliderClassName)) continue;
+            view.children.push_back(child);
+            if (view.childHeight == 0) view.childHeight = colliderHeight(*child);
+        }
+    }
+    double content = 0;
+    for (const auto& element : view.children) {
+        const double top = -view.offset - view.height * 0.5;
+        if (top <= content && content <= top + view.height) {
+            if (!element->alive && engine) {
+                engine->addEntity(element.get());
+                element->set_parent(&window);
+            }
+        } else if (element->alive && engine) {
+            engine->removeEntity(element.get(), true);
+        }
+        if (auto* t = element->get<core::TransformComponent>()) t->localPositionFromValues(0, view.offset + content);
+        content += view.childHeight;
+    }
+    view.contentHeight = content;
+}
+
+}  // namespace tarnwick::engine::rendering
