@@ -7,9 +7,9 @@
 #include "engine/ai/AISystem.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/physics/ColliderComponent.h"
-#include "heist/tables/CollisionCategories.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
+#include "heist/tables/CollisionCategories.h"
 #include "support/TestServices.h"
 #include "support/Values.h"
 

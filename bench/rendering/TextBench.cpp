@@ -13,11 +13,11 @@
 #include "ecs/Ecs.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
+#include "engine/rendering/sprites/SpritesheetManager.h"
 #include "engine/rendering/text/FontTextComponent.h"
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "engine/rendering/text/PixelTextSystem.h"
-#include "engine/rendering/sprites/SpriteComponent.h"
-#include "engine/rendering/sprites/SpritesheetManager.h"
 #include "engine/rendering/text/TextSystem.h"
 #include "platform/DisplayObjectContainer.h"
 

@@ -1,7 +1,7 @@
 #include "engine/Scene.h"
 
-#include "ecs/core/Engine.h"
 #include "ecs/Component.h"
+#include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
 #include "engine/Game.h"
 #include "engine/ai/AISystem.h"

@@ -2,10 +2,10 @@
 
 #include "engine/EntityDefinitionsLoader.h"
 #include "engine/audio/AudioAssetManager.h"
-#include "heist/tables/CollisionCategoryDefinitions.h"
 #include "heist/TheQuendrelCrashDumper.h"
 #include "heist/ai/VeskerMapHandler.h"
 #include "heist/navigation/EntranceComponent.h"
+#include "heist/tables/CollisionCategoryDefinitions.h"
 #include "runtime/Trace.h"
 
 namespace vesker {

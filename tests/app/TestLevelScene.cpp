@@ -18,7 +18,6 @@
 #include "engine/navigation/PathFollowerComponent.h"
 #include "engine/navigation/PathFollowerSystem.h"
 #include "engine/physics/ColliderComponent.h"
-#include "heist/tables/CollisionCategories.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/rendering/cameras/CameraComponent.h"
@@ -28,6 +27,7 @@
 #include "engine/tiled/TileMapSystem.h"
 #include "heist/ai/VeskerMapHandler.h"
 #include "heist/scenes/PathSkipping.h"
+#include "heist/tables/CollisionCategories.h"
 #include "runtime/Objects.h"
 
 namespace app_testing {

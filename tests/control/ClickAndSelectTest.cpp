@@ -16,8 +16,8 @@
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
-#include "engine/rendering/text/ScrollViewSystem.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
+#include "engine/rendering/text/ScrollViewSystem.h"
 #include "platform/KeyPoll.h"
 #include "support/Values.h"
 

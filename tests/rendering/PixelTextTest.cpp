@@ -9,10 +9,10 @@
 #include "ecs/core/Engine.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/rendering/cameras/CameraComponent.h"
-#include "engine/rendering/text/PixelTextComponent.h"
-#include "engine/rendering/text/PixelTextSystem.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/sprites/SpritesheetManager.h"
+#include "engine/rendering/text/PixelTextComponent.h"
+#include "engine/rendering/text/PixelTextSystem.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
 

@@ -6,10 +6,10 @@
 #include "engine/core/TransformComponent.h"
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/rendering/gpu/FrameBuffer.h"
+#include "engine/rendering/gpu/SpriteBatch.h"
 #include "engine/rendering/layers/Layer.h"
 #include "engine/rendering/layers/LayerSettings.h"
 #include "engine/rendering/layers/RenderSystem.h"
-#include "engine/rendering/gpu/SpriteBatch.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 
 using namespace rendering_testing;

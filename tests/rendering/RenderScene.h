@@ -16,9 +16,9 @@
 
 #include "RenderTestGame.h"
 #include "ecs/Ecs.h"
-#include "platform/Application.h"
 #include "engine/rendering/gpu/RenderingContext.h"
 #include "engine/rendering/sprites/SpritesheetManager.h"
+#include "platform/Application.h"
 #include "platform/Clock.h"
 
 namespace tarnwick::engine::rendering {

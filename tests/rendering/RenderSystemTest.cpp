@@ -10,12 +10,12 @@
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/rendering/gpu/FrameBuffer.h"
+#include "engine/rendering/gpu/Texture.h"
 #include "engine/rendering/layers/Layer.h"
 #include "engine/rendering/layers/LayerSettings.h"
 #include "engine/rendering/layers/LightmapLightingSystem.h"
 #include "engine/rendering/layers/RenderSystem.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
-#include "engine/rendering/gpu/Texture.h"
 
 using namespace rendering_testing;
 using ecs::core::Entity;

@@ -4,8 +4,8 @@
 
 #include "engine/core/GarbageCollectorSystem.h"
 #include "engine/core/GarbageComponent.h"
-#include "heist/tables/CollisionCategories.h"
 #include "engine/steering/CollisionAvoidanceBehavior.h"
+#include "heist/tables/CollisionCategories.h"
 #include "physics/PhysicsFixture.h"
 
 namespace physics_test {

@@ -1,8 +1,8 @@
 // The feelers of the wall and obstacle avoidance against walls in a real physics world.
 #include <cmath>
 
-#include "heist/tables/CollisionCategories.h"
 #include "engine/steering/WallAndObstacleAvoidanceBehavior.h"
+#include "heist/tables/CollisionCategories.h"
 #include "physics/PhysicsFixture.h"
 
 namespace physics_test {

@@ -7,10 +7,10 @@
 #include "engine/ai/AIWaypointNode.h"
 #include "engine/navigation/HotspotComponent.h"
 #include "engine/physics/ColliderComponent.h"
-#include "heist/tables/CollisionCategories.h"
 #include "engine/physics/PhysicsNode.h"
 #include "engine/physics/RigidBodyComponent.h"
 #include "heist/navigation/EntranceComponent.h"
+#include "heist/tables/CollisionCategories.h"
 #include "runtime/Trace.h"
 
 namespace vesker::ai {

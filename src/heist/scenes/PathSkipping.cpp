@@ -2,8 +2,8 @@
 
 #include "engine/navigation/HotspotComponent.h"
 #include "engine/navigation/NavigationNodes.h"
-#include "heist/tables/CollisionCategories.h"
 #include "heist/navigation/EntranceComponent.h"
+#include "heist/tables/CollisionCategories.h"
 #include "runtime/Reflect.h"
 
 namespace vesker::scenes {

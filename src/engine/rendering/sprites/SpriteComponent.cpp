@@ -5,11 +5,11 @@
 #include <cstdlib>
 
 #include "ecs/core/Entity.h"
+#include "engine/rendering/gpu/Texture.h"
 #include "engine/rendering/sprites/SparrowTilesheet.h"
 #include "engine/rendering/sprites/SpriteClipSystem.h"
 #include "engine/rendering/sprites/SpritesheetManager.h"
 #include "engine/rendering/sprites/TiledTilesheet.h"
-#include "engine/rendering/gpu/Texture.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
 #include "util/MathUtils.h"

@@ -4,9 +4,9 @@
 
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/text/FontTextComponent.h"
 #include "engine/rendering/text/ScrollViewSystem.h"
-#include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/text/TextSystem.h"
 #include "engine/services/GameServices.h"
 #include "runtime/Objects.h"

@@ -18,8 +18,8 @@
 #include "ecs/core/Node.h"
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/core/TransformComponent.h"
-#include "engine/rendering/text/PixelTextComponent.h"
 #include "engine/rendering/sprites/Tilesheet.h"
+#include "engine/rendering/text/PixelTextComponent.h"
 
 namespace runtime {
 class IntMap;

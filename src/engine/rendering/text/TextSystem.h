@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "ecs/core/Node.h"
-#include "engine/rendering/cameras/CameraComponent.h"
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/core/TransformComponent.h"
+#include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/rendering/text/FontTextComponent.h"
 #include "geom/Vec2.h"
 
