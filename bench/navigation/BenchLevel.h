@@ -21,7 +21,7 @@ using runtime::Value;
 using tarnwick::engine::Component;
 using test_support::ints;
 using test_support::record;
-namespace cc = tarnwick::engine::physics::categories;
+namespace cc = vesker::categories;
 
 struct BenchLevel {
     BenchLevel() { game.layers = test_support::physicsLayers({{0, "world"}}); }

@@ -35,7 +35,7 @@ namespace app_testing {
 using ecs::core::Entity;
 using runtime::Value;
 namespace te = tarnwick::engine;
-namespace cc = tarnwick::engine::physics::categories;
+namespace cc = vesker::categories;
 
 namespace {
 

@@ -55,7 +55,7 @@ using tarnwick::engine::physics::PhysicsSystem;
 using tarnwick::engine::physics::RigidBodyComponent;
 using tarnwick::engine::tiled::TileMap;
 using tarnwick::engine::tiled::TileMapSystem;
-namespace cc = tarnwick::engine::physics::categories;
+namespace cc = vesker::categories;
 
 using test_support::def;
 using test_support::entry;

@@ -57,7 +57,7 @@ using tarnwick::engine::physics::ColliderComponent;
 using tarnwick::engine::physics::PhysicsSystem;
 using tarnwick::engine::physics::RigidBodyComponent;
 using tarnwick::engine::steering::SteeringComponent;
-namespace cc = tarnwick::engine::physics::categories;
+namespace cc = vesker::categories;
 
 using test_support::ints;
 using test_support::record;

@@ -2,13 +2,16 @@
 #include <cmath>
 
 #include "engine/steering/WallAndObstacleAvoidanceBehavior.h"
-#include "heist/tables/CollisionCategories.h"
 #include "physics/PhysicsFixture.h"
 
 namespace physics_test {
 namespace {
 
-namespace cc = tarnwick::engine::physics::categories;
+// The tests' own collision categories: the engine takes category bits as data.
+namespace cc {
+constexpr int CC_WALLS = 1, CC_CHARACTERS = 2, CC_AVOIDANCE = 8, CC_STATIC_OBSTACLE = 16;
+}  // namespace cc
+
 using tarnwick::engine::steering::SteeringInput;
 using tarnwick::engine::steering::WallAndObstacleAvoidanceBehavior;
 

@@ -25,7 +25,7 @@ using tarnwick::engine::ai::GraphNode;
 using tarnwick::engine::core::TransformComponent;
 using tarnwick::engine::tiled::TileMap;
 namespace kit = tarnwick::engine::physics::kit;
-namespace cc = tarnwick::engine::physics::categories;
+namespace cc = vesker::categories;
 
 QUENDREL_DEFINE_CLASS(VeskerMapHandler, "vesker.ai.VeskerMapHandler",
                       &tarnwick::engine::tiled::MapHandler::staticClass(),

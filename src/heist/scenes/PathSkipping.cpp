@@ -47,7 +47,7 @@ bool allowSkipping(AINode* current, AINode* next) {
 }
 
 runtime::Ref<nav::PathFollowerSystem> createPathFollower() {
-    namespace cc = tarnwick::engine::physics::categories;
+    namespace cc = vesker::categories;
     return runtime::make<nav::PathFollowerSystem>(
         cc::CC_AI_PATH_GENERATION_RAY, cc::CC_STATIC_OBSTACLE | cc::CC_WALLS,
         std::vector<const runtime::Class*>{&AINode::staticClass(), &nav::GotoCoordinatesAINode::staticClass(),

@@ -1,9 +1,10 @@
 // The game's collision categories: the bits of a collider's `collisionGroup` and of the
 // category lists "collidesWith" and "senses". The game's table class exposes them to data by
-// name; engine code that casts rays or builds filters of its own uses them from here.
+// name; the game's own code that casts rays or builds filters uses them from here. The engine
+// knows none of them: it takes category bits as data.
 #pragma once
 
-namespace tarnwick::engine::physics::categories {
+namespace vesker::categories {
 
 inline constexpr int CC_WALLS = 1;
 inline constexpr int CC_CHARACTERS = 2;
@@ -22,4 +23,4 @@ inline constexpr int CC_OBJECTS = 8192;
 inline constexpr int CC_LIGHT_DYNAMIC_OBSTACLE = 16384;
 inline constexpr int CC_CHARACTER_CORE = 32768;
 
-}  // namespace tarnwick::engine::physics::categories
+}  // namespace vesker::categories

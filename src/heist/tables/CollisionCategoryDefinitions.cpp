@@ -4,7 +4,7 @@
 
 namespace vesker {
 
-namespace cc = tarnwick::engine::physics::categories;
+namespace cc = vesker::categories;
 
 namespace {
 
