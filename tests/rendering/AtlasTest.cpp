@@ -21,6 +21,7 @@
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
+#include "support/Corpus.h"
 
 namespace tarnwick::engine::rendering {
 namespace {
@@ -331,7 +332,8 @@ TEST_F(AtlasTest, SparrowReadsThePublicAtlases) {
         {"feathersui-starling/traintimes.xml", 13, nullptr, 5},
         {"feathersui-starling/tilelist_atlas@2x.xml", 25, nullptr, 2},
     };
-    const std::filesystem::path corpus = std::filesystem::path(QUENDREL_CORPUS_DIR) / "sparrow-atlas";
+    const std::filesystem::path corpus = test_support::corpusDir("sparrow-atlas");
+    if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string xml = readAll(corpus / c.file);

@@ -1,8 +1,8 @@
 // Whole loads: map handlers, failures that leave the engine as it was, refused paths,
 // malformed maps, real maps of other tools, and the game's test level.
-#include <cstdlib>
 #include <filesystem>
 
+#include "support/Corpus.h"
 #include "tiled/TiledFixture.h"
 
 namespace tiled_test {
@@ -120,10 +120,7 @@ TEST_F(TiledLoad, PathsOutsideTheAssetRootAreRefused) {
     EXPECT_TRUE(load(path, R"(, "tilesheetPath": "tiles")"));
 }
 
-std::filesystem::path corpusDir() {
-    const char* env = std::getenv("QUENDREL_CORPUS_DIR");
-    return (env && *env ? std::filesystem::path(env) : std::filesystem::path(QUENDREL_CORPUS_DIR)) / "tiled-json";
-}
+std::filesystem::path corpusDir() { return test_support::corpusDir("tiled-json"); }
 
 std::vector<std::string> corpusMaps(const std::string& group) {
     std::vector<std::string> out;
