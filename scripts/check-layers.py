@@ -35,12 +35,15 @@ ORDERED = [
     "engine/ai",
     "engine/steering",
     "engine/navigation",
+    "engine/spriter",
     "engine",
     "heist",
     "app",
 ]
 for i, folder in enumerate(ORDERED):
     TABLE[folder] = BASE + SIDE + ["engine/services"] + ORDERED[:i]
+# The SCML document, reader and player: no engine in it, so it stands on its own.
+TABLE["engine/spriter/scml"] = BASE
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SOURCES = (".h", ".hpp", ".cpp", ".cc", ".inl")
