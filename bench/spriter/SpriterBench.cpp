@@ -52,7 +52,6 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace tarnwick::engine;
 using namespace tarnwick::engine::spriter;
-using runtime::Ref;
 
 namespace {
 
@@ -72,8 +71,8 @@ struct Crowd {
     std::unique_ptr<rendering::RenderingContext> context;
     test_support::TestServices services;
     std::unique_ptr<rendering::SpritesheetManager> sheets;
-    Ref<ecs::core::Engine> engine;
-    Ref<SpriterSystem> system;
+    runtime::Ref<ecs::core::Engine> engine;
+    runtime::Ref<SpriterSystem> system;
     std::vector<SpriterComponent*> characters;
     std::vector<Placement> placements;
     int images = 0;  // per frame
@@ -102,53 +101,55 @@ void placeByHand(const std::vector<Placement>& placements) {
     }
 }
 
+void build(Crowd& made) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    platform::WindowConfig config;
+    config.width = config.height = 64;
+    config.frameRate = 0;
+    const char* argv[] = {"bench_spriter"};
+    made.app = std::make_unique<platform::Application>(1, argv, config);
+    runtime::assets::setRoot(std::filesystem::path(QUENDREL_SOURCE_DIR) / "tests" / "spriter" / "fixtures");
+    core::registerCoreClasses();
+    rendering::registerSpriteClasses();
+    registerSpriterClasses();
+    made.context = std::make_unique<rendering::RenderingContext>(64, 64);
+    made.sheets = std::make_unique<rendering::SpritesheetManager>(made.services, *made.context);
+    auto entry = runtime::newRecord();
+    entry->set("bitmap", "hero.png");
+    entry->set("definitions", "hero.xml");
+    entry->set("pixelDensity", 128);
+    made.sheets->addSpriteSheet("hero", runtime::Value(entry));
+    made.services.sheets = made.sheets.get();
+    made.engine = runtime::make<ecs::core::Engine>();
+    made.services.engine = made.engine.get();
+    made.system = runtime::make<SpriterSystem>();
+    made.engine->addSystem(made.system.get(), 14, &made.services);
+    made.system->addScml("hero.scml");
+    for (int i = 0; i < kCharacters; ++i) {
+        auto fields = runtime::newRecord();
+        fields->set("spriterEntityName", "hero");
+        fields->set("sheet", "hero");
+        auto e = ecs::core::Entity::construct();
+        e->add(Component::create<core::TransformComponent>());
+        e->add(Component::create<SpriterComponent>(runtime::Value(fields)));
+        made.engine->addEntity(e.get());
+        SpriterComponent& c = *e->get<SpriterComponent>();
+        made.characters.push_back(&c);
+        c.playAnim("walk", true);
+        c.timeMS = 37 * i;  // staggered strides
+    }
+    made.engine->update(kFrame);  // every child image exists from here on
+    captureFloor(made);
+    constexpr int kRounds = 2000;
+    const auto start = std::chrono::steady_clock::now();
+    for (int r = 0; r < kRounds; ++r) placeByHand(made.placements);
+    made.floorSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
+}
+
 Crowd& crowd() {
-    static Crowd s = [] {
-        Crowd made;
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        platform::WindowConfig config;
-        config.width = config.height = 64;
-        config.frameRate = 0;
-        const char* argv[] = {"bench_spriter"};
-        made.app = std::make_unique<platform::Application>(1, argv, config);
-        runtime::assets::setRoot(std::filesystem::path(QUENDREL_SOURCE_DIR) / "tests" / "spriter" / "fixtures");
-        core::registerCoreClasses();
-        rendering::registerSpriteClasses();
-        registerSpriterClasses();
-        made.context = std::make_unique<rendering::RenderingContext>(64, 64);
-        made.sheets = std::make_unique<rendering::SpritesheetManager>(made.services, *made.context);
-        auto entry = runtime::newRecord();
-        entry->set("bitmap", "hero.png");
-        entry->set("definitions", "hero.xml");
-        entry->set("pixelDensity", 128);
-        made.sheets->addSpriteSheet("hero", runtime::Value(entry));
-        made.services.sheets = made.sheets.get();
-        made.engine = runtime::make<ecs::core::Engine>();
-        made.services.engine = made.engine.get();
-        made.system = runtime::make<SpriterSystem>();
-        made.engine->addSystem(made.system.get(), 14, &made.services);
-        made.system->addScml("hero.scml");
-        for (int i = 0; i < kCharacters; ++i) {
-            auto fields = runtime::newRecord();
-            fields->set("spriterEntityName", "hero");
-            fields->set("sheet", "hero");
-            auto e = ecs::core::Entity::construct();
-            e->add(Component::create<core::TransformComponent>());
-            e->add(Component::create<SpriterComponent>(runtime::Value(fields)));
-            made.engine->addEntity(e.get());
-            SpriterComponent& c = *e->get<SpriterComponent>();
-            made.characters.push_back(&c);
-            c.playAnim("walk", true);
-            c.timeMS = 37 * i;  // staggered strides
-        }
-        made.engine->update(kFrame);  // every child image exists from here on
-        captureFloor(made);
-        constexpr int kRounds = 2000;
-        const auto start = std::chrono::steady_clock::now();
-        for (int r = 0; r < kRounds; ++r) placeByHand(made.placements);
-        made.floorSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
-        return made;
-    }();
+    static Crowd s;
+    static const bool built = (build(s), true);
+    (void)built;
     return s;
 }
 
