@@ -35,6 +35,7 @@ ORDERED = [
     "engine/ai",
     "engine/steering",
     "engine/navigation",
+    "engine/spriter/scml",
     "engine/spriter",
     "engine",
     "heist",
@@ -42,7 +43,8 @@ ORDERED = [
 ]
 for i, folder in enumerate(ORDERED):
     TABLE[folder] = BASE + SIDE + ["engine/services"] + ORDERED[:i]
-# The SCML document, reader and player: no engine in it, so it stands on its own.
+# The SCML document, reader and player: no engine in it, so it stands on its own (the
+# folders after it may include it).
 TABLE["engine/spriter/scml"] = BASE
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
