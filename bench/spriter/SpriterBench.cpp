@@ -1,23 +1,25 @@
-// Skeletal animation of a crowd: 40 generated characters (tests/spriter/fixtures: 5 bones,
-// 9 images a frame) walking at staggered times, one engine update of the Spriter system per
-// 60 Hz frame: advancing each character's time, sampling its bones and images and placing
-// its child sprites. Reported per frame ("us/frame"), per image drawn ("ns/image") and as
+// Skeletal animation of a crowd: 40 characters of 12 bones and 15 images (a document made
+// here, drawn with the frames of the test character's atlas, tests/spriter/fixtures) walking
+// at staggered times, one engine update of the Spriter system per 60 Hz frame: advancing
+// each character's time, sampling its bones and images and placing its child sprites. Reported per frame ("us/frame"), per image drawn ("ns/image") and as
 // heap allocations per frame ("allocs/frame", 0 once every child exists).
 //
-// The floor places the same 360 child images by a plain loop, with the placements the
+// The floor places the same 600 child images by a plain loop, with the placements the
 // player produced captured beforehand: what drawing costs without sampling. The frame case
-// prints its time as a ratio to it ("x floor").
+// prints its processor time as a ratio to it ("x floor").
 //
 // Run: SDL_VIDEODRIVER=offscreen build-*/bench/spriter/bench_spriter --benchmark_repetitions=5
 //      --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "ecs/core/Engine.h"
@@ -56,7 +58,50 @@ using namespace tarnwick::engine::spriter;
 namespace {
 
 constexpr int kCharacters = 40;
+constexpr int kBones = 12;
+constexpr int kImages = 15;
+
+// One looping 800 ms walk: bones in a binary tree under the root, image i on bone i % 12,
+// every timeline keyed at 0 and 400 ms with a swing between.
+std::string crowdDocument() {
+    std::string out = R"(<spriter_data scml_version="1.0"><folder id="0">)";
+    const char* parts[] = {"foot", "hand", "arm", "torso", "head", "cap"};
+    for (int f = 0; f < 6; ++f)
+        out += "<file id=\"" + std::to_string(f) + "\" name=\"hero/" + parts[f] +
+               ".png\" width=\"20\" height=\"20\" pivot_x=\"0.5\" pivot_y=\"0.5\"/>";
+    out += R"(</folder><entity id="0" name="walker"><animation id="0" name="walk" length="800">)";
+    out += "<mainline>";
+    for (int k = 0; k < 2; ++k) {
+        out += "<key id=\"" + std::to_string(k) + "\" time=\"" + std::to_string(400 * k) + "\">";
+        for (int b = 0; b < kBones; ++b)
+            out += "<bone_ref id=\"" + std::to_string(b) + "\"" +
+                   (b ? " parent=\"" + std::to_string((b - 1) / 2) + "\"" : std::string()) + " timeline=\"" +
+                   std::to_string(kImages + b) + "\" key=\"" + std::to_string(k) + "\"/>";
+        for (int i = 0; i < kImages; ++i)
+            out += "<object_ref id=\"" + std::to_string(i) + "\" parent=\"" + std::to_string(i % kBones) +
+                   "\" timeline=\"" + std::to_string(i) + "\" key=\"" + std::to_string(k) + "\" z_index=\"" +
+                   std::to_string(i) + "\"/>";
+        out += "</key>";
+    }
+    out += "</mainline>";
+    for (int t = 0; t < kImages + kBones; ++t) {
+        out += "<timeline id=\"" + std::to_string(t) + "\"" + (t >= kImages ? " object_type=\"bone\"" : "") + ">";
+        for (int k = 0; k < 2; ++k) {
+            const std::string placed = " x=\"" + std::to_string(4 + t % 5) + "\" y=\"" + std::to_string(k * 3) +
+                                       "\" angle=\"" + std::to_string(k ? 350 - t : 10 + t) + "\"";
+            out += "<key id=\"" + std::to_string(k) + "\" time=\"" + std::to_string(400 * k) + "\">" +
+                   (t >= kImages ? "<bone" + placed + "/>"
+                                 : "<object folder=\"0\" file=\"" + std::to_string(t % 6) + "\"" + placed + "/>") +
+                   "</key>";
+        }
+        out += "</timeline>";
+    }
+    return out + "</animation></entity></spriter_data>";
+}
 constexpr double kFrame = 1.0 / 60;
+
+// Processor time of the program: steadier than the wall clock on a busy machine.
+double cpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // One child image's state after a frame: what the floor writes back.
 struct Placement {
@@ -108,7 +153,14 @@ void build(Crowd& made) {
     config.frameRate = 0;
     const char* argv[] = {"bench_spriter"};
     made.app = std::make_unique<platform::Application>(1, argv, config);
-    runtime::assets::setRoot(std::filesystem::path(QUENDREL_SOURCE_DIR) / "tests" / "spriter" / "fixtures");
+    // The document beside a copy of the atlas, in a scratch asset folder.
+    const std::filesystem::path fixtures = std::filesystem::path(QUENDREL_SOURCE_DIR) / "tests" / "spriter" / "fixtures";
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "bench_spriter";
+    std::filesystem::create_directories(root);
+    for (const char* name : {"hero.png", "hero.xml"})
+        std::filesystem::copy_file(fixtures / name, root / name, std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(root / "crowd.scml", std::ios::binary) << crowdDocument();
+    runtime::assets::setRoot(root);
     core::registerCoreClasses();
     rendering::registerSpriteClasses();
     registerSpriterClasses();
@@ -124,10 +176,10 @@ void build(Crowd& made) {
     made.services.engine = made.engine.get();
     made.system = runtime::make<SpriterSystem>();
     made.engine->addSystem(made.system.get(), 14, &made.services);
-    made.system->addScml("hero.scml");
+    made.system->addScml("crowd.scml");
     for (int i = 0; i < kCharacters; ++i) {
         auto fields = runtime::newRecord();
-        fields->set("spriterEntityName", "hero");
+        fields->set("spriterEntityName", "walker");
         fields->set("sheet", "hero");
         auto e = ecs::core::Entity::construct();
         e->add(Component::create<core::TransformComponent>());
@@ -141,9 +193,9 @@ void build(Crowd& made) {
     made.engine->update(kFrame);  // every child image exists from here on
     captureFloor(made);
     constexpr int kRounds = 2000;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpuSeconds();
     for (int r = 0; r < kRounds; ++r) placeByHand(made.placements);
-    made.floorSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
+    made.floorSeconds = (cpuSeconds() - start) / kRounds;
 }
 
 Crowd& crowd() {
@@ -165,10 +217,9 @@ void report(benchmark::State& state, const Crowd& c, long long allocs) {
 void BM_AnimateTheCrowd(benchmark::State& state) {
     Crowd& c = crowd();
     const long long before = allocations.load();
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpuSeconds();
     for (auto _ : state) c.engine->update(kFrame);
-    const double perFrame =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(state.iterations());
+    const double perFrame = (cpuSeconds() - start) / static_cast<double>(state.iterations());
     report(state, c, allocations.load() - before);
     state.counters["x floor"] = perFrame / c.floorSeconds;
 }
