@@ -24,7 +24,7 @@ ENGINE = [
     "geom", "runtime", "platform", "script", "util", "ecs", "engine/services", "engine/core",
     "engine/rendering/gpu", "engine/rendering/sprites", "engine/rendering/cameras", "engine/rendering/layers",
     "engine/rendering/text", "engine/audio", "engine/physics", "engine/movement", "engine/tiled", "engine/control",
-    "engine/ai", "engine/steering", "engine/navigation",
+    "engine/ai", "engine/steering", "engine/navigation", "engine/spriter/scml", "engine/spriter",
 ]
 
 # folder: the folders it may include besides itself, lowest folders first.
@@ -51,8 +51,11 @@ LAYERS = {
     "engine/ai": ["geom", "runtime", "script", "ecs", "engine/services", "engine/core"],
     "engine/steering": ["geom", "runtime", "util", "ecs", "engine/core", "engine/physics", "engine/ai"],
     "engine/navigation": ["geom", "runtime", "util", "ecs", "engine/core", "engine/physics", "engine/ai", "engine/steering"],
+    # The SCML document, reader and player: no engine in it, so it is tested on its own.
+    "engine/spriter/scml": ["runtime"],
+    "engine/spriter": ["runtime", "ecs", "engine/services", "engine/core", "engine/rendering/sprites", "engine/spriter/scml"],
     # The shell: Game, the scene base, settings and save files, the definition loader.
-    "engine": ["runtime", "platform", "script", "util", "ecs", "engine/services", "engine/core", "engine/rendering/gpu", "engine/rendering/sprites", "engine/rendering/cameras", "engine/rendering/layers", "engine/rendering/text", "engine/audio", "engine/physics", "engine/movement", "engine/tiled", "engine/control", "engine/ai", "engine/steering", "engine/navigation"],
+    "engine": ["runtime", "platform", "script", "util", "ecs", "engine/services", "engine/core", "engine/rendering/gpu", "engine/rendering/sprites", "engine/rendering/cameras", "engine/rendering/layers", "engine/rendering/text", "engine/audio", "engine/physics", "engine/movement", "engine/tiled", "engine/control", "engine/ai", "engine/steering", "engine/navigation", "engine/spriter"],
     # The game (package vesker) and the engine's share of it. These folders use the engine's
     # subsystems and reach the shell through engine/services (the main class through its
     # GameState); the edges between them are written out. SEAMS lists where the game reaches
@@ -127,6 +130,8 @@ TESTS = {
     "tests/ai": ["engine/ai"],
     "tests/steering": ["engine/steering", "tests/physics"],
     "tests/navigation": ["engine/navigation", "heist/ai", "heist/scenes"],
+    "tests/spriter/scml": ["engine/spriter/scml"],
+    "tests/spriter": ["engine/spriter", "engine", "tests/rendering"],
     "tests/app": ["heist", "tests/platform", "tests/rendering"],
     "tests/registry": ["heist"],
     "bench/util": ["util", "engine/core"],
@@ -139,6 +144,7 @@ TESTS = {
     "bench/ai": ["engine/ai"],
     "bench/steering": ["engine/steering"],
     "bench/navigation": ["engine/navigation", "heist/ai"],
+    "bench/spriter": ["engine/spriter", "engine/rendering/gpu"],
     "bench/scene": ["engine", "tests/app"],
 }
 

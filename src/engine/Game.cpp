@@ -23,6 +23,7 @@
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/sprites/SpritesheetManager.h"
 #include "engine/rendering/text/PixelTextComponent.h"
+#include "engine/spriter/SpriterClasses.h"
 #include "engine/steering/SteeringClasses.h"
 #include "engine/tiled/TileMapSystem.h"
 #include "platform/Application.h"
@@ -775,6 +776,7 @@ void registerGameClasses() {
     steering::registerSteeringClasses();
     tiled::registerTiledClasses();
     navigation::registerNavigationClasses();
+    spriter::registerSpriterClasses();
     (void)Scene::staticClass();
     (void)Game::staticClass();
 }
