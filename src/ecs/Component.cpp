@@ -58,8 +58,7 @@ void traceUnknownKey(const runtime::Class& c, FieldNames& names, const std::stri
 
 QUENDREL_DEFINE_CLASS(Component, "tarnwick.engine.Component", nullptr, [](runtime::ClassBuilder<Component>& b) {
     QUENDREL_FIELD(b, _enabled);
-    QUENDREL_GETTER(b, enabled);
-    QUENDREL_SETTER(b, enabled);
+    QUENDREL_PROPERTY(b, enabled);
     b.methodRaw("parentChanged", [](Component& c, runtime::Args a) {
         c.parentChanged(Component::entityFromValue(runtime::argAt(a, 0)),
                         Component::entityFromValue(runtime::argAt(a, 1)));

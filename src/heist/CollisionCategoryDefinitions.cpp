@@ -1,6 +1,7 @@
 #include "heist/CollisionCategoryDefinitions.h"
 
 #include "engine/physics/CollisionCategories.h"
+#include "heist/Package.h"
 
 namespace vesker {
 
@@ -34,7 +35,7 @@ constexpr Category kCategories[] = {
 
 }  // namespace
 
-QUENDREL_DEFINE_CLASS(CollisionCategoryDefinitions, "vesker.CollisionCategoryDefinitions", nullptr,
+QUENDREL_DEFINE_CLASS(CollisionCategoryDefinitions, nullptr,
                       [](runtime::ClassBuilder<CollisionCategoryDefinitions>& b) {
                           for (const Category& c : kCategories)
                               b.staticField(c.name, [bits = c.bits] { return runtime::Value(bits); });

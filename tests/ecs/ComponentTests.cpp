@@ -53,15 +53,12 @@ Value record(std::initializer_list<std::pair<const char*, Value>> fields) {
 }  // namespace
 
 QUENDREL_DEFINE_CLASS(Lamp, "test.lights.Lamp", &Component::staticClass(), [](ClassBuilder<Lamp>& b) {
-    b.field("brightness", &Lamp::brightness);
-    b.field("colours", &Lamp::colours);
-    b.field("_range", &Lamp::_range);
-    b.method("set_range", &Lamp::set_range);
-    b.method("set_enabled", &Lamp::set_enabled);
+    QUENDREL_FIELDS(b, brightness, colours, _range);
+    QUENDREL_METHODS(b, set_range, set_enabled);
     b.constructor(tarnwick::engine::componentConstructor<Lamp>());
 })
 QUENDREL_DEFINE_CLASS(Spotlight, "test.lights.Spotlight", &Lamp::staticClass(), [](ClassBuilder<Spotlight>& b) {
-    b.method("set_range", &Spotlight::set_range);
+    QUENDREL_SETTER(b, range);
     b.constructor(tarnwick::engine::componentConstructor<Spotlight>());
 })
 QUENDREL_DEFINE_CLASS(OtherLamp, "test.other.Lamp", &Component::staticClass(), [](ClassBuilder<OtherLamp>& b) {

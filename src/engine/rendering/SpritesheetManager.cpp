@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/rendering/Image.h"
+#include "engine/rendering/Package.h"
 #include "engine/rendering/SparrowTilesheet.h"
 #include "engine/rendering/TiledTilesheet.h"
 #include "runtime/Assets.h"
@@ -15,7 +16,7 @@ namespace tarnwick::engine::rendering {
 
 using runtime::Value;
 
-QUENDREL_DEFINE_CLASS(SpritesheetManager, "tarnwick.engine.rendering.SpritesheetManager", nullptr,
+QUENDREL_DEFINE_CLASS(SpritesheetManager, nullptr,
                       [](runtime::ClassBuilder<SpritesheetManager>& b) {
                           using T = SpritesheetManager;
                           b.field("sheets", [](T& m) {
@@ -23,7 +24,7 @@ QUENDREL_DEFINE_CLASS(SpritesheetManager, "tarnwick.engine.rendering.Spritesheet
                               for (const auto& [name, sheet] : m.sheets) out->map.set(name, Value(sheet));
                               return Value(out);
                           });
-                          b.method("destroy", &T::destroy);
+                          QUENDREL_METHOD(b, destroy);
                           b.methodRaw("addSpriteSheet", [](T& m, runtime::Args a) {
                               m.addSpriteSheet(runtime::fromValue<std::string>(runtime::argAt(a, 0)), runtime::argAt(a, 1));
                               return Value();

@@ -3,20 +3,16 @@
 #include "ecs/core/Engine.h"
 #include "engine/rendering/CameraComponent.h"
 #include "engine/rendering/CameraSystem.h"
+#include "engine/rendering/Package.h"
 #include "engine/rendering/SpriteBatch.h"
 #include "engine/services/GameServices.h"
 #include "platform/DisplayObjectContainer.h"
 
 namespace tarnwick::engine::rendering {
 
-const ecs::core::NodeClass& TextNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<TextNode>(
-        "tarnwick.engine.rendering.TextNode", {ecs::core::NodeClass::field<&TextNode::transform>("transform"),
-                                               ecs::core::NodeClass::field<&TextNode::text>("text")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(TextNode, transform, text)
 
-QUENDREL_DEFINE_CLASS(TextSystem, "tarnwick.engine.rendering.TextSystem", &ecs::tools::ListIteratingSystem::staticClass(),
+QUENDREL_DEFINE_CLASS(TextSystem, &ecs::tools::ListIteratingSystem::staticClass(),
                       [](runtime::ClassBuilder<TextSystem>& b) {
                           b.constructor([](runtime::Args) { return runtime::make<TextSystem>(); });
                       })
