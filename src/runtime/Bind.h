@@ -25,7 +25,8 @@
 // in list order, so a name can't be misspelled on one side. Write a name out only where
 // the registered name differs from the C++ one (custom storage, raw methods, statics, an
 // overloaded method). QUENDREL_FIELD / METHOD / GETTER / SETTER / PROPERTY are the one-member
-// spellings of the same.
+// spellings of the same; QUENDREL_FIELDS_AS(b, Conv, ...) converts its fields with Conv (a
+// text that reads null while empty is runtime::TextOrNull).
 //
 // The class's full name is `kPackage` of its namespace (found by ordinary look-up from the
 // class, so a nested namespace needs its own), a ".", and the C++ class name.
@@ -104,6 +105,13 @@ struct Convert<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> {
     static T* from(const Value& v) { return v.as<std::remove_const_t<T>>(); }
 };
 
+// A text that reads as null while it is empty (a string field that may be unset); for
+// ClassBuilder::fieldAs and QUENDREL_FIELDS_AS.
+struct TextOrNull {
+    static Value to(const std::string& s) { return s.empty() ? Value() : Value(s); }
+    static std::string from(const Value& v) { return Convert<std::string>::from(v); }
+};
+
 // A class travels as its class value (what an import or `Type.resolveClass` gives).
 template <>
 struct Convert<const Class*> {
@@ -167,14 +175,20 @@ public:
     // `Ref` member is a held value.
     template <class F, class C>
     ClassBuilder& field(std::string name, F C::*member) {
+        return fieldAs<Convert<std::remove_cv_t<F>>>(std::move(name), member);
+    }
+    // The same, converted by `Conv` (static `to(const F&)` and `from(const Value&)`) instead
+    // of the member type's own conversion.
+    template <class Conv, class F, class C>
+    ClassBuilder& fieldAs(std::string name, F C::*member) {
         static_assert(std::is_base_of_v<C, T>);
         F T::*ptr = member;
         Member m;
         m.name = std::move(name);
         m.kind = Member::Kind::Field;
-        m.read = [ptr](Object& o) { return toValue(static_cast<T&>(o).*ptr); };
+        m.read = [ptr](Object& o) { return Conv::to(static_cast<T&>(o).*ptr); };
         if constexpr (!std::is_const_v<F>) {
-            m.write = [ptr](Object& o, const Value& v) { static_cast<T&>(o).*ptr = fromValue<F>(v); };
+            m.write = [ptr](Object& o, const Value& v) { static_cast<T&>(o).*ptr = Conv::from(v); };
             if constexpr (detail::IsHeld<F>::value)
                 m.hold = [ptr](Object& o, ValueVisitor visit, void* cx) { detail::visitHeld(static_cast<T&>(o).*ptr, visit, cx); };
         }
@@ -279,6 +293,8 @@ const Class& defineClass(std::string fullName, const Class* base, Init&& init) {
 #define QUENDREL_GETTERS(b, ...) (b) QUENDREL_FOR_EACH(QUENDREL_GETTER_LINK_, b, __VA_ARGS__)
 #define QUENDREL_SETTERS(b, ...) (b) QUENDREL_FOR_EACH(QUENDREL_SETTER_LINK_, b, __VA_ARGS__)
 #define QUENDREL_PROPERTIES(b, ...) (b) QUENDREL_FOR_EACH(QUENDREL_PROPERTY_LINK_, b, __VA_ARGS__)
+// Fields converted by CONV (see ClassBuilder::fieldAs), e.g. QUENDREL_FIELDS_AS(b, runtime::TextOrNull, sheet).
+#define QUENDREL_FIELDS_AS(b, CONV, ...) (b) QUENDREL_FOR_EACH(QUENDREL_FIELD_AS_LINK_, (b, CONV), __VA_ARGS__)
 #define QUENDREL_FIELD(b, name) QUENDREL_FIELDS(b, name)
 #define QUENDREL_METHOD(b, name) QUENDREL_METHODS(b, name)
 #define QUENDREL_GETTER(b, name) QUENDREL_GETTERS(b, name)
@@ -290,6 +306,10 @@ const Class& defineClass(std::string fullName, const Class* base, Init&& init) {
 #define QUENDREL_GETTER_LINK_(b, name) .method("get_" #name, &QUENDREL_BUILDER_SELF(b)::get_##name)
 #define QUENDREL_SETTER_LINK_(b, name) .method("set_" #name, &QUENDREL_BUILDER_SELF(b)::set_##name)
 #define QUENDREL_PROPERTY_LINK_(b, name) QUENDREL_GETTER_LINK_(b, name) QUENDREL_SETTER_LINK_(b, name)
+#define QUENDREL_FIELD_AS_LINK_(bc, name) QUENDREL_FIELD_AS_LINK2_(QUENDREL_FIRST_ bc, QUENDREL_SECOND_ bc, name)
+#define QUENDREL_FIELD_AS_LINK2_(b, CONV, name) .template fieldAs<CONV>(#name, &QUENDREL_BUILDER_SELF(b)::name)
+#define QUENDREL_FIRST_(a, b) a
+#define QUENDREL_SECOND_(a, b) b
 
 // QUENDREL_FOR_EACH(m, x, a, b, c) is m(x, a) m(x, b) m(x, c), for up to 256 items.
 #define QUENDREL_FOR_EACH(m, x, ...) __VA_OPT__(QUENDREL_EXPAND_(QUENDREL_FOR_EACH_STEP_(m, x, __VA_ARGS__)))

@@ -21,8 +21,6 @@ using runtime::Value;
 
 namespace {
 
-Value textValue(const std::string& s) { return s.empty() ? Value() : Value(s); }
-
 Value rectangleValue(const std::optional<Rectangle>& r) {
     if (!r) return Value();
     auto out = runtime::newRecord();
@@ -75,11 +73,9 @@ QUENDREL_DEFINE_CLASS(
         b.field("reusableAnimation", [](T& s) { return Value(s.reusableAnimation); });
         b.field("spritesheetManager", [](T& s) { return Value(static_cast<runtime::Object*>(s.spritesheetManager)); },
                 [](T& s, const Value& v) { s.spritesheetManager = v.as<SpritesheetManager>(); });
-        b.field("_name", [](T& s) { return textValue(s._name); },
-                [](T& s, const Value& v) { s._name = runtime::fromValue<std::string>(v); });
+        QUENDREL_FIELDS_AS(b, runtime::TextOrNull, _name);
         QUENDREL_FIELD(b, _nameChanged);
-        b.field("sheet", [](T& s) { return textValue(s.sheet); },
-                [](T& s, const Value& v) { s.sheet = runtime::fromValue<std::string>(v); });
+        QUENDREL_FIELDS_AS(b, runtime::TextOrNull, sheet);
         QUENDREL_FIELD(b, layer);
         b.field("tilesheet", [](T& s) { return Value(s.tilesheet); });
         b.field("clipVertices", [](T& s) { return floatsValue(s.clipVertices); },
@@ -93,10 +89,7 @@ QUENDREL_DEFINE_CLASS(
             for (const auto& [name, animation] : s.animations) out->map.set(name, Value(animation));
             return Value(out);
         });
-        b.field("defaultAnimationName", [](T& s) { return textValue(s.defaultAnimationName); },
-                [](T& s, const Value& v) { s.defaultAnimationName = runtime::fromValue<std::string>(v); });
-        b.field("currentAnimationName", [](T& s) { return textValue(s.currentAnimationName); },
-                [](T& s, const Value& v) { s.currentAnimationName = runtime::fromValue<std::string>(v); });
+        QUENDREL_FIELDS_AS(b, runtime::TextOrNull, defaultAnimationName, currentAnimationName);
         b.field("currentAnimation", [](T& s) { return Value(s.currentAnimation); },
                 [](T& s, const Value& v) { s.currentAnimation = runtime::Ref<SpriteAnimation>(v.as<SpriteAnimation>()); });
         b.field("animationQueue", [](T& s) {
@@ -110,9 +103,9 @@ QUENDREL_DEFINE_CLASS(
         QUENDREL_FIELDS(b, culled, ignoreParentVisibility, fps);
         b.field("parentSprite", [](T& s) { return Value(s.parentSprite); });
         b.field("parentEntity", [](T& s) { return Value(static_cast<runtime::Object*>(s.parentEntity)); });
-        b.methodRaw("get_name", [](T& s, runtime::Args) { return textValue(s.get_name()); });
+        b.methodRaw("get_name", [](T& s, runtime::Args) { return runtime::TextOrNull::to(s.get_name()); });
         b.methodRaw("set_name", [](T& s, runtime::Args a) {
-            return textValue(s.set_name(runtime::fromValue<std::string>(runtime::argAt(a, 0))));
+            return runtime::TextOrNull::to(s.set_name(runtime::fromValue<std::string>(runtime::argAt(a, 0))));
         });
         b.methodRaw("getVertices", [](T& s, runtime::Args a) {
             float out[8];
