@@ -46,6 +46,8 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
+constexpr char kPackage[] = "bench";  // the package of the classes and nodes below
+
 class Position : public Component {
     QUENDREL_CLASS(Position)
 public:
@@ -65,22 +67,12 @@ public:
 struct MoveNode : ecs::core::Node {
     Position* position = nullptr;
     Velocity* velocity = nullptr;
-    static const ecs::core::NodeClass& nodeClass() {
-        static const auto cls = ecs::core::NodeClass::make<MoveNode>(
-            "bench.MoveNode", {ecs::core::NodeClass::field<&MoveNode::position>("position"),
-                               ecs::core::NodeClass::field<&MoveNode::velocity>("velocity")});
-        return cls;
-    }
+    static const ecs::core::NodeClass& nodeClass();
 };
 struct HealthNode : ecs::core::Node {
     Health* health = nullptr;
     Position* position = nullptr;
-    static const ecs::core::NodeClass& nodeClass() {
-        static const auto cls = ecs::core::NodeClass::make<HealthNode>(
-            "bench.HealthNode", {ecs::core::NodeClass::field<&HealthNode::health>("health"),
-                                 ecs::core::NodeClass::field<&HealthNode::position>("position")});
-        return cls;
-    }
+    static const ecs::core::NodeClass& nodeClass();
 };
 
 class MoveSystem final : public ecs::tools::ListIteratingSystemOf<MoveNode, MoveSystem> {
@@ -104,16 +96,15 @@ public:
 
 }  // namespace
 
-QUENDREL_DEFINE_CLASS(Position, "bench.Position", &Component::staticClass(),
-                      [](runtime::ClassBuilder<Position>&) {})
-QUENDREL_DEFINE_CLASS(Velocity, "bench.Velocity", &Component::staticClass(),
-                      [](runtime::ClassBuilder<Velocity>&) {})
-QUENDREL_DEFINE_CLASS(Health, "bench.Health", &Component::staticClass(),
-                      [](runtime::ClassBuilder<Health>&) {})
-QUENDREL_DEFINE_CLASS(MoveSystem, "bench.MoveSystem", &ecs::tools::ListIteratingSystem::staticClass(),
+QUENDREL_DEFINE_CLASS(Position, &Component::staticClass(), [](runtime::ClassBuilder<Position>&) {})
+QUENDREL_DEFINE_CLASS(Velocity, &Component::staticClass(), [](runtime::ClassBuilder<Velocity>&) {})
+QUENDREL_DEFINE_CLASS(Health, &Component::staticClass(), [](runtime::ClassBuilder<Health>&) {})
+QUENDREL_DEFINE_CLASS(MoveSystem, &ecs::tools::ListIteratingSystem::staticClass(),
                       [](runtime::ClassBuilder<MoveSystem>&) {})
-QUENDREL_DEFINE_CLASS(VirtualMoveSystem, "bench.VirtualMoveSystem", &ecs::tools::ListIteratingSystem::staticClass(),
+QUENDREL_DEFINE_CLASS(VirtualMoveSystem, &ecs::tools::ListIteratingSystem::staticClass(),
                       [](runtime::ClassBuilder<VirtualMoveSystem>&) {})
+QUENDREL_DEFINE_NODE(MoveNode, position, velocity)
+QUENDREL_DEFINE_NODE(HealthNode, health, position)
 
 namespace {
 

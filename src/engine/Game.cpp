@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "ecs/core/Entity.h"
+#include "engine/Package.h"
 #include "engine/RenderTickProvider.h"
 #include "engine/ai/AIClasses.h"
 #include "engine/audio/AudioAssetManager.h"
@@ -92,42 +93,15 @@ private:
 
 }  // namespace
 
-QUENDREL_DEFINE_CLASS(Game, "tarnwick.engine.Game", nullptr, [](runtime::ClassBuilder<Game>& b) {
+QUENDREL_DEFINE_CLASS(Game, nullptr, [](runtime::ClassBuilder<Game>& b) {
     using runtime::Args;
-    b.field("engine", &Game::engine);
-    b.field("entityDefinitions", &Game::entityDefinitions);
-    b.field("currentScene", &Game::currentScene);
-    b.field("hasFocus", &Game::hasFocus);
-    b.field("exitQueued", &Game::exitQueued);
-    b.field("w", &Game::w);
-    b.field("h", &Game::h);
-    b.field("blackBars", &Game::blackBars);
-    b.field("dataName", &Game::dataName);
-    b.field("killedAmount", &Game::killedAmount);
-    b.field("unconsciousAmount", &Game::unconsciousAmount);
-    b.field("accidentalAmount", &Game::accidentalAmount);
-    b.field("localisedTexts", &Game::localisedTexts);
-    b.field("layerDefinitions", &Game::layerDefinitions);
-    b.field("sceneFolderNames", &Game::sceneFolderNames);
-    b.field("stageResizedDuringLastFrame", &Game::stageResizedDuringLastFrame);
-    b.field("stoppedGameOnContextLost", &Game::stoppedGameOnContextLost);
-    b.method("get_isFullscreen", &Game::get_isFullscreen);
-    b.method("get_drawBlackBars", &Game::get_drawBlackBars);
-    b.method("get_menuShowing", &Game::get_menuShowing);
-    b.method("calculateDimensions", &Game::calculateDimensions);
-    b.method("toggleFullscreen", &Game::toggleFullscreen);
-    b.method("addBlackBars", &Game::addBlackBars);
-    b.method("removeBlackBars", &Game::removeBlackBars);
-    b.method("exit", &Game::exit);
-    b.method("_exit", &Game::_exit);
-    b.method("update", &Game::update);
-    b.method("updateComplete", &Game::updateComplete);
-    b.method("pause", &Game::pause);
-    b.method("resume", &Game::resume);
-    b.method("slomo", &Game::slomo);
-    b.method("getUnadjustedFrameTime", &Game::getUnadjustedFrameTime);
-    b.method("getTimeAdjustmentFactor", &Game::getTimeAdjustmentFactor);
-    b.method("start", &Game::start);
+    QUENDREL_FIELDS(b, engine, entityDefinitions, currentScene, hasFocus, exitQueued, w, h, blackBars,
+                    dataName, killedAmount, unconsciousAmount, accidentalAmount, localisedTexts,
+                    layerDefinitions, sceneFolderNames, stageResizedDuringLastFrame,
+                    stoppedGameOnContextLost);
+    QUENDREL_METHODS(b, get_isFullscreen, get_drawBlackBars, get_menuShowing, calculateDimensions,
+                     toggleFullscreen, addBlackBars, removeBlackBars, exit, _exit, update, updateComplete,
+                     pause, resume, slomo, getUnadjustedFrameTime, getTimeAdjustmentFactor, start);
     b.methodRaw("loadScene", [](Game& g, Args a) {
         g.loadScene(runtime::toString(argAt(a, 0)), argAt(a, 1));
         return Value();
@@ -136,7 +110,7 @@ QUENDREL_DEFINE_CLASS(Game, "tarnwick.engine.Game", nullptr, [](runtime::ClassBu
         if (auto* c = argAt(a, 0).as<runtime::ClassValue>()) g.loadSceneByClass(c->cls, argAt(a, 1));
         return Value();
     });
-    b.method("reloadScene", &Game::reloadScene);
+    QUENDREL_METHOD(b, reloadScene);
     b.methodRaw("queueScene", [](Game& g, Args a) {
         g.queueScene(runtime::toString(argAt(a, 0)), argAt(a, 1));
         return Value();
@@ -145,11 +119,7 @@ QUENDREL_DEFINE_CLASS(Game, "tarnwick.engine.Game", nullptr, [](runtime::ClassBu
         if (auto* c = argAt(a, 0).as<runtime::ClassValue>()) g.queueSceneClass(c->cls, argAt(a, 1));
         return Value();
     });
-    b.method("addMenuOpen", &Game::addMenuOpen);
-    b.method("removeMenuOpen", &Game::removeMenuOpen);
-    b.method("loadLatestSave", &Game::loadLatestSave);
-    b.method("startNewSave", &Game::startNewSave);
-    b.method("showSaveIcon", &Game::showSaveIcon);
+    QUENDREL_METHODS(b, addMenuOpen, removeMenuOpen, loadLatestSave, startNewSave, showSaveIcon);
     b.methodRaw("spawn", [](Game& g, Args a) {
         return Value(
             g.spawn(runtime::toString(argAt(a, 0)), number(a, 1), number(a, 2), number(a, 3), number(a, 4)));

@@ -4,6 +4,7 @@
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
 #include "engine/Game.h"
+#include "engine/Package.h"
 #include "engine/ai/AISystem.h"
 #include "engine/control/PointerTrackerComponent.h"
 #include "engine/core/TransformComponent.h"
@@ -91,19 +92,11 @@ std::string sheetFiles(const Value& entry) {
 
 }  // namespace
 
-QUENDREL_DEFINE_CLASS(Scene, "tarnwick.engine.Scene", nullptr, [](runtime::ClassBuilder<Scene>& b) {
+QUENDREL_DEFINE_CLASS(Scene, nullptr, [](runtime::ClassBuilder<Scene>& b) {
     using runtime::Args;
     using runtime::argAt;
-    QUENDREL_FIELD(b, payload);
-    QUENDREL_FIELD(b, unloadScene);
-    QUENDREL_FIELD(b, name);
-    QUENDREL_METHOD(b, start);
-    QUENDREL_METHOD(b, end);
-    QUENDREL_METHOD(b, cleanup);
-    QUENDREL_METHOD(b, update);
-    QUENDREL_METHOD(b, updateComplete);
-    QUENDREL_METHOD(b, menuShown);
-    QUENDREL_METHOD(b, menuHidden);
+    QUENDREL_FIELDS(b, payload, unloadScene, name);
+    QUENDREL_METHODS(b, start, end, cleanup, update, updateComplete, menuShown, menuHidden);
     b.methodRaw("addDefaultWorldSpaceCamera", [](Scene& s, Args) { return Value(s.addDefaultWorldSpaceCamera()); });
     b.methodRaw("addDefaultScreenSpaceCamera", [](Scene& s, Args) { return Value(s.addDefaultScreenSpaceCamera()); });
     b.methodRaw("loadMap", [](Scene& s, Args a) {

@@ -2,6 +2,7 @@
 
 #include "engine/EntityDefinitionsLoader.h"
 #include "engine/audio/AudioAssetManager.h"
+#include "heist/Package.h"
 #include "heist/TheQuendrelCrashDumper.h"
 #include "heist/ai/VeskerMapHandler.h"
 #include "heist/navigation/EntranceComponent.h"
@@ -12,12 +13,10 @@ namespace vesker {
 
 CrashReportingStart::CrashReportingStart() { TheQuendrelCrashDumper::start(); }
 
-QUENDREL_DEFINE_CLASS(TheQuendrel, "vesker.TheQuendrel", &tarnwick::engine::Game::staticClass(),
+QUENDREL_DEFINE_CLASS(TheQuendrel, &tarnwick::engine::Game::staticClass(),
                       [](runtime::ClassBuilder<TheQuendrel>& b) {
-                          b.field("demoIndex", &TheQuendrel::demoIndex);
-                          b.field("cinematics", &TheQuendrel::cinematics);
-                          b.method("get_isDemo", &TheQuendrel::get_isDemo);
-                          b.method("gameReadyCallback", &TheQuendrel::gameReadyCallback);
+                          QUENDREL_FIELDS(b, demoIndex, cinematics);
+                          QUENDREL_METHODS(b, get_isDemo, gameReadyCallback);
                       })
 
 TheQuendrel::TheQuendrel()

@@ -35,13 +35,13 @@ public:
 
 QUENDREL_DEFINE_CLASS(aitest::SpeakerComponent, "test.SpeakerComponent", &tarnwick::engine::Component::staticClass(),
                       [](runtime::ClassBuilder<aitest::SpeakerComponent>& b) {
-                          b.method("addNewText", &aitest::SpeakerComponent::addNewText);
+                          QUENDREL_METHOD(b, addNewText);
                       })
 QUENDREL_DEFINE_CLASS(aitest::GaugeComponent, "test.GaugeComponent", &tarnwick::engine::Component::staticClass(),
                       [](runtime::ClassBuilder<aitest::GaugeComponent>& b) {
-                          b.field("level", &aitest::GaugeComponent::level);
-                          b.method("set_level", &aitest::GaugeComponent::set_level);
-                          b.field("plain", &aitest::GaugeComponent::plain);
+                          QUENDREL_FIELD(b, level);
+                          QUENDREL_SETTER(b, level);
+                          QUENDREL_FIELD(b, plain);
                       })
 
 namespace aitest {

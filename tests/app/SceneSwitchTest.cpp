@@ -24,8 +24,7 @@ std::vector<std::string>* VeskerHUDSystem::log = nullptr;
 
 QUENDREL_DEFINE_CLASS(app_testing::VeskerHUDSystem, "app_testing.VeskerHUDSystem", &ecs::core::System::staticClass(),
                       [](auto& b) {
-                          QUENDREL_METHOD(b, hideLayers);
-                          QUENDREL_METHOD(b, showLayers);
+                          QUENDREL_METHODS(b, hideLayers, showLayers);
                       })
 
 namespace tarnwick::engine {

@@ -31,14 +31,12 @@ public:
     runtime::Value enterCallback, leaveCallback;
 };
 QUENDREL_DEFINE_CLASS(Collider, "scroll_testing.Collider", &Component::staticClass(), [](runtime::ClassBuilder<Collider>& b) {
-    b.field("minY", &Collider::minY);
-    b.field("maxY", &Collider::maxY);
+    QUENDREL_FIELDS(b, minY, maxY);
 })
 QUENDREL_DEFINE_CLASS(Body, "scroll_testing.Body", &Component::staticClass(), [](runtime::ClassBuilder<Body>&) {})
 QUENDREL_DEFINE_CLASS(Clickable, "scroll_testing.Clickable", &Component::staticClass(),
                       [](runtime::ClassBuilder<Clickable>& b) {
-                          b.field("enterCallback", &Clickable::enterCallback);
-                          b.field("leaveCallback", &Clickable::leaveCallback);
+                          QUENDREL_FIELDS(b, enterCallback, leaveCallback);
                       })
 
 }  // namespace scroll_testing

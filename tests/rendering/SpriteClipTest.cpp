@@ -28,10 +28,7 @@ public:
 };
 QUENDREL_DEFINE_CLASS(ColliderComponent, "tarnwick.engine.physics.ColliderComponent", &Component::staticClass(),
                       [](runtime::ClassBuilder<ColliderComponent>& b) {
-                          b.field("minX", &ColliderComponent::minX);
-                          b.field("maxX", &ColliderComponent::maxX);
-                          b.field("minY", &ColliderComponent::minY);
-                          b.field("maxY", &ColliderComponent::maxY);
+                          QUENDREL_FIELDS(b, minX, maxX, minY, maxY);
                       })
 }  // namespace tarnwick::engine::physics
 

@@ -41,10 +41,8 @@ const Class& drawable() {
 }  // namespace
 
 QUENDREL_DEFINE_CLASS(Shape, "test.reflect.Shape", nullptr, [](ClassBuilder<Shape>& b) {
-    QUENDREL_FIELD(b, _size);
-    QUENDREL_FIELD(b, label);
-    QUENDREL_PROPERTY(b, size);
-    QUENDREL_METHOD(b, area);
+    QUENDREL_FIELDS(b, _size, label);
+    QUENDREL_METHODS(b, get_size, set_size, area);
     b.staticFunction("twice", [](Args a) { return Value(runtime::toInt(a[0]) * 2); });
     b.constructor([](Args a) {
         auto s = make<Shape>();

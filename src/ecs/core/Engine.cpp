@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "ecs/core/Package.h"
 #include "runtime/Assert.h"
 
 namespace ecs::core {
@@ -216,17 +217,11 @@ void Engine::sampleCounters() {
 
 using runtime::argAt;
 
-QUENDREL_DEFINE_CLASS(Engine, "ecs.core.Engine", nullptr, [](runtime::ClassBuilder<Engine>& b) {
+QUENDREL_DEFINE_CLASS(Engine, nullptr, [](runtime::ClassBuilder<Engine>& b) {
     using runtime::Args;
     using runtime::Value;
-    QUENDREL_FIELD(b, updating);
-    QUENDREL_FIELD(b, elapsedTimeInMs);
-    QUENDREL_FIELD(b, prevElapsedTimeInMs);
-    QUENDREL_FIELD(b, currentFps);
-    QUENDREL_FIELD(b, timeSinceLastFrame);
-    QUENDREL_FIELD(b, fps);
-    QUENDREL_FIELD(b, mem);
-    QUENDREL_FIELD(b, memMax);
+    QUENDREL_FIELDS(b, updating, elapsedTimeInMs, prevElapsedTimeInMs, currentFps, timeSinceLastFrame, fps,
+                    mem, memMax);
     b.methodRaw("addEntity", [](Engine& e, Args a) {
         auto* entity = argAt(a, 0).as<Entity>();
         if (!entity) runtime::raise(Value(runtime::kNullObjectReference));

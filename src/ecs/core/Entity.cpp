@@ -1,4 +1,5 @@
 #include "ecs/core/Entity.h"
+#include "ecs/core/Package.h"
 
 #include <algorithm>
 
@@ -191,11 +192,10 @@ runtime::Ref<runtime::Array> entityArray(const std::vector<Entity*>& entities) {
 }
 }  // namespace
 
-QUENDREL_DEFINE_CLASS(Entity, "ecs.core.Entity", nullptr, [](runtime::ClassBuilder<Entity>& b) {
+QUENDREL_DEFINE_CLASS(Entity, nullptr, [](runtime::ClassBuilder<Entity>& b) {
     using runtime::Args;
     using runtime::Value;
-    QUENDREL_FIELD(b, alive);
-    QUENDREL_FIELD(b, id);
+    QUENDREL_FIELDS(b, alive, id);
     b.field(
         "name", [](Entity& e) { return optionalText(e.name); },
         [](Entity& e, const Value& v) { e.name = textOrNothing(v); });
@@ -207,8 +207,7 @@ QUENDREL_DEFINE_CLASS(Entity, "ecs.core.Entity", nullptr, [](runtime::ClassBuild
     QUENDREL_FIELD(b, poolable);
     b.field("_definition", [](Entity& e) { return e._definition; });
     b.field("_parent", [](Entity& e) { return Value(e._parent); });
-    QUENDREL_METHOD(b, enableAllComponents);
-    QUENDREL_METHOD(b, disableAllComponents);
+    QUENDREL_METHODS(b, enableAllComponents, disableAllComponents);
     b.methodRaw("enableComponent", [](Entity& e, Args a) {
         if (auto* c = classArg(a, 0)) e.enableComponent(*c);
         return Value();

@@ -91,9 +91,13 @@ public:
         if (signal_) signal_->removeAll();
     }
     int numListeners() const noexcept { return signal_ ? signal_->numListeners : 0; }
-    // The signal itself, made on first use.
+    // The signal itself, made on first use. Its held values belong to the object this
+    // member is inside of.
     Signal<A...>& signal() {
-        if (!signal_) signal_ = std::make_unique<Signal<A...>>();
+        if (!signal_) {
+            signal_ = std::make_unique<Signal<A...>>();
+            signal_->anchorAt(this);
+        }
         return *signal_;
     }
 

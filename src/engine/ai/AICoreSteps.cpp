@@ -7,6 +7,7 @@
 #include "ecs/core/Engine.h"
 #include "engine/ai/AISystem.h"
 #include "engine/ai/AIValues.h"
+#include "engine/ai/Package.h"
 #include "engine/core/GarbageComponent.h"
 #include "engine/services/GameServices.h"
 #include "runtime/GeomValues.h"
@@ -38,22 +39,20 @@ Value rec(KV&&... kv) {
 using KV = std::pair<const char*, Value>;
 }  // namespace
 
-#define AI_NODE_CLASS(T, NAME)                                                            \
-    QUENDREL_DEFINE_CLASS(T, "tarnwick.engine.ai." NAME, &AINode::staticClass(),         \
-                          [](runtime::ClassBuilder<T>&) {})
-AI_NODE_CLASS(MaybeContinueAINode, "MaybeContinueAINode")
-AI_NODE_CLASS(ModifyComponentAINode, "ModifyComponentAINode")
-AI_NODE_CLASS(ClearSavedPlanAINode, "ClearSavedPlanAINode")
-AI_NODE_CLASS(TraceAINode, "TraceAINode")
-AI_NODE_CLASS(SetTargetAINode, "SetTargetAINode")
-AI_NODE_CLASS(RemoveChildEntitiesByTagAINode, "RemoveChildEntitiesByTagAINode")
-AI_NODE_CLASS(RemoveEntityAINode, "RemoveEntityAINode")
-AI_NODE_CLASS(SpawnSpeakAINode, "SpawnSpeakAINode")
-AI_NODE_CLASS(SpawnEntityDefinitionAINode, "SpawnEntityDefinitionAINode")
-AI_NODE_CLASS(AttachEntityAINode, "AttachEntityAINode")
-AI_NODE_CLASS(AttachEntityDefinitionAINode, "AttachEntityDefinitionAINode")
-AI_NODE_CLASS(SetFlagAINode, "SetFlagAINode")
-AI_NODE_CLASS(UnsetFlagAINode, "UnsetFlagAINode")
+#define AI_NODE_CLASS(T) QUENDREL_DEFINE_CLASS(T, &AINode::staticClass(), [](runtime::ClassBuilder<T>&) {})
+AI_NODE_CLASS(MaybeContinueAINode)
+AI_NODE_CLASS(ModifyComponentAINode)
+AI_NODE_CLASS(ClearSavedPlanAINode)
+AI_NODE_CLASS(TraceAINode)
+AI_NODE_CLASS(SetTargetAINode)
+AI_NODE_CLASS(RemoveChildEntitiesByTagAINode)
+AI_NODE_CLASS(RemoveEntityAINode)
+AI_NODE_CLASS(SpawnSpeakAINode)
+AI_NODE_CLASS(SpawnEntityDefinitionAINode)
+AI_NODE_CLASS(AttachEntityAINode)
+AI_NODE_CLASS(AttachEntityDefinitionAINode)
+AI_NODE_CLASS(SetFlagAINode)
+AI_NODE_CLASS(UnsetFlagAINode)
 #undef AI_NODE_CLASS
 
 MaybeContinueAINode::MaybeContinueAINode(double p) : probability(p) { continuousExecution = true; }

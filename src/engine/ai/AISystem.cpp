@@ -5,6 +5,7 @@
 #include "ecs/core/Engine.h"
 #include "engine/ai/AIValues.h"
 #include "engine/ai/CoreSteps.h"
+#include "engine/ai/Package.h"
 #include "runtime/Assert.h"
 #include "runtime/Random.h"
 #include "runtime/Trace.h"
@@ -17,12 +18,10 @@ using runtime::Ref;
 using runtime::Value;
 namespace v = values;
 
-QUENDREL_DEFINE_CLASS(AISystem, "tarnwick.engine.ai.AISystem", &ecs::tools::ListIteratingSystem::staticClass(),
+QUENDREL_DEFINE_CLASS(AISystem, &ecs::tools::ListIteratingSystem::staticClass(),
                       [](runtime::ClassBuilder<AISystem>& b) {
                           using T = AISystem;
-                          b.field("maxReplansPerTurn", &T::maxReplansPerTurn);
-                          b.field("replansThisTurn", &T::replansThisTurn);
-                          b.field("needReplanThisTurn", &T::needReplanThisTurn);
+                          QUENDREL_FIELDS(b, maxReplansPerTurn, replansThisTurn, needReplanThisTurn);
                           b.methodRaw("globalFlagSet", [](T& s, runtime::Args a) {
                               return Value(s.globalFlagSet(runtime::toString(runtime::argAt(a, 0))));
                           });

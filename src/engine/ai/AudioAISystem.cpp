@@ -3,6 +3,7 @@
 #include "ecs/core/Engine.h"
 #include "engine/ai/AISystem.h"
 #include "engine/ai/AIValues.h"
+#include "engine/ai/Package.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::ai {
@@ -13,9 +14,9 @@ namespace v = values;
 
 double AudioAISystem::minDistance = 0.3;
 
-QUENDREL_DEFINE_CLASS(AudioAIListenerComponent, "tarnwick.engine.ai.AudioAIListenerComponent",
-                      &Component::staticClass(), [](runtime::ClassBuilder<AudioAIListenerComponent>& b) {
-                          b.field("threshold", &AudioAIListenerComponent::threshold);
+QUENDREL_DEFINE_CLASS(AudioAIListenerComponent, &Component::staticClass(),
+                      [](runtime::ClassBuilder<AudioAIListenerComponent>& b) {
+                          QUENDREL_FIELD(b, threshold);
                           b.constructor(componentConstructor<AudioAIListenerComponent>());
                       })
 
@@ -23,16 +24,10 @@ std::string AudioAIListenerComponent::toString() const {
     return "Audio AI listener (t: " + runtime::numberToString(threshold) + ")";
 }
 
-const ecs::core::NodeClass& AudioAIListenerNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<AudioAIListenerNode>(
-        "tarnwick.engine.ai.AudioAIListenerNode",
-        {ecs::core::NodeClass::field<&AudioAIListenerNode::transform>("transform"),
-         ecs::core::NodeClass::field<&AudioAIListenerNode::aiListener>("aiListener")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(AudioAIListenerNode, transform, aiListener)
 
-QUENDREL_DEFINE_CLASS(AudioAISystem, "tarnwick.engine.ai.AudioAISystem",
-                      &ecs::tools::ListIteratingSystem::staticClass(), [](runtime::ClassBuilder<AudioAISystem>& b) {
+QUENDREL_DEFINE_CLASS(AudioAISystem, &ecs::tools::ListIteratingSystem::staticClass(),
+                      [](runtime::ClassBuilder<AudioAISystem>& b) {
                           b.staticField("minDistance", [] { return Value(AudioAISystem::minDistance); },
                                         [](const Value& x) { AudioAISystem::minDistance = runtime::toNumber(x); });
                           b.constructor([](runtime::Args) { return runtime::make<AudioAISystem>(); });

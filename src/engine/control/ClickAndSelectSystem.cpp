@@ -5,6 +5,7 @@
 
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
+#include "engine/control/Package.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/core/TweenerComponent.h"
 #include "engine/physics/ColliderComponent.h"
@@ -27,31 +28,11 @@ using ecs::core::NodesOf;
 using geom::Vec2;
 using rendering::SpriteComponent;
 
-const NodeClass& SelectorNode::nodeClass() {
-    static const auto cls = NodeClass::make<SelectorNode>(
-        "tarnwick.engine.control.SelectorNode",
-        {NodeClass::field<&SelectorNode::transform>("transform"), NodeClass::field<&SelectorNode::collider>("collider"),
-         NodeClass::field<&SelectorNode::mouse>("mouse")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(SelectorNode, transform, collider, mouse)
 
-const NodeClass& SelectableNode::nodeClass() {
-    static const auto cls = NodeClass::make<SelectableNode>(
-        "tarnwick.engine.control.SelectableNode",
-        {NodeClass::field<&SelectableNode::transform>("transform"),
-         NodeClass::field<&SelectableNode::collider>("collider"),
-         NodeClass::field<&SelectableNode::selectable>("selectable")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(SelectableNode, transform, collider, selectable)
 
-const NodeClass& ClickableNode::nodeClass() {
-    static const auto cls = NodeClass::make<ClickableNode>(
-        "tarnwick.engine.control.ClickableNode",
-        {NodeClass::field<&ClickableNode::transform>("transform"),
-         NodeClass::field<&ClickableNode::collider>("collider"),
-         NodeClass::field<&ClickableNode::clickable>("clickable")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(ClickableNode, transform, collider, clickable)
 
 namespace {
 
@@ -440,17 +421,12 @@ void ClickAndSelectSystem::removeSelectionVisualizationSprite() {
     canvas.reset();
 }
 
-QUENDREL_DEFINE_CLASS(ClickAndSelectSystem, "tarnwick.engine.control.ClickAndSelectSystem",
+QUENDREL_DEFINE_CLASS(ClickAndSelectSystem,
                       &ecs::tools::ListIteratingSystem::staticClass(),
                       [](runtime::ClassBuilder<ClickAndSelectSystem>& b) {
-                          QUENDREL_FIELD(b, allowPaintSelect);
-                          QUENDREL_FIELD(b, anyClicksThisFrame);
-                          QUENDREL_METHOD(b, isAdditive);
-                          QUENDREL_METHOD(b, toggleSelection);
-                          QUENDREL_METHOD(b, select);
-                          QUENDREL_METHOD(b, deselect);
-                          QUENDREL_METHOD(b, selectNext);
-                          QUENDREL_METHOD(b, clear);
+                          QUENDREL_FIELDS(b, allowPaintSelect, anyClicksThisFrame);
+                          QUENDREL_METHODS(b, isAdditive, toggleSelection, select, deselect, selectNext,
+                                           clear);
                           b.constructor([](runtime::Args a) {
                               return runtime::make<ClickAndSelectSystem>(a.empty() || a[0].isNull() ||
                                                                          runtime::Convert<bool>::from(a[0]));

@@ -1,6 +1,7 @@
 #include "engine/control/KeyboardSelectionSystem.h"
 
 #include "ecs/core/Engine.h"
+#include "engine/control/Package.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/services/GameServices.h"
 #include "platform/KeyCodes.h"
@@ -64,7 +65,7 @@ void KeyboardSelectionSystem::update(double) {
     }
 }
 
-QUENDREL_DEFINE_CLASS(KeyboardSelectionSystem, "tarnwick.engine.control.KeyboardSelectionSystem",
+QUENDREL_DEFINE_CLASS(KeyboardSelectionSystem,
                       &ecs::tools::ListIteratingSystem::staticClass(),
                       [](runtime::ClassBuilder<KeyboardSelectionSystem>& b) {
                           QUENDREL_METHOD(b, getQuickKeyForEntity);

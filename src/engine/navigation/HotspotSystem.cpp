@@ -5,6 +5,7 @@
 
 #include "ecs/core/Engine.h"
 #include "engine/ai/AIValues.h"
+#include "engine/navigation/Package.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
@@ -15,19 +16,18 @@ using ecs::core::Entity;
 using runtime::Ref;
 using runtime::Value;
 
-QUENDREL_DEFINE_CLASS(SetHotspotStateAINode, "tarnwick.engine.navigation.SetHotspotStateAINode",
-                      &ai::AINode::staticClass(), [](runtime::ClassBuilder<SetHotspotStateAINode>& b) {
-                          QUENDREL_FIELD(b, params);
-                          QUENDREL_FIELD(b, state);
+QUENDREL_DEFINE_CLASS(SetHotspotStateAINode, &ai::AINode::staticClass(),
+                      [](runtime::ClassBuilder<SetHotspotStateAINode>& b) {
+                          QUENDREL_FIELDS(b, params, state);
                       })
 
-QUENDREL_DEFINE_CLASS(AlmostAtHotspotAINode, "tarnwick.engine.navigation.AlmostAtHotspotAINode",
-                      &ai::AINode::staticClass(), [](runtime::ClassBuilder<AlmostAtHotspotAINode>& b) {
+QUENDREL_DEFINE_CLASS(AlmostAtHotspotAINode, &ai::AINode::staticClass(),
+                      [](runtime::ClassBuilder<AlmostAtHotspotAINode>& b) {
                           QUENDREL_FIELD(b, params);
                       })
 
-QUENDREL_DEFINE_CLASS(HotspotSystem, "tarnwick.engine.navigation.HotspotSystem",
-                      &ecs::tools::ListIteratingSystem::staticClass(), [](runtime::ClassBuilder<HotspotSystem>& b) {
+QUENDREL_DEFINE_CLASS(HotspotSystem, &ecs::tools::ListIteratingSystem::staticClass(),
+                      [](runtime::ClassBuilder<HotspotSystem>& b) {
                           using T = HotspotSystem;
                           b.methodRaw("getMatchingHotspots", [](T& s, runtime::Args a) {
                               auto list = runtime::newArray();
@@ -39,26 +39,9 @@ QUENDREL_DEFINE_CLASS(HotspotSystem, "tarnwick.engine.navigation.HotspotSystem",
                           b.constructor([](runtime::Args) { return runtime::make<T>(); });
                       })
 
-const ecs::core::NodeClass& HotspotNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<HotspotNode>(
-        "tarnwick.engine.navigation.HotspotNode",
-        {ecs::core::NodeClass::field<&HotspotNode::transform>("transform"),
-         ecs::core::NodeClass::field<&HotspotNode::waypoint>("waypoint"),
-         ecs::core::NodeClass::field<&HotspotNode::collider>("collider")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(HotspotNode, transform, waypoint, collider)
 
-const ecs::core::NodeClass& AIDudeNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<AIDudeNode>(
-        "tarnwick.engine.navigation.AIDudeNode",
-        {ecs::core::NodeClass::field<&AIDudeNode::ai>("ai"),
-         ecs::core::NodeClass::field<&AIDudeNode::transform>("transform"),
-         ecs::core::NodeClass::field<&AIDudeNode::collider>("collider"),
-         ecs::core::NodeClass::field<&AIDudeNode::follower>("follower"),
-         ecs::core::NodeClass::field<&AIDudeNode::hsGoer>("hsGoer"),
-         ecs::core::NodeClass::field<&AIDudeNode::steering>("steering")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(AIDudeNode, ai, transform, collider, follower, hsGoer, steering)
 
 Value SetHotspotStateAINode::toStep() {
     auto step = runtime::newRecord();

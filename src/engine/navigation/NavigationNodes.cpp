@@ -2,6 +2,7 @@
 
 #include <numbers>
 
+#include "engine/navigation/Package.h"
 #include "runtime/GeomValues.h"
 #include "runtime/Objects.h"
 
@@ -22,36 +23,31 @@ std::optional<geom::Vec2> vecFrom(const Value& v) {
 }
 }  // namespace
 
-QUENDREL_DEFINE_CLASS(GotoCoordinatesAINode, "tarnwick.engine.navigation.GotoCoordinatesAINode",
-                      &ai::AINode::staticClass(), [](runtime::ClassBuilder<GotoCoordinatesAINode>&) {})
+QUENDREL_DEFINE_CLASS(GotoCoordinatesAINode, &ai::AINode::staticClass(),
+                      [](runtime::ClassBuilder<GotoCoordinatesAINode>&) {})
 
-QUENDREL_DEFINE_CLASS(FollowTargetAINode, "tarnwick.engine.navigation.FollowTargetAINode", &ai::AINode::staticClass(),
+QUENDREL_DEFINE_CLASS(FollowTargetAINode, &ai::AINode::staticClass(),
                       [](runtime::ClassBuilder<FollowTargetAINode>& b) {
-                          QUENDREL_FIELD(b, closeEnoughDistance);
-                          QUENDREL_FIELD(b, maxDistance);
-                          QUENDREL_FIELD(b, pathingDelay);
+                          QUENDREL_FIELDS(b, closeEnoughDistance, maxDistance, pathingDelay);
                       })
 
-QUENDREL_DEFINE_CLASS(TurnInPlaceAINode, "tarnwick.engine.navigation.TurnInPlaceAINode", &ai::AINode::staticClass(),
+QUENDREL_DEFINE_CLASS(TurnInPlaceAINode, &ai::AINode::staticClass(),
                       [](runtime::ClassBuilder<TurnInPlaceAINode>& b) {
                           using T = TurnInPlaceAINode;
                           QUENDREL_FIELD(b, radAngle);
                           b.field(
                               "lookAtPosition", [](T& n) { return vec(n.lookAtPosition); },
                               [](T& n, const Value& v) { n.lookAtPosition = vecFrom(v); });
-                          QUENDREL_FIELD(b, random);
-                          QUENDREL_FIELD(b, keepLookingAtTransform);
+                          QUENDREL_FIELDS(b, random, keepLookingAtTransform);
                       })
 
-QUENDREL_DEFINE_CLASS(WanderAINode, "tarnwick.engine.navigation.WanderAINode", &ai::AINode::staticClass(),
+QUENDREL_DEFINE_CLASS(WanderAINode, &ai::AINode::staticClass(),
                       [](runtime::ClassBuilder<WanderAINode>& b) {
-                          QUENDREL_FIELD(b, strength);
-                          QUENDREL_FIELD(b, rate);
-                          QUENDREL_FIELD(b, theta);
+                          QUENDREL_FIELDS(b, strength, rate, theta);
                       })
 
-QUENDREL_DEFINE_CLASS(RememberWaypointAINode, "tarnwick.engine.navigation.RememberWaypointAINode",
-                      &ai::AINode::staticClass(), [](runtime::ClassBuilder<RememberWaypointAINode>& b) {
+QUENDREL_DEFINE_CLASS(RememberWaypointAINode, &ai::AINode::staticClass(),
+                      [](runtime::ClassBuilder<RememberWaypointAINode>& b) {
                           using T = RememberWaypointAINode;
                           QUENDREL_FIELD(b, name);
                           b.field(
@@ -59,7 +55,7 @@ QUENDREL_DEFINE_CLASS(RememberWaypointAINode, "tarnwick.engine.navigation.Rememb
                               [](T& n, const Value& v) { n.targetPosition = vecFrom(v); });
                       })
 
-QUENDREL_DEFINE_CLASS(ClearRememberedWaypointAINode, "tarnwick.engine.navigation.ClearRememberedWaypointAINode",
+QUENDREL_DEFINE_CLASS(ClearRememberedWaypointAINode,
                       &ai::AINode::staticClass(),
                       [](runtime::ClassBuilder<ClearRememberedWaypointAINode>& b) { QUENDREL_FIELD(b, name); })
 

@@ -5,6 +5,7 @@
 #include "ecs/core/Engine.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/navigation/NavigationNodes.h"
+#include "engine/navigation/Package.h"
 #include "engine/navigation/PathFollowerComponent.h"
 #include "engine/physics/ColliderComponent.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -27,15 +28,7 @@ using steering::SteeringComponent;
 
 int PathFollowerSystem::maxNodesToOptimizeFromBeginning = 20;
 
-const ecs::core::NodeClass& PathFollowerNode::nodeClass() {
-    using N = PathFollowerNode;
-    static const auto cls = ecs::core::NodeClass::make<N>(
-        "tarnwick.engine.navigation.PathFollowerNode",
-        {ecs::core::NodeClass::field<&N::transform>("transform"), ecs::core::NodeClass::field<&N::ai>("ai"),
-         ecs::core::NodeClass::field<&N::follower>("follower"), ecs::core::NodeClass::field<&N::rigidBody>("rigidBody"),
-         ecs::core::NodeClass::field<&N::collider>("collider"), ecs::core::NodeClass::field<&N::steering>("steering")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(PathFollowerNode, transform, ai, follower, rigidBody, collider, steering)
 
 namespace {
 // A plan of the class's by-name calls; a missing or non-plan argument reads as an empty plan.
@@ -50,13 +43,11 @@ Value vecValue(const std::optional<geom::Vec2>& v) {
 }  // namespace
 
 QUENDREL_DEFINE_CLASS(
-    PathFollowerSystem, "tarnwick.engine.navigation.PathFollowerSystem",
+    PathFollowerSystem,
     &ecs::tools::ListIteratingSystem::staticClass(), [](runtime::ClassBuilder<PathFollowerSystem>& b) {
         using T = PathFollowerSystem;
-        QUENDREL_FIELD(b, maxSegmentCount);
-        QUENDREL_FIELD(b, rayCollisionGroup);
-        QUENDREL_FIELD(b, rayCollisionTargets);
-        QUENDREL_FIELD(b, sinceLastPoppedFromRecentlyUsed);
+        QUENDREL_FIELDS(b, maxSegmentCount, rayCollisionGroup, rayCollisionTargets,
+                        sinceLastPoppedFromRecentlyUsed);
         // A script rule replaces the system's: it is called with the two steps and its
         // answer read as a Bool (a failure answers false).
         b.field(

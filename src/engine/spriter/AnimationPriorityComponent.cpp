@@ -1,5 +1,6 @@
 #include "engine/spriter/AnimationPriorityComponent.h"
 
+#include "engine/rendering/gpu/Package.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::rendering {
@@ -22,18 +23,11 @@ auto setterMethod(Setter setter) {
 
 }  // namespace
 
-QUENDREL_DEFINE_CLASS(AnimationPriorityComponent, "tarnwick.engine.rendering.AnimationPriorityComponent",
-                      &Component::staticClass(), [](runtime::ClassBuilder<AnimationPriorityComponent>& b) {
+QUENDREL_DEFINE_CLASS(AnimationPriorityComponent, &Component::staticClass(),
+                      [](runtime::ClassBuilder<AnimationPriorityComponent>& b) {
                           using T = AnimationPriorityComponent;
-                          QUENDREL_FIELD(b, movement);
-                          QUENDREL_FIELD(b, movementDelay);
-                          QUENDREL_FIELD(b, weaponHandling);
-                          QUENDREL_FIELD(b, weaponHandlingDelay);
-                          QUENDREL_FIELD(b, action);
-                          QUENDREL_FIELD(b, actionDelay);
-                          QUENDREL_FIELD(b, idleAction);
-                          QUENDREL_FIELD(b, idleActionDelay);
-                          QUENDREL_FIELD(b, overwriteCurrent);
+                          QUENDREL_FIELDS(b, movement, movementDelay, weaponHandling, weaponHandlingDelay,
+                                          action, actionDelay, idleAction, idleActionDelay, overwriteCurrent);
                           b.methodRaw("setMovement", setterMethod(&T::setMovement));
                           b.methodRaw("setWeaponHandling", setterMethod(&T::setWeaponHandling));
                           b.methodRaw("setAction", setterMethod(&T::setAction));

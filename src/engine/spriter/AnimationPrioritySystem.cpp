@@ -1,19 +1,13 @@
+#include "engine/rendering/gpu/Package.h"
 #include "engine/spriter/AnimationPrioritySystem.h"
 
 #include <algorithm>
 
 namespace tarnwick::engine::rendering {
 
-const ecs::core::NodeClass& AnimatingSpriterNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<AnimatingSpriterNode>(
-        "tarnwick.engine.rendering.AnimatingSpriterNode",
-        {ecs::core::NodeClass::field<&AnimatingSpriterNode::transform>("transform"),
-         ecs::core::NodeClass::field<&AnimatingSpriterNode::spriter>("spriter"),
-         ecs::core::NodeClass::field<&AnimatingSpriterNode::animPriority>("animPriority")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(AnimatingSpriterNode, transform, spriter, animPriority)
 
-QUENDREL_DEFINE_CLASS(AnimationPrioritySystem, "tarnwick.engine.rendering.AnimationPrioritySystem",
+QUENDREL_DEFINE_CLASS(AnimationPrioritySystem,
                       &ecs::tools::ListIteratingSystem::staticClass(),
                       [](runtime::ClassBuilder<AnimationPrioritySystem>& b) {
                           b.constructor([](runtime::Args) { return runtime::make<AnimationPrioritySystem>(); });

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/spriter/Package.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
 #include "runtime/SafeCall.h"
@@ -17,7 +18,6 @@ using runtime::Value;
 
 namespace {
 
-Value textValue(const std::string& s) { return s.empty() ? Value() : Value(s); }
 std::string textFrom(const Value& v) { return runtime::fromValue<std::string>(v); }
 
 Value namesValue(const std::vector<std::string>& names) {
@@ -32,6 +32,12 @@ std::vector<std::string> namesFrom(const Value& v) {
         for (const Value& n : a->items) out.push_back(textFrom(n));
     return out;
 }
+
+// A list of names as an array of strings.
+struct NameList {
+    static Value to(const std::vector<std::string>& names) { return namesValue(names); }
+    static std::vector<std::string> from(const Value& v) { return namesFrom(v); }
+};
 
 bool flag(Args a, std::size_t i, bool absent) {
     const Value& v = argAt(a, i);
@@ -67,38 +73,20 @@ std::string listText(const std::vector<std::string>& names) {
 }  // namespace
 
 QUENDREL_DEFINE_CLASS(
-    SpriterComponent, "tarnwick.engine.spriter.SpriterComponent", &Component::staticClass(),
+    SpriterComponent, &Component::staticClass(),
     [](runtime::ClassBuilder<SpriterComponent>& b) {
         using T = SpriterComponent;
-        auto text = [&b](const char* name, std::string T::*member) {
-            b.field(name, [member](T& s) { return textValue(s.*member); },
-                    [member](T& s, const Value& v) { s.*member = textFrom(v); });
-        };
-        auto names = [&b](const char* name, std::vector<std::string> T::*member) {
-            b.field(name, [member](T& s) { return namesValue(s.*member); },
-                    [member](T& s, const Value& v) { s.*member = namesFrom(v); });
-        };
-        text("spriterEntityName", &T::spriterEntityName);
-        b.field("layer", &T::layer);
-        text("sheet", &T::sheet);
-        b.field("alpha", &T::alpha);
-        b.field("paused", &T::paused);
-        b.field("playbackSpeed", &T::playbackSpeed);
-        names("defaultCharMaps", &T::defaultCharMaps);
-        names("addedCharMaps", &T::addedCharMaps);
+        using runtime::TextOrNull;
+        QUENDREL_FIELDS_AS(b, TextOrNull, spriterEntityName);
+        QUENDREL_FIELD(b, layer);
+        QUENDREL_FIELDS_AS(b, TextOrNull, sheet);
+        QUENDREL_FIELDS(b, alpha, paused, playbackSpeed);
+        QUENDREL_FIELDS_AS(b, NameList, defaultCharMaps, addedCharMaps);
         b.field("tilesheet", [](T& s) { return Value(s.tilesheet); });
         b.field("entity", [](T& s) { return Value(static_cast<runtime::Object*>(s.entity)); });
-        text("spriterName", &T::spriterName);
-        text("animationPrefix", &T::animationPrefix);
-        text("animationSuffix", &T::animationSuffix);
-        b.field("runningZIndex", &T::runningZIndex);
-        b.field("ownsScml", &T::ownsScml);
-        b.field("timeMS", &T::timeMS);
-        b.field("excessFrameTime", &T::excessFrameTime);
-        b.field("currentIgnorePrefix", &T::currentIgnorePrefix);
-        b.method("shouldNotBeDrawn", &T::shouldNotBeDrawn);
-        b.method("advanceTime", &T::advanceTime);
-        b.method("resetCharacterMap", &T::resetCharacterMap);
+        QUENDREL_FIELDS_AS(b, TextOrNull, spriterName, animationPrefix, animationSuffix);
+        QUENDREL_FIELDS(b, runningZIndex, ownsScml, timeMS, excessFrameTime, currentIgnorePrefix);
+        QUENDREL_METHODS(b, shouldNotBeDrawn, advanceTime, resetCharacterMap);
         b.methodRaw("resetToDefaultCharMaps", [](T& s, Args a) {
             s.resetToDefaultCharMaps(flag(a, 0, false));
             return Value();
@@ -139,8 +127,7 @@ QUENDREL_DEFINE_CLASS(
                                            runtime::fromValue<int>(argAt(a, 2)), callbackFrom(argAt(a, 3)));
             return Value();
         });
-        b.method("resetTime", &T::resetTime);
-        b.method("resetLoopCountInCurrentAnimation", &T::resetLoopCountInCurrentAnimation);
+        QUENDREL_METHODS(b, resetTime, resetLoopCountInCurrentAnimation);
         b.methodRaw("addNewChildSprite", [](T& s, Args) { return Value(s.addNewChildSprite()); });
         b.constructor(componentConstructor<SpriterComponent>());
     })
@@ -409,7 +396,7 @@ runtime::Ref<ecs::core::Entity> SpriterComponent::addNewChildSprite() {
     auto sprite = runtime::newRecord();
     sprite->set("manual", true);
     sprite->set("layer", layer);
-    sprite->set("sheet", textValue(sheet));
+    sprite->set("sheet", runtime::TextOrNull::to(sheet));
     auto definition = runtime::newRecord();
     definition->set("components",
                     Value(runtime::newArray({entry(core::TransformComponent::staticClass(), runtime::newRecord()),

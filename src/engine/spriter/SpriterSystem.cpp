@@ -3,6 +3,7 @@
 #include "ecs/core/Engine.h"
 #include "engine/rendering/sprites/SpritesheetManager.h"
 #include "engine/services/GameServices.h"
+#include "engine/spriter/Package.h"
 #include "engine/spriter/scml/Xml.h"
 #include "runtime/Assets.h"
 #include "runtime/Trace.h"
@@ -11,15 +12,10 @@ namespace tarnwick::engine::spriter {
 
 using runtime::Value;
 
-const ecs::core::NodeClass& SpriterNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<SpriterNode>(
-        "tarnwick.engine.spriter.SpriterNode", {ecs::core::NodeClass::field<&SpriterNode::spriter>("spriter"),
-                                                ecs::core::NodeClass::field<&SpriterNode::transform>("transform")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(SpriterNode, spriter, transform)
 
-QUENDREL_DEFINE_CLASS(SpriterSystem, "tarnwick.engine.spriter.SpriterSystem",
-                      &ecs::tools::ListIteratingSystem::staticClass(), [](runtime::ClassBuilder<SpriterSystem>& b) {
+QUENDREL_DEFINE_CLASS(SpriterSystem, &ecs::tools::ListIteratingSystem::staticClass(),
+                      [](runtime::ClassBuilder<SpriterSystem>& b) {
                           using T = SpriterSystem;
                           b.methodRaw("addScml", [](T& s, runtime::Args a) {
                               s.addScml(runtime::fromValue<std::string>(runtime::argAt(a, 0)));

@@ -11,6 +11,7 @@
 #include "engine/steering/CollisionAvoidanceBehavior.h"
 #include "engine/steering/FaceBehavior.h"
 #include "engine/steering/HumanFilter.h"
+#include "engine/steering/Package.h"
 #include "engine/steering/PathFollowingBehavior.h"
 #include "engine/steering/SeekBehavior.h"
 #include "engine/steering/WallAndObstacleAvoidanceBehavior.h"
@@ -331,30 +332,21 @@ std::string SteeringComponent::toString() const {
     return text;
 }
 
-QUENDREL_DEFINE_CLASS(MovementModeDefinition, "tarnwick.engine.steering.MovementModeDefinition", nullptr,
+QUENDREL_DEFINE_CLASS(MovementModeDefinition, nullptr,
                       [](runtime::ClassBuilder<MovementModeDefinition>& b) {
-                          QUENDREL_FIELD(b, maxSpeed);
-                          QUENDREL_FIELD(b, maxAngularSpeed);
-                          QUENDREL_FIELD(b, stepInterval);
+                          QUENDREL_FIELDS(b, maxSpeed, maxAngularSpeed, stepInterval);
                           b.constructor([](runtime::Args) { return runtime::make<MovementModeDefinition>(); });
                       })
 
-QUENDREL_DEFINE_CLASS(SteeringComponent, "tarnwick.engine.steering.SteeringComponent", &Component::staticClass(),
+QUENDREL_DEFINE_CLASS(SteeringComponent, &Component::staticClass(),
                       [](runtime::ClassBuilder<SteeringComponent>& b) {
                           using T = SteeringComponent;
                           QUENDREL_PROPERTY(b, currentMode);
-                          QUENDREL_FIELD(b, _currentMode);
-                          QUENDREL_FIELD(b, currentModeDef);
-                          QUENDREL_FIELD(b, timeSinceFootstep);
-                          QUENDREL_FIELD(b, rigidBody);
-                          QUENDREL_FIELD(b, transform);
+                          QUENDREL_FIELDS(b, _currentMode, currentModeDef, timeSinceFootstep, rigidBody,
+                                          transform);
                           b.field("physicsSystem", [](T& c) { return runtime::toValue(c.physicsSystem); });
-                          QUENDREL_SETTER(b, physicsSystem);
-                          QUENDREL_METHOD(b, stop);
-                          QUENDREL_METHOD(b, disableAllBehaviors);
-                          QUENDREL_METHOD(b, disableAvoidance);
-                          QUENDREL_METHOD(b, enableAvoidance);
-                          QUENDREL_METHOD(b, wander);
+                          QUENDREL_METHODS(b, set_physicsSystem, stop, disableAllBehaviors, disableAvoidance,
+                                           enableAvoidance, wander);
                           b.methodRaw("followPath", [](T& c, runtime::Args a) {
                               auto point = [&a](std::size_t i) -> std::optional<Vec2> {
                                   const Value& v = runtime::argAt(a, i);
@@ -381,8 +373,7 @@ QUENDREL_DEFINE_CLASS(SteeringComponent, "tarnwick.engine.steering.SteeringCompo
                           b.methodRaw("arrive", [=](T& c, runtime::Args a) {
                               return Value(c.arrive(runtime::fromValue<Vec2>(runtime::argAt(a, 0)), flag(a, 1), numberOr(a, 2, 0)));
                           });
-                          b.method("add", &T::add);
-                          b.method("remove", &T::remove);
+                          QUENDREL_METHODS(b, add, remove);
                           b.methodRaw("getByType", [](T& c, runtime::Args a) {
                               const runtime::Class* cls = runtime::fromValue<const runtime::Class*>(runtime::argAt(a, 0));
                               SteeringBehavior* found = cls ? c.getByType(*cls) : nullptr;

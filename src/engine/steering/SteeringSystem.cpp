@@ -9,6 +9,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/steering/CollisionAvoidanceBehavior.h"
+#include "engine/steering/Package.h"
 #include "engine/steering/SteeringComponent.h"
 #include "runtime/Trace.h"
 
@@ -16,14 +17,7 @@ namespace tarnwick::engine::steering {
 
 using runtime::Value;
 
-const ecs::core::NodeClass& SteeringNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<SteeringNode>(
-        "tarnwick.engine.steering.SteeringNode",
-        {ecs::core::NodeClass::field<&SteeringNode::steering>("steering"),
-         ecs::core::NodeClass::field<&SteeringNode::rigidBody>("rigidBody"),
-         ecs::core::NodeClass::field<&SteeringNode::transform>("transform")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(SteeringNode, steering, rigidBody, transform)
 
 SetMovementModeAINode::SetMovementModeAINode(std::string mode) : mode(std::move(mode)) { continuousExecution = true; }
 
@@ -121,18 +115,17 @@ bool SteeringSystem::handleSetMovementNode(ai::AINode& node, ai::AIComponentNode
     return true;
 }
 
-QUENDREL_DEFINE_CLASS(SetMovementModeAINode, "tarnwick.engine.steering.SetMovementModeAINode",
-                      &ai::AINode::staticClass(), [](runtime::ClassBuilder<SetMovementModeAINode>& b) {
+QUENDREL_DEFINE_CLASS(SetMovementModeAINode, &ai::AINode::staticClass(),
+                      [](runtime::ClassBuilder<SetMovementModeAINode>& b) {
                           QUENDREL_FIELD(b, mode);
                           b.constructor([](runtime::Args a) {
                               return runtime::make<SetMovementModeAINode>(runtime::fromValue<std::string>(runtime::argAt(a, 0)));
                           });
                       })
 
-QUENDREL_DEFINE_CLASS(SteeringSystem, "tarnwick.engine.steering.SteeringSystem",
-                      &ecs::tools::ListIteratingSystem::staticClass(), [](runtime::ClassBuilder<SteeringSystem>& b) {
-                          QUENDREL_FIELD(b, physicsSystem);
-                          QUENDREL_FIELD(b, ais);
+QUENDREL_DEFINE_CLASS(SteeringSystem, &ecs::tools::ListIteratingSystem::staticClass(),
+                      [](runtime::ClassBuilder<SteeringSystem>& b) {
+                          QUENDREL_FIELDS(b, physicsSystem, ais);
                           b.constructor([](runtime::Args) { return runtime::make<SteeringSystem>(); });
                       })
 

@@ -6,6 +6,7 @@
 #include "engine/rendering/sprites/SpritesheetManager.h"
 #include "engine/services/GameServices.h"
 #include "engine/tiled/MapValues.h"
+#include "engine/tiled/Package.h"
 #include "engine/tiled/TMXParser.h"
 #include "engine/tiled/TiledEntityCreator.h"
 #include "runtime/Assets.h"
@@ -16,14 +17,14 @@ namespace tarnwick::engine::tiled {
 using runtime::Value;
 namespace m = map;
 
-QUENDREL_DEFINE_CLASS(MapHandler, "tarnwick.engine.tiled.MapHandler", nullptr, [](auto& b) {
+QUENDREL_DEFINE_CLASS(MapHandler, nullptr, [](auto& b) {
     b.constructor([](runtime::Args a) {
         return runtime::make<MapHandler>(runtime::argAt(a, 0).as<TileMap>(),
                                          runtime::argAt(a, 1).as<ecs::core::Engine>());
     });
 })
 
-QUENDREL_DEFINE_CLASS(TileMapSystem, "tarnwick.engine.tiled.TileMapSystem", &ecs::core::System::staticClass(),
+QUENDREL_DEFINE_CLASS(TileMapSystem, &ecs::core::System::staticClass(),
                       [](auto& b) {
                           using T = TileMapSystem;
                           b.constructor([](runtime::Args) { return runtime::make<T>(); });

@@ -9,6 +9,7 @@
 #include "engine/physics/ColliderComponent.h"
 #include "engine/physics/PhysicsNode.h"
 #include "engine/physics/RigidBodyComponent.h"
+#include "heist/ai/Package.h"
 #include "heist/navigation/EntranceComponent.h"
 #include "heist/tables/CollisionCategories.h"
 #include "runtime/Trace.h"
@@ -27,15 +28,13 @@ using tarnwick::engine::tiled::TileMap;
 namespace kit = tarnwick::engine::physics::kit;
 namespace cc = vesker::categories;
 
-QUENDREL_DEFINE_CLASS(VeskerMapHandler, "vesker.ai.VeskerMapHandler",
+QUENDREL_DEFINE_CLASS(VeskerMapHandler,
                       &tarnwick::engine::tiled::MapHandler::staticClass(),
                       [](runtime::ClassBuilder<VeskerMapHandler>& b) {
                           using T = VeskerMapHandler;
-                          QUENDREL_FIELD(b, map);
-                          QUENDREL_FIELD(b, minPathRadius);
-                          QUENDREL_FIELD(b, waypointPathRadius);
-                          QUENDREL_FIELD(b, maxSquaredDistanceFromWaypointToWaypoint);
-                          QUENDREL_FIELD(b, maxSquaredDistanceFromWaypointToEntrance);
+                          QUENDREL_FIELDS(b, map, minPathRadius, waypointPathRadius,
+                                          maxSquaredDistanceFromWaypointToWaypoint,
+                                          maxSquaredDistanceFromWaypointToEntrance);
                           QUENDREL_METHOD(b, addWaypoints);
                           b.constructor([](runtime::Args a) {
                               return runtime::make<T>(runtime::argAt(a, 0).as<TileMap>(),

@@ -1,5 +1,6 @@
 #include "heist/tables/CollisionCategoryDefinitions.h"
 
+#include "heist/tables/Package.h"
 #include "heist/tables/CollisionCategories.h"
 
 namespace vesker {
@@ -34,7 +35,7 @@ constexpr Category kCategories[] = {
 
 }  // namespace
 
-QUENDREL_DEFINE_CLASS(CollisionCategoryDefinitions, "vesker.CollisionCategoryDefinitions", nullptr,
+QUENDREL_DEFINE_CLASS(CollisionCategoryDefinitions, nullptr,
                       [](runtime::ClassBuilder<CollisionCategoryDefinitions>& b) {
                           for (const Category& c : kCategories)
                               b.staticField(c.name, [bits = c.bits] { return runtime::Value(bits); });

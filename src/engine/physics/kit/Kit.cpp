@@ -20,6 +20,7 @@
 #include <unordered_set>
 
 #include "engine/physics/kit/Decompose.h"
+#include "engine/physics/kit/Package.h"
 #include "runtime/Assert.h"
 #include "runtime/GeomValues.h"
 
@@ -915,27 +916,24 @@ void Space::shapesInAABB(const AABB& aabb, const InteractionFilter* filter, std:
 
 // --- Registration -------------------------------------------------------------------------------
 
-QUENDREL_DEFINE_CLASS(Shape, "tarnwick.engine.physics.kit.Shape", nullptr, [](runtime::ClassBuilder<Shape>& b) {
-    b.method("area", &Shape::area);
-    b.method("contains", &Shape::contains);
+QUENDREL_DEFINE_CLASS(Shape, nullptr, [](runtime::ClassBuilder<Shape>& b) {
+    QUENDREL_METHODS(b, area, contains);
 })
-QUENDREL_DEFINE_CLASS(Circle, "tarnwick.engine.physics.kit.Circle", &Shape::staticClass(),
-                      [](runtime::ClassBuilder<Circle>& b) { b.method("radius", &Circle::radius); })
-QUENDREL_DEFINE_CLASS(Polygon, "tarnwick.engine.physics.kit.Polygon", &Shape::staticClass(),
-                      [](runtime::ClassBuilder<Polygon>&) {})
-QUENDREL_DEFINE_CLASS(Body, "tarnwick.engine.physics.kit.Body", nullptr, [](runtime::ClassBuilder<Body>& b) {
-    b.method("mass", &Body::mass);
-    b.method("isSleeping", &Body::isSleeping);
+QUENDREL_DEFINE_CLASS(Circle, &Shape::staticClass(),
+                      [](runtime::ClassBuilder<Circle>& b) { QUENDREL_METHOD(b, radius); })
+QUENDREL_DEFINE_CLASS(Polygon, &Shape::staticClass(), [](runtime::ClassBuilder<Polygon>&) {})
+QUENDREL_DEFINE_CLASS(Body, nullptr, [](runtime::ClassBuilder<Body>& b) {
+    QUENDREL_METHODS(b, mass, isSleeping);
 })
-QUENDREL_DEFINE_CLASS(Constraint, "tarnwick.engine.physics.kit.Constraint", nullptr,
+QUENDREL_DEFINE_CLASS(Constraint, nullptr,
                       [](runtime::ClassBuilder<Constraint>&) {})
-QUENDREL_DEFINE_CLASS(WeldJoint, "tarnwick.engine.physics.kit.WeldJoint", &Constraint::staticClass(),
+QUENDREL_DEFINE_CLASS(WeldJoint, &Constraint::staticClass(),
                       [](runtime::ClassBuilder<WeldJoint>&) {})
-QUENDREL_DEFINE_CLASS(PivotJoint, "tarnwick.engine.physics.kit.PivotJoint", &Constraint::staticClass(),
+QUENDREL_DEFINE_CLASS(PivotJoint, &Constraint::staticClass(),
                       [](runtime::ClassBuilder<PivotJoint>&) {})
-QUENDREL_DEFINE_CLASS(InteractionListener, "tarnwick.engine.physics.kit.InteractionListener", nullptr,
+QUENDREL_DEFINE_CLASS(InteractionListener, nullptr,
                       [](runtime::ClassBuilder<InteractionListener>&) {})
-QUENDREL_DEFINE_CLASS(Space, "tarnwick.engine.physics.kit.Space", nullptr, [](runtime::ClassBuilder<Space>& b) {
+QUENDREL_DEFINE_CLASS(Space, nullptr, [](runtime::ClassBuilder<Space>& b) {
     // The broadphase follows every pose write, so bringing it up to date has nothing to do.
     b.method("sync_broadphase", &Space::syncBroadphase);
 })

@@ -4,6 +4,7 @@
 
 #include "ecs/core/Entity.h"
 #include "engine/core/TransformComponent.h"
+#include "engine/rendering/gpu/Package.h"
 #include "engine/rendering/gpu/FrameBuffer.h"
 #include "runtime/GeomValues.h"
 
@@ -189,22 +190,12 @@ Value convertByName(CameraComponent& c, runtime::Args a) {
 }
 }  // namespace
 
-QUENDREL_DEFINE_CLASS(CameraComponent, "tarnwick.engine.rendering.CameraComponent", &Component::staticClass(),
+QUENDREL_DEFINE_CLASS(CameraComponent, &Component::staticClass(),
                       [](runtime::ClassBuilder<CameraComponent>& b) {
                           using C = CameraComponent;
-                          b.field("screenWidth", &C::screenWidth);
-                          b.field("screenHeight", &C::screenHeight);
-                          b.field("_width", &C::_width);
-                          b.field("halfWidth", &C::halfWidth);
-                          b.field("_height", &C::_height);
-                          b.field("halfHeight", &C::halfHeight);
-                          b.field("_virtualHeight", &C::_virtualHeight);
-                          b.field("halfVirtualHeight", &C::halfVirtualHeight);
-                          b.field("_virtualWidth", &C::_virtualWidth);
-                          b.field("halfVirtualWidth", &C::halfVirtualWidth);
-                          b.field("clear", &C::clear);
-                          b.field("backgroundColor", &C::backgroundColor);
-                          b.field("aspect", &C::aspect);
+                          QUENDREL_FIELDS(b, screenWidth, screenHeight, _width, halfWidth, _height,
+                                          halfHeight, _virtualHeight, halfVirtualHeight, _virtualWidth,
+                                          halfVirtualWidth, clear, backgroundColor, aspect);
                           b.field(
                               "renderLayers",
                               [](C& c) {
@@ -218,18 +209,15 @@ QUENDREL_DEFINE_CLASS(CameraComponent, "tarnwick.engine.rendering.CameraComponen
                                   if (auto* a = v.as<runtime::Array>())
                                       for (const Value& i : a->items) c.renderLayers.push_back(runtime::toInt(i));
                               });
-                          b.field("depth", &C::depth);
-                          b.field("snapPositionToPixelCoordinates", &C::snapPositionToPixelCoordinates);
-                          b.field("resizeWhenStageResizes", &C::resizeWhenStageResizes);
-                          b.field("updateViewMatrixWhenTransformChanges", &C::updateViewMatrixWhenTransformChanges);
+                          QUENDREL_FIELDS(b, depth, snapPositionToPixelCoordinates, resizeWhenStageResizes,
+                                          updateViewMatrixWhenTransformChanges);
                           b.field(
                               "projectionMatrix", [](C& c) { return matrixValue(c.projectionMatrix); },
                               [](C& c, const Value& v) { readMatrix(c.projectionMatrix, v); });
                           b.field(
                               "viewMatrix", [](C& c) { return matrixValue(c.viewMatrix); },
                               [](C& c, const Value& v) { readMatrix(c.viewMatrix, v); });
-                          b.field("renderToTexture", &C::renderToTexture);
-                          b.field("renderHeightmap", &C::renderHeightmap);
+                          QUENDREL_FIELDS(b, renderToTexture, renderHeightmap);
                           b.field(
                               "afterRender",
                               [](C& c) -> Value {
@@ -250,21 +238,10 @@ QUENDREL_DEFINE_CLASS(CameraComponent, "tarnwick.engine.rendering.CameraComponen
                                       runtime::callFunction(Value(), fn, runtime::Args(&arg, 1));
                                   };
                               });
-                          b.field("transform", &C::transform);
-                          b.field("entity", &C::entity);
-                          b.field("blendSrc", &C::blendSrc);
-                          b.field("blendDst", &C::blendDst);
-                          b.field("screenProjection", &C::screenProjection);
-                          b.method("get_width", &C::get_width);
-                          b.method("set_width", &C::set_width);
-                          b.method("get_height", &C::get_height);
-                          b.method("set_height", &C::set_height);
-                          b.method("get_virtualHeight", &C::get_virtualHeight);
-                          b.method("set_virtualHeight", &C::set_virtualHeight);
-                          b.method("get_virtualWidth", &C::get_virtualWidth);
-                          b.method("set_virtualWidth", &C::set_virtualWidth);
-                          b.method("resize", &C::resize);
-                          b.method("setViewPositionAndScale", &C::setViewPositionAndScale);
+                          QUENDREL_FIELDS(b, transform, entity, blendSrc, blendDst, screenProjection);
+                          QUENDREL_METHODS(b, get_width, set_width, get_height, set_height, get_virtualHeight,
+                                           set_virtualHeight, get_virtualWidth, set_virtualWidth, resize,
+                                           setViewPositionAndScale);
                           b.methodRaw("screenToViewport", &convertByName<&C::screenToViewport>);
                           b.methodRaw("screenToWorld", &convertByName<&C::screenToWorld>);
                           b.methodRaw("viewportToScreen", &convertByName<&C::viewportToScreen>);

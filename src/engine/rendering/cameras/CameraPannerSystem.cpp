@@ -3,6 +3,7 @@
 #include "ecs/core/Entity.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/core/TweenerComponent.h"
+#include "engine/rendering/gpu/Package.h"
 #include "engine/services/GameServices.h"
 #include "runtime/GeomValues.h"
 #include "runtime/Reflect.h"
@@ -13,14 +14,7 @@ using core::TransformComponent;
 using core::TweenerComponent;
 using runtime::Value;
 
-const ecs::core::NodeClass& CameraPannerNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<CameraPannerNode>(
-        "tarnwick.engine.rendering.CameraPannerNode",
-        {ecs::core::NodeClass::field<&CameraPannerNode::transform>("transform"),
-         ecs::core::NodeClass::field<&CameraPannerNode::panner>("panner"),
-         ecs::core::NodeClass::field<&CameraPannerNode::tweener>("tweener")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(CameraPannerNode, transform, panner, tweener)
 
 namespace {
 // The number of targets; a missing list has none.
@@ -100,7 +94,7 @@ bool CameraPannerSystem::pickNewTarget(CameraPannerNode* node) {
     return true;
 }
 
-QUENDREL_DEFINE_CLASS(CameraPannerSystem, "tarnwick.engine.rendering.CameraPannerSystem",
+QUENDREL_DEFINE_CLASS(CameraPannerSystem,
                       &ecs::tools::ListIteratingSystem::staticClass(),
                       [](runtime::ClassBuilder<CameraPannerSystem>& b) {
                           b.constructor([](runtime::Args) { return runtime::make<CameraPannerSystem>(); });

@@ -5,6 +5,7 @@
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
 #include "engine/core/TransformComponent.h"
+#include "engine/rendering/gpu/Package.h"
 #include "engine/rendering/gpu/FrameBuffer.h"
 #include "engine/services/GameServices.h"
 #include "runtime/Reflect.h"
@@ -16,13 +17,7 @@ using ecs::core::Entity;
 using runtime::Ref;
 using runtime::Value;
 
-const ecs::core::NodeClass& CameraNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<CameraNode>(
-        "tarnwick.engine.rendering.CameraNode",
-        {ecs::core::NodeClass::field<&CameraNode::transform>("transform"),
-         ecs::core::NodeClass::field<&CameraNode::camera>("camera")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(CameraNode, transform, camera)
 
 CameraSystem::CameraSystem() { depthSortedCameras.reserve(5); }
 
@@ -180,18 +175,17 @@ Value createByName(CameraSystem& s, runtime::Args a, int depth, bool clear) {
 }
 }  // namespace
 
-QUENDREL_DEFINE_CLASS(CameraSystem, "tarnwick.engine.rendering.CameraSystem",
-                      &ecs::tools::ListIteratingSystem::staticClass(), [](runtime::ClassBuilder<CameraSystem>& b) {
+QUENDREL_DEFINE_CLASS(CameraSystem, &ecs::tools::ListIteratingSystem::staticClass(),
+                      [](runtime::ClassBuilder<CameraSystem>& b) {
                           using S = CameraSystem;
-                          b.field("current", &S::current);
-                          b.field("screen", &S::screen);
+                          QUENDREL_FIELDS(b, current, screen);
                           b.field("depthSortedCameras", [](S& s) {
                               auto a = runtime::newArray();
                               for (CameraComponent* c : s.depthSortedCameras) a->push(Value(c));
                               return Value(a);
                           });
-                          b.field("stageResized", &S::stageResized);
-                          b.method("onStageResize", &S::onStageResize);
+                          QUENDREL_FIELD(b, stageResized);
+                          QUENDREL_METHOD(b, onStageResize);
                           b.methodRaw("createDefaultWorldCamera", [](S& s, runtime::Args a) {
                               return createByName<&S::createDefaultWorldCamera>(s, a, 0, true);
                           });

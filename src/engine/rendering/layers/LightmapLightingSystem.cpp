@@ -4,6 +4,7 @@
 
 #include "ecs/core/Engine.h"
 #include "engine/core/TransformComponent.h"
+#include "engine/rendering/gpu/Package.h"
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/rendering/gpu/FrameBuffer.h"
 #include "engine/rendering/gpu/ShaderProgram.h"
@@ -84,11 +85,11 @@ void LightmapLightingSystem::afterRender(CameraComponent& lights) {
     spriteBatch->end();
 }
 
-QUENDREL_DEFINE_CLASS(LightmapLightingSystem, "tarnwick.engine.rendering.LightmapLightingSystem",
-                      &ecs::core::System::staticClass(), [](runtime::ClassBuilder<LightmapLightingSystem>& b) {
+QUENDREL_DEFINE_CLASS(LightmapLightingSystem, &ecs::core::System::staticClass(),
+                      [](runtime::ClassBuilder<LightmapLightingSystem>& b) {
                           using S = LightmapLightingSystem;
-                          b.field("mainCamera", &S::mainCamera);
-                          b.method("onStageResize", &S::onStageResize);
+                          QUENDREL_FIELD(b, mainCamera);
+                          QUENDREL_METHOD(b, onStageResize);
                           b.methodRaw("afterRender", [](S& s, runtime::Args a) {
                               if (auto* c = runtime::argAt(a, 0).as<CameraComponent>()) s.afterRender(*c);
                               return Value();
@@ -102,10 +103,9 @@ LightSourceComponent::LightSourceComponent() : color(runtime::newArray({1.0, 1.0
 
 std::string LightSourceComponent::toString() const { return "Light \"" + runtime::toString(color) + "\""; }
 
-QUENDREL_DEFINE_CLASS(LightSourceComponent, "tarnwick.engine.rendering.LightSourceComponent",
-                      &Component::staticClass(), [](runtime::ClassBuilder<LightSourceComponent>& b) {
-                          b.field("falloff", &LightSourceComponent::falloff);
-                          b.field("color", &LightSourceComponent::color);
+QUENDREL_DEFINE_CLASS(LightSourceComponent, &Component::staticClass(),
+                      [](runtime::ClassBuilder<LightSourceComponent>& b) {
+                          QUENDREL_FIELDS(b, falloff, color);
                           b.constructor(componentConstructor<LightSourceComponent>());
                       })
 

@@ -4,6 +4,7 @@
 
 #include "ecs/core/Engine.h"
 #include "engine/core/TransformComponent.h"
+#include "engine/rendering/gpu/Package.h"
 #include "engine/rendering/cameras/CameraPannerSystem.h"
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/rendering/gpu/FrameBuffer.h"
@@ -19,13 +20,7 @@ namespace tarnwick::engine::rendering {
 
 using runtime::Value;
 
-const ecs::core::NodeClass& RenderNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<RenderNode>(
-        "tarnwick.engine.rendering.RenderNode",
-        {ecs::core::NodeClass::field<&RenderNode::sprite>("sprite"),
-         ecs::core::NodeClass::field<&RenderNode::transform>("transform")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(RenderNode, sprite, transform)
 
 RenderSystem::RenderSystem() = default;
 RenderSystem::~RenderSystem() = default;
@@ -304,19 +299,13 @@ void RenderSystem::update(double dt) {
 
 // --- Registration -------------------------------------------------------------------------
 
-QUENDREL_DEFINE_CLASS(RenderSystem, "tarnwick.engine.rendering.RenderSystem",
-                      &ecs::tools::ListIteratingSystem::staticClass(), [](runtime::ClassBuilder<RenderSystem>& b) {
+QUENDREL_DEFINE_CLASS(RenderSystem, &ecs::tools::ListIteratingSystem::staticClass(),
+                      [](runtime::ClassBuilder<RenderSystem>& b) {
                           using S = RenderSystem;
                           b.field("cameraSystem", [](S& s) { return Value(s.cameraSystem); });
-                          b.field("wasBlendEnabled", &S::wasBlendEnabled);
-                          b.field("culling", &S::culling);
-                          b.field("cullMargin", &S::cullMargin);
-                          b.field("cullXMin", &S::cullXMin);
-                          b.field("cullXMax", &S::cullXMax);
-                          b.field("cullYMin", &S::cullYMin);
-                          b.field("cullYMax", &S::cullYMax);
-                          b.method("onStageResized", &S::onStageResized);
-                          b.method("clear", &S::clear);
+                          QUENDREL_FIELDS(b, wasBlendEnabled, culling, cullMargin, cullXMin, cullXMax,
+                                          cullYMin, cullYMax);
+                          QUENDREL_METHODS(b, onStageResized, clear);
                           b.methodRaw("updateSpritesUsingSheet", [](S& s, runtime::Args a) {
                               s.updateSpritesUsingSheet(runtime::toString(runtime::argAt(a, 0)));
                               return Value();

@@ -4,11 +4,12 @@
 #include <pugixml.hpp>
 #include <utility>
 
+#include "engine/rendering/gpu/Package.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::rendering {
 
-QUENDREL_DEFINE_CLASS(SparrowTilesheet, "tarnwick.engine.rendering.SparrowTilesheet", &Tilesheet::staticClass(),
+QUENDREL_DEFINE_CLASS(SparrowTilesheet, &Tilesheet::staticClass(),
                       [](runtime::ClassBuilder<SparrowTilesheet>&) {})
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/rendering/gpu/Package.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
 
@@ -18,26 +19,17 @@ Value framesValue(const std::vector<int>& frames) {
 }
 }  // namespace
 
-QUENDREL_DEFINE_CLASS(SpriteAnimation, "tarnwick.engine.rendering.SpriteAnimation", nullptr,
+QUENDREL_DEFINE_CLASS(SpriteAnimation, nullptr,
                       [](runtime::ClassBuilder<SpriteAnimation>& b) {
                           using T = SpriteAnimation;
-                          b.field("stopped", &T::stopped);
+                          QUENDREL_FIELD(b, stopped);
                           b.field("frames", [](T& a) { return framesValue(a.frames); });
-                          b.field("totalFrames", &T::totalFrames);
-                          b.field("lengthInSeconds", &T::lengthInSeconds);
-                          b.field("fps", &T::fps);
-                          b.field("time", &T::time);
-                          b.field("prevFrame", &T::prevFrame);
-                          b.field("indice", &T::indice);
+                          QUENDREL_FIELDS(b, totalFrames, lengthInSeconds, fps, time, prevFrame, indice);
                           b.field(
                               "onComplete", [](T&) { return Value(); },
                               [](T& a, const Value& v) { a.onComplete = Callback::value(v); });
-                          b.method("step", &T::step);
-                          b.method("play", &T::play);
-                          b.method("stop", &T::stop);
-                          b.method("jumpToStart", &T::jumpToStart);
-                          b.method("get_currentFrame", &T::get_currentFrame);
-                          b.method("set_currentFrame", &T::set_currentFrame);
+                          QUENDREL_METHODS(b, step, play, stop, jumpToStart, get_currentFrame,
+                                           set_currentFrame);
                           b.constructor([](runtime::Args a) {
                               std::vector<int> frames;
                               if (auto* arr = runtime::argAt(a, 0).as<runtime::Array>())

@@ -1,10 +1,11 @@
+#include "engine/rendering/gpu/Package.h"
 #include "engine/rendering/sprites/SpriteClipComponent.h"
 
 namespace tarnwick::engine::rendering {
 
-QUENDREL_DEFINE_CLASS(SpriteClipComponent, "tarnwick.engine.rendering.SpriteClipComponent", &Component::staticClass(),
+QUENDREL_DEFINE_CLASS(SpriteClipComponent, &Component::staticClass(),
                       [](runtime::ClassBuilder<SpriteClipComponent>& b) {
-                          b.field("group", &SpriteClipComponent::group);
+                          QUENDREL_FIELD(b, group);
                           b.constructor(componentConstructor<SpriteClipComponent>());
                       })
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ecs/core/Entity.h"
+#include "engine/rendering/gpu/Package.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "runtime/Reflect.h"
 
@@ -11,19 +12,12 @@ namespace tarnwick::engine::rendering {
 
 using runtime::Value;
 
-const ecs::core::NodeClass& SpriteClipNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<SpriteClipNode>(
-        "tarnwick.engine.rendering.SpriteClipNode",
-        {ecs::core::NodeClass::field<&SpriteClipNode::clip>("clip"),
-         ecs::core::NodeClass::field<&SpriteClipNode::transform>("transform")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(SpriteClipNode, clip, transform)
 
-QUENDREL_DEFINE_CLASS(SpriteClipSystem, "tarnwick.engine.rendering.SpriteClipSystem",
+QUENDREL_DEFINE_CLASS(SpriteClipSystem,
                       &ecs::tools::ListIteratingSystem::staticClass(),
                       [](runtime::ClassBuilder<SpriteClipSystem>& b) {
-                          using T = SpriteClipSystem;
-                          b.field("spritesClipped", &T::spritesClipped);
+                          QUENDREL_FIELD(b, spritesClipped);
                           b.constructor([](runtime::Args) { return runtime::make<SpriteClipSystem>(); });
                       })
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "ecs/core/Entity.h"
+#include "engine/rendering/gpu/Package.h"
 #include "engine/rendering/gpu/Texture.h"
 #include "engine/rendering/sprites/SparrowTilesheet.h"
 #include "engine/rendering/sprites/SpriteClipSystem.h"
@@ -19,8 +20,6 @@ namespace tarnwick::engine::rendering {
 using runtime::Value;
 
 namespace {
-
-Value textValue(const std::string& s) { return s.empty() ? Value() : Value(s); }
 
 Value rectangleValue(const std::optional<Rectangle>& r) {
     if (!r) return Value();
@@ -67,37 +66,30 @@ int leadingInt(const std::string& s) { return static_cast<int>(std::strtol(s.c_s
 }  // namespace
 
 QUENDREL_DEFINE_CLASS(
-    SpriteComponent, "tarnwick.engine.rendering.SpriteComponent", &Component::staticClass(),
+    SpriteComponent, &Component::staticClass(),
     [](runtime::ClassBuilder<SpriteComponent>& b) {
         using T = SpriteComponent;
-        b.field("manual", &T::manual);
+        QUENDREL_FIELD(b, manual);
         b.field("reusableAnimation", [](T& s) { return Value(s.reusableAnimation); });
         b.field("spritesheetManager", [](T& s) { return Value(static_cast<runtime::Object*>(s.spritesheetManager)); },
                 [](T& s, const Value& v) { s.spritesheetManager = v.as<SpritesheetManager>(); });
-        b.field("_name", [](T& s) { return textValue(s._name); },
-                [](T& s, const Value& v) { s._name = runtime::fromValue<std::string>(v); });
-        b.field("_nameChanged", &T::_nameChanged);
-        b.field("sheet", [](T& s) { return textValue(s.sheet); },
-                [](T& s, const Value& v) { s.sheet = runtime::fromValue<std::string>(v); });
-        b.field("layer", &T::layer);
+        QUENDREL_FIELDS_AS(b, runtime::TextOrNull, _name);
+        QUENDREL_FIELD(b, _nameChanged);
+        QUENDREL_FIELDS_AS(b, runtime::TextOrNull, sheet);
+        QUENDREL_FIELD(b, layer);
         b.field("tilesheet", [](T& s) { return Value(s.tilesheet); });
         b.field("clipVertices", [](T& s) { return floatsValue(s.clipVertices); },
                 [](T& s, const Value& v) { s.clipVertices = floatsFrom(v); });
         b.field("clipUVs", [](T& s) { return floatsValue(s.clipUVs); },
                 [](T& s, const Value& v) { s.clipUVs = floatsFrom(v); });
-        b.field("flipX", &T::flipX);
-        b.field("flipY", &T::flipY);
-        b.field("flipXY", &T::flipXY);
+        QUENDREL_FIELDS(b, flipX, flipY, flipXY);
         b.field("animations", [](T& s) {
             if (s.manual) return Value();
             auto out = runtime::make<runtime::StringMap>();
             for (const auto& [name, animation] : s.animations) out->map.set(name, Value(animation));
             return Value(out);
         });
-        b.field("defaultAnimationName", [](T& s) { return textValue(s.defaultAnimationName); },
-                [](T& s, const Value& v) { s.defaultAnimationName = runtime::fromValue<std::string>(v); });
-        b.field("currentAnimationName", [](T& s) { return textValue(s.currentAnimationName); },
-                [](T& s, const Value& v) { s.currentAnimationName = runtime::fromValue<std::string>(v); });
+        QUENDREL_FIELDS_AS(b, runtime::TextOrNull, defaultAnimationName, currentAnimationName);
         b.field("currentAnimation", [](T& s) { return Value(s.currentAnimation); },
                 [](T& s, const Value& v) { s.currentAnimation = runtime::Ref<SpriteAnimation>(v.as<SpriteAnimation>()); });
         b.field("animationQueue", [](T& s) {
@@ -106,20 +98,14 @@ QUENDREL_DEFINE_CLASS(
             for (const std::string& n : s.animationQueue) out->items.emplace_back(n);
             return Value(out);
         });
-        b.field("loop", &T::loop);
-        b.field("_visible", &T::_visible);
-        b.field("scale", &T::scale);
-        b.field("_alpha", &T::_alpha);
-        b.field("_tint", &T::_tint);
+        QUENDREL_FIELDS(b, loop, _visible, scale, _alpha, _tint);
         b.field("_colorABGR", [](T& s) { return Value(s._colorABGR); });
-        b.field("culled", &T::culled);
-        b.field("ignoreParentVisibility", &T::ignoreParentVisibility);
-        b.field("fps", &T::fps);
+        QUENDREL_FIELDS(b, culled, ignoreParentVisibility, fps);
         b.field("parentSprite", [](T& s) { return Value(s.parentSprite); });
         b.field("parentEntity", [](T& s) { return Value(static_cast<runtime::Object*>(s.parentEntity)); });
-        b.methodRaw("get_name", [](T& s, runtime::Args) { return textValue(s.get_name()); });
+        b.methodRaw("get_name", [](T& s, runtime::Args) { return runtime::TextOrNull::to(s.get_name()); });
         b.methodRaw("set_name", [](T& s, runtime::Args a) {
-            return textValue(s.set_name(runtime::fromValue<std::string>(runtime::argAt(a, 0))));
+            return runtime::TextOrNull::to(s.set_name(runtime::fromValue<std::string>(runtime::argAt(a, 0))));
         });
         b.methodRaw("getVertices", [](T& s, runtime::Args a) {
             float out[8];
@@ -136,27 +122,18 @@ QUENDREL_DEFINE_CLASS(
             writeInto(runtime::argAt(a, 0), out);
             return Value();
         });
-        b.method("get_indice", &T::get_indice);
-        b.method("get_visible", &T::get_visible);
-        b.method("set_visible", &T::set_visible);
-        b.method("forceUpdate", &T::forceUpdate);
-        b.method("get_alpha", &T::get_alpha);
-        b.method("set_alpha", &T::set_alpha);
-        b.method("get_tint", &T::get_tint);
-        b.method("set_tint", &T::set_tint);
-        b.method("get_colorABGR", &T::get_colorABGR);
-        b.method("tintOrAlphaChanged", &T::tintOrAlphaChanged);
+        QUENDREL_METHODS(b, get_indice, get_visible, set_visible, forceUpdate, get_alpha, set_alpha, get_tint,
+                         set_tint, get_colorABGR, tintOrAlphaChanged);
         b.methodRaw("parentComponentChanged", [](T& s, runtime::Args a) {
             s.parentComponentChanged(Component::entityFromValue(runtime::argAt(a, 0)), nullptr);
             return Value();
         });
-        b.method("shouldNotBeDrawn", &T::shouldNotBeDrawn);
-        b.method("playDefaultAnimation", &T::playDefaultAnimation);
+        QUENDREL_METHODS(b, shouldNotBeDrawn, playDefaultAnimation);
         b.methodRaw("play", [](T& s, runtime::Args a) {
             s.play(runtime::fromValue<std::string>(runtime::argAt(a, 0)));
             return Value();
         });
-        b.method("clearQueue", &T::clearQueue);
+        QUENDREL_METHOD(b, clearQueue);
         b.methodRaw("queue", [](T& s, runtime::Args a) {
             const Value unique = runtime::argAt(a, 1);
             s.queue(runtime::fromValue<std::string>(runtime::argAt(a, 0)),
@@ -171,16 +148,14 @@ QUENDREL_DEFINE_CLASS(
             s.queueAnimations(namesFrom(runtime::argAt(a, 0)));
             return Value();
         });
-        b.method("stop", &T::stop);
-        b.method("step", &T::step);
+        QUENDREL_METHODS(b, stop, step);
         b.methodRaw("getAnimationLength", [](T& s, runtime::Args a) {
             return Value(s.getAnimationLength(runtime::fromValue<std::string>(runtime::argAt(a, 0))));
         });
-        b.method("setAndPlayDefaultAnimation", &T::setAndPlayDefaultAnimation);
-        b.method("animationComplete", &T::animationComplete);
+        QUENDREL_METHODS(b, setAndPlayDefaultAnimation, animationComplete);
         b.methodRaw("getSize", [](T& s, runtime::Args) { return rectangleValue(s.getSize()); });
         b.methodRaw("getFrameSize", [](T& s, runtime::Args) { return rectangleValue(s.getFrameSize()); });
-        b.method("update", &T::update);
+        QUENDREL_METHOD(b, update);
         b.methodRaw("init", [](T& s, runtime::Args a) {
             // Textures are not values: the atlas's own texture is taken.
             Tilesheet* atlas = runtime::argAt(a, 0).as<Tilesheet>();

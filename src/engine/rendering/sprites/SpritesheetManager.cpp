@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/rendering/gpu/Package.h"
 #include "engine/rendering/gpu/Image.h"
 #include "engine/rendering/sprites/SparrowTilesheet.h"
 #include "engine/rendering/sprites/TiledTilesheet.h"
@@ -15,7 +16,7 @@ namespace tarnwick::engine::rendering {
 
 using runtime::Value;
 
-QUENDREL_DEFINE_CLASS(SpritesheetManager, "tarnwick.engine.rendering.SpritesheetManager", nullptr,
+QUENDREL_DEFINE_CLASS(SpritesheetManager, nullptr,
                       [](runtime::ClassBuilder<SpritesheetManager>& b) {
                           using T = SpritesheetManager;
                           b.field("sheets", [](T& m) {
@@ -23,7 +24,7 @@ QUENDREL_DEFINE_CLASS(SpritesheetManager, "tarnwick.engine.rendering.Spritesheet
                               for (const auto& [name, sheet] : m.sheets) out->map.set(name, Value(sheet));
                               return Value(out);
                           });
-                          b.method("destroy", &T::destroy);
+                          QUENDREL_METHOD(b, destroy);
                           b.methodRaw("addSpriteSheet", [](T& m, runtime::Args a) {
                               m.addSpriteSheet(runtime::fromValue<std::string>(runtime::argAt(a, 0)), runtime::argAt(a, 1));
                               return Value();

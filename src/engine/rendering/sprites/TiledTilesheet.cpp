@@ -4,11 +4,12 @@
 #include <string>
 #include <utility>
 
+#include "engine/rendering/gpu/Package.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::rendering {
 
-QUENDREL_DEFINE_CLASS(TiledTilesheet, "tarnwick.engine.rendering.TiledTilesheet", &Tilesheet::staticClass(),
+QUENDREL_DEFINE_CLASS(TiledTilesheet, &Tilesheet::staticClass(),
                       [](runtime::ClassBuilder<TiledTilesheet>&) {})
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/rendering/gpu/Package.h"
 #include "engine/rendering/gpu/Image.h"
 #include "engine/rendering/gpu/RenderingContext.h"
 #include "engine/rendering/gpu/Texture.h"
@@ -60,17 +61,11 @@ Value animationTableValue(const Tilesheet::AnimationTable& table) {
 
 }  // namespace
 
-QUENDREL_DEFINE_CLASS(Tilesheet, "tarnwick.engine.rendering.Tilesheet", nullptr,
+QUENDREL_DEFINE_CLASS(Tilesheet, nullptr,
                       [](runtime::ClassBuilder<Tilesheet>& b) {
                           using T = Tilesheet;
-                          b.field("originalBitmapWidth", &T::originalBitmapWidth);
-                          b.field("originalBitmapHeight", &T::originalBitmapHeight);
-                          b.field("bitmapWidth", &T::bitmapWidth);
-                          b.field("bitmapHeight", &T::bitmapHeight);
-                          b.field("uvWidth", &T::uvWidth);
-                          b.field("uvHeight", &T::uvHeight);
-                          b.field("tileCount", &T::tileCount);
-                          b.field("textureScale", &T::textureScale);
+                          QUENDREL_FIELDS(b, originalBitmapWidth, originalBitmapHeight, bitmapWidth,
+                                          bitmapHeight, uvWidth, uvHeight, tileCount, textureScale);
                           b.field("vertices", [](T& t) { return floatsValue(t.vertices.data(), t.vertices.size()); });
                           b.field("uvs", [](T& t) { return floatsValue(t.uvs.data(), t.uvs.size()); });
                           b.field("anims", [](T& t) {
@@ -137,7 +132,7 @@ QUENDREL_DEFINE_CLASS(Tilesheet, "tarnwick.engine.rendering.Tilesheet", nullptr,
                           b.methodRaw("getIndiceByName", [](T& t, runtime::Args a) {
                               return Value(t.getIndiceByName(runtime::fromValue<std::string>(runtime::argAt(a, 0))));
                           });
-                          b.method("destroy", &T::destroy);
+                          QUENDREL_METHOD(b, destroy);
                           b.staticField("DELIMITER", [] { return Value(DELIMITER); });
                           b.staticField("DEFAULT_ANIMATION_NAME", [] { return Value(DEFAULT_ANIMATION_NAME); });
                       })

@@ -1,21 +1,13 @@
+#include "engine/rendering/gpu/Package.h"
 #include "engine/rendering/text/FontTextComponent.h"
 
 namespace tarnwick::engine::rendering {
 
-QUENDREL_DEFINE_CLASS(TextComponent, "tarnwick.engine.rendering.TextComponent", &Component::staticClass(),
+QUENDREL_DEFINE_CLASS(TextComponent, &Component::staticClass(),
                       [](runtime::ClassBuilder<TextComponent>& b) {
-                          using T = TextComponent;
-                          b.field("fontFile", &T::fontFile);
-                          b.field("fontName", &T::fontName);
-                          b.field("pointSize", &T::pointSize);
-                          b.field("color", &T::color);
-                          b.field("backgroundColor", &T::backgroundColor);
-                          b.field("alpha", &T::alpha);
-                          b.field("background", &T::background);
-                          b.method("get_text", &T::get_text);
-                          b.method("set_text", &T::set_text);
-                          b.method("get_width", &T::get_width);
-                          b.method("get_height", &T::get_height);
+                          QUENDREL_FIELDS(b, fontFile, fontName, pointSize, color, backgroundColor, alpha,
+                                          background);
+                          QUENDREL_METHODS(b, get_text, set_text, get_width, get_height);
                           b.constructor(componentConstructor<TextComponent>());
                       })
 

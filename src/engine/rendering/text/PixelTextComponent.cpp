@@ -1,6 +1,7 @@
 #include "engine/rendering/text/PixelTextComponent.h"
 
 #include "ecs/core/Entity.h"
+#include "engine/rendering/gpu/Package.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
@@ -31,13 +32,10 @@ int enumIndex(const Value& v, int fallback) {
 
 }  // namespace
 
-QUENDREL_DEFINE_CLASS(PixelTextComponent, "tarnwick.engine.rendering.PixelTextComponent", &Component::staticClass(),
+QUENDREL_DEFINE_CLASS(PixelTextComponent, &Component::staticClass(),
                       [](runtime::ClassBuilder<PixelTextComponent>& b) {
                           using T = PixelTextComponent;
-                          b.field("fontDefinition", &T::fontDefinition);
-                          b.field("spacing", &T::spacing);
-                          b.field("spaceWidth", &T::spaceWidth);
-                          b.field("lineHeight", &T::lineHeight);
+                          QUENDREL_FIELDS(b, fontDefinition, spacing, spaceWidth, lineHeight);
                           b.field(
                               "align",
                               [](T& t) { return Value(alignEnum().create(static_cast<int>(t.align))); },
@@ -51,17 +49,9 @@ QUENDREL_DEFINE_CLASS(PixelTextComponent, "tarnwick.engine.rendering.PixelTextCo
                                   t.verticalAlign =
                                       static_cast<TextAlignVertical>(enumIndex(v, static_cast<int>(t.verticalAlign)));
                               });
-                          b.field("textWrapping", &T::textWrapping);
-                          b.field("_textChanged", &T::_textChanged);
-                          b.field("_tint", &T::_tint);
-                          b.field("_alpha", &T::_alpha);
-                          b.method("get_text", &T::get_text);
-                          b.method("set_text", &T::set_text);
-                          b.method("forceUpdate", &T::forceUpdate);
-                          b.method("get_tint", &T::get_tint);
-                          b.method("set_tint", &T::set_tint);
-                          b.method("get_alpha", &T::get_alpha);
-                          b.method("set_alpha", &T::set_alpha);
+                          QUENDREL_FIELDS(b, textWrapping, _textChanged, _tint, _alpha);
+                          QUENDREL_METHODS(b, get_text, set_text, forceUpdate, get_tint, set_tint, get_alpha,
+                                           set_alpha);
                           b.constructor([](runtime::Args a) { return T::make(a.empty() ? Value() : a[0]); });
                       })
 

@@ -4,6 +4,7 @@
 
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
+#include "engine/rendering/gpu/Package.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/text/FontTextComponent.h"
 #include "engine/rendering/text/ScrollViewSystem.h"
@@ -16,15 +17,9 @@ namespace tarnwick::engine::rendering {
 
 using runtime::Value;
 
-const ecs::core::NodeClass& PixelTextNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<PixelTextNode>(
-        "tarnwick.engine.rendering.PixelTextNode",
-        {ecs::core::NodeClass::field<&PixelTextNode::transform>("transform"),
-         ecs::core::NodeClass::field<&PixelTextNode::text>("text")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(PixelTextNode, transform, text)
 
-QUENDREL_DEFINE_CLASS(PixelTextSystem, "tarnwick.engine.rendering.PixelTextSystem",
+QUENDREL_DEFINE_CLASS(PixelTextSystem,
                       &ecs::tools::ListIteratingSystem::staticClass(),
                       [](runtime::ClassBuilder<PixelTextSystem>& b) {
                           b.constructor([](runtime::Args) { return runtime::make<PixelTextSystem>(); });

@@ -4,6 +4,7 @@
 
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
+#include "engine/rendering/gpu/Package.h"
 #include "engine/services/GameServices.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
@@ -12,21 +13,17 @@ namespace tarnwick::engine::rendering {
 
 using runtime::Value;
 
-QUENDREL_DEFINE_CLASS(ScrollViewParentComponent, "tarnwick.engine.rendering.ScrollViewParentComponent",
-                      &Component::staticClass(), [](runtime::ClassBuilder<ScrollViewParentComponent>& b) {
+QUENDREL_DEFINE_CLASS(ScrollViewParentComponent, &Component::staticClass(),
+                      [](runtime::ClassBuilder<ScrollViewParentComponent>& b) {
                           using T = ScrollViewParentComponent;
-                          b.field("isActive", &T::isActive);
-                          b.field("offset", &T::offset);
-                          b.field("contentHeight", &T::contentHeight);
-                          b.field("height", &T::height);
-                          b.field("childHeight", &T::childHeight);
+                          QUENDREL_FIELDS(b, isActive, offset, contentHeight, height, childHeight);
                           b.constructor(componentConstructor<T>());
                       })
 
-QUENDREL_DEFINE_CLASS(ScrollViewElementComponent, "tarnwick.engine.rendering.ScrollViewElementComponent",
-                      &Component::staticClass(), [](runtime::ClassBuilder<ScrollViewElementComponent>& b) {
+QUENDREL_DEFINE_CLASS(ScrollViewElementComponent, &Component::staticClass(),
+                      [](runtime::ClassBuilder<ScrollViewElementComponent>& b) {
                           using T = ScrollViewElementComponent;
-                          b.field("parent", &T::parent);
+                          QUENDREL_FIELD(b, parent);
                           b.constructor(componentConstructor<T>());
                       })
 
@@ -34,20 +31,12 @@ std::string ScrollViewElementComponent::toString() const {
     return "ScrollViewElement - " + (parent ? parent->toString() : std::string("null"));
 }
 
-const ecs::core::NodeClass& ScrollParentNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<ScrollParentNode>(
-        "tarnwick.engine.rendering.ScrollParentNode",
-        {ecs::core::NodeClass::field<&ScrollParentNode::transform>("transform"),
-         ecs::core::NodeClass::field<&ScrollParentNode::scrollView>("scrollView")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(ScrollParentNode, transform, scrollView)
 
-QUENDREL_DEFINE_CLASS(ScrollViewSystem, "tarnwick.engine.rendering.ScrollViewSystem",
-                      &ecs::tools::ListIteratingSystem::staticClass(), [](runtime::ClassBuilder<ScrollViewSystem>& b) {
+QUENDREL_DEFINE_CLASS(ScrollViewSystem, &ecs::tools::ListIteratingSystem::staticClass(),
+                      [](runtime::ClassBuilder<ScrollViewSystem>& b) {
                           using T = ScrollViewSystem;
-                          b.field("currentDelta", &T::currentDelta);
-                          b.field("keyScrollSpeed", &T::keyScrollSpeed);
-                          b.field("mouseScrollSpeed", &T::mouseScrollSpeed);
+                          QUENDREL_FIELDS(b, currentDelta, keyScrollSpeed, mouseScrollSpeed);
                           b.constructor([](runtime::Args) { return runtime::make<T>(); });
                       })
 

@@ -1,6 +1,7 @@
 #include "engine/rendering/text/TextSystem.h"
 
 #include "ecs/core/Engine.h"
+#include "engine/rendering/gpu/Package.h"
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/rendering/gpu/SpriteBatch.h"
@@ -9,14 +10,9 @@
 
 namespace tarnwick::engine::rendering {
 
-const ecs::core::NodeClass& TextNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<TextNode>(
-        "tarnwick.engine.rendering.TextNode", {ecs::core::NodeClass::field<&TextNode::transform>("transform"),
-                                               ecs::core::NodeClass::field<&TextNode::text>("text")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(TextNode, transform, text)
 
-QUENDREL_DEFINE_CLASS(TextSystem, "tarnwick.engine.rendering.TextSystem", &ecs::tools::ListIteratingSystem::staticClass(),
+QUENDREL_DEFINE_CLASS(TextSystem, &ecs::tools::ListIteratingSystem::staticClass(),
                       [](runtime::ClassBuilder<TextSystem>& b) {
                           b.constructor([](runtime::Args) { return runtime::make<TextSystem>(); });
                       })
