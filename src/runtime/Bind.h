@@ -58,8 +58,12 @@
 
 namespace runtime {
 
-// Conversion between C++ types and Value. Missing or mistyped values give the type's
-// default (definition data gives each field a value of its type).
+// Conversion between C++ types and Value. `from` gives the type's default for a missing
+// (null) value; `fits` says whether a value is one of the type at all, and `expected` names
+// the type for a trace line. Values that come from content (definitions, AI files, scripts)
+// are checked with `fits` first: a value of another type (a text for a number, a record for
+// an entity) is traced with its key and changes nothing, instead of turning into 0 or null
+// without a word. Null fits every type (it reads as the default).
 template <class T, class = void>
 struct Convert;
 
@@ -67,42 +71,72 @@ template <>
 struct Convert<Value> {
     static Value to(const Value& v) { return v; }
     static Value from(const Value& v) { return v; }
+    static bool fits(const Value&) { return true; }
+    static std::string expected() { return "a value"; }
 };
 template <>
 struct Convert<bool> {
     static Value to(bool b) { return b; }
     static bool from(const Value& v) { return v.isBool() ? v.asBool() : v.isNumber() ? v.asNumber() != 0 : false; }
+    static bool fits(const Value& v) { return v.isNull() || v.isBool() || v.isNumber(); }
+    static std::string expected() { return "a Bool"; }
 };
 template <>
 struct Convert<int> {
     static Value to(int i) { return i; }
     static int from(const Value& v) { return v.isInt() ? v.asInt() : v.isFloat() ? truncToInt(v.asFloat()) : v.isBool() ? v.asBool() : 0; }
+    static bool fits(const Value& v) { return v.isNull() || v.isBool() || v.isNumber(); }
+    static std::string expected() { return "a number"; }
 };
 template <>
 struct Convert<double> {
     static Value to(double f) { return f; }
     static double from(const Value& v) { return v.isNumber() ? v.asNumber() : v.isBool() ? v.asBool() : 0.0; }
+    static bool fits(const Value& v) { return v.isNull() || v.isBool() || v.isNumber(); }
+    static std::string expected() { return "a number"; }
 };
 template <>
 struct Convert<float> {
     static Value to(float f) { return static_cast<double>(f); }
     static float from(const Value& v) { return static_cast<float>(Convert<double>::from(v)); }
+    static bool fits(const Value& v) { return Convert<double>::fits(v); }
+    static std::string expected() { return "a number"; }
 };
+// Numbers and booleans read as their text; an object does not.
 template <>
 struct Convert<std::string> {
     static Value to(const std::string& s) { return s; }
     static std::string from(const Value& v) { return v.isString() ? v.asString() : v.isNull() ? std::string() : toString(v); }
+    static bool fits(const Value& v) { return !v.isObject(); }
+    static std::string expected() { return "a String"; }
 };
+// "a Shape", "an Entity".
+inline std::string withArticle(std::string_view noun) {
+    const bool vowel = !noun.empty() && std::string_view("AEIOUaeiou").find(noun.front()) != std::string_view::npos;
+    return (vowel ? "an " : "a ") + std::string(noun);
+}
+// The short class name of a registered class, "an object" of a built-in kind.
+template <class T>
+std::string expectedObject() {
+    if constexpr (requires { T::staticClass(); })
+        return withArticle(T::staticClass().shortName());
+    else
+        return "an object";
+}
 template <class T>
 struct Convert<Ref<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
     static Value to(const Ref<T>& r) { return Value(r); }
     static Ref<T> from(const Value& v) { return Ref<T>(v.as<T>()); }
+    static bool fits(const Value& v) { return v.isNull() || v.as<T>(); }
+    static std::string expected() { return expectedObject<T>(); }
 };
 // Raw pointers are non-owning back-links (parent entity, owner); the holder keeps the object.
 template <class T>
 struct Convert<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> {
     static Value to(T* p) { return Value(static_cast<Object*>(const_cast<std::remove_const_t<T>*>(p))); }
     static T* from(const Value& v) { return v.as<std::remove_const_t<T>>(); }
+    static bool fits(const Value& v) { return v.isNull() || v.as<std::remove_const_t<T>>(); }
+    static std::string expected() { return expectedObject<std::remove_const_t<T>>(); }
 };
 
 // A text that reads as null while it is empty (a string field that may be unset); for
@@ -120,7 +154,28 @@ struct Convert<const Class*> {
         auto* cv = v.as<ClassValue>();
         return cv ? &cv->cls : nullptr;
     }
+    static bool fits(const Value& v) { return v.isNull() || v.as<ClassValue>(); }
+    static std::string expected() { return "a class"; }
 };
+
+// Whether the value is one of T (types whose conversion has no `fits` take every value).
+template <class T>
+bool fits(const Value& v) {
+    if constexpr (requires { Convert<T>::fits(v); })
+        return Convert<T>::fits(v);
+    else
+        return true;
+}
+// Traces "WARNING: <where>: <key> should be <expected>, not <the value>" (a text quoted, an
+// object by its class).
+void traceMisfit(std::string_view where, std::string_view key, const Value& got, std::string_view expected);
+// Whether the value fits T; a value that does not is traced under `where` and `key`.
+template <class T>
+bool fitsOrTrace(const Value& v, std::string_view where, std::string_view key) {
+    if (fits<T>(v)) return true;
+    if constexpr (requires { Convert<T>::expected(); }) traceMisfit(where, key, v, Convert<T>::expected());
+    return false;
+}
 
 template <class T>
 using Bare = std::remove_cvref_t<T>;
@@ -152,8 +207,17 @@ void visitHeld(Ref<U>& r, ValueVisitor visit, void* cx) {
     if (v.isNull()) r = nullptr;
 }
 
+template <class A>
+bool argumentFits(Args args, std::size_t i, const Object& self, std::string_view method) {
+    return fits<A>(argAt(args, i)) || fitsOrTrace<A>(argAt(args, i), self.getClass()->name() + "." + std::string(method),
+                                                     "argument " + std::to_string(i + 1));
+}
+// Calls f with the arguments converted; an argument of the wrong type is traced (by the
+// class of `self`, the method and its position) and the call is not made.
 template <class R, class Tuple, class F, std::size_t... I>
-Value invokeWith(F&& f, Args args, std::index_sequence<I...>) {
+Value invokeWith(F&& f, Args args, std::index_sequence<I...>, [[maybe_unused]] const Object& self,
+                 [[maybe_unused]] std::string_view method) {
+    if (!(argumentFits<Bare<std::tuple_element_t<I, Tuple>>>(args, I, self, method) && ...)) return Value();
     if constexpr (std::is_void_v<R>) {
         f(fromValue<std::tuple_element_t<I, Tuple>>(argAt(args, I))...);
         return Value();
@@ -188,7 +252,9 @@ public:
         m.kind = Member::Kind::Field;
         m.read = [ptr](Object& o) { return Conv::to(static_cast<T&>(o).*ptr); };
         if constexpr (!std::is_const_v<F>) {
-            m.write = [ptr](Object& o, const Value& v) { static_cast<T&>(o).*ptr = Conv::from(v); };
+            m.write = [ptr, key = m.name](Object& o, const Value& v) {
+                if (fitsOrTrace<F>(v, o.getClass()->name(), key)) static_cast<T&>(o).*ptr = Conv::from(v);
+            };
             if constexpr (detail::IsHeld<F>::value)
                 m.hold = [ptr](Object& o, ValueVisitor visit, void* cx) { detail::visitHeld(static_cast<T&>(o).*ptr, visit, cx); };
         }
@@ -209,19 +275,19 @@ public:
     template <class R, class C, class... A>
     ClassBuilder& method(std::string name, R (C::*fn)(A...)) {
         static_assert(std::is_base_of_v<C, T>);
-        return addMethod(std::move(name), [fn](Object& o, Args args) {
+        return addMethod(name, [fn, name](Object& o, Args args) {
             T& self = static_cast<T&>(o);
             auto call = [&self, fn](A... a) -> R { return (self.*fn)(std::forward<A>(a)...); };
-            return detail::invokeWith<R, std::tuple<A...>>(call, args, std::index_sequence_for<A...>{});
+            return detail::invokeWith<R, std::tuple<A...>>(call, args, std::index_sequence_for<A...>{}, o, name);
         });
     }
     template <class R, class C, class... A>
     ClassBuilder& method(std::string name, R (C::*fn)(A...) const) {
         static_assert(std::is_base_of_v<C, T>);
-        return addMethod(std::move(name), [fn](Object& o, Args args) {
+        return addMethod(name, [fn, name](Object& o, Args args) {
             T& self = static_cast<T&>(o);
             auto call = [&self, fn](A... a) -> R { return (self.*fn)(std::forward<A>(a)...); };
-            return detail::invokeWith<R, std::tuple<A...>>(call, args, std::index_sequence_for<A...>{});
+            return detail::invokeWith<R, std::tuple<A...>>(call, args, std::index_sequence_for<A...>{}, o, name);
         });
     }
     // A method over the raw argument list.

@@ -76,14 +76,7 @@ int AINode::compare(const AINode& other) const {
     return d > 0 ? 1 : d < 0 ? -1 : 0;
 }
 
-Value AINode::toStep() {
-    auto params = runtime::newRecord();
-    params->set("waypoint", Value(this));
-    auto step = runtime::newRecord();
-    step->set("name", "gotoWaypoint");
-    step->set("params", params);
-    return step;
-}
+Value AINode::toStep() { return ai::toStep(GotoWaypointStep{runtime::Ref<AINode>(this)}); }
 
 std::string AINode::toString() const {
     auto* self = const_cast<AINode*>(this);

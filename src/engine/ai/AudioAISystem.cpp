@@ -10,7 +10,7 @@ namespace tarnwick::engine::ai {
 
 using ecs::core::Entity;
 using runtime::Value;
-namespace v = values;
+namespace v = runtime::content;
 
 double AudioAISystem::minDistance = 0.3;
 
@@ -45,20 +45,13 @@ void AudioAISystem::init() {
     ListIteratingSystemOf::init();
     if (audio) audio->soundPlayed.add<&AudioAISystem::soundPlayed>(this);
     aiSystem = engine ? engine->getSystem<AISystem>() : nullptr;
-    token_ = std::make_shared<AudioAISystem*>(this);
-    if (aiSystem)
-        aiSystem->registerTriggerHandler(
-            "sound", [weak = std::weak_ptr<AudioAISystem*>(token_)](const Value& p, Entity* e, Entity* t,
-                                                                     const Value& payload) {
-                auto self = weak.lock();
-                return self && (*self)->soundTriggerHandler(p, e, t, payload);
-            });
+    if (aiSystem) planner.bind(*aiSystem, *this).trigger(events::kSound, &AudioAISystem::soundTriggerHandler);
 }
 
 void AudioAISystem::removeFromEngine(ecs::core::Engine& e) {
+    planner.release();
     ListIteratingSystemOf::removeFromEngine(e);
     aiSystem = nullptr;
-    token_.reset();
     if (heardSomething) {
         heardSomething->removeAll();
         heardSomething.reset();
@@ -76,7 +69,7 @@ void AudioAISystem::soundPlayed(Entity* entity, AudioSourceView* source) {
         hearers_.emplace_back(node->entity);
         if (heardSomething) heardSomething->dispatch(node->entity, entity);
     }
-    if (!hearers_.empty()) aiSystem->trigger("sound", EntityRefs(hearers_.begin(), hearers_.end()), entity);
+    if (!hearers_.empty()) aiSystem->trigger(events::kSound, EntityRefs(hearers_.begin(), hearers_.end()), entity);
     hearers_.clear();
 }
 

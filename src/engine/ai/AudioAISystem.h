@@ -18,6 +18,7 @@
 #include "ecs/signals/Signal.h"
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/ai/AudioAIListenerComponent.h"
+#include "engine/ai/PlannerLink.h"
 #include "engine/core/TransformComponent.h"
 
 namespace tarnwick::engine::ai {
@@ -71,9 +72,7 @@ public:
 
 private:
     std::vector<runtime::Ref<ecs::core::Entity>> hearers_;
-    // The "sound" handler registered on the planner reaches this system through the token:
-    // once the system has left its engine the handler answers false instead of calling it.
-    std::shared_ptr<AudioAISystem*> token_;
+    PlannerLink planner;  // the "sound" trigger handler
 };
 
 }  // namespace tarnwick::engine::ai

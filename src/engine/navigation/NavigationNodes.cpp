@@ -11,12 +11,6 @@ namespace tarnwick::engine::navigation {
 using runtime::Value;
 
 namespace {
-Value stepEntry(const char* name, runtime::Ref<runtime::Record> params) {
-    auto s = runtime::newRecord();
-    s->set("name", name);
-    s->set("params", Value(params));
-    return Value(s);
-}
 Value vec(const std::optional<geom::Vec2>& v) { return v ? runtime::Convert<geom::Vec2>::to(*v) : Value(); }
 std::optional<geom::Vec2> vecFrom(const Value& v) {
     return v.isNull() ? std::nullopt : std::optional(runtime::Convert<geom::Vec2>::from(v));
@@ -63,21 +57,14 @@ GotoCoordinatesAINode::GotoCoordinatesAINode(double x, double y) : AINode(nullpt
 
 Value GotoCoordinatesAINode::toStep() {
     const geom::Vec2 p = _position.value_or(geom::Vec2{});
-    auto params = runtime::newRecord();
-    params->set("x", p.x);
-    params->set("y", p.y);
-    return stepEntry("gotoCoordinates", params);
+    return ai::toStep(GotoCoordinatesStep{p.x, p.y, std::nullopt});
 }
 
 FollowTargetAINode::FollowTargetAINode(double closeEnough, double max, double delay)
     : closeEnoughDistance(closeEnough), maxDistance(max), pathingDelay(delay) {}
 
 Value FollowTargetAINode::toStep() {
-    auto params = runtime::newRecord();
-    params->set("closeEnoughDistance", closeEnoughDistance);
-    params->set("maxDistance", maxDistance);
-    params->set("pathingDelay", pathingDelay);
-    return stepEntry("followTarget", params);
+    return ai::toStep(FollowTargetStep{closeEnoughDistance, maxDistance, pathingDelay});
 }
 
 TurnInPlaceAINode::TurnInPlaceAINode(double angle, bool random_, std::optional<geom::Vec2> lookAt,
@@ -93,17 +80,12 @@ Value TurnInPlaceAINode::toStep() {
     params->set("random", random);
     params->set("lookAtPosition", vec(lookAtPosition));
     params->set("keepLooking", keepLookingAtTransform != nullptr);
-    return stepEntry("turnInPlace", params);
+    return ai::stepEntry(TurnInPlaceStep::stepName, Value(params));
 }
 
 WanderAINode::WanderAINode(double strength_, double rate_) : strength(strength_), rate(rate_) {}
 
-Value WanderAINode::toStep() {
-    auto params = runtime::newRecord();
-    params->set("strength", strength);
-    params->set("rate", rate);
-    return stepEntry("wander", params);
-}
+Value WanderAINode::toStep() { return ai::toStep(WanderStep{strength, rate}); }
 
 RememberWaypointAINode::RememberWaypointAINode(std::string name_, std::optional<geom::Vec2> position)
     : name(std::move(name_)), targetPosition(position) {
@@ -111,17 +93,11 @@ RememberWaypointAINode::RememberWaypointAINode(std::string name_, std::optional<
 }
 
 Value RememberWaypointAINode::toStep() {
-    auto params = runtime::newRecord();
-    params->set("name", name);
-    return stepEntry("rememberWaypoint", params);
+    return ai::stepEntry(RememberWaypointStep::stepName, Value(runtime::content::write(PlaceName{name})));
 }
 
 ClearRememberedWaypointAINode::ClearRememberedWaypointAINode(std::string name_) : name(std::move(name_)) {}
 
-Value ClearRememberedWaypointAINode::toStep() {
-    auto params = runtime::newRecord();
-    params->set("name", name);
-    return stepEntry("clearRememberedWaypoint", params);
-}
+Value ClearRememberedWaypointAINode::toStep() { return ai::toStep(ClearRememberedWaypointStep{name}); }
 
 }  // namespace tarnwick::engine::navigation

@@ -4,6 +4,7 @@
 
 #include "ecs/core/Engine.h"
 #include "engine/core/TransformComponent.h"
+#include "engine/ai/PlannerKit.h"
 #include "engine/navigation/NavigationNodes.h"
 #include "engine/navigation/Package.h"
 #include "engine/navigation/PathFollowerComponent.h"
@@ -115,79 +116,38 @@ void PathFollowerSystem::init() {
     pathOptimizationFilter = filter;
 
     ais = engine ? engine->getSystem<ai::AISystem>() : nullptr;
-    token_ = std::make_shared<PathFollowerSystem*>(this);
-    if (ais) {
-        // The planner reaches this system through the token: once the system has left its
-        // engine, its steps have no solution, its conditions are false and its nodes finish.
-        const std::weak_ptr<PathFollowerSystem*> weak = token_;
-        auto step = [weak](auto fn) {
-            return [weak, fn](const Value& p, Entity* e, Entity* t) -> std::optional<ai::StepResult> {
-                auto self = weak.lock();
-                return self ? ((*self)->*fn)(p, e, t) : std::nullopt;
-            };
-        };
-        auto node = [weak](auto fn) {
-            return [weak, fn](AINode& n, ai::AIComponentNode& entry, double dt) {
-                auto self = weak.lock();
-                return !self || ((*self)->*fn)(n, entry, dt);
-            };
-        };
-        auto cond = [weak](auto fn) {
-            return [weak, fn](const Value& p, Entity* e) {
-                auto self = weak.lock();
-                return self && ((*self)->*fn)(p, e);
-            };
-        };
-        auto trig = [weak](auto fn) {
-            return [weak, fn](const Value& p, Entity* e, Entity* t) {
-                auto self = weak.lock();
-                return self && ((*self)->*fn)(p, e, t);
-            };
-        };
-        ais->registerStepHandler("gotoWaypoint", step(&PathFollowerSystem::gotoWaypoint));
-        ais->registerStepHandler("gotoCoordinates", step(&PathFollowerSystem::gotoCoordinates));
-        ais->registerStepHandler("gotoNearestWaypoint", step(&PathFollowerSystem::gotoNearestWaypoint));
-        ais->registerStepHandler("gotoRandomWaypoint", step(&PathFollowerSystem::gotoRandomWaypoint));
-        ais->registerStepHandler("gotoSomewhereClose", step(&PathFollowerSystem::gotoSomewhereClose));
-        ais->registerStepHandler("turnInPlace", step(&PathFollowerSystem::turnInPlace));
-        ais->registerStepHandler("wander", step(&PathFollowerSystem::wander));
-        ais->registerStepHandler("rememberWaypoint", step(&PathFollowerSystem::rememberWaypoint));
-        ais->registerStepHandler("gotoRememberedWaypoint", step(&PathFollowerSystem::gotoRememberedWaypoint));
-        ais->registerStepHandler("clearRememberedWaypoint", step(&PathFollowerSystem::clearRememberedWaypoint));
-        ais->registerConditionHandler("hasRememberedWaypoint",
-                                      cond(&PathFollowerSystem::hasRememberedWaypointCondition));
-        ais->registerTriggerConditionHandler("hasRememberedWaypoint",
-                                             trig(&PathFollowerSystem::hasRememberedWaypointTriggerCondition));
-        ais->registerConditionHandler("doesNotHaveRememberedWaypoint",
-                                      cond(&PathFollowerSystem::doesNotHaveRememberedWaypointCondition));
-        ais->registerTriggerConditionHandler(
-            "doesNotHaveRememberedWaypoint", trig(&PathFollowerSystem::doesNotHaveRememberedWaypointTriggerCondition));
-        ais->registerStepHandler("followTarget", step(&PathFollowerSystem::followTarget));
-        ais->registerNodeHandler(AINode::staticClass(), node(&PathFollowerSystem::aiNodeHandler));
-        ais->registerNodeHandler(GotoCoordinatesAINode::staticClass(), node(&PathFollowerSystem::aiNodeHandler));
-        ais->registerNodeHandler(TurnInPlaceAINode::staticClass(), node(&PathFollowerSystem::turnInPlaceAINodeHandler));
-        ais->registerNodeHandler(WanderAINode::staticClass(), node(&PathFollowerSystem::wanderAINodeHandler));
-        ais->registerNodeHandler(FollowTargetAINode::staticClass(), node(&PathFollowerSystem::followAINodeHandler));
-        ais->registerNodeHandler(RememberWaypointAINode::staticClass(),
-                                 node(&PathFollowerSystem::rememberWaypointAINodeHandler));
-        ais->registerNodeHandler(ClearRememberedWaypointAINode::staticClass(),
-                                 node(&PathFollowerSystem::clearRememberedWaypointAINodeHandler));
-    }
     physicsSystem = engine ? engine->getSystem<physics::PhysicsSystem>() : nullptr;
-    if (ais && physicsSystem) {
-        const std::weak_ptr<PathFollowerSystem*> weak = token_;
-        ais->registerPlanOptimizerCallback([weak](Plan& p, Entity* e) {
-            if (auto self = weak.lock()) (*self)->optimizeAIPlanBeginning(p, e);
-        });
-        ais->registerPlanOptimizerCallback([weak](Plan& p, Entity* e) {
-            if (auto self = weak.lock()) (*self)->optimizeAIPlanEnd(p, e);
-        });
-    }
+    if (!ais) return;
+    using S = PathFollowerSystem;
+    auto binding = planner.bind(*ais, *this);
+    binding.step(&S::gotoWaypoint)
+        .step(&S::gotoCoordinates)
+        .step(&S::gotoNearestWaypoint)
+        .step(&S::gotoRandomWaypoint)
+        .step("gotoSomewhereClose", &S::gotoSomewhereClose)
+        .step(&S::turnInPlace)
+        .step(&S::wander)
+        .step(&S::rememberWaypoint)
+        .step("gotoRememberedWaypoint", &S::gotoRememberedWaypoint)
+        .step(&S::clearRememberedWaypoint)
+        .condition("hasRememberedWaypoint", &S::hasRememberedWaypointCondition)
+        .triggerCondition("hasRememberedWaypoint", &S::hasRememberedWaypointTriggerCondition)
+        .condition("doesNotHaveRememberedWaypoint", &S::doesNotHaveRememberedWaypointCondition)
+        .triggerCondition("doesNotHaveRememberedWaypoint", &S::doesNotHaveRememberedWaypointTriggerCondition)
+        .step(&S::followTarget)
+        .node<AINode>(&S::aiNodeHandler)
+        .node<GotoCoordinatesAINode>(&S::aiNodeHandler)
+        .node(&S::turnInPlaceAINodeHandler)
+        .node(&S::wanderAINodeHandler)
+        .node(&S::followAINodeHandler)
+        .node(&S::rememberWaypointAINodeHandler)
+        .node(&S::clearRememberedWaypointAINodeHandler);
+    if (physicsSystem) binding.optimizer(&S::optimizeAIPlanBeginning).optimizer(&S::optimizeAIPlanEnd);
 }
 
 void PathFollowerSystem::removeFromEngine(ecs::core::Engine& e) {
+    planner.release();
     ListIteratingSystemOf::removeFromEngine(e);
-    token_.reset();
     pathOptimizationFilter.reset();
     segments.clear();
     recentlyUsedRandomNodes.clear();

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "ecs/core/Engine.h"
-#include "engine/ai/AISystem.h"
+#include "engine/ai/PlannerKit.h"
 #include "engine/core/GarbageComponent.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -21,32 +21,20 @@ QUENDREL_DEFINE_NODE(SteeringNode, steering, rigidBody, transform)
 
 SetMovementModeAINode::SetMovementModeAINode(std::string mode) : mode(std::move(mode)) { continuousExecution = true; }
 
-Value SetMovementModeAINode::toStep() {
-    auto params = runtime::newRecord();
-    params->set("mode", mode);
-    auto step = runtime::newRecord();
-    step->set("name", "setMovementMode");
-    step->set("params", Value(params));
-    return Value(step);
-}
+Value SetMovementModeAINode::toStep() { return ai::toStep(SetMovementModeStep{mode}); }
 
 void SteeringSystem::init() {
     ListIteratingSystemOf::init();
     physicsSystem = engine->getSystem<physics::PhysicsSystem>();
     ais = engine->getSystem<ai::AISystem>();
-    if (!ais) return;
-    // The handlers hold the system: the AI system may outlive its place in the engine.
-    const runtime::Ref<SteeringSystem> self(this);
-    ais->registerStepHandler("setMovementMode", [self](const Value& params, ecs::core::Entity* e, ecs::core::Entity* o) {
-        return self->setMovementMode(params, e, o);
-    });
-    ais->registerNodeHandler(SetMovementModeAINode::staticClass(),
-                             [self](ai::AINode& node, ai::AIComponentNode& aiNode, double dt) {
-                                 return self->handleSetMovementNode(node, aiNode, dt);
-                             });
+    if (ais)
+        planner.bind(*ais, *this)
+            .step(SetMovementModeStep::stepName, &SteeringSystem::setMovementMode)
+            .node(&SteeringSystem::handleSetMovementNode);
 }
 
 void SteeringSystem::removeFromEngine(ecs::core::Engine& engine) {
+    planner.release();
     physicsSystem = nullptr;
     ListIteratingSystemOf::removeFromEngine(engine);
 }
@@ -101,14 +89,12 @@ std::optional<ai::StepResult> SteeringSystem::setMovementMode(const Value& param
                                                               ecs::core::Entity*) {
     runtime::trace::write("movement mode params: " + runtime::toString(params));
     if (!ais) return std::nullopt;
-    const Value mode = runtime::hasField(params, "mode") ? runtime::getField(params, "mode") : Value();
-    auto step = runtime::make<SetMovementModeAINode>(mode.isNull() ? std::string() : runtime::toString(mode));
+    const auto read = runtime::content::read<SetMovementModeStep>(params, "AI step setMovementMode");
+    auto step = runtime::make<SetMovementModeAINode>(read.mode);
     return ai::AISystem::stepResultForNode(runtime::Ref<ai::AINode>(step), false);
 }
 
-bool SteeringSystem::handleSetMovementNode(ai::AINode& node, ai::AIComponentNode& aiNode, double) {
-    QUENDREL_ASSERT(node.getClass() == &SetMovementModeAINode::staticClass(), "a setMovementMode step");
-    auto& step = static_cast<SetMovementModeAINode&>(node);
+bool SteeringSystem::handleSetMovementNode(SetMovementModeAINode& step, ai::AIComponentNode& aiNode, double) {
     step.killme = true;
     runtime::trace::write("mode: " + step.mode);
     if (auto* steering = aiNode.entity->get<SteeringComponent>()) steering->set_currentMode(step.mode);

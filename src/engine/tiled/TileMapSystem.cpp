@@ -15,7 +15,7 @@
 namespace tarnwick::engine::tiled {
 
 using runtime::Value;
-namespace m = map;
+namespace m = runtime::content;
 
 QUENDREL_DEFINE_CLASS(MapHandler, nullptr, [](auto& b) {
     b.constructor([](runtime::Args a) {
@@ -62,7 +62,7 @@ std::optional<std::string> checkSize(const Value& o, const std::string& where) {
         const Value v = m::get(o, k);
         if (!v.isNull() && !v.isNumber()) return where + k;
     }
-    const double w = m::number(m::get(o, "width")), h = m::number(m::get(o, "height"));
+    const double w = runtime::toNumber(m::get(o, "width")), h = runtime::toNumber(m::get(o, "height"));
     if (w > kMaxCells || h > kMaxCells || (w > 0 && h > 0 && w * h > kMaxCells)) return where + "width";
     return std::nullopt;
 }
@@ -199,7 +199,7 @@ bool TileMapSystem::loadMapTilesheetsAndImages(const Value& document, const std:
             sheets->addTiledTileSheet(image.source, image.path, height);
         } else if (m::has(document, "tilewidth")) {
             sheets->addImage(m::text(m::get(image.source, "name")), image.path, height,
-                             m::number(m::get(document, "tilewidth")));
+                             runtime::toNumber(m::get(document, "tilewidth")));
         } else {
             sheets->addImage(m::text(m::get(image.source, "name")), image.path, height);
         }
@@ -249,8 +249,8 @@ runtime::Ref<TileMap> TileMapSystem::loadMap(const Value& options) {
     const bool loadAllObjects = !loadAll.isBool() || loadAll.asBool();
     const Value definitions(game ? static_cast<runtime::Object*>(game->get_entityDefinitions()) : nullptr);
 
-    auto tileMap = runtime::make<TileMap>(m::integer(m::get(*document, "width")),
-                                          m::integer(m::get(*document, "height")));
+    auto tileMap = runtime::make<TileMap>(runtime::toInt(m::get(*document, "width")),
+                                          runtime::toInt(m::get(*document, "height")));
     std::vector<runtime::Ref<ecs::core::Entity>> added;
     auto addAll = [&](const std::vector<runtime::Ref<ecs::core::Entity>>& list) {
         for (const auto& e : list) {
