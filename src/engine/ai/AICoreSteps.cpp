@@ -7,6 +7,7 @@
 #include "ecs/core/Engine.h"
 #include "engine/ai/AISystem.h"
 #include "engine/ai/AIValues.h"
+#include "engine/ai/Speaker.h"
 #include "engine/core/GarbageComponent.h"
 #include "engine/services/GameServices.h"
 #include "runtime/GeomValues.h"
@@ -255,22 +256,12 @@ std::optional<StepResult> AISystem::spawnSpeakAction(const Value& params, Entity
     return stepResultForNode(runtime::make<SpawnSpeakAINode>(std::move(definition), entity, spam), false);
 }
 
-// The speaker component belongs to the game; it is reached by its registered short name and
-// its `addNewText` method by name.
+// The speaker component belongs to the game; the step reaches it through its interface.
 bool AISystem::handleSpawnSpeakNode(AINode& s, AIComponentNode&, double) {
     auto& step = static_cast<SpawnSpeakAINode&>(s);
     step.killme = true;
-    const runtime::Class* cls = Component::getRegisteredComponentType("SpeakerComponent");
-    Component* speaker = step.speaker && cls ? step.speaker->get(*cls) : nullptr;
-    if (speaker) {
-        const Value self(speaker);
-        const Value args[] = {step.definition, Value(step.allowSpamming)};
-        try {
-            runtime::callFunction(self, runtime::getField(self, "addNewText"), args);
-        } catch (const runtime::Failure& f) {
-            TRACE("spawnSpeak: " + runtime::toString(f.value));
-        }
-    }
+    if (Speaker* speaker = step.speaker ? step.speaker->find<Speaker>() : nullptr)
+        speaker->addNewText(step.definition, step.allowSpamming);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "ecs/core/Engine.h"
 #include "engine/ai/AIValues.h"
+#include "engine/navigation/HotspotObjective.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
@@ -100,13 +101,6 @@ bool listed(const Value& params, std::string_view key, const std::string& value)
 std::string lowered(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
-}
-
-// A component of the game's layer, reached by its short class name (null when the game has
-// no such class or the entity none of it).
-Component* gameComponent(Entity* e, std::string_view shortName) {
-    const runtime::Class* cls = Component::getRegisteredComponentType(shortName);
-    return cls && e ? e->get(*cls) : nullptr;
 }
 
 }  // namespace
@@ -342,10 +336,7 @@ void HotspotSystem::updateHotspotList(AIDudeNode& goer) {
         if (holds(old, h)) continue;
         ais->trigger("enteredHotspot", ai::EntityRefs{Ref<Entity>(self)}, nullptr, Value(h));
         ais->trigger("otherEnteredHotspot", std::nullopt, self, Value(h));
-        Component* objective = gameComponent(e, "ObjectiveComponent");
-        Component* team = gameComponent(self, "TeamComponent");
-        if (objective && team && runtime::toString(runtime::getProperty(Value(team), "name")) == "goons")
-            runtime::setProperty(Value(objective), "wasCompleted", Value(true));
+        if (auto* objective = e->find<HotspotObjective>()) objective->hotspotEnteredBy(*self);
     }
     goer.hsGoer->currentHotspots = std::move(now);
     for (const Ref<HotspotComponent>& h : old) {
