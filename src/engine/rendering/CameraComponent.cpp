@@ -6,6 +6,7 @@
 #include "engine/core/TransformComponent.h"
 #include "engine/rendering/FrameBuffer.h"
 #include "runtime/GeomValues.h"
+#include "runtime/SafeCall.h"
 
 namespace tarnwick::engine::rendering {
 
@@ -247,7 +248,7 @@ QUENDREL_DEFINE_CLASS(CameraComponent, "tarnwick.engine.rendering.CameraComponen
                                   }
                                   c.afterRender = [fn](C& camera) {
                                       const Value arg(static_cast<runtime::Object*>(&camera));
-                                      runtime::callFunction(Value(), fn, runtime::Args(&arg, 1));
+                                      runtime::callSafely(fn, runtime::Args(&arg, 1), "CameraComponent.afterRender");
                                   };
                               });
                           b.field("transform", &C::transform);
