@@ -70,30 +70,19 @@ struct BoundaryCase {
 class ScriptBoundaryTest : public TestLevelTest, public testing::WithParamInterface<BoundaryCase> {
 public:
     // For the cases' functions.
-    using TestLevelTest::at;
     using TestLevelTest::game;
     using TestLevelTest::level;
+    using TestLevelTest::moveMouseTo;
     using TestLevelTest::pointAt;
+    using TestLevelTest::pressAt;
 
     static Value raising() {
         script::Parser parser;
         script::Interp interp;
         return interp.execute(parser.parseString(R"(function(?a, ?b) throw "boom")"));
     }
+    Vec2 crewPlace() { return at(level().crew); }
     te::control::ClickableComponent& clickable() { return *level().crew->get<te::control::ClickableComponent>(); }
-    void pressOnCrew(Uint8 button) {
-        const Vec2 pixel = level().screenPoint(at(level().crew));
-        pushMouse(SDL_MOUSEBUTTONDOWN, button, pixel);
-        pushMouse(SDL_MOUSEBUTTONUP, button, pixel);
-    }
-    void moveMouseTo(const Vec2& world) {
-        const Vec2 pixel = level().screenPoint(world);
-        SDL_Event motion{};
-        motion.type = SDL_MOUSEMOTION;
-        motion.motion.x = static_cast<int>(pixel.x);
-        motion.motion.y = static_cast<int>(pixel.y);
-        SDL_PushEvent(&motion);
-    }
     template <class S>
     S& system() {
         return *game->engine->getSystem<S>();
@@ -110,25 +99,25 @@ const BoundaryCase kCases[] = {
      {}, true},
     {"ClickableEnter", "ClickableComponent.enterCallback",
      [](ScriptBoundaryTest& t, const Value& f) { setField(&t.clickable(), "enterCallback", f); },
-     [](ScriptBoundaryTest& t) { t.moveMouseTo(ScriptBoundaryTest::at(t.level().crew)); }, true},
+     [](ScriptBoundaryTest& t) { t.moveMouseTo(t.crewPlace()); }, true},
     {"ClickableLeave", "ClickableComponent.leaveCallback",
      [](ScriptBoundaryTest& t, const Value& f) {
-         t.pointAt(ScriptBoundaryTest::at(t.level().crew));
+         t.pointAt(t.crewPlace());
          setField(&t.clickable(), "leaveCallback", f);
      },
      [](ScriptBoundaryTest& t) { t.moveMouseTo({1, -1}); }, true},
     {"ClickablePrimary", "ClickableComponent.callback",
      [](ScriptBoundaryTest& t, const Value& f) {
-         t.pointAt(ScriptBoundaryTest::at(t.level().crew));
+         t.pointAt(t.crewPlace());
          setField(&t.clickable(), "callback", f);
      },
-     [](ScriptBoundaryTest& t) { t.pressOnCrew(SDL_BUTTON_LEFT); }, true},
+     [](ScriptBoundaryTest& t) { t.pressAt(t.crewPlace(), SDL_BUTTON_LEFT); }, true},
     {"ClickableSecondary", "ClickableComponent.secondaryCallback",
      [](ScriptBoundaryTest& t, const Value& f) {
-         t.pointAt(ScriptBoundaryTest::at(t.level().crew));
+         t.pointAt(t.crewPlace());
          setField(&t.clickable(), "secondaryCallback", f);
      },
-     [](ScriptBoundaryTest& t) { t.pressOnCrew(SDL_BUTTON_RIGHT); }, true},
+     [](ScriptBoundaryTest& t) { t.pressAt(t.crewPlace(), SDL_BUTTON_RIGHT); }, true},
     {"AllowSkipping", "PathFollowerSystem.allowSkipping",
      [](ScriptBoundaryTest& t, const Value& f) {
          setField(&t.system<te::navigation::PathFollowerSystem>(), "allowSkipping", f);

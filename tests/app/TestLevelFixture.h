@@ -35,22 +35,30 @@ protected:
         e.button.y = static_cast<int>(pixel.y);
         SDL_PushEvent(&e);
     }
-    // Moves the mouse over the world point and lets the tracker and the contacts follow.
-    void pointAt(const Vec2& world) {
+    // Queues a mouse move to the world point.
+    void moveMouseTo(const Vec2& world) {
         const Vec2 pixel = level().screenPoint(world);
         SDL_Event motion{};
         motion.type = SDL_MOUSEMOTION;
         motion.motion.x = static_cast<int>(pixel.x);
         motion.motion.y = static_cast<int>(pixel.y);
         SDL_PushEvent(&motion);
+    }
+    // Queues a press and release of the button at the world point.
+    void pressAt(const Vec2& world, Uint8 button) {
+        const Vec2 pixel = level().screenPoint(world);
+        pushMouse(SDL_MOUSEBUTTONDOWN, button, pixel);
+        pushMouse(SDL_MOUSEBUTTONUP, button, pixel);
+    }
+    // Moves the mouse over the world point and lets the tracker and the contacts follow.
+    void pointAt(const Vec2& world) {
+        moveMouseTo(world);
         frames(3);
     }
     // Points at the world point, then presses and releases the button there.
     void clickAt(const Vec2& world, Uint8 button) {
         pointAt(world);
-        const Vec2 pixel = level().screenPoint(world);
-        pushMouse(SDL_MOUSEBUTTONDOWN, button, pixel);
-        pushMouse(SDL_MOUSEBUTTONUP, button, pixel);
+        pressAt(world, button);
         frames(1);
     }
 };
