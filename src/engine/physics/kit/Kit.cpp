@@ -159,9 +159,11 @@ struct SpaceImpl final : b2ContactListener, b2ContactFilter {
     }
 
     // Delivers the queue in order, and then what the listeners' changes queued meanwhile; a
-    // dispatch reached from inside a listener leaves that to the running one.
+    // dispatch reached from inside a listener leaves that to the running one. A listener may
+    // drop the space's last other reference: the space lives until the delivery is over.
     void dispatch() {
-        if (dispatching) return;
+        if (dispatching || events.empty()) return;
+        const runtime::Hold keep(&owner);
         dispatching = true;
         struct Done {
             SpaceImpl& w;
@@ -744,9 +746,7 @@ void Space::step(double dt, int velocityIterations, int positionIterations) {
         w.world.Step(0.0f, velocityIterations, positionIterations);
         w.sensePassive();
     }
-    // After the step: the listeners may change the space, and drop its last other reference.
-    const runtime::Hold keep(this);
-    w.dispatch();
+    w.dispatch();  // after the step: the listeners may change the space
 }
 
 void Space::addListener(InteractionListener* l) {
