@@ -33,7 +33,6 @@
 #include "platform/KeyPoll.h"
 #include "platform/OpenGLView.h"
 #include "platform/Process.h"
-#include "runtime/SafeCall.h"
 #include "runtime/Trace.h"
 #include "script/Interp.h"
 #include "util/GLUtils.h"
@@ -586,7 +585,7 @@ void Game::forceGC() { script::collectCycles(); }
 void Game::addMenuOpen(const Value& menu) {
     if (openMenus.empty()) {
         if (runtime::Ref<Scene> scene = currentScene) scene->menuShown();
-        tellHud("hideLayers");
+        if (HudControl* h = hud()) h->hideLayers();
     }
     if (std::find(openMenus.begin(), openMenus.end(), menu) == openMenus.end()) openMenus.push_back(menu);
 }
@@ -596,16 +595,16 @@ void Game::removeMenuOpen(const Value& menu) {
     if (open != openMenus.end()) openMenus.erase(open);
     if (!openMenus.empty()) return;
     if (runtime::Ref<Scene> scene = currentScene) scene->menuHidden();
-    tellHud("showLayers");
+    if (HudControl* h = hud()) h->showLayers();
 }
 
-// The HUD belongs to the game's own layer, above this one: it is found by its class's short
-// name and called by method name.
-void Game::tellHud(std::string_view method) {
+// The HUD belongs to the game's own layer, above this one: the first system that implements
+// the shell's HUD interface, looked up the first time it is needed and kept for the scene.
+HudControl* Game::hud() {
     if (!hudSystem && engine)
         for (ecs::core::System* s = engine->systems().head; s && !hudSystem; s = s->next)
-            if (s->getClass()->shortName() == "VeskerHUDSystem") hudSystem = s;
-    if (hudSystem) runtime::callSafely(runtime::getField(Value(hudSystem), method), {}, "HUD");
+            hudSystem = dynamic_cast<HudControl*>(s);
+    return hudSystem;
 }
 
 // ---- saves ---------------------------------------------------------------------------------

@@ -80,6 +80,14 @@ public:
     runtime::Ref<Component> remove() {
         return remove(T::staticClass());
     }
+    // The first component, in the order of addition, that implements the C++ interface I: a
+    // seam through which a lower layer reaches a component of a layer above it.
+    template <class I>
+    I* find() const {
+        for (const runtime::Ref<Component>& c : components.values())
+            if (auto* found = dynamic_cast<I*>(c.get())) return found;
+        return nullptr;
+    }
 
     // Enabling only sets the components' `enabled` through their setters, on this entity and
     // its whole subtree; nothing else reacts.

@@ -48,7 +48,7 @@ public:
         DispatchScope scope(*this);
         for (ListenerNode* node = head; node; node = node->next) {
             if (node->listener.empty()) continue;  // removed during this dispatch
-            node->listener.call<A...>(args...);
+            node->listener.call<A...>(Listener::kSignalListener, args...);
             // A one-shot listener that removed itself has an empty node now.
             if (node->once && !node->listener.empty()) removeNode(node);
         }

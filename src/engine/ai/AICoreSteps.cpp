@@ -234,21 +234,11 @@ AISystem::StepAnswer AISystem::spawnSpeakAction(const SpawnSpeakStep& p, Entity*
                              false);
 }
 
-// The speaker component belongs to the game; it is reached by its registered short name and
-// its `addNewText` method by name.
+// The speaker component belongs to the game; the step reaches it through its interface.
 bool AISystem::handleSpawnSpeakNode(SpawnSpeakAINode& step, AIComponentNode&, double) {
     step.killme = true;
-    const runtime::Class* cls = Component::getRegisteredComponentType("SpeakerComponent");
-    Component* speaker = step.speaker && cls ? step.speaker->get(*cls) : nullptr;
-    if (speaker) {
-        const Value self(speaker);
-        const Value args[] = {step.definition, Value(step.allowSpamming)};
-        try {
-            runtime::callFunction(self, runtime::getField(self, "addNewText"), args);
-        } catch (const runtime::Failure& f) {
-            TRACE("spawnSpeak: " + runtime::toString(f.value));
-        }
-    }
+    if (Speaker* speaker = step.speaker ? step.speaker->find<Speaker>() : nullptr)
+        speaker->addNewText(step.definition, step.allowSpamming);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/ai/Package.h"
 #include "runtime/Assert.h"
 #include "runtime/Random.h"
+#include "runtime/SafeCall.h"
 #include "runtime/Trace.h"
 
 namespace tarnwick::engine::ai {
@@ -103,21 +104,45 @@ void AISystem::removeFromEngine(ecs::core::Engine& e) {
 
 // --- Registry ---------------------------------------------------------------------------
 
-void AISystem::registerNodeActionGenerator(const runtime::Class& c, NodeActionGenerator g) {
-    nodeActionGeneratorCallbacks[&c] = std::move(g);
+namespace {
+// Handlers may run script code (a game handler's callback, a script setter): a failure in one
+// is traced with the handler's name and the handler answers `failed` (no solution, false,
+// finished, nothing), so it never unwinds through the planner's update. An empty handler stays
+// empty (the "null" trigger registration).
+template <class R, class... P>
+std::function<R(P...)> guarded(std::function<R(P...)> handler, std::string what, R failed = R()) {
+    if (!handler) return handler;
+    return [handler = std::move(handler), what = std::move(what), failed](P... args) -> R {
+        R answer = failed;
+        runtime::runSafely([&] { answer = handler(std::forward<P>(args)...); }, what);
+        return answer;
+    };
 }
-void AISystem::registerNodeHandler(const runtime::Class& c, NodeHandler h) { nodeCallbacks[&c] = std::move(h); }
-void AISystem::registerStepHandler(const std::string& name, StepHandler h) { stepCallbacks[name] = std::move(h); }
+}  // namespace
+
+void AISystem::registerNodeActionGenerator(const runtime::Class& c, NodeActionGenerator g) {
+    nodeActionGeneratorCallbacks[&c] = guarded(std::move(g), "AI node action generator " + c.name());
+}
+void AISystem::registerNodeHandler(const runtime::Class& c, NodeHandler h) {
+    nodeCallbacks[&c] = guarded(std::move(h), "AI node handler " + c.name(), true);
+}
+void AISystem::registerStepHandler(const std::string& name, StepHandler h) {
+    stepCallbacks[name] = guarded(std::move(h), "AI step handler " + name, std::optional<StepResult>());
+}
 void AISystem::registerConditionHandler(const std::string& name, ConditionHandler h) {
-    conditionCallbacks[name] = std::move(h);
+    conditionCallbacks[name] = guarded(std::move(h), "AI condition " + name, false);
 }
 void AISystem::registerTriggerHandler(const std::string& name, TriggerHandler h) {
-    triggerCallbacks[name] = std::move(h);
+    triggerCallbacks[name] = guarded(std::move(h), "AI trigger " + name, false);
 }
 void AISystem::registerTriggerConditionHandler(const std::string& name, TriggerConditionHandler h) {
-    triggerConditionCallbacks[name] = std::move(h);
+    triggerConditionCallbacks[name] = guarded(std::move(h), "AI trigger condition " + name, false);
 }
-void AISystem::registerPlanOptimizerCallback(PlanOptimizer o) { planOptimizerCallbacks.push_back(std::move(o)); }
+void AISystem::registerPlanOptimizerCallback(PlanOptimizer o) {
+    planOptimizerCallbacks.push_back([o = std::move(o)](Plan& plan, Entity* entity) {
+        runtime::runSafely([&] { o(plan, entity); }, "AI plan optimizer");
+    });
+}
 
 void AISystem::registerWaypointNodeType(const ecs::core::NodeClass& nc) {
     QUENDREL_ASSERT(engine, "a waypoint node type is registered on a system in an engine");

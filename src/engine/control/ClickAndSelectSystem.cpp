@@ -53,10 +53,11 @@ int clickLayer(const Entity& entity) {
     return 0;
 }
 
-void call(const runtime::Value& callback, Entity* entity) {
+// `field` names the callback in the trace line of a failure.
+void call(const runtime::Value& callback, Entity* entity, std::string_view field) {
     if (callback.isNull()) return;
     const std::array<runtime::Value, 1> args{runtime::Value(entity)};
-    runtime::callSafely(callback, args, "Clickable callback");
+    runtime::callSafely(callback, args, field);
 }
 
 }  // namespace
@@ -153,7 +154,10 @@ void ClickAndSelectSystem::handleEnterAndLeave() {
         ClickableNode* n = fireCallbacksFor[i];
         if (!n) continue;
         const ClickableComponent& c = *n->clickable;
-        call(c.over ? c.enterCallback : c.leaveCallback, n->entity);
+        if (c.over)
+            call(c.enterCallback, n->entity, "ClickableComponent.enterCallback");
+        else
+            call(c.leaveCallback, n->entity, "ClickableComponent.leaveCallback");
     }
 }
 
@@ -201,7 +205,7 @@ void ClickAndSelectSystem::handleClicks() {
     const runtime::Ref<ClickableComponent> clickable(clickedNode->clickable);
     const runtime::Ref<PointerTrackerComponent> tracker(clickedSelectorNode->mouse);
     if (tracker->clicked) {
-        call(clickable->callback, entity.get());
+        call(clickable->callback, entity.get(), "ClickableComponent.callback");
         if (const auto* selectable = entity->get<SelectableComponent>()) {
             if (!isAdditive())
                 toggleSelection(entity.get(), false);
@@ -211,7 +215,8 @@ void ClickAndSelectSystem::handleClicks() {
                 toggleSelection(entity.get(), true);
         }
     }
-    if (tracker->secondaryClicked) call(clickable->secondaryCallback, entity.get());
+    if (tracker->secondaryClicked)
+        call(clickable->secondaryCallback, entity.get(), "ClickableComponent.secondaryCallback");
     tracker->clicked = false;
     tracker->secondaryClicked = false;
 }

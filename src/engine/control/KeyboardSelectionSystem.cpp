@@ -7,6 +7,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/KeyPoll.h"
 #include "runtime/Reflect.h"
+#include "runtime/SafeCall.h"
 
 namespace tarnwick::engine::control {
 
@@ -37,10 +38,11 @@ int KeyboardSelectionSystem::getQuickKeyForEntity(ecs::core::Entity* entity) {
     return -1;
 }
 
+// The method may be a script's: a failure in it is traced with its name and the keys go on.
 void KeyboardSelectionSystem::select(std::string_view method, std::initializer_list<runtime::Value> args) {
-    const runtime::Value self(clickAndSelectSystem.get());
-    const runtime::Value fn = runtime::getField(self, method);
-    if (!fn.isNull()) runtime::callFunction(self, fn, runtime::Args(args.begin(), args.size()));
+    const runtime::Value fn = runtime::getField(runtime::Value(clickAndSelectSystem.get()), method);
+    runtime::callSafely(fn, runtime::Args(args.begin(), args.size()),
+                        clickAndSelectSystem->getShortName() + "." + std::string(method));
 }
 
 void KeyboardSelectionSystem::update(double) {

@@ -79,13 +79,6 @@ std::string lowered(std::string s) {
     return s;
 }
 
-// A component of the game's layer, reached by its short class name (null when the game has
-// no such class or the entity none of it).
-Component* gameComponent(Entity* e, std::string_view shortName) {
-    const runtime::Class* cls = Component::getRegisteredComponentType(shortName);
-    return cls && e ? e->get(*cls) : nullptr;
-}
-
 }  // namespace
 
 HotspotSystem::HotspotSystem() { setUpdateFrequency(2); }
@@ -293,10 +286,7 @@ void HotspotSystem::updateHotspotList(AIDudeNode& goer) {
         if (holds(old, h)) continue;
         ais->trigger(events::kEnteredHotspot, ai::EntityRefs{Ref<Entity>(self)}, nullptr, Value(h));
         ais->trigger(events::kOtherEnteredHotspot, std::nullopt, self, Value(h));
-        Component* objective = gameComponent(e, "ObjectiveComponent");
-        Component* team = gameComponent(self, "TeamComponent");
-        if (objective && team && runtime::toString(runtime::getProperty(Value(team), "name")) == "goons")
-            runtime::setProperty(Value(objective), "wasCompleted", Value(true));
+        if (auto* objective = e->find<HotspotObjective>()) objective->hotspotEnteredBy(*self);
     }
     goer.hsGoer->currentHotspots = std::move(now);
     for (const Ref<HotspotComponent>& h : old) {

@@ -8,7 +8,8 @@
 // Every second frame each goer's presence is brought up to date from its collider's contacts:
 // standing at a hotspot is physics contact, never a distance. Entering and leaving raise the
 // AI events "enteredHotspot" / "leftHotspot" (the goer) and "otherEnteredHotspot" /
-// "otherLeftHotspot" (every AI entity), the HotspotComponent as payload. Then the goer's plan
+// "otherLeftHotspot" (every AI entity), the HotspotComponent as payload; an objective of the
+// game on the hotspot's entity (HotspotObjective.h) is told of the entry. Then the goer's plan
 // is watched for the hotspot it heads to: an approach entry ("almostAtHotspot") starts its
 // follow-up state once the goer is near enough, and a hotspot someone else took makes the
 // goer give up its plan.

@@ -63,7 +63,7 @@ QUENDREL_DEFINE_CLASS(
                 if (fn.isNull()) return;
                 s.allowSkipping = [fn](AINode* node, AINode* following) {
                     Value args[] = {node ? Value(node) : Value(), following ? Value(following) : Value()};
-                    return runtime::Convert<bool>::from(runtime::callSafely(fn, args, "Path skipping rule"));
+                    return runtime::Convert<bool>::from(runtime::callSafely(fn, args, "PathFollowerSystem.allowSkipping"));
                 };
             });
         b.staticField(

@@ -7,6 +7,7 @@
 #include "engine/rendering/gpu/Package.h"
 #include "engine/rendering/gpu/FrameBuffer.h"
 #include "runtime/GeomValues.h"
+#include "runtime/SafeCall.h"
 
 namespace tarnwick::engine::rendering {
 
@@ -235,7 +236,7 @@ QUENDREL_DEFINE_CLASS(CameraComponent, &Component::staticClass(),
                                   }
                                   c.afterRender = [fn](C& camera) {
                                       const Value arg(static_cast<runtime::Object*>(&camera));
-                                      runtime::callFunction(Value(), fn, runtime::Args(&arg, 1));
+                                      runtime::callSafely(fn, runtime::Args(&arg, 1), "CameraComponent.afterRender");
                                   };
                               });
                           QUENDREL_FIELDS(b, transform, entity, blendSrc, blendDst, screenProjection);

@@ -75,7 +75,7 @@ void SpriteAnimation::step(double dt, bool loop) {
         stopped = true;
         time = static_cast<double>(totalFrames - 1) / fps;
     }
-    if (onComplete) onComplete();
+    if (onComplete) onComplete.callAs("SpriteAnimation.onComplete");
 }
 
 void SpriteAnimation::play() {

@@ -25,17 +25,6 @@ namespace {
 
 constexpr double kPixelsToUnits = 0.0078125;  // 1/128: the world's pixels per unit
 
-// The collider is the physics layer's; it is found by name, so this layer needs no link to it.
-tarnwick::engine::Component* colliderOf(ecs::core::Entity& entity) {
-    static const runtime::Class* collider = nullptr;
-    if (!collider) collider = runtime::Registry::instance().findClass("tarnwick.engine.physics.ColliderComponent");
-    return collider ? entity.get(*collider) : nullptr;
-}
-
-double numberField(tarnwick::engine::Component& c, std::string_view name) {
-    return runtime::toNumber(runtime::getProperty(Value(&c), name));
-}
-
 }  // namespace
 
 void SpriteClipSystem::nodeAdded(SpriteClipNode* node) {
@@ -73,7 +62,8 @@ void SpriteClipSystem::clipVertices(ecs::core::Entity& target, ecs::core::Entity
     auto* sprite = target.get<SpriteComponent>();
     auto* targetTransform = target.get<core::TransformComponent>();
     auto* sourceTransform = source.get<core::TransformComponent>();
-    tarnwick::engine::Component* collider = colliderOf(source);
+    // The collider is the physics layer's, reached through its view.
+    const auto* collider = source.find<core::ColliderView>();
     if (!sprite || !targetTransform || !sourceTransform || !collider) return;
 
     // Every clip starts from the frame's own corners and texture coordinates (a stored clip
@@ -97,8 +87,9 @@ void SpriteClipSystem::clipVertices(ecs::core::Entity& target, ecs::core::Entity
     // The source's rectangle.
     const geom::Vec2 ss = sourceTransform->get_scale();
     const geom::Vec2 sp = sourceTransform->get_position();
-    const double cw = std::abs(numberField(*collider, "maxX") - numberField(*collider, "minX")) * ss.x * 0.5;
-    const double ch = std::abs(numberField(*collider, "maxY") - numberField(*collider, "minY")) * ss.y * 0.5;
+    const core::ColliderView::Bounds b = collider->colliderBounds();
+    const double cw = std::abs(b.maxX - b.minX) * ss.x * 0.5;
+    const double ch = std::abs(b.maxY - b.minY) * ss.y * 0.5;
     const double left = sp.x - cw, right = sp.x + cw, bottom = sp.y - ch, top = sp.y + ch;
     auto clampX = [&](double v) { return std::max(left, std::min(v, right)); };
     auto clampY = [&](double v) { return std::max(bottom, std::min(v, top)); };

@@ -42,27 +42,21 @@ QUENDREL_DEFINE_CLASS(ScrollViewSystem, &ecs::tools::ListIteratingSystem::static
 
 namespace {
 
-Component* byName(ecs::core::Entity& entity, const std::string& className) {
-    const runtime::Class* cls = runtime::Registry::instance().findClass(className);
-    return cls ? entity.get(*cls) : nullptr;
-}
-
 constexpr int KEY_UP = 38;
 constexpr int KEY_DOWN = 40;
 
 }  // namespace
 
 double ScrollViewSystem::colliderHeight(ecs::core::Entity& entity) {
-    Component* collider = byName(entity, colliderClassName);
+    const auto* collider = entity.find<core::ColliderView>();
     if (!collider) return 0;
-    const Value c(collider);
-    return std::abs(runtime::toNumber(runtime::getProperty(c, "maxY")) -
-                    runtime::toNumber(runtime::getProperty(c, "minY")));
+    const core::ColliderView::Bounds b = collider->colliderBounds();
+    return std::abs(b.maxY - b.minY);
 }
 
 bool ScrollViewSystem::complete(ecs::core::Entity& entity) {
-    return byName(entity, colliderClassName) && byName(entity, rigidBodyClassName) &&
-           byName(entity, clickableClassName);
+    return entity.find<core::ColliderView>() && entity.find<core::RigidBodyView>() &&
+           entity.find<core::ClickableView>();
 }
 
 void ScrollViewSystem::addToEngine(ecs::core::Engine& e, GameServices* g, platform::DisplayObjectContainer* c) {
@@ -96,25 +90,20 @@ void ScrollViewSystem::mouseWheelListener(const platform::StageEvent& event) {
 void ScrollViewSystem::nodeAdded(ScrollParentNode* node) {
     ecs::core::Entity& window = *node->entity;
     if (!complete(window)) return;
-    const Value clickable(byName(window, clickableClassName));
     runtime::Ref<ScrollViewParentComponent> view(node->scrollView);
-    runtime::setProperty(clickable, "enterCallback", Value(runtime::newFunction([view](runtime::Args) {
-                             view->isActive = true;
-                             return Value();
-                         })));
-    runtime::setProperty(clickable, "leaveCallback", Value(runtime::newFunction([view](runtime::Args) {
-                             view->isActive = false;
-                             return Value();
-                         })));
+    const auto hover = [view](bool active) {
+        return Value(runtime::newFunction([view, active](runtime::Args) {
+            view->isActive = active;
+            return Value();
+        }));
+    };
+    window.find<core::ClickableView>()->setHoverCallbacks(hover(true), hover(false));
     node->scrollView->height = colliderHeight(window);
     node->scrollView->offset = node->scrollView->height * -0.5;
 }
 
 void ScrollViewSystem::nodeRemoved(ScrollParentNode* node) {
-    if (Component* clickable = byName(*node->entity, clickableClassName)) {
-        runtime::setProperty(Value(clickable), "enterCallback", Value());
-        runtime::setProperty(Value(clickable), "leaveCallback", Value());
-    }
+    if (auto* clickable = node->entity->find<core::ClickableView>()) clickable->setHoverCallbacks({}, {});
 }
 
 void ScrollViewSystem::update(double dt) {
@@ -140,7 +129,7 @@ void ScrollViewSystem::updateNode(ScrollParentNode* node, double) {
     if (!view.childrenCollected) {
         view.childrenCollected = true;
         for (const auto& child : window.children()) {
-            if (!byName(*child, colliderClassName)) continue;
+            if (!child->find<core::ColliderView>()) continue;
             view.children.push_back(child);
             if (view.childHeight == 0) view.childHeight = colliderHeight(*child);
         }

@@ -8,10 +8,8 @@
 // A window needs a transform, a ScrollViewParentComponent, a collider (its vertical extent
 // is the window's height), a rigid body and a clickable (whose enter and leave callbacks
 // follow the hover). The collider, rigid body and clickable belong to layers above this one
-// and are found by class name. Priority 14.
+// and are found through their views (engine/core/ComponentViews.h). Priority 14.
 #pragma once
-
-#include <string>
 
 #include "ecs/core/Node.h"
 #include "ecs/tools/ListIteratingSystem.h"
@@ -30,11 +28,6 @@ struct ScrollParentNode : ecs::core::Node {
 class ScrollViewSystem : public ecs::tools::ListIteratingSystemOf<ScrollParentNode> {
     QUENDREL_CLASS(ScrollViewSystem)
 public:
-    // Full names of the components found by name.
-    static inline std::string colliderClassName = "tarnwick.engine.physics.ColliderComponent";
-    static inline std::string rigidBodyClassName = "tarnwick.engine.physics.RigidBodyComponent";
-    static inline std::string clickableClassName = "tarnwick.engine.control.ClickableComponent";
-
     void addToEngine(ecs::core::Engine& engine, GameServices* game, platform::DisplayObjectContainer* container) override;
     void removeFromEngine(ecs::core::Engine& engine) override;
     void update(double dt) override;
