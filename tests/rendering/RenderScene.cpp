@@ -45,14 +45,18 @@ Pixels readPixels(int width, int height) {
 std::filesystem::path savePixels(const std::string& name, const Pixels& pixels) {
     const std::filesystem::path dir = RENDERING_PICTURES_DIR;
     std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / (name + ".png");
+    writePng(file, pixels);
+    return file;
+}
+
+void writePng(const std::filesystem::path& file, const Pixels& pixels) {
     std::vector<std::uint8_t> flipped(pixels.rgba.size());
     const std::size_t row = static_cast<std::size_t>(pixels.width) * 4;
     for (int y = 0; y < pixels.height; ++y)
         std::copy_n(pixels.rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row), row,
                     flipped.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(pixels.height - 1 - y) * row));
-    const std::filesystem::path file = dir / (name + ".png");
     stbi_write_png(file.string().c_str(), pixels.width, pixels.height, 4, flipped.data(), static_cast<int>(row));
-    return file;
 }
 
 void RenderScene::SetUp() {
