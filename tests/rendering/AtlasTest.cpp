@@ -332,6 +332,7 @@ TEST_F(AtlasTest, SparrowReadsThePublicAtlases) {
         {"feathersui-starling/tilelist_atlas@2x.xml", 25, nullptr, 2},
     };
     const std::filesystem::path corpus = std::filesystem::path(QUENDREL_CORPUS_DIR) / "sparrow-atlas";
+    if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string xml = readAll(corpus / c.file);
