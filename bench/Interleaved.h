@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <string>
@@ -29,34 +30,45 @@ struct ThreadClock {
 struct Interleaved {
     double ns = 0;      // per item, ours
     double peerNs = 0;  // per item, the peer's
+    long calls = 0;     // of ours, over the whole loop
     double ratio() const { return peerNs > 0 ? ns / peerNs : 0; }
 };
 
-// Runs the benchmark loop, each iteration one round of `ours` and one of `peer`, each doing
-// `items` items, and sets the counters "<unit>", "<peer>_<unit>" and "ratio" (ns per item).
+// Runs the benchmark loop, each iteration one round of `ours` and one of `peer`, and sets the
+// counters "<unit>", "<peer>_<unit>" and "ratio" (ns per item; each call does `items`). A
+// round repeats a short call until it lasts about a millisecond, counted once at the start,
+// so that reading the clock costs next to nothing beside the work.
 template <class Clock = std::chrono::steady_clock, class Ours, class Peer>
 Interleaved interleave(benchmark::State& state, double items, Ours&& ours, Peer&& peer,
                        const std::string& unit = "ns_per_item", const std::string& peerName = "peer") {
-    typename Clock::duration mine{}, theirs{};
-    bool oursFirst = true;
-    auto timed = [](auto& work, typename Clock::duration& sum) {
+    using Duration = typename Clock::duration;
+    auto timed = [](auto& work, long repeats) {
         const auto start = Clock::now();
-        work();
-        sum += Clock::now() - start;
+        for (long i = 0; i < repeats; ++i) work();
+        return Duration(Clock::now() - start);
     };
+    auto repeatsFor = [&](auto& work) {
+        const double once = std::chrono::duration<double>(timed(work, 1)).count();
+        return once >= 1e-3 ? 1L : static_cast<long>(1e-3 / std::max(once, 1e-9)) + 1;
+    };
+    const long oursRepeats = repeatsFor(ours), peerRepeats = repeatsFor(peer);
+    Duration mine{}, theirs{};
+    bool oursFirst = true;
     for (auto _ : state) {
         if (oursFirst) {
-            timed(ours, mine);
-            timed(peer, theirs);
+            mine += timed(ours, oursRepeats);
+            theirs += timed(peer, peerRepeats);
         } else {
-            timed(peer, theirs);
-            timed(ours, mine);
+            theirs += timed(peer, peerRepeats);
+            mine += timed(ours, oursRepeats);
         }
         oursFirst = !oursFirst;
     }
-    const double per = static_cast<double>(state.iterations()) * items;
-    Interleaved r{std::chrono::duration<double, std::nano>(mine).count() / per,
-                  std::chrono::duration<double, std::nano>(theirs).count() / per};
+    const double rounds = static_cast<double>(state.iterations()) * items;
+    Interleaved r{std::chrono::duration<double, std::nano>(mine).count() / (rounds * static_cast<double>(oursRepeats)),
+                  std::chrono::duration<double, std::nano>(theirs).count() /
+                      (rounds * static_cast<double>(peerRepeats)),
+                  static_cast<long>(state.iterations()) * oursRepeats};
     state.counters[unit] = r.ns;
     state.counters[peerName + "_" + unit] = r.peerNs;
     state.counters["ratio"] = r.ratio();

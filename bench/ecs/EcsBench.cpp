@@ -120,11 +120,12 @@ namespace {
 
 // Runs the benchmark loop, the framework's `step` and the floor's round by round (in the
 // thread's CPU time: the machine may be shared), and sets the counters.
-void measure(benchmark::State& state, double items, const std::function<void()>& step,
+// Answers how many times `step` ran.
+long measure(benchmark::State& state, double items, const std::function<void()>& step,
              const std::function<void()>& floor) {
     step();  // warm up
     floor();
-    bench::interleave<bench::ThreadClock>(state, items, step, floor, "ns_per_entity", "floor");
+    return bench::interleave<bench::ThreadClock>(state, items, step, floor, "ns_per_entity", "floor").calls;
 }
 
 void addMover(Engine& engine, bool withHealth) {
@@ -218,8 +219,7 @@ void BM_EntityChurn(benchmark::State& state) {
     };
     churn();  // warm-up: pools and tables grow to what a batch needs
     const long allocsBefore = allocations, bytesBefore = allocatedBytes;
-    measure(state, batch, churn, floor);
-    const double entities = static_cast<double>(state.iterations()) * batch;
+    const double entities = static_cast<double>(measure(state, batch, churn, floor)) * batch;
     state.counters["allocs_per_entity"] = static_cast<double>(allocations - allocsBefore) / entities;
     state.counters["bytes_per_entity"] = static_cast<double>(allocatedBytes - bytesBefore) / entities;
 }

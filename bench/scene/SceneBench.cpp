@@ -92,9 +92,15 @@ struct Shell {
     runtime::Ref<Game> game;
 };
 
-Shell& shell() {
-    static Shell s;
+// Made on first use and taken down at the end of main, while the engine's own statics (the
+// reusable components) still live.
+std::unique_ptr<Shell>& shellSlot() {
+    static std::unique_ptr<Shell> s;
     return s;
+}
+Shell& shell() {
+    if (!shellSlot()) shellSlot() = std::make_unique<Shell>();
+    return *shellSlot();
 }
 
 // The crew member walks between two rooms, turning back whenever it has arrived.
@@ -158,18 +164,20 @@ void BM_WalledLevelLoad(benchmark::State& state) {
         state.SkipWithError("the level did not load");
         return;
     }
-    Seconds reloads;
+    Seconds reloads, firstFrames;
     for (auto _ : state) {
-        reloads += secondsOf([&] {
-            s.game->unloadCurrentScene();
-            s.game->update(kFrame);
-        });
+        reloads += secondsOf([&] { s.game->unloadCurrentScene(); });
+        const Seconds frame = secondsOf([&] { s.game->update(kFrame); });
+        reloads += frame;
+        firstFrames += frame;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["start_ms"] = start.wall * 1e3;
     state.counters["start_cpu_ms"] = start.cpu * 1e3;
     state.counters["reload_ms"] = reloads.wall / n * 1e3;
     state.counters["reload_cpu_ms"] = reloads.cpu / n * 1e3;
+    // Of which the first frame, which builds the waypoint graph's arcs.
+    state.counters["first_frame_cpu_ms"] = firstFrames.cpu / n * 1e3;
     state.counters["entities"] = static_cast<double>(s.game->engine->entityCount());
     if (width == height) {
         loadTimes().start[width * height] = start.cpu;
@@ -244,6 +252,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
+    shellSlot().reset();
     if (loadTimes().start.size() > 1)
         std::printf("walled levels, growth exponent in the cells: start %.2f, reload %.2f\n",
                     growthExponent(loadTimes().start), growthExponent(loadTimes().reload));

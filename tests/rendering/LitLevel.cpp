@@ -20,19 +20,7 @@ constexpr int kWood = 0, kTile = 1, kCarpet = 2, kBrick = 3, kConcrete = 4;
 
 void addSprite(ecs::core::Engine& engine, const char* sheet, int frame, int layer, double x, double y,
                double scale = 1, double alpha = 1) {
-    auto e = ecs::core::Entity::construct();
-    auto t = Component::create<core::TransformComponent>();
-    t->localPositionFromValues(x, y);
-    e->add(t);
-    auto d = runtime::newRecord();
-    d->set("sheet", sheet);
-    d->set("layer", layer);
-    d->set("manual", true);
-    d->set("name", std::to_string(frame));
-    d->set("scale", scale);
-    d->set("alpha", alpha);
-    e->add(Component::create<SpriteComponent>(Value(d)));
-    engine.addEntity(e.get());
+    engine.addEntity(spriteEntity(sheet, frame, layer, x, y, scale, 0, alpha).get());
 }
 
 CameraComponent& camera(ecs::core::Engine& engine, CameraSystem& cameras, std::vector<int> layers, int depth) {

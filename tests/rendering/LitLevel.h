@@ -8,9 +8,13 @@
 // with the "tiles", "characters" and "lights" atlases (pixel density 64).
 #pragma once
 
+#include <string>
+
 #include "ecs/Ecs.h"
+#include "engine/core/TransformComponent.h"
 #include "engine/rendering/CameraComponent.h"
 #include "engine/rendering/LightmapLightingSystem.h"
+#include "engine/rendering/SpriteComponent.h"
 #include "support/TestServices.h"
 
 namespace tarnwick::engine::rendering {
@@ -18,6 +22,26 @@ class CameraSystem;
 }
 
 namespace rendering_testing {
+
+// An entity with a transform at (x, y) and a manual sprite of the atlas's frame; not yet in an
+// engine.
+inline runtime::Ref<ecs::core::Entity> spriteEntity(const char* sheet, int frame, int layer, double x, double y,
+                                                    double scale = 1, int zIndex = 0, double alpha = 1) {
+    auto e = ecs::core::Entity::construct();
+    auto t = tarnwick::engine::Component::create<tarnwick::engine::core::TransformComponent>();
+    t->localPositionFromValues(x, y);
+    t->zIndex = zIndex;
+    e->add(t);
+    auto d = runtime::newRecord();
+    d->set("sheet", sheet);
+    d->set("layer", layer);
+    d->set("manual", true);
+    d->set("name", std::to_string(frame));
+    d->set("scale", scale);
+    if (alpha != 1) d->set("alpha", alpha);
+    e->add(tarnwick::engine::Component::create<tarnwick::engine::rendering::SpriteComponent>(runtime::Value(d)));
+    return e;
+}
 
 struct LitLevel {
     static constexpr int kFloor = 1, kFloorObjects = 2, kObjects = 3, kLighting = 5;

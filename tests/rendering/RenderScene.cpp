@@ -1,5 +1,7 @@
 #include "RenderScene.h"
 
+#include "LitLevel.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -119,19 +121,7 @@ void RenderScene::TearDown() {
 
 Ref<ecs::core::Entity> RenderScene::sprite(const char* sheet, int frame, int layer, double x, double y, double scale,
                                            int zIndex) {
-    auto e = ecs::core::Entity::construct();
-    auto t = Component::create<core::TransformComponent>();
-    t->localPositionFromValues(x, y);
-    t->zIndex = zIndex;
-    e->add(t);
-    auto d = runtime::newRecord();
-    d->set("sheet", sheet);
-    d->set("layer", layer);
-    d->set("manual", true);
-    d->set("name", std::to_string(frame));
-    d->set("scale", scale);
-    e->add(Component::create<SpriteComponent>(Value(d)));
-    return e;
+    return spriteEntity(sheet, frame, layer, x, y, scale, zIndex);
 }
 
 Ref<ecs::core::Entity> RenderScene::animatedSprite(const char* sheet, const char* name, int layer, double x, double y) {
