@@ -178,12 +178,21 @@ private:
     std::string error_;
 };
 
-// Script/Lua time ratios per workload, one per run of the benchmark.
-std::map<std::string, std::vector<double>>& ratios() {
-    static std::map<std::string, std::vector<double>> r;
-    return r;
-}
 #endif
+
+// Console output as usual, and each reported run's script/Lua ratio by workload (one per
+// repetition).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration)
+                if (auto it = r.counters.find("ratio"); it != r.counters.end())
+                    ratios[r.report_label].push_back(it->second.value);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, std::vector<double>> ratios;
+};
 
 // One workload, each iteration a run of the script and (with Lua) a run of the Lua program,
 // taking turns (bench/Interleaved.h): the time shown is both together; the counters give
@@ -201,8 +210,7 @@ void BM_Workload(benchmark::State& state) {
         state.SkipWithError(lua.error().c_str());
         return;
     }
-    const auto r = bench::interleave<bench::ThreadClock>(state, 1, ours, [&] { lua.run(); }, "ns", "lua");
-    ratios()[w.label].push_back(r.ratio());
+    bench::interleave<bench::ThreadClock>(state, 1, ours, [&] { lua.run(); }, "ns", "lua");
 #else
     for (auto _ : state) ours();
 #endif
@@ -221,10 +229,11 @@ int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
 #ifdef QUENDREL_HAVE_LUA
     for (const Workload& w : kWorkloads) {
-        std::vector<double>& r = ratios()[w.label];
+        std::vector<double>& r = reporter.ratios[w.label];
         if (r.empty()) continue;
         std::sort(r.begin(), r.end());
         std::printf("%s: script/Lua time ratio %.2f\n", w.label, r[r.size() / 2]);
