@@ -124,7 +124,7 @@ BENCHMARK(BM_LoadAndTearDownTheTestLevel)->Unit(benchmark::kMillisecond);
 // Seconds of processor time (every thread of the process: the machine may be shared) per
 // start and per reload of each generated level, by its cells.
 struct LoadTimes {
-    std::map<int, double> start, reload;
+    std::map<int, double> start, reload, withoutFirstFrame;
 };
 LoadTimes& loadTimes() {
     static LoadTimes t;
@@ -182,6 +182,7 @@ void BM_WalledLevelLoad(benchmark::State& state) {
     if (width == height) {
         loadTimes().start[width * height] = start.cpu;
         loadTimes().reload[width * height] = reloads.cpu / n;
+        loadTimes().withoutFirstFrame[width * height] = (reloads.cpu - firstFrames.cpu) / n;
     }
 }
 BENCHMARK(BM_WalledLevelLoad)
@@ -254,8 +255,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     shellSlot().reset();
     if (loadTimes().start.size() > 1)
-        std::printf("walled levels, growth exponent in the cells: start %.2f, reload %.2f\n",
-                    growthExponent(loadTimes().start), growthExponent(loadTimes().reload));
+        std::printf("walled levels, growth exponent in the cells: start %.2f, reload %.2f, reload without its "
+                    "first frame %.2f\n",
+                    growthExponent(loadTimes().start), growthExponent(loadTimes().reload),
+                    growthExponent(loadTimes().withoutFirstFrame));
     benchmark::Shutdown();
     return 0;
 }
