@@ -1,5 +1,7 @@
 #include "RenderScene.h"
 
+#include "LitLevel.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -45,14 +47,18 @@ Pixels readPixels(int width, int height) {
 std::filesystem::path savePixels(const std::string& name, const Pixels& pixels) {
     const std::filesystem::path dir = RENDERING_PICTURES_DIR;
     std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / (name + ".png");
+    writePng(file, pixels);
+    return file;
+}
+
+void writePng(const std::filesystem::path& file, const Pixels& pixels) {
     std::vector<std::uint8_t> flipped(pixels.rgba.size());
     const std::size_t row = static_cast<std::size_t>(pixels.width) * 4;
     for (int y = 0; y < pixels.height; ++y)
         std::copy_n(pixels.rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row), row,
                     flipped.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(pixels.height - 1 - y) * row));
-    const std::filesystem::path file = dir / (name + ".png");
     stbi_write_png(file.string().c_str(), pixels.width, pixels.height, 4, flipped.data(), static_cast<int>(row));
-    return file;
 }
 
 void RenderScene::SetUp() {
@@ -115,19 +121,7 @@ void RenderScene::TearDown() {
 
 Ref<ecs::core::Entity> RenderScene::sprite(const char* sheet, int frame, int layer, double x, double y, double scale,
                                            int zIndex) {
-    auto e = ecs::core::Entity::construct();
-    auto t = Component::create<core::TransformComponent>();
-    t->localPositionFromValues(x, y);
-    t->zIndex = zIndex;
-    e->add(t);
-    auto d = runtime::newRecord();
-    d->set("sheet", sheet);
-    d->set("layer", layer);
-    d->set("manual", true);
-    d->set("name", std::to_string(frame));
-    d->set("scale", scale);
-    e->add(Component::create<SpriteComponent>(Value(d)));
-    return e;
+    return spriteEntity(sheet, frame, layer, x, y, scale, zIndex);
 }
 
 Ref<ecs::core::Entity> RenderScene::animatedSprite(const char* sheet, const char* name, int layer, double x, double y) {

@@ -45,6 +45,7 @@ struct Pixels {
 Pixels readPixels(int width, int height);
 // <build>/tests/rendering/pictures/<name>.png, top row first.
 std::filesystem::path savePixels(const std::string& name, const Pixels& pixels);
+void writePng(const std::filesystem::path& file, const Pixels& pixels);
 
 class RenderScene : public testing::Test {
 protected:

@@ -19,9 +19,28 @@ Entity::Name textOrNothing(const runtime::Value& v) {
 
 int Entity::idCount = 0;
 
-Entity::Entity() : id(++idCount) {}
+namespace {
+// The numbers of the entities alive; freed ones are handed out again first.
+struct Slots {
+    std::vector<std::uint32_t> freed;
+    std::uint32_t next = 0;
+    std::uint32_t take() {
+        if (freed.empty()) return next++;
+        const std::uint32_t s = freed.back();
+        freed.pop_back();
+        return s;
+    }
+};
+Slots& slots() {
+    static Slots* s = new Slots;  // outlives every entity, static ones included
+    return *s;
+}
+}  // namespace
+
+Entity::Entity() : id(++idCount), slot(slots().take()) {}
 
 Entity::~Entity() {
+    slots().freed.push_back(slot);
     // Children that outlive this entity (held elsewhere) must not point back at it.
     for (const auto& child : _children)
         if (child->_parent == this) child->_parent = nullptr;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -149,6 +150,9 @@ public:
     // --- State ----------------------------------------------------------------------------
     bool alive = false;  // set and cleared by the engine
     int id;
+    // A number no other live entity has, taken back when the entity goes (so the numbers stay
+    // as few as the entities alive): where the families keep the entity's node.
+    const std::uint32_t slot;
     Name name;
     Name tag;
     signals::Signal2<Entity*, const runtime::Class*> componentAdded;

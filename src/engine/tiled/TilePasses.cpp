@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <optional>
+#include <unordered_map>
 #include <numbers>
 
 #include "engine/core/TransformComponent.h"
@@ -114,40 +115,59 @@ std::vector<TiledEntityCreator::EntityRef> TiledEntityCreator::createTiles(const
     return cells;
 }
 
-std::vector<TiledEntityCreator::EntityRef> TiledEntityCreator::createTileGraphicLayer(
-    const Value& layer, const Value& map, TileMap& tileMap, const Value& tilesets, int layerNumber,
-    const std::vector<EntityRef>& cells, int count, const Value& definitions, std::vector<WallPolygon>& wallShapes) {
-    std::vector<EntityRef> created;
-    const int lw = runtime::toInt(m::get(layer, "width"));
-    const int lh = runtime::toInt(m::get(layer, "height"));
-    const int mapWidth = runtime::toInt(m::get(map, "width"));
-    auto* data = m::get(layer, "data").as<runtime::Array>();
-    if (!data) return created;
-    const double alpha = runtime::toNumber(m::get(layer, "opacity"));
-    for (int row = 0; row < lh; ++row) {
-        for (int column = 0; column < lw; ++column) {
-            const Value g = data->get(lw * row + column);
-            const double gid = runtime::toNumber(g);
-            if (gid == 0) continue;
-            const long long ci = static_cast<long long>(column) + static_cast<long long>(mapWidth) * row;
-            Entity* parent = ci >= 0 && ci < static_cast<long long>(cells.size()) ? cells[ci].get() : nullptr;
-            EntityRef tile = createTile(map, tilesets, column, row, gid, parent, layerNumber, count, alpha,
-                                        definitions, wallShapes);
-            if (tile)
-                created.push_back(std::move(tile));
-            else
-                ++tileMap.unmatchedTiles;
-        }
-    }
-    return created;
+namespace {
+
+// What one gid makes in one layer: the tile's definition and how its entity is built from it.
+// A plan without a component override script is the same for every cell of the gid, so the
+// layer makes it once; a script runs for each tile, as it may keep state between runs.
+struct TilePlan {
+    enum class Kind { Unmatched, Wall, Components, Extended };
+    Kind kind = Kind::Unmatched;
+    TileDefinition tile;
+    bool scripted = false;
+    // Components: each class once, in order, with its parameters; `shared` when none holds an
+    // object (numbers, flags and text only), so every tile may take the same records.
+    std::vector<std::pair<const runtime::Class*, Value>> components;
+    bool shared = true;
+    ecs::ClassMap<Value> extended;  // Extended: the merged components of the definition chain
+};
+
+bool hasComponentOverrides(const Value& properties) {
+    auto* props = properties.as<runtime::Record>();
+    if (!props) return false;
+    for (const auto& [key, raw] : props->fields.entries())
+        if (Component::getRegisteredComponentType(key)) return true;
+    return false;
 }
 
-TiledEntityCreator::EntityRef TiledEntityCreator::createTile(const Value& map, const Value& tilesets, int column,
-                                                             int row, double gid, Entity* parent, int layerNumber,
-                                                             int count, double alpha, const Value& definitions,
-                                                             std::vector<WallPolygon>& wallShapes) {
-    const TileDefinition tile = parseTileDefinition(gid, tilesets);
-    if (tile.tileset.isNull()) return {};
+bool holdsObjects(const Value& record) {
+    auto* r = record.as<runtime::Record>();
+    if (!r) return !record.isNull();
+    for (const auto& [key, v] : r->fields.entries())
+        if (v.asObject()) return true;
+    return false;
+}
+
+void takeComponents(TilePlan& plan, const Value& definition) {
+    plan.kind = TilePlan::Kind::Components;
+    for (const Value& e : m::get(definition, "components").as<runtime::Array>()->items) {
+        auto* c = m::get(e, "c").as<runtime::ClassValue>();
+        if (!c) continue;
+        if (std::any_of(plan.components.begin(), plan.components.end(), [c](const auto& p) { return p.first == &c->cls; }))
+            continue;
+        Value d = m::get(e, "d");
+        if (d.isNull()) d = Value(runtime::newRecord());
+        plan.shared = plan.shared && !holdsObjects(d);
+        plan.components.emplace_back(&c->cls, d);
+    }
+}
+
+TilePlan planTile(const Value& map, const Value& tilesets, double gid, int layerNumber, int count, double alpha,
+                  const Value& definitions) {
+    TilePlan plan;
+    plan.tile = TiledEntityCreator::parseTileDefinition(gid, tilesets);
+    const TileDefinition& tile = plan.tile;
+    if (tile.tileset.isNull()) return plan;
     const std::string key = std::to_string(tile.id);
     const Value tileset = tile.tileset;
 
@@ -176,26 +196,85 @@ TiledEntityCreator::EntityRef TiledEntityCreator::createTile(const Value& map, c
             definitionName = Value(m::text(m::get(properties, "entityDefinition")));
     }
     if (definitionName.isString() && definitionName.asString() == "wall") {
-        addWallShapes(map, tile, column, row, wallShapes);
-        return buildFromComponents(definition, parent);
+        takeComponents(plan, definition);
+        plan.kind = TilePlan::Kind::Wall;
+        return plan;
     }
-    addTileCollisionDataToDefinition(definition, tile, runtime::toInt(m::get(map, "tilewidth")),
-                                     runtime::toInt(m::get(map, "tileheight")));
+    TiledEntityCreator::addTileCollisionDataToDefinition(definition, tile, runtime::toInt(m::get(map, "tilewidth")),
+                                                         runtime::toInt(m::get(map, "tileheight")));
     if (!properties.isNull()) {
-        addComponentOverridesToDefinition(definition, properties);
+        plan.scripted = hasComponentOverrides(properties);
+        TiledEntityCreator::addComponentOverridesToDefinition(definition, properties);
         if (definitionName.isString()) {
             runtime::setField(definition, "extend", m::get(definitions, definitionName.asString()));
             if (!m::get(definition, "extend").isNull()) {
-                EntityRef entity = Entity::construct(Value(), parent, true);
-                entity->poolable = true;
-                ecs::ClassMap<Value> classes;
-                Entity::extendComponentDefinition(definition, classes);
-                entity->addComponentsFromMap(&classes);
-                return entity;
+                plan.kind = TilePlan::Kind::Extended;
+                Entity::extendComponentDefinition(definition, plan.extended);
+                return plan;
             }
         }
     }
-    return buildFromComponents(definition, parent);
+    takeComponents(plan, definition);
+    return plan;
+}
+
+TiledEntityCreator::EntityRef buildTile(const TilePlan& plan, const Value& map, int column, int row, Entity* parent,
+                                        std::vector<WallPolygon>& wallShapes) {
+    if (plan.kind == TilePlan::Kind::Unmatched) return {};
+    if (plan.kind == TilePlan::Kind::Wall) TiledEntityCreator::addWallShapes(map, plan.tile, column, row, wallShapes);
+    TiledEntityCreator::EntityRef entity = Entity::construct(Value(), parent, true);
+    entity->poolable = true;
+    if (plan.kind == TilePlan::Kind::Extended) {
+        entity->addComponentsFromMap(&plan.extended);
+        return entity;
+    }
+    for (const auto& [cls, d] : plan.components) entity->addComponentFromDefinition(cls, d, !plan.shared);
+    return entity;
+}
+
+}  // namespace
+
+std::vector<TiledEntityCreator::EntityRef> TiledEntityCreator::createTileGraphicLayer(
+    const Value& layer, const Value& map, TileMap& tileMap, const Value& tilesets, int layerNumber,
+    const std::vector<EntityRef>& cells, int count, const Value& definitions, std::vector<WallPolygon>& wallShapes) {
+    std::vector<EntityRef> created;
+    const int lw = runtime::toInt(m::get(layer, "width"));
+    const int lh = runtime::toInt(m::get(layer, "height"));
+    const int mapWidth = runtime::toInt(m::get(map, "width"));
+    auto* data = m::get(layer, "data").as<runtime::Array>();
+    if (!data) return created;
+    const double alpha = runtime::toNumber(m::get(layer, "opacity"));
+    std::unordered_map<double, TilePlan> plans;  // by gid, those without a script
+    for (int row = 0; row < lh; ++row) {
+        for (int column = 0; column < lw; ++column) {
+            const Value g = data->get(lw * row + column);
+            const double gid = runtime::toNumber(g);
+            if (gid == 0) continue;
+            const long long ci = static_cast<long long>(column) + static_cast<long long>(mapWidth) * row;
+            Entity* parent = ci >= 0 && ci < static_cast<long long>(cells.size()) ? cells[ci].get() : nullptr;
+            EntityRef tile;
+            if (auto known = plans.find(gid); known != plans.end()) {
+                tile = buildTile(known->second, map, column, row, parent, wallShapes);
+            } else {
+                TilePlan plan = planTile(map, tilesets, gid, layerNumber, count, alpha, definitions);
+                tile = buildTile(plan, map, column, row, parent, wallShapes);
+                if (!plan.scripted && !std::isnan(gid)) plans.emplace(gid, std::move(plan));
+            }
+            if (tile)
+                created.push_back(std::move(tile));
+            else
+                ++tileMap.unmatchedTiles;
+        }
+    }
+    return created;
+}
+
+TiledEntityCreator::EntityRef TiledEntityCreator::createTile(const Value& map, const Value& tilesets, int column,
+                                                             int row, double gid, Entity* parent, int layerNumber,
+                                                             int count, double alpha, const Value& definitions,
+                                                             std::vector<WallPolygon>& wallShapes) {
+    return buildTile(planTile(map, tilesets, gid, layerNumber, count, alpha, definitions), map, column, row, parent,
+                     wallShapes);
 }
 
 // --- Object pass ---------------------------------------------------------------------------

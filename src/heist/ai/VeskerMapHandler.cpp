@@ -76,6 +76,11 @@ kit::AABB worldBounds(const kit::Body& body) {
     return {minX, minY, maxX - minX, maxY - minY};
 }
 
+// True when the graph already holds an arc from a to b.
+bool joined(const tarnwick::engine::ai::AINode& a, const tarnwick::engine::ai::AINode& b) {
+    return a.node && b.node && a.node->arcTo(b.node);
+}
+
 bool bodyContains(const kit::Body& body, const Vec2& point) {
     return std::any_of(body.shapes().begin(), body.shapes().end(),
                        [&](const Ref<kit::Shape>& s) { return s->contains(point); });
@@ -158,7 +163,9 @@ std::vector<VeskerMapHandler::AIAction> VeskerMapHandler::connect(AINode& node, 
         const Vec2 to = member->transform->get_position();
         const double d2 = Vec2::dsq(from, to);
         if (d2 > reach) continue;
-        if (d2 != 0 && !checkLine(from, to, entrance)) continue;
+        // A pair already joined (the other end was built first, with a mutual arc) keeps its
+        // arc whatever the corridor says now: its rays are cast once, from the first end.
+        if (d2 != 0 && !joined(node, *member->waypoint->aiNode) && !checkLine(from, to, entrance)) continue;
         actions.emplace_back(member->waypoint->aiNode, cost, "move", true);
     }
     return actions;

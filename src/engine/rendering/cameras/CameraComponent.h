@@ -106,6 +106,12 @@ public:
     Mat4 viewMatrix = util::MathUtils::createMat4();
     bool renderToTexture = false;
     bool renderHeightmap = false;
+    // The colour frame buffer's size as a fraction of the viewport's (0 to 1): a picture that
+    // is stretched over the view anyway (a lightmap of soft lights) is drawn with fewer
+    // pixels. At a fraction other than 1 the camera draws the whole viewport into the whole
+    // buffer, without bars.
+    double frameBufferScale = 1.0;
+    double frameBufferMadeAt = 1.0;  // the fraction the camera system made the buffer at
     // Made, re-made and destroyed by CameraSystem (which releases their GPU resources while
     // the camera is in its engine); null when off.
     std::unique_ptr<FrameBuffer> frameBuffer;

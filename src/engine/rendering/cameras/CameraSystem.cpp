@@ -45,11 +45,23 @@ void CameraSystem::update(double time) {
 
 // --- Frame buffers ------------------------------------------------------------------------
 
+namespace {
+// The colour buffer's scale, kept to (0, 1]; the height map is always at full size.
+double scaleOf(const CameraComponent& camera, const std::unique_ptr<FrameBuffer>& slot) {
+    const double s = camera.frameBufferScale;
+    return &slot == &camera.frameBuffer && s > 0 && s < 1 ? s : 1.0;
+}
+int scaled(int size, double scale) { return std::max(1, static_cast<int>(size * scale)); }
+}  // namespace
+
 void CameraSystem::makeFrameBuffer(CameraComponent& camera, std::unique_ptr<FrameBuffer>& slot) {
     destroyFrameBuffer(slot);
     RenderingContext* context = game ? game->get_context() : nullptr;
     if (!context) return;  // nothing to render into without a GL context
-    slot = FrameBuffer::createMaxSizeAndQuality(*context, camera._width, camera._height);
+    const double scale = scaleOf(camera, slot);
+    slot = FrameBuffer::createMaxSizeAndQuality(*context, scale == 1 ? camera._width : scaled(camera._width, scale),
+                                                scale == 1 ? camera._height : scaled(camera._height, scale));
+    if (&slot == &camera.frameBuffer) camera.frameBufferMadeAt = scale;
 }
 
 void CameraSystem::destroyFrameBuffer(std::unique_ptr<FrameBuffer>& slot) {
@@ -59,7 +71,7 @@ void CameraSystem::destroyFrameBuffer(std::unique_ptr<FrameBuffer>& slot) {
 }
 
 void CameraSystem::followFlag(CameraComponent& camera, bool on, std::unique_ptr<FrameBuffer>& slot) {
-    if (on && !slot)
+    if (on && (!slot || (&slot == &camera.frameBuffer && camera.frameBufferMadeAt != scaleOf(camera, slot))))
         makeFrameBuffer(camera, slot);
     else if (!on && slot)
         destroyFrameBuffer(slot);

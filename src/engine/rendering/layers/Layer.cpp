@@ -27,20 +27,38 @@ int Layer::size() const {
     return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.node; }));
 }
 
-void Layer::addTile(RenderNode* node) { entries_.push_back({node, node->sprite, node->transform, 0, kAllCameras}); }
+void Layer::addTile(RenderNode* node) {
+    const auto slot = static_cast<std::size_t>(node->layerSlot);
+    if (node->layerSlot >= 0 && slot < entries_.size() && entries_[slot].node == node) duplicates_ = true;
+    node->layerSlot = static_cast<int>(entries_.size());
+    entries_.push_back({node, node->sprite, node->transform, 0, kAllCameras});
+}
 
 void Layer::removeTile(RenderNode* node) {
-    if (!walking_) {
-        std::erase_if(entries_, [node](const Entry& e) { return e.node == node; });
-        return;
+    const auto slot = static_cast<std::size_t>(node->layerSlot);
+    if (!duplicates_ && node->layerSlot >= 0 && slot < entries_.size() && entries_[slot].node == node) {
+        leaveHole(entries_[slot]);
+    } else {
+        for (Entry& e : entries_)
+            if (e.node == node) leaveHole(e);
     }
-    for (Entry& e : entries_)
-        if (e.node == node) {
-            e.node = nullptr;
-            holes_ = true;
-        }
-    std::erase(nodesForHeightMap, node);
-    nodesForHeightMapLength = static_cast<int>(nodesForHeightMap.size());
+    node->layerSlot = -1;
+    if (walking_) {
+        std::erase(nodesForHeightMap, node);
+        nodesForHeightMapLength = static_cast<int>(nodesForHeightMap.size());
+    } else if (holes_ * 2 > entries_.size()) {
+        compact();
+    }
+}
+
+void Layer::leaveHole(Entry& e) {
+    e.node = nullptr;
+    ++holes_;
+}
+
+void Layer::renumber(std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i)
+        if (RenderNode* node = entries_[i].node) node->layerSlot = static_cast<int>(i);
 }
 
 void Layer::collectChangedLayer(std::vector<RenderNode*>& out) const {
@@ -50,7 +68,8 @@ void Layer::collectChangedLayer(std::vector<RenderNode*>& out) const {
 
 void Layer::compact() {
     std::erase_if(entries_, [](const Entry& e) { return !e.node; });
-    holes_ = false;
+    holes_ = 0;
+    renumber(0, entries_.size());
 }
 
 void Layer::destroy() {
@@ -59,6 +78,8 @@ void Layer::destroy() {
     nodesForHeightMap.clear();
     nodesForHeightMap.shrink_to_fit();
     nodesForHeightMapLength = 0;
+    holes_ = 0;
+    duplicates_ = false;
 }
 
 void Layer::forgetCamera(int slot) {
@@ -86,6 +107,7 @@ double Layer::sortByZIndexAndYPosition(const RenderNode& a, const RenderNode& b)
 }
 
 void Layer::sort(double (*compare)(const RenderNode&, const RenderNode&)) {
+    if (holes_) compact();
     const std::size_t n = entries_.size();
     if (n < 2) return;
     for (std::size_t i = 1; i < n; ++i) {
@@ -99,6 +121,7 @@ void Layer::sort(double (*compare)(const RenderNode&, const RenderNode&)) {
         while (to > 0 && compare(node, *entries_[to - 1].node) < 0) --to;
         std::rotate(entries_.begin() + static_cast<std::ptrdiff_t>(to), entries_.begin() + static_cast<std::ptrdiff_t>(i),
                     entries_.begin() + static_cast<std::ptrdiff_t>(i + 1));
+        renumber(to, i + 1);
     }
 }
 
@@ -124,6 +147,7 @@ void Layer::draw(SpriteBatch& batch, SpriteComponent& s, TransformComponent& tra
 void Layer::renderColor(double dt, SpriteBatch& batch, double cullXMin, double cullXMax, double cullYMin,
                         double cullYMax, bool ySort, bool zSort, bool cameraChanged, bool culling, GameServices*,
                         int cameraSlot) {
+    if (holes_) compact();
     nodesForHeightMap.clear();
     nodesForHeightMapLength = 0;
     if (ySort && zSort)
@@ -180,6 +204,7 @@ void Layer::renderColor(double dt, SpriteBatch& batch, double cullXMin, double c
 }
 
 void Layer::render(SpriteBatch& batch) {
+    if (holes_) compact();
     walking_ = true;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const Entry& e = entries_[i];

@@ -13,8 +13,10 @@
 // that meets the node in a frame (the sort reads it as written); what it means for the other
 // cameras is kept in the entry.
 //
-// Nodes may be added or removed while a pass runs (an animation's completion listener may
-// remove entities): a removed entry is left as a hole and the list is compacted afterwards.
+// A removed entry is left as a hole, found through the node's `layerSlot`, so a removal costs
+// the same in a layer of any size; the list is compacted before the next pass or sort, or
+// once holes make up half of it. Nodes may be added or removed while a pass runs (an
+// animation's completion listener may remove entities): the pass skips the holes.
 #pragma once
 
 #include <array>
@@ -43,9 +45,10 @@ public:
     virtual void render(SpriteBatch& batch);
     // The nodes with a height map that the last colour pass drew, with the atlas's height map.
     void renderHeightmap(SpriteBatch& batch) override;
+    bool drawsHeightmap() const override { return nodesForHeightMapLength > 0; }
     // Appends (no duplicate check: a node added twice is drawn twice).
     void addTile(RenderNode* node) override;
-    // Removes every occurrence.
+    // Removes every occurrence: the node's own entry in constant time, a duplicate by a walk.
     void removeTile(RenderNode* node) override;
     void destroy() override;
     void forgetCamera(int cameraSlot) override;
@@ -65,7 +68,7 @@ public:
         std::uint32_t culledFor;  // bit s: outside camera slot s's rectangle at its last test
         std::uint32_t staleFor;   // bit s: moved since camera slot s last tested it
     };
-    const std::vector<Entry>& entries() const { return entries_; }
+    const std::vector<Entry>& entries() const { return entries_; }  // holes included
     int size() const;  // nodes in the list
 
     std::vector<RenderNode*> nodesForHeightMap;  // drawn by the last colour pass, with a height map
@@ -87,10 +90,14 @@ public:
 private:
     void draw(SpriteBatch& batch, SpriteComponent& sprite, core::TransformComponent& transform, Texture* texture);
     void compact();
+    void leaveHole(Entry& e);
+    // Numbers the entries' nodes from `from` on after they moved.
+    void renumber(std::size_t from, std::size_t to);
 
     std::vector<Entry> entries_;  // drawing order
-    bool walking_ = false;        // a pass is running: removals leave holes
-    bool holes_ = false;
+    bool walking_ = false;        // a pass is running: holes wait for its end
+    std::size_t holes_ = 0;
+    bool duplicates_ = false;     // a node was added twice: removals walk the list
 };
 
 }  // namespace tarnwick::engine::rendering

@@ -65,6 +65,7 @@ void LightmapLightingSystem::onStageResize(int width, int height) {
 }
 
 void LightmapLightingSystem::afterRender(CameraComponent& lights) {
+    lights.frameBufferScale = lightmapScale;
     CameraComponent* main = mainCamera.get();
     if (!spriteBatch || !main || !main->frameBuffer || !main->heightmapFrameBuffer || !lights.frameBuffer) return;
     glClearColor(0, 0, 0, 1);

@@ -60,6 +60,10 @@ public:
     int cameraScaleUniform = -1;
     runtime::Ref<CameraSystem> cameraSystem;
     float colorWithAlpha;  // opaque white, packed
+    // The lightmap's size as a fraction of the view (a setting, 1 by default): the lights are
+    // soft, and a smaller lightmap stretched over the picture costs a fraction of the fill.
+    // Handed to the lights camera at each pass; its buffer follows from the next frame on.
+    double lightmapScale = 1.0;
 
 private:
     util::Mat4 identityView_ = util::MathUtils::createMat4();

@@ -27,6 +27,9 @@ struct RenderNode : ecs::core::Node {
     // leaves (or moves from) that layer even after the sprite's `layer` changed.
     int layerIndex = 0;
     bool inLayer = false;
+    // Where a sprite layer keeps the node's entry (its place in the drawing order), so the
+    // node leaves in constant time; -1 when it is in none, or in one more than once.
+    int layerSlot = -1;
     static const ecs::core::NodeClass& nodeClass();
 };
 
@@ -50,6 +53,9 @@ public:
     virtual void destroy() = 0;
     // The height-map pass of the camera whose colour pass ran last.
     virtual void renderHeightmap(SpriteBatch& batch) = 0;
+    // Whether that pass would draw anything: when no layer of a camera would, the renderer
+    // leaves a height map that is already clear as it is.
+    virtual bool drawsHeightmap() const { return true; }
     virtual void addTile(RenderNode* node) = 0;
     virtual void removeTile(RenderNode* node) = 0;
     // The camera of the slot left the renderer: what is remembered for it is stale.

@@ -240,7 +240,10 @@ void RenderSystem::drawCamera(CameraComponent& c, double dt) {
 
     FrameBuffer* target = c.renderToTexture ? c.frameBuffer.get() : nullptr;
     if (target) target->begin();
-    setViewportAndBars(c);
+    if (target && c.frameBufferMadeAt != 1)
+        glViewport(0, 0, target->get_width(), target->get_height());  // the whole view, fewer pixels
+    else
+        setViewportAndBars(c);
     if (c.clear) clear(c.backgroundColor);
     glDisable(GL_SCISSOR_TEST);
 
@@ -263,22 +266,36 @@ void RenderSystem::drawCamera(CameraComponent& c, double dt) {
     defaultSpriteBatch->end();
     if (target) target->end();
 
-    if (c.renderHeightmap && c.heightmapFrameBuffer) {
-        c.heightmapFrameBuffer->begin();
-        if (c.clear) clear(0);
-        heightmapSpriteBatch->begin(&c.projectionMatrix, &c.viewMatrix);
-        for (int index : c.renderLayers) {
-            RenderLayer* layer = findLayer(index);
-            if (!layer || !layer->visible) continue;
-            if (LayerSettings::isFalse(LayerSettings::of(table, layer->layerIndex), LayerSettings::RENDER_HEIGHTMAP))
-                continue;
-            layer->renderHeightmap(*heightmapSpriteBatch);
-        }
-        heightmapSpriteBatch->end();
-        c.heightmapFrameBuffer->end();
-    }
+    if (c.renderHeightmap && c.heightmapFrameBuffer) drawHeightmap(c, view);
     // Once a frame, with the window as the target again.
     if (c.afterRender) c.afterRender(c);
+}
+
+// The layers' height-map pass into the camera's height-map target. When no layer has anything
+// for it, a target the last pass left clear (or a camera that does not clear) stays as it is:
+// the pass would change no pixel.
+void RenderSystem::drawHeightmap(CameraComponent& c, CameraView& view) {
+    runtime::IntMap* table = game ? game->get_layerDefinitions() : nullptr;
+    std::vector<RenderLayer*>& layers = heightmapLayers_;
+    layers.clear();
+    bool drawn = false;
+    for (int index : c.renderLayers) {
+        RenderLayer* layer = findLayer(index);
+        if (!layer || !layer->visible) continue;
+        if (LayerSettings::isFalse(LayerSettings::of(table, layer->layerIndex), LayerSettings::RENDER_HEIGHTMAP))
+            continue;
+        layers.push_back(layer);
+        drawn = drawn || layer->drawsHeightmap();
+    }
+    FrameBuffer* target = c.heightmapFrameBuffer.get();
+    if (!drawn && (!c.clear || view.clearHeightmap == target)) return;
+    target->begin();
+    if (c.clear) clear(0);
+    heightmapSpriteBatch->begin(&c.projectionMatrix, &c.viewMatrix);
+    for (RenderLayer* layer : layers) layer->renderHeightmap(*heightmapSpriteBatch);
+    heightmapSpriteBatch->end();
+    target->end();
+    view.clearHeightmap = drawn ? nullptr : target;
 }
 
 void RenderSystem::update(double dt) {

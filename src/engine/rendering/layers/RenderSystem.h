@@ -90,17 +90,21 @@ private:
         double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
         int halfWidth = 0, halfHeight = 0;
         bool seen = false;  // drawn this frame
+        // The camera's height map as the last pass left it when that pass only cleared it.
+        const FrameBuffer* clearHeightmap = nullptr;
     };
 
     void moveSpritesThatChangedLayer();
     int viewSlot(CameraComponent& camera);
     void releaseUnseenViews();
     void drawCamera(CameraComponent& camera, double dt);
+    void drawHeightmap(CameraComponent& camera, CameraView& view);
     void setViewportAndBars(const CameraComponent& camera);
     void beginDefaultBatch(CameraComponent& camera);
     void destroyLayers();
 
     std::unordered_map<int, LayerSlot> layers_;
+    std::vector<RenderLayer*> heightmapLayers_;  // scratch of drawHeightmap
     std::vector<RenderNode*> changedLayer_;  // nodes to move to another layer after the frame
     std::array<CameraView, RenderLayer::CAMERA_SLOTS> views_;
 };
