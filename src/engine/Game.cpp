@@ -10,6 +10,7 @@
 #include "engine/RenderTickProvider.h"
 #include "engine/ai/AIClasses.h"
 #include "engine/audio/AudioAssetManager.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/CoreClasses.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/core/TweenerComponent.h"
@@ -217,7 +218,7 @@ Game::Game(Options options) : Game() {
     mainStage->addChild(*sceneContainer);
 
     spritesheetManager = std::make_unique<rendering::SpritesheetManager>(*this, *context);
-    audioAssetManager = std::make_unique<audio::AudioAssetManager>(*this);
+    audioAssetManager = std::make_unique<audio::AudioAssetManager>(this);
 
     // Not started here: loading the first scene starts the tick.
     tick = std::make_unique<RenderTickProvider>(view, maximumFrameTime);
@@ -768,6 +769,7 @@ void registerGameClasses() {
     rendering::registerSpriteClasses();
     rendering::registerRenderSystemClasses();
     rendering::registerTextClasses();
+    audio::registerAudioClasses();
     physics::registerPhysicsClasses();
     movement::registerMovementClasses();
     control::registerControlClasses();
