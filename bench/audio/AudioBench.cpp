@@ -1,11 +1,13 @@
 // The audio system's frame with many playing sources, on a loopback OpenAL device (real
 // OpenAL objects, nothing sent to a sound card), and the decoding of a music-sized clip.
 //
-// Counters: us_per_frame and ns_per_source for the frame; al_calls_per_frame is the OpenAL
-// calls of a frame in which nothing changed (goal 0: every property is written only on a
-// change and the end of a sound is found without asking OpenAL). ms_per_decode for the clip.
+// Counters: us_per_frame, ns_per_source and frame_budget_share (of a 60 Hz frame) for the
+// frame; al_calls_per_frame is the OpenAL calls of a frame in which nothing changed (goal 0:
+// every property is written only on a change and the end of a sound is found without asking
+// OpenAL). ms_per_decode and share_of_clip_length (decoding time over playing time) for the clip.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "ecs/Ecs.h"
@@ -34,6 +36,15 @@ Ref<AudioBuffer> longSilence() {
     b->sampleRate = 1000;
     b->data.assign(3600 * 1000, 128);
     return b;
+}
+
+// Seconds of wall time per iteration of the benchmark loop `body` runs.
+template <class Body>
+double secondsPerIteration(benchmark::State& state, Body body) {
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) body();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return took.count() / static_cast<double>(state.iterations());
 }
 
 struct World {
@@ -82,12 +93,10 @@ void BM_AudioFrame(benchmark::State& state) {
     const std::uint64_t before = platform::al::calls();
     world.engine->update(1.0 / 60);
     const double calls = static_cast<double>(platform::al::calls() - before);
-    for (auto _ : state) world.engine->update(1.0 / 60);
-    state.counters["us_per_frame"] = benchmark::Counter(1e6 * static_cast<double>(state.iterations()),
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["ns_per_source"] =
-        benchmark::Counter(1e9 * static_cast<double>(state.iterations()) * sources,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double frame = secondsPerIteration(state, [&] { world.engine->update(1.0 / 60); });
+    state.counters["us_per_frame"] = frame * 1e6;
+    state.counters["ns_per_source"] = frame * 1e9 / sources;
+    state.counters["frame_budget_share"] = frame * 60;  // of a 60 Hz frame
     state.counters["al_calls_per_frame"] = calls;
 }
 BENCHMARK(BM_AudioFrame)->Arg(64)->Arg(256);
@@ -98,9 +107,10 @@ void BM_DecodeOgg10s(benchmark::State& state) {
         state.SkipWithError("bench/audio/chord-10s.ogg is missing");
         return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(platform::decodeAudio(*bytes, "chord-10s.ogg"));
-    state.counters["ms_per_decode"] = benchmark::Counter(1e3 * static_cast<double>(state.iterations()),
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double decode = secondsPerIteration(
+        state, [&] { benchmark::DoNotOptimize(platform::decodeAudio(*bytes, "chord-10s.ogg")); });
+    state.counters["ms_per_decode"] = decode * 1e3;
+    state.counters["share_of_clip_length"] = decode / 10;  // decoding time over the 10 s it plays
 }
 BENCHMARK(BM_DecodeOgg10s)->Unit(benchmark::kMillisecond);
 
