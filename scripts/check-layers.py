@@ -35,12 +35,17 @@ ORDERED = [
     "engine/ai",
     "engine/steering",
     "engine/navigation",
+    "engine/spriter/scml",
+    "engine/spriter",
     "engine",
     "heist",
     "app",
 ]
 for i, folder in enumerate(ORDERED):
     TABLE[folder] = BASE + SIDE + ["engine/services"] + ORDERED[:i]
+# The SCML document, reader and player: no engine in it, so it stands on its own (the
+# folders after it may include it).
+TABLE["engine/spriter/scml"] = BASE
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SOURCES = (".h", ".hpp", ".cpp", ".cc", ".inl")

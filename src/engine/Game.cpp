@@ -19,6 +19,7 @@
 #include "engine/control/ControlClasses.h"
 #include "engine/navigation/HotspotSystem.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/spriter/SpriterClasses.h"
 #include "engine/steering/SteeringClasses.h"
 #include "engine/tiled/TileMapSystem.h"
 #include "engine/rendering/PixelTextComponent.h"
@@ -777,6 +778,7 @@ void registerGameClasses() {
     steering::registerSteeringClasses();
     tiled::registerTiledClasses();
     navigation::registerNavigationClasses();
+    spriter::registerSpriterClasses();
     (void)Scene::staticClass();
     (void)Game::staticClass();
 }

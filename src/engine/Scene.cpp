@@ -16,6 +16,7 @@
 #include "engine/rendering/RenderSystem.h"
 #include "engine/rendering/SpriteComponent.h"
 #include "engine/rendering/SpritesheetManager.h"
+#include "engine/spriter/SpriterSystem.h"
 #include "engine/tiled/TileMapSystem.h"
 #include "runtime/Assert.h"
 #include "runtime/Assets.h"
@@ -110,6 +111,10 @@ QUENDREL_DEFINE_CLASS(Scene, "tarnwick.engine.Scene", nullptr, [](runtime::Class
     });
     b.methodRaw("loadSpritesheets", [](Scene& s, Args a) {
         s.loadSpritesheets(argAt(a, 0));
+        return Value();
+    });
+    b.methodRaw("loadSpriterFiles", [](Scene& s, Args a) {
+        s.loadSpriterFiles(texts(argAt(a, 0)));
         return Value();
     });
     b.methodRaw("loadAI", [](Scene& s, Args a) {
@@ -285,6 +290,12 @@ void Scene::loadSpritesheets(const Value& definitions) {
         for (const auto& [sheet, entry] : record->fields.entries()) load(sheet, entry);
     else if (auto* map = definitions.as<runtime::StringMap>())
         for (const auto& [sheet, entry] : map->map.entries()) load(sheet, entry);
+}
+
+void Scene::loadSpriterFiles(const std::vector<std::string>& files) {
+    auto* spriter = engine->getSystem<spriter::SpriterSystem>();
+    QUENDREL_ASSERT(spriter, "Scene::loadSpriterFiles needs a SpriterSystem among the scene's systems");
+    for (const std::string& path : files) spriter->addScml(path);
 }
 
 void Scene::loadAI(const std::vector<std::string>& states, const std::vector<std::string>& reactions,

@@ -2,6 +2,7 @@
 // resampling), frame corners and texture coordinates, sprite and animation grouping, the
 // Sparrow reader (generated and public atlases), Tiled grids, and the spritesheet manager.
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -331,7 +332,9 @@ TEST_F(AtlasTest, SparrowReadsThePublicAtlases) {
         {"feathersui-starling/traintimes.xml", 13, nullptr, 5},
         {"feathersui-starling/tilelist_atlas@2x.xml", 25, nullptr, 2},
     };
-    const std::filesystem::path corpus = std::filesystem::path(QUENDREL_CORPUS_DIR) / "sparrow-atlas";
+    const char* env = std::getenv("QUENDREL_CORPUS_DIR");  // a worktree has the corpus elsewhere
+    const std::filesystem::path corpus =
+        (env && *env ? std::filesystem::path(env) : std::filesystem::path(QUENDREL_CORPUS_DIR)) / "sparrow-atlas";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string xml = readAll(corpus / c.file);

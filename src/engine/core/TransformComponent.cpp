@@ -61,6 +61,18 @@ void TransformComponent::markGlobalChange() {
     for (std::size_t i = 0; i < children.size(); ++i) children[i]->set_globalHasChanged(true);
 }
 
+void TransformComponent::placeSilently(double x, double y, double rotation, double scaleX, double scaleY) {
+    _localPosition.setxy(x, y);
+    _localRotation = rotation;
+    _localScale.setxy(scaleX, scaleY);
+    _localHasChanged = true;
+    _globalHasChanged = true;
+    _globalPositionHasChanged = true;
+    _globalRotationHasChanged = true;
+    _globalScaleHasChanged = true;
+    transformChangedDuringCurrentFrame = true;
+}
+
 bool TransformComponent::get_localHasChanged() { return _localHasChanged; }
 bool TransformComponent::set_localHasChanged(bool) {
     markLocalChange();
