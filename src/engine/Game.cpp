@@ -187,7 +187,7 @@ Game::Game(Options options) : Game() {
     mainStage->addChild(*sceneContainer);
 
     spritesheetManager = std::make_unique<rendering::SpritesheetManager>(*this, *context);
-    audioAssetManager = std::make_unique<audio::AudioAssetManager>(*this);
+    audioAssetManager = std::make_unique<audio::AudioAssetManager>(this);
 
     // Not started here: loading the first scene starts the tick.
     tick = std::make_unique<RenderTickProvider>(view, maximumFrameTime);
@@ -738,6 +738,7 @@ void registerGameClasses() {
     rendering::registerSpriteClasses();
     rendering::registerRenderSystemClasses();
     rendering::registerTextClasses();
+    audio::registerAudioClasses();
     physics::registerPhysicsClasses();
     movement::registerMovementClasses();
     control::registerControlClasses();

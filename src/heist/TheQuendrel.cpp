@@ -36,7 +36,7 @@ void TheQuendrel::gameReadyCallback() {
     tarnwick::engine::EntityDefinitionsLoader::loadStartupDefinitions(entityDefinitions);
     // 2. The mission sounds are loaded now; the music is only defined.
     audioAssetManager->loadDefinitions("assets/audio/mission.json");
-    audioAssetManager->loadSounds(audioAssetManager->clipNames());
+    audioAssetManager->loadSounds(audioAssetManager->clipNames);
     audioAssetManager->loadDefinitions("assets/audio/music.json");
     // 3 to 8 (texts, cinematics, render layers, the scene table, the seasonal setting) come
     // with the content-table work; until then no scene is registered.

@@ -8,6 +8,7 @@
 
 namespace tarnwick::engine::ai {
 
+using audio::AudioSourceComponent;
 using ecs::core::Entity;
 using runtime::Value;
 namespace v = runtime::content;
@@ -38,12 +39,13 @@ AudioAISystem::AudioAISystem()
     nodeUpdateFunction = {};  // nothing to do per frame
 }
 
-// removeFromEngine has unsubscribed; the audio side may be gone by now.
+// removeFromEngine has unsubscribed (or the audio system, leaving first, dropped its signal).
 AudioAISystem::~AudioAISystem() = default;
 
 void AudioAISystem::init() {
     ListIteratingSystemOf::init();
-    if (audio) audio->soundPlayed.add<&AudioAISystem::soundPlayed>(this);
+    if (auto* audio = engine ? engine->getSystem<audio::AudioSystem>() : nullptr; audio && audio->soundPlayed)
+        audio->soundPlayed->add<&AudioAISystem::soundPlayed>(this);
     aiSystem = engine ? engine->getSystem<AISystem>() : nullptr;
     if (aiSystem) planner.bind(*aiSystem, *this).trigger(events::kSound, &AudioAISystem::soundTriggerHandler);
 }
@@ -56,10 +58,11 @@ void AudioAISystem::removeFromEngine(ecs::core::Engine& e) {
         heardSomething->removeAll();
         heardSomething.reset();
     }
-    if (audio) audio->soundPlayed.remove<&AudioAISystem::soundPlayed>(this);
+    if (auto* audio = e.getSystem<audio::AudioSystem>(); audio && audio->soundPlayed)
+        audio->soundPlayed->remove<&AudioAISystem::soundPlayed>(this);
 }
 
-void AudioAISystem::soundPlayed(Entity* entity, AudioSourceView* source) {
+void AudioAISystem::soundPlayed(Entity* entity, AudioSourceComponent* source) {
     if (!aiSystem || !source) return;
     if (!source->shouldTriggerAIEvent) return;
     source->shouldTriggerAIEvent = false;
@@ -73,10 +76,10 @@ void AudioAISystem::soundPlayed(Entity* entity, AudioSourceView* source) {
     hearers_.clear();
 }
 
-bool AudioAISystem::canHear(AudioAIListenerNode& node, Entity* entity, AudioSourceView* source) {
+bool AudioAISystem::canHear(AudioAIListenerNode& node, Entity* entity, AudioSourceComponent* source) {
     if (!entity || entity == node.entity) return false;
-    if (!source || !source->hasClip()) return false;
-    const Value definition = source->clipDefinition();
+    if (!source || source->clip.isNull()) return false;
+    const Value& definition = source->clipDefinition;
     if (definition.isNull()) return false;
     auto* t = entity->get<core::TransformComponent>();
     if (!t) return false;
@@ -89,14 +92,14 @@ bool AudioAISystem::canHear(AudioAIListenerNode& node, Entity* entity, AudioSour
 }
 
 bool AudioAISystem::soundTriggerHandler(const Value& params, Entity* entity, Entity* triggering, const Value&) {
-    AudioSourceView* source = audio && audio->sourceOf && triggering ? audio->sourceOf(triggering) : nullptr;
+    AudioSourceComponent* source = triggering ? triggering->get<AudioSourceComponent>() : nullptr;
     if (!source) return false;
     auto* a = entity ? entity->get<core::TransformComponent>() : nullptr;
     auto* b = triggering->get<core::TransformComponent>();
     if (a && b && geom::Vec2::distance(a->get_position(), b->get_position()) < minDistance) return false;
     runtime::Array* wanted = v::array(v::get(params, "category"));
     if (params.isNull() || !v::has(params, "category") || (wanted && wanted->length() == 0)) return true;
-    const Value definition = source->clipDefinition();
+    const Value& definition = source->clipDefinition;
     const Value category = v::get(definition, "category");
     if (definition.isNull() || category.isNull() || (category.isString() && category.asString().empty()))
         return false;
