@@ -43,17 +43,17 @@ LAYERS = {
     "engine/rendering/cameras": ["geom", "runtime", "util", "ecs", "engine/services", "engine/core", "engine/rendering/gpu"],
     "engine/rendering/layers": ["geom", "runtime", "util", "ecs", "engine/services", "engine/core", "engine/rendering/gpu", "engine/rendering/sprites", "engine/rendering/cameras"],
     "engine/rendering/text": ["geom", "runtime", "platform", "util", "ecs", "engine/services", "engine/core", "engine/rendering/gpu", "engine/rendering/sprites", "engine/rendering/cameras"],
-    "engine/audio": [],
+    "engine/audio": ["runtime", "platform", "ecs", "engine/services", "engine/core"],
     "engine/physics": ["geom", "runtime", "ecs", "engine/services", "engine/core", "engine/rendering/cameras"],
     "engine/movement": ["geom", "runtime", "ecs", "engine/services", "engine/core", "engine/rendering/cameras"],
     "engine/tiled": ["geom", "runtime", "script", "ecs", "engine/services", "engine/core", "engine/rendering/sprites", "engine/physics"],
     "engine/control": ["geom", "runtime", "platform", "ecs", "engine/services", "engine/core", "engine/rendering/sprites", "engine/rendering/cameras", "engine/rendering/layers", "engine/physics"],
-    "engine/ai": ["geom", "runtime", "script", "ecs", "engine/services", "engine/core"],
+    "engine/ai": ["geom", "runtime", "script", "ecs", "engine/services", "engine/core", "engine/audio"],
     "engine/steering": ["geom", "runtime", "util", "ecs", "engine/core", "engine/physics", "engine/ai"],
     "engine/navigation": ["geom", "runtime", "util", "ecs", "engine/core", "engine/physics", "engine/ai", "engine/steering"],
     # The SCML document, reader and player: no engine in it, so it is tested on its own.
     "engine/spriter/scml": ["runtime"],
-    "engine/spriter": ["runtime", "ecs", "engine/services", "engine/core", "engine/rendering/sprites", "engine/spriter/scml"],
+    "engine/spriter": ["runtime", "ecs", "engine/services", "engine/core", "engine/rendering/gpu", "engine/rendering/sprites", "engine/spriter/scml"],
     # The shell: Game, the scene base, settings and save files, the definition loader.
     "engine": ["runtime", "platform", "script", "util", "ecs", "engine/services", "engine/core", "engine/rendering/gpu", "engine/rendering/sprites", "engine/rendering/cameras", "engine/rendering/layers", "engine/rendering/text", "engine/audio", "engine/physics", "engine/movement", "engine/tiled", "engine/control", "engine/ai", "engine/steering", "engine/navigation", "engine/spriter"],
     # The game (package vesker) and the engine's share of it. These folders use the engine's
@@ -114,7 +114,7 @@ SEAMS = [
 
 # Test and benchmark folder: the folders it exercises (and the test folders it uses).
 TESTS = {
-    "tests/support": ["ecs", "engine/services"],
+    "tests/support": ["ecs", "engine/services", "engine/audio"],
     "tests/geom": ["geom"],
     "tests/runtime": ["runtime"],
     "tests/platform": ["platform"],
@@ -127,6 +127,7 @@ TESTS = {
     "tests/tiled": ["engine/tiled", "engine/rendering/layers", "tests/rendering"],
     # The clickable's class name is checked against the one the scroll views look for.
     "tests/control": ["engine/control", "engine/rendering/text", "tests/platform", "tests/rendering"],
+    "tests/audio": ["engine/audio"],
     "tests/ai": ["engine/ai"],
     "tests/steering": ["engine/steering", "tests/physics"],
     "tests/navigation": ["engine/navigation", "heist/ai", "heist/scenes"],
@@ -138,14 +139,15 @@ TESTS = {
     "bench/runtime": ["runtime", "ecs"],
     "bench/script": ["script", "engine"],
     "bench/ecs": ["ecs", "engine/core"],
-    "bench/rendering": ["engine/rendering/layers", "engine/rendering/text"],
+    "bench/rendering": ["engine/rendering/layers", "engine/rendering/text", "tests/rendering"],
+    "bench/audio": ["engine/audio"],
     "bench/physics": ["engine/physics"],
     "bench/tiled": ["engine/tiled"],
     "bench/ai": ["engine/ai"],
     "bench/steering": ["engine/steering"],
     "bench/navigation": ["engine/navigation", "heist/ai"],
     "bench/spriter": ["engine/spriter", "engine/rendering/gpu"],
-    "bench/scene": ["engine", "tests/app"],
+    "bench/scene": ["engine", "heist/ai", "tests/app"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
