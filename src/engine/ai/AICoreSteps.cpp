@@ -8,6 +8,7 @@
 #include "engine/ai/AISystem.h"
 #include "engine/ai/AIValues.h"
 #include "engine/ai/Package.h"
+#include "engine/ai/Speaker.h"
 #include "engine/core/GarbageComponent.h"
 #include "engine/services/GameServices.h"
 #include "runtime/GeomValues.h"

@@ -6,6 +6,7 @@
 #include "engine/ai/AIValues.h"
 #include "engine/ai/CoreSteps.h"
 #include "engine/ai/Package.h"
+#include "engine/ai/PlannerKit.h"
 #include "runtime/Assert.h"
 #include "runtime/Random.h"
 #include "runtime/SafeCall.h"

@@ -17,6 +17,7 @@
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/ai/AudioAIListenerComponent.h"
 #include "engine/ai/PlannerLink.h"
+#include "engine/audio/AudioSourceComponent.h"
 #include "engine/core/TransformComponent.h"
 
 namespace tarnwick::engine::ai {

@@ -5,6 +5,8 @@
 
 #include "ecs/core/Engine.h"
 #include "engine/ai/AIValues.h"
+#include "engine/ai/PlannerKit.h"
+#include "engine/navigation/HotspotObjective.h"
 #include "engine/navigation/Package.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"

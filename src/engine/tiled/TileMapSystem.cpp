@@ -10,6 +10,7 @@
 #include "engine/tiled/TMXParser.h"
 #include "engine/tiled/TiledEntityCreator.h"
 #include "runtime/Assets.h"
+#include "runtime/Content.h"
 #include "runtime/Trace.h"
 
 namespace tarnwick::engine::tiled {

@@ -12,6 +12,7 @@
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/tiled/MapValues.h"
 #include "engine/tiled/TiledEntityCreator.h"
+#include "runtime/Content.h"
 
 namespace tarnwick::engine::tiled {
 
