@@ -15,7 +15,13 @@ int AINode::nodeIdCounter = 0;
 QUENDREL_DEFINE_CLASS(AINode, nullptr, [](runtime::ClassBuilder<AINode>& b) {
     using T = AINode;
     b.field("entity", [](T& n) { return Value(n.entity); });
-    QUENDREL_FIELDS(b, cost, position, distance, heuristic, inQueue, killme, continuousExecution);
+    QUENDREL_FIELDS(b, cost, position, distance, heuristic, inQueue);
+    b.field(
+        "killme", [](T& n) { return Value(static_cast<bool>(n.killme)); },
+        [](T& n, const Value& v) {
+            if (runtime::fitsOrTrace<bool>(v, n.getClass()->name(), "killme")) n.killme = v.asBool();
+        });
+    QUENDREL_FIELDS(b, continuousExecution);
     b.field("id", [](T& n) { return Value(n.id); });
     QUENDREL_METHODS(b, get_transform, reset, toStep);
 })

@@ -19,7 +19,9 @@ GraphNode* DecisionGraph::addNode(runtime::Ref<AINode> val) {
     n->next = head_;
     if (head_) head_->previous = n;
     head_ = n;
-    ++size_;
+    n->index = size();
+    nodes_.push_back(n);
+    vals_.push_back(n->val.get());
     return n;
 }
 
@@ -42,12 +44,38 @@ void DecisionGraph::removeNode(GraphNode* n) {
         head_ = n->next;
     if (n->next) n->next->previous = n->previous;
     if (n->val && n->val->node == n) n->val->node = nullptr;
-    --size_;
+    moveLastInto(n->index);
+    if (n->planSlot >= 0) {
+        GraphNode* last = planSteps_.back();
+        planSteps_[static_cast<std::size_t>(n->planSlot)] = last;
+        last->planSlot = n->planSlot;
+        planSteps_.pop_back();
+    }
     delete n;
 }
 
+void DecisionGraph::addPlanStep(GraphNode* n) {
+    if (n->planSlot >= 0) return;
+    n->planSlot = static_cast<int>(planSteps_.size());
+    planSteps_.push_back(n);
+}
+
+// The node last in the index takes the place `index`: it and the arcs into it change index.
+void DecisionGraph::moveLastInto(int index) {
+    GraphNode* last = nodes_.back();
+    nodes_.pop_back();
+    vals_.pop_back();
+    if (last->index == index) return;
+    for (GraphNode* src : last->inbound)
+        for (GraphArc& a : src->arcs)
+            if (a.node == last) a.to = index;
+    last->index = index;
+    nodes_[static_cast<std::size_t>(index)] = last;
+    vals_[static_cast<std::size_t>(index)] = last->val.get();
+}
+
 void DecisionGraph::addSingleArc(GraphNode* from, GraphNode* to, double cost) {
-    from->arcs.push_back({to, cost});
+    from->arcs.push_back({to, cost, to->index});
     to->inbound.push_back(from);
 }
 
@@ -70,7 +98,9 @@ void DecisionGraph::clear() {
         if (n->val && n->val->node == n) n->val->node = nullptr;
         delete n;
     }
-    size_ = 0;
+    nodes_.clear();
+    vals_.clear();
+    planSteps_.clear();
 }
 
 }  // namespace tarnwick::engine::ai
