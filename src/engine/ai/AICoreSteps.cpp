@@ -6,7 +6,6 @@
 
 #include "ecs/core/Engine.h"
 #include "engine/ai/AISystem.h"
-#include "engine/ai/AIValues.h"
 #include "engine/ai/Package.h"
 #include "engine/ai/Speaker.h"
 #include "engine/core/GarbageComponent.h"

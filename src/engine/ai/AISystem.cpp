@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "ecs/core/Engine.h"
-#include "engine/ai/AIValues.h"
 #include "engine/ai/CoreSteps.h"
 #include "engine/ai/Package.h"
 #include "engine/ai/PlannerKit.h"

@@ -4,7 +4,6 @@
 #include <cctype>
 
 #include "ecs/core/Engine.h"
-#include "engine/ai/AIValues.h"
 #include "engine/ai/PlannerKit.h"
 #include "engine/navigation/HotspotObjective.h"
 #include "engine/navigation/Package.h"
