@@ -224,6 +224,29 @@ TEST_F(Following, WithoutAWaypointToStartFromTheStepEnds) {
     EXPECT_TRUE(idle(e));
 }
 
+// Walkers whose one state walks to two places by coordinates, again and again, some plans
+// finished and some cut short by the state's time limit: over 10,000 frames the graph keeps
+// its waypoints and at most the steps of the plans being walked.
+TEST_F(Walking, FinishedCoordinatePlansLeaveNothingInTheGraph) {
+    auto to = [](double x, double y) {
+        return record({{"name", Value("gotoCoordinates")}, {"params", record({{"x", Value(x)}, {"y", Value(y)}})}});
+    };
+    auto patrol = record({{"name", Value("patrol")},
+                          {"maxDuration", Value(3.0)},
+                          {"steps", Value(runtime::newArray({to(0.5, 4), to(5.5, 4)}))}});
+    constexpr int walkers = 4;
+    for (int i = 0; i < walkers; ++i) aiOf(walker(1 + i, 4)).states = {Ref<Record>(patrol.as<Record>())};
+    const int waypoints = ai->decisionGraph->size();
+    const int nodesBefore = AINode::nodeIdCounter;
+    int most = 0;
+    for (int i = 0; i < 10000; ++i) {
+        frame();
+        most = std::max(most, ai->decisionGraph->size());
+    }
+    EXPECT_GT(AINode::nodeIdCounter - nodesBefore, 400) << "plans were made again and again";
+    EXPECT_LE(most, waypoints + 2 * walkers);
+}
+
 class FollowingWithoutWaypoints : public WalkFixture {};
 
 TEST_F(FollowingWithoutWaypoints, TheStepEndsInsteadOfSearchingForever) {
