@@ -233,9 +233,9 @@ TEST_F(Walking, FinishedCoordinatePlansLeaveNothingInTheGraph) {
     };
     auto patrol = record({{"name", Value("patrol")},
                           {"maxDuration", Value(3.0)},
-                          {"steps", Value(runtime::newArray({to(0.5, 4), to(5.5, 4)}))}});
+                          {"steps", Value(runtime::newArray({Value(to(0.5, 4)), Value(to(5.5, 4))}))}});
     constexpr int walkers = 4;
-    for (int i = 0; i < walkers; ++i) aiOf(walker(1 + i, 4)).states = {Ref<Record>(patrol.as<Record>())};
+    for (int i = 0; i < walkers; ++i) aiOf(walker(1 + i, 4)).states = {patrol};
     const int waypoints = ai->decisionGraph->size();
     const int nodesBefore = AINode::nodeIdCounter;
     int most = 0;
