@@ -7,7 +7,8 @@
 // start (from no scene to the end of the first frame, which builds the waypoint graph) and a
 // reload (the level torn down, loaded again and its first frame), in wall-clock time and in
 // the process's processor time. At the end the growth exponent of both in the cells is
-// printed, fitted over the square levels (processor time ∝ cells^k).
+// printed, fitted over the square levels (processor time ∝ cells^k). One frame of the 100 × 80
+// level with its 40 crew members walking and with nobody.
 //
 // Run: SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null build/default/bench/scene/bench_scene
 #include <benchmark/benchmark.h>
@@ -27,6 +28,7 @@
 #include "TestLevelScene.h"
 #include "ecs/core/Engine.h"
 #include "engine/Game.h"
+#include "engine/ai/AISystem.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/rendering/layers/LayerSettings.h"
 #include "engine/steering/SteeringComponent.h"
@@ -203,6 +205,25 @@ double growthExponent(const std::map<int, double>& times) {
     }
     return (n * sxy - sx * sy) / (n * sxx - sx * sx);
 }
+
+// One frame of the 100 × 80 walled level, argument: its crew (who walk their own AI states),
+// after 600 frames under way. The planner's graph is counted before and after the timed
+// frames: it must not grow with them.
+void BM_FrameOfTheWalledLevel(benchmark::State& state) {
+    Shell& s = shell();
+    scene_bench::GeneratedLevelScene::walkers = static_cast<int>(state.range(0));
+    scene_bench::GeneratedLevelScene::mapPath = scene_bench::writeWalledLevel(s.assets, 100, 80);
+    s.start("Generated");
+    scene_bench::GeneratedLevelScene::walkers = 40;
+    for (int i = 0; i < 600; ++i) s.game->update(kFrame);
+    auto* planner = s.game->engine->getSystem<tarnwick::engine::ai::AISystem>();
+    const double nodesBefore = planner ? planner->decisionGraph->size() : 0;
+    for (auto _ : state) s.game->update(kFrame);
+    state.counters["graph_nodes_before"] = nodesBefore;
+    state.counters["graph_nodes_after"] = planner ? planner->decisionGraph->size() : 0;
+    state.SetLabel(std::to_string(state.range(0)) + " walkers, 100 x 80 level");
+}
+BENCHMARK(BM_FrameOfTheWalledLevel)->Arg(40)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_OneFrameOfTheTestLevel(benchmark::State& state) {
     Shell& s = shell();
