@@ -10,6 +10,7 @@
 #include "engine/ai/Speaker.h"
 #include "engine/core/GarbageComponent.h"
 #include "engine/services/GameServices.h"
+#include "runtime/Content.h"
 #include "runtime/GeomValues.h"
 #include "runtime/Random.h"
 #include "runtime/Trace.h"

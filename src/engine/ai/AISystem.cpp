@@ -7,6 +7,7 @@
 #include "engine/ai/Package.h"
 #include "engine/ai/PlannerKit.h"
 #include "runtime/Assert.h"
+#include "runtime/Content.h"
 #include "runtime/Random.h"
 #include "runtime/SafeCall.h"
 #include "runtime/Trace.h"

@@ -5,6 +5,7 @@
 #include "engine/ai/Package.h"
 #include "engine/ai/PlannerKit.h"
 #include "engine/audio/AudioSystem.h"
+#include "runtime/Content.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::ai {

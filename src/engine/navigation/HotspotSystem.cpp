@@ -7,6 +7,7 @@
 #include "engine/ai/PlannerKit.h"
 #include "engine/navigation/HotspotObjective.h"
 #include "engine/navigation/Package.h"
+#include "runtime/Content.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
