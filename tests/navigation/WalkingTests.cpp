@@ -224,18 +224,25 @@ TEST_F(Following, WithoutAWaypointToStartFromTheStepEnds) {
     EXPECT_TRUE(idle(e));
 }
 
-// Walkers whose one state walks to two places by coordinates, again and again, some plans
-// finished and some cut short by the state's time limit: over 10,000 frames the graph keeps
-// its waypoints and at most the steps of the plans being walked.
+// Walkers patrolling between two places by coordinates, a flag saying which end is next,
+// some walks finished and some cut short by the states' time limit: over 10,000 frames the
+// graph keeps its waypoints and at most the steps of the plans being walked.
 TEST_F(Walking, FinishedCoordinatePlansLeaveNothingInTheGraph) {
-    auto to = [](double x, double y) {
-        return record({{"name", Value("gotoCoordinates")}, {"params", record({{"x", Value(x)}, {"y", Value(y)}})}});
+    auto step = [](const char* name, Value params) { return Value(record({{"name", Value(name)}, {"params", params}})); };
+    auto east = record({{"name", Value("east")}});
+    auto patrol = [&](const char* name, const char* condition, double x, double y, const char* flagStep) {
+        return record({{"name", Value(name)},
+                       {"maxDuration", Value(2.0)},
+                       {"conditions", Value(runtime::newArray({step(condition, Value(east))}))},
+                       {"steps", Value(runtime::newArray({step("gotoCoordinates", record({{"x", Value(x)}, {"y", Value(y)}})),
+                                                          step(flagStep, Value(east))}))}});
     };
-    auto patrol = record({{"name", Value("patrol")},
-                          {"maxDuration", Value(3.0)},
-                          {"steps", Value(runtime::newArray({Value(to(0.5, 4)), Value(to(5.5, 4))}))}});
-    constexpr int walkers = 4;
-    for (int i = 0; i < walkers; ++i) aiOf(walker(1 + i, 4)).states = {patrol};
+    const struct {
+        Vec2 from, west, east;
+    } walks[] = {{{1, 4}, {0.5, 4}, {5.5, 4}}, {{5, 4}, {0.5, 4}, {5.5, 4}}, {{0, 1}, {0, 0.5}, {2, 2.5}}};
+    for (const auto& w : walks)
+        aiOf(walker(w.from.x, w.from.y)).states = {patrol("toEast", "flagNotSet", w.east.x, w.east.y, "setFlag"),
+                                                   patrol("toWest", "flagSet", w.west.x, w.west.y, "unsetFlag")};
     const int waypoints = ai->decisionGraph->size();
     const int nodesBefore = AINode::nodeIdCounter;
     int most = 0;
@@ -243,8 +250,8 @@ TEST_F(Walking, FinishedCoordinatePlansLeaveNothingInTheGraph) {
         frame();
         most = std::max(most, ai->decisionGraph->size());
     }
-    EXPECT_GT(AINode::nodeIdCounter - nodesBefore, 400) << "plans were made again and again";
-    EXPECT_LE(most, waypoints + 2 * walkers);
+    EXPECT_GT(AINode::nodeIdCounter - nodesBefore, 300) << "plans were made again and again";
+    EXPECT_LE(most, waypoints + 2 * static_cast<int>(std::size(walks)));
 }
 
 class FollowingWithoutWaypoints : public WalkFixture {};
