@@ -33,7 +33,7 @@ QUENDREL_DEFINE_CLASS(Plan, nullptr, [](runtime::ClassBuilder<Plan>& b) {
 QUENDREL_DEFINE_CLASS(CheckStateAINode, &AINode::staticClass(),
                       [](runtime::ClassBuilder<CheckStateAINode>&) {})
 
-AINode::AINode(ecs::core::Entity* e, std::optional<geom::Vec2> p) : entity(e), _position(p), id(nextNodeId()) {}
+AINode::AINode(ecs::core::Entity* e, std::optional<geom::Vec2> p) : entity(e), id(nextNodeId()), _position(p) {}
 
 AINode::~AINode() = default;
 

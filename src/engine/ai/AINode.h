@@ -85,8 +85,12 @@ public:
     ecs::core::Entity* getEntity() const { return entity.get(); }
 
     runtime::Ref<ecs::core::Entity> entity;
+    // What a search reads of every node it reaches, side by side: cost, cost function, the
+    // distances and the id other nodes key theirs by.
     double cost = 0;
-    DynamicCost dynamicCost;  // empty: none
+    DynamicCost dynamicCost;      // empty: none
+    DistanceCache distanceCache;  // never cleared
+    int id;
     int position = -1;        // heap slot, -1 when not in a heap
     double distance = std::numeric_limits<double>::quiet_NaN();
     double heuristic = std::numeric_limits<double>::quiet_NaN();
@@ -96,8 +100,6 @@ public:
     bool continuousExecution = false;
     runtime::Ref<core::TransformComponent> _transform;
     std::optional<geom::Vec2> _position;
-    DistanceCache distanceCache;  // never cleared
-    int id;
 };
 
 // A plan: the dense array of steps, the step being executed first. Shared between the

@@ -143,7 +143,7 @@ bool AStar::find(AINode* source, AINode* target, ecs::core::Entity* context, Pla
             break;
         }
         // Most recent arc first. The arc list is not changed during the search.
-        std::vector<GraphArc>& arcs = graph->at(i)->arcs;
+        const std::span<GraphArc> arcs = graph->arcsAt(i);
         for (auto it = arcs.rbegin(); it != arcs.rend(); ++it) relax(i, *it, *target, context, ignoreDynamicCost);
     }
     heap_.clear();

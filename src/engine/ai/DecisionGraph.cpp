@@ -22,6 +22,7 @@ GraphNode* DecisionGraph::addNode(runtime::Ref<AINode> val) {
     n->index = size();
     nodes_.push_back(n);
     vals_.push_back(n->val.get());
+    arcs_.emplace_back();
     return n;
 }
 
@@ -36,8 +37,10 @@ void DecisionGraph::removeNode(GraphNode* n) {
     // Arcs out of the node: the targets forget it as a source.
     for (GraphArc& a : n->arcs) eraseOne(a.node->inbound, n);
     // Arcs into it, one-way ones included: their sources drop them.
-    for (GraphNode* src : n->inbound)
+    for (GraphNode* src : n->inbound) {
         std::erase_if(src->arcs, [n](const GraphArc& a) { return a.node == n; });
+        arcsChanged(src);
+    }
     if (n->previous)
         n->previous->next = n->next;
     else
@@ -65,6 +68,7 @@ void DecisionGraph::moveLastInto(int index) {
     GraphNode* last = nodes_.back();
     nodes_.pop_back();
     vals_.pop_back();
+    arcs_.pop_back();
     if (last->index == index) return;
     for (GraphNode* src : last->inbound)
         for (GraphArc& a : src->arcs)
@@ -72,10 +76,12 @@ void DecisionGraph::moveLastInto(int index) {
     last->index = index;
     nodes_[static_cast<std::size_t>(index)] = last;
     vals_[static_cast<std::size_t>(index)] = last->val.get();
+    arcsChanged(last);
 }
 
 void DecisionGraph::addSingleArc(GraphNode* from, GraphNode* to, double cost) {
     from->arcs.push_back({to, cost, to->index});
+    arcsChanged(from);
     to->inbound.push_back(from);
 }
 
@@ -88,6 +94,7 @@ void DecisionGraph::removeArc(GraphNode* from, GraphNode* to) {
     auto it = std::find_if(from->arcs.begin(), from->arcs.end(), [to](const GraphArc& a) { return a.node == to; });
     if (it == from->arcs.end()) return;
     from->arcs.erase(it);
+    arcsChanged(from);
     eraseOne(to->inbound, from);
 }
 
@@ -100,6 +107,7 @@ void DecisionGraph::clear() {
     }
     nodes_.clear();
     vals_.clear();
+    arcs_.clear();
     planSteps_.clear();
 }
 

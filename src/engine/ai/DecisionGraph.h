@@ -13,6 +13,7 @@
 #pragma once
 
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "engine/ai/AINode.h"
@@ -67,16 +68,19 @@ public:
 
     GraphNode* head() const { return head_; }
     int size() const { return static_cast<int>(nodes_.size()); }
-    // The node of a dense index, and its AINode.
+    // The node of a dense index, its AINode and its arcs (valid until its arcs change).
     GraphNode* at(int index) const { return nodes_[static_cast<std::size_t>(index)]; }
     AINode* valAt(int index) const { return vals_[static_cast<std::size_t>(index)]; }
+    std::span<GraphArc> arcsAt(int index) const { return arcs_[static_cast<std::size_t>(index)]; }
 
 private:
     void moveLastInto(int index);
+    void arcsChanged(GraphNode* node) { arcs_[static_cast<std::size_t>(node->index)] = node->arcs; }
 
     GraphNode* head_ = nullptr;
     std::vector<GraphNode*> nodes_;  // by dense index
     std::vector<AINode*> vals_;      // nodes_[i]->val, read by the searches without the hop
+    std::vector<std::span<GraphArc>> arcs_;  // nodes_[i]->arcs, likewise
     std::vector<GraphNode*> planSteps_;
 };
 
