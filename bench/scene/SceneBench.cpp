@@ -35,6 +35,7 @@
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "runtime/Assets.h"
+#include "runtime/Random.h"
 
 namespace {
 
@@ -206,21 +207,63 @@ double growthExponent(const std::map<int, double>& times) {
     return (n * sxy - sx * sy) / (n * sxx - sx * sx);
 }
 
-// One frame of the 100 × 80 walled level, argument: its crew (who walk their own AI states),
-// after 600 frames under way. The planner's graph is counted before and after the timed
-// frames: it must not grow with them.
+// Each crew member whose plan is done is sent to a random waypoint and on to a point beside
+// it: a search over the graph and a "gotoCoordinates" step, as a player's order makes them.
+void keepCrewWalking(tarnwick::engine::ai::AISystem& planner) {
+    namespace ai = tarnwick::engine::ai;
+    if (planner.waypointList.empty()) return;
+    for (ai::AIComponentNode* n : planner.nodes()) {
+        if (n->ai->currentPlan && !n->ai->currentPlan->empty()) continue;
+        auto* start = planner.findNearestWaypointNode(n->entity->get<tarnwick::engine::core::TransformComponent>()->get_position());
+        if (!start) continue;
+        const auto pick = static_cast<std::size_t>(runtime::random() * static_cast<double>(planner.waypointList.size()));
+        ai::WaypointNodeBase* to = planner.waypointList[pick];
+        const geom::Vec2 at = to->transformComponent()->get_position();
+        auto toWaypoint = runtime::newRecord();
+        toWaypoint->set("waypoint", runtime::Value(to->waypointComponent()->aiNode));
+        auto walk = runtime::newRecord();
+        walk->set("name", "gotoWaypoint");
+        walk->set("params", runtime::Value(toWaypoint));
+        auto point = runtime::newRecord();
+        point->set("x", at.x + 0.3);
+        point->set("y", at.y);
+        auto beside = runtime::newRecord();
+        beside->set("name", "gotoCoordinates");
+        beside->set("params", runtime::Value(point));
+        auto goal = runtime::newRecord();
+        goal->set("name", "walk");
+        goal->set("steps", runtime::Value(runtime::newArray({runtime::Value(walk), runtime::Value(beside)})));
+        if (auto plan = planner.solveState(goal.get(), start->waypointComponent()->aiNode.get(), n->entity, nullptr)) {
+            n->ai->forceNewState(plan, "walk");
+            n->ai->checkState = false;
+        }
+    }
+}
+
+// One frame of the 100 × 80 walled level, argument: its crew, kept walking (the sending is
+// part of the frame), after 600 frames under way. The planner's graph is counted before and
+// after the timed frames: it must not grow with them.
 void BM_FrameOfTheWalledLevel(benchmark::State& state) {
     Shell& s = shell();
     scene_bench::GeneratedLevelScene::walkers = static_cast<int>(state.range(0));
     scene_bench::GeneratedLevelScene::mapPath = scene_bench::writeWalledLevel(s.assets, 100, 80);
     s.start("Generated");
     scene_bench::GeneratedLevelScene::walkers = 40;
-    for (int i = 0; i < 600; ++i) s.game->update(kFrame);
     auto* planner = s.game->engine->getSystem<tarnwick::engine::ai::AISystem>();
-    const double nodesBefore = planner ? planner->decisionGraph->size() : 0;
-    for (auto _ : state) s.game->update(kFrame);
+    if (!planner) {
+        state.SkipWithError("the level has no planner");
+        return;
+    }
+    runtime::setRandomSeed(26);
+    auto frame = [&] {
+        keepCrewWalking(*planner);
+        s.game->update(kFrame);
+    };
+    for (int i = 0; i < 600; ++i) frame();
+    const double nodesBefore = planner->decisionGraph->size();
+    for (auto _ : state) frame();
     state.counters["graph_nodes_before"] = nodesBefore;
-    state.counters["graph_nodes_after"] = planner ? planner->decisionGraph->size() : 0;
+    state.counters["graph_nodes_after"] = planner->decisionGraph->size();
     state.SetLabel(std::to_string(state.range(0)) + " walkers, 100 x 80 level");
 }
 BENCHMARK(BM_FrameOfTheWalledLevel)->Arg(40)->Arg(0)->Unit(benchmark::kMicrosecond);
