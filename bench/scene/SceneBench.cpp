@@ -207,6 +207,33 @@ double growthExponent(const std::map<int, double>& times) {
     return (n * sxy - sx * sy) / (n * sxx - sx * sx);
 }
 
+// The frame's time per system priority over some frames: the systems' walk of the engine's
+// update, timed system by system (its end-of-frame signal and the scene's hook make the rest).
+struct FrameShares {
+    std::map<int, double> seconds;  // by priority
+    double total = 0;
+};
+FrameShares timeBySystem(Shell& s, int frames, const std::function<void()>& beforeEach) {
+    FrameShares out;
+    for (int i = 0; i < frames; ++i) {
+        beforeEach();
+        ecs::core::Engine& engine = *s.game->engine;
+        const auto start = Clock::now();
+        {
+            ecs::core::Engine::UpdatingScope updating(engine);
+            for (ecs::core::System* system = engine.systems().head; system; system = system->next) {
+                const auto before = Clock::now();
+                system->update(kFrame);
+                out.seconds[system->priority] += std::chrono::duration<double>(Clock::now() - before).count();
+            }
+        }
+        engine.updateComplete.dispatch();
+        s.game->currentScene->update(kFrame);
+        out.total += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    return out;
+}
+
 // Each crew member whose plan is done is sent to a random waypoint and on to a point beside
 // it: a search over the graph and a "gotoCoordinates" step, as a player's order makes them.
 void keepCrewWalking(tarnwick::engine::ai::AISystem& planner) {
@@ -264,6 +291,10 @@ void BM_FrameOfTheWalledLevel(benchmark::State& state) {
     for (auto _ : state) frame();
     state.counters["graph_nodes_before"] = nodesBefore;
     state.counters["graph_nodes_after"] = planner->decisionGraph->size();
+    // Of the frame, the planner's update (the whole of its priority).
+    const FrameShares shares = timeBySystem(s, 300, [&] { keepCrewWalking(*planner); });
+    state.counters["planner_us"] = shares.seconds.at(planner->getSystemPriority()) / 300 * 1e6;
+    state.counters["systems_us"] = shares.total / 300 * 1e6;
     state.SetLabel(std::to_string(state.range(0)) + " walkers, 100 x 80 level");
 }
 BENCHMARK(BM_FrameOfTheWalledLevel)->Arg(40)->Arg(0)->Unit(benchmark::kMicrosecond);
@@ -277,26 +308,9 @@ void BM_OneFrameOfTheTestLevel(benchmark::State& state) {
         s.game->update(kFrame);
     }
 
-    // The frame's time per priority: the systems' walk of the engine's update, timed system
-    // by system (its end-of-frame signal and the scene's hook make the rest).
-    std::map<int, double> seconds;
-    double total = 0;
-    for (int i = 0; i < 600; ++i) {
-        keepWalking(s.level(), frame++);
-        ecs::core::Engine& engine = *s.game->engine;
-        const auto start = Clock::now();
-        {
-            ecs::core::Engine::UpdatingScope updating(engine);
-            for (ecs::core::System* system = engine.systems().head; system; system = system->next) {
-                const auto before = Clock::now();
-                system->update(kFrame);
-                seconds[system->priority] += std::chrono::duration<double>(Clock::now() - before).count();
-            }
-        }
-        engine.updateComplete.dispatch();
-        s.game->currentScene->update(kFrame);
-        total += std::chrono::duration<double>(Clock::now() - start).count();
-    }
+    const FrameShares shares = timeBySystem(s, 600, [&] { keepWalking(s.level(), frame++); });
+    const std::map<int, double>& seconds = shares.seconds;
+    const double total = shares.total;
     static bool printed = false;
     if (!printed) {
         printed = true;
