@@ -291,9 +291,9 @@ void BM_FrameOfTheWalledLevel(benchmark::State& state) {
     for (auto _ : state) frame();
     state.counters["graph_nodes_before"] = nodesBefore;
     state.counters["graph_nodes_after"] = planner->decisionGraph->size();
-    // Of the frame, the planner's update (the whole of its priority).
+    // Of the frame, the systems of the planner's priority (the planner alone in the game).
     const FrameShares shares = timeBySystem(s, 300, [&] { keepCrewWalking(*planner); });
-    state.counters["planner_us"] = shares.seconds.at(planner->getSystemPriority()) / 300 * 1e6;
+    state.counters["planner_us"] = shares.seconds.at(planner->priority) / 300 * 1e6;
     state.counters["systems_us"] = shares.total / 300 * 1e6;
     state.SetLabel(std::to_string(state.range(0)) + " walkers, 100 x 80 level");
 }
