@@ -1,10 +1,15 @@
-// The planner's costs: A* from corner to corner of a square grid of waypoints (4-connected,
-// two-way arcs), one planner update of 40 patrolling AI entities on a 20 × 20 grid, and a
+// The planner's costs: A* from corner to corner of square grids of waypoints of 100² and 200²
+// cells in four layouts (SearchLayouts.h), timed round by round beside an array A* (the
+// floor) and beside Boost Graph's astar_search on the same cells, as ratios; one planner update of 40 patrolling AI entities on a 20 × 20 grid, and a
 // condition answered through the planner kit against one written by hand.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
+#include <memory>
 
+#include "Interleaved.h"
+#include "SearchLayouts.h"
 #include "ecs/Ecs.h"
 #include "engine/ai/PlannerKit.h"
 #include "runtime/Random.h"
@@ -19,59 +24,112 @@ using tarnwick::engine::Component;
 using namespace tarnwick::engine::ai;
 using tarnwick::engine::core::TransformComponent;
 
-// A level of n × n waypoints one unit apart, with their arcs built.
+// A level of waypoints on the free cells, one unit apart, with their arcs built.
 struct Grid {
-    explicit Grid(int n) : n(n) {
+    explicit Grid(const ai_bench::Cells& cells) : cells(cells), nodes(cells.free.size()), forward(cells.free.size()) {
         registerAIClasses();
         engine->addSystem(ai.get(), ai->getSystemPriority());
         ai->init();
+        for (auto [a, b] : cells.arcs) forward[static_cast<std::size_t>(a)].push_back(b);
         ai->registerNodeActionGenerator(AINode::staticClass(), [this](AINode& node) {
             std::vector<AIAction> out;
-            const int i = index.at(&node), x = i % this->n, y = i / this->n;
-            if (x + 1 < this->n) out.emplace_back(nodes[i + 1], 1, "", true);
-            if (y + 1 < this->n) out.emplace_back(nodes[i + this->n], 1, "", true);
+            for (int to : forward[static_cast<std::size_t>(index.at(&node))])
+                out.emplace_back(nodes[static_cast<std::size_t>(to)], 1, "", true);
             return out;
         });
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) {
-                auto e = Entity::construct();
-                auto t = Component::create<TransformComponent>();
-                t->localPositionFromValues(x, y);
-                e->add(t.get());
-                auto w = Component::create<AIWaypointComponent>();
-                e->add(w.get());
-                index[w->aiNode.get()] = static_cast<int>(nodes.size());
-                nodes.push_back(w->aiNode);
-                engine->addEntity(e.get());
-            }
+        for (int c = 0; c < cells.n * cells.n; ++c) {
+            if (!cells.free[static_cast<std::size_t>(c)]) continue;
+            auto e = Entity::construct();
+            auto t = Component::create<TransformComponent>();
+            t->localPositionFromValues(cells.x(c), cells.y(c));
+            e->add(t.get());
+            auto w = Component::create<AIWaypointComponent>();
+            e->add(w.get());
+            index[w->aiNode.get()] = c;
+            nodes[static_cast<std::size_t>(c)] = w->aiNode;
+            engine->addEntity(e.get());
+        }
         engine->update(1.0 / 60);  // builds the arcs
     }
-    int n;
+    AINode* at(int cell) const { return nodes[static_cast<std::size_t>(cell)].get(); }
+
+    const ai_bench::Cells& cells;
     Ref<Engine> engine = runtime::make<Engine>();
     Ref<AISystem> ai = runtime::make<AISystem>();
-    std::vector<Ref<AINode>> nodes;
+    std::vector<Ref<AINode>> nodes;  // by cell, null on a wall
+    std::vector<std::vector<int>> forward;
     std::unordered_map<AINode*, int> index;
 };
 
-void BM_AStarCornerToCorner(benchmark::State& state) {
-    Grid grid(static_cast<int>(state.range(0)));
-    AINode* from = grid.nodes.front().get();
-    AINode* to = grid.nodes.back().get();
-    Plan path;
-    for (auto _ : state) {
-        path.clear();
-        benchmark::DoNotOptimize(grid.ai->aStar->find(from, to, nullptr, path));
+// The graphs of one layout and size, for ours and both peers; the last one asked for is kept,
+// so the benchmarks of one graph share it.
+struct SearchGraphs {
+    SearchGraphs(ai_bench::Layout layout, int n)
+        : layout(layout), cells(layout, n), grid(cells), floor(cells), boost(cells) {}
+    ai_bench::Layout layout;
+    ai_bench::Cells cells;
+    Grid grid;
+    ai_bench::ArrayAStar floor;
+    ai_bench::BoostAStar boost;
+};
+SearchGraphs& searchGraphs(benchmark::State& state) {
+    static std::unique_ptr<SearchGraphs> kept;
+    const auto layout = static_cast<ai_bench::Layout>(state.range(0));
+    const int n = static_cast<int>(state.range(1));
+    if (!kept || kept->cells.n != n || kept->layout != layout) {
+        kept.reset();
+        kept = std::make_unique<SearchGraphs>(layout, n);
     }
-    state.counters["nodes"] = static_cast<double>(grid.nodes.size());
-    state.counters["route"] = path.length();
+    return *kept;
 }
-BENCHMARK(BM_AStarCornerToCorner)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// The planner's search from the first free cell to the last beside a peer on the same
+// graph, round by round; both must find routes of the same cost.
+template <class Peer>
+void searchBeside(benchmark::State& state, const char* peerName, Peer peerOf) {
+    SearchGraphs& g = searchGraphs(state);
+    AStar& aStar = *g.grid.ai->aStar;
+    AINode* from = g.grid.at(g.cells.source);
+    AINode* to = g.grid.at(g.cells.target);
+    auto& peer = peerOf(g);
+    Plan path;
+    auto ours = [&] {
+        path.clear();
+        benchmark::DoNotOptimize(aStar.find(from, to, nullptr, path));
+    };
+    double peerCost = 0;
+    auto theirs = [&] { peerCost = peer.find(g.cells.source, g.cells.target); };
+    ours();
+    theirs();
+    if (path.empty() || std::abs(path.last()->distance - peerCost) > 1e-6 * peerCost) {
+        state.SkipWithError("the searches disagree on the route's cost");
+        return;
+    }
+    bench::interleave<bench::ThreadClock>(state, 1, ours, theirs, "ns_per_search", peerName);
+    state.counters["nodes"] = static_cast<double>(g.grid.ai->decisionGraph->size());
+    state.counters["route"] = path.length();
+    state.SetLabel(ai_bench::layoutName(g.layout));
+}
+
+void BM_SearchBesideTheArrayFloor(benchmark::State& state) {
+    searchBeside(state, "floor", [](SearchGraphs& g) -> ai_bench::ArrayAStar& { return g.floor; });
+}
+void BM_SearchBesideBoostGraph(benchmark::State& state) {
+    searchBeside(state, "boost", [](SearchGraphs& g) -> ai_bench::BoostAStar& { return g.boost; });
+}
+void searchArgs(benchmark::internal::Benchmark* b) {
+    for (int layout = 0; layout < 4; ++layout)
+        for (int n : {100, 200}) b->Args({layout, n});
+}
+BENCHMARK(BM_SearchBesideTheArrayFloor)->Apply(searchArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchBesideBoostGraph)->Apply(searchArgs)->Unit(benchmark::kMicrosecond);
 
 // 40 guards walking to random waypoints, one waypoint per AI update; a finished walk asks for
 // a new one (at most three choices a frame, each an A* search).
 void BM_PlannerUpdate40(benchmark::State& state) {
     runtime::setRandomSeed(40);
-    Grid grid(20);
+    const ai_bench::Cells cells(ai_bench::Layout::fourConnected, 20);
+    Grid grid(cells);
     AISystem& ai = *grid.ai;
     ai.registerStepHandler("roam", [&grid](const Value&, Entity*, Entity*) -> std::optional<StepResult> {
         const int i = static_cast<int>(runtime::random() * static_cast<double>(grid.nodes.size()));
@@ -126,7 +184,8 @@ double nsPerCall(const ConditionHandler& condition, const Value& params, int cal
 }
 
 void BM_ConditionThroughTheKit(benchmark::State& state) {
-    Grid grid(2);
+    const ai_bench::Cells cells(ai_bench::Layout::fourConnected, 2);
+    Grid grid(cells);
     auto flags = runtime::make<FlagSystem>();
     flags->planner.bind(*grid.ai, *flags).condition("kitFlag", &FlagSystem::kitFlag);
     grid.ai->registerConditionHandler("handFlag", [](const Value& p, Entity*) {

@@ -1,6 +1,6 @@
 // Walled levels of any size for the load benchmarks, written as Tiled JSON maps beside the
 // test level's tile set, and the scene that plays one: the test level's systems, the map,
-// and 40 crew members standing on free floor.
+// and its crew (40 unless asked otherwise) standing on free floor.
 //
 // The maps live in an asset root of their own (a temporary folder whose entries link to the
 // project's assets), so the map loader's confinement holds as for any level.
@@ -25,7 +25,7 @@ std::filesystem::path makeAssetRoot(const std::filesystem::path& assets);
 class GeneratedLevelScene : public app_testing::TestLevelScene {
     QUENDREL_CLASS(GeneratedLevelScene)
 public:
-    static constexpr int walkers = 40;
+    static inline int walkers = 40;     // the crew of the next scene of this class
     static inline std::string mapPath;  // the level the next scene of this class loads
 
     void createEntities() override;

@@ -7,7 +7,8 @@
 // start (from no scene to the end of the first frame, which builds the waypoint graph) and a
 // reload (the level torn down, loaded again and its first frame), in wall-clock time and in
 // the process's processor time. At the end the growth exponent of both in the cells is
-// printed, fitted over the square levels (processor time ∝ cells^k).
+// printed, fitted over the square levels (processor time ∝ cells^k). One frame of the 100 × 80
+// level with its 40 crew members walking and with nobody.
 //
 // Run: SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null build/default/bench/scene/bench_scene
 #include <benchmark/benchmark.h>
@@ -27,12 +28,14 @@
 #include "TestLevelScene.h"
 #include "ecs/core/Engine.h"
 #include "engine/Game.h"
+#include "engine/ai/AISystem.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/rendering/layers/LayerSettings.h"
 #include "engine/steering/SteeringComponent.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "runtime/Assets.h"
+#include "runtime/Random.h"
 
 namespace {
 
@@ -204,6 +207,98 @@ double growthExponent(const std::map<int, double>& times) {
     return (n * sxy - sx * sy) / (n * sxx - sx * sx);
 }
 
+// The frame's time per system priority over some frames: the systems' walk of the engine's
+// update, timed system by system (its end-of-frame signal and the scene's hook make the rest).
+struct FrameShares {
+    std::map<int, double> seconds;  // by priority
+    double total = 0;
+};
+FrameShares timeBySystem(Shell& s, int frames, const std::function<void()>& beforeEach) {
+    FrameShares out;
+    for (int i = 0; i < frames; ++i) {
+        beforeEach();
+        ecs::core::Engine& engine = *s.game->engine;
+        const auto start = Clock::now();
+        {
+            ecs::core::Engine::UpdatingScope updating(engine);
+            for (ecs::core::System* system = engine.systems().head; system; system = system->next) {
+                const auto before = Clock::now();
+                system->update(kFrame);
+                out.seconds[system->priority] += std::chrono::duration<double>(Clock::now() - before).count();
+            }
+        }
+        engine.updateComplete.dispatch();
+        s.game->currentScene->update(kFrame);
+        out.total += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    return out;
+}
+
+// Each crew member whose plan is done is sent to a random waypoint and on to a point beside
+// it: a search over the graph and a "gotoCoordinates" step, as a player's order makes them.
+void keepCrewWalking(tarnwick::engine::ai::AISystem& planner) {
+    namespace ai = tarnwick::engine::ai;
+    if (planner.waypointList.empty()) return;
+    for (ai::AIComponentNode* n : planner.nodes()) {
+        if (n->ai->currentPlan && !n->ai->currentPlan->empty()) continue;
+        auto* start = planner.findNearestWaypointNode(n->entity->get<tarnwick::engine::core::TransformComponent>()->get_position());
+        if (!start) continue;
+        const auto pick = static_cast<std::size_t>(runtime::random() * static_cast<double>(planner.waypointList.size()));
+        ai::WaypointNodeBase* to = planner.waypointList[pick];
+        const geom::Vec2 at = to->transformComponent()->get_position();
+        auto toWaypoint = runtime::newRecord();
+        toWaypoint->set("waypoint", runtime::Value(to->waypointComponent()->aiNode));
+        auto walk = runtime::newRecord();
+        walk->set("name", "gotoWaypoint");
+        walk->set("params", runtime::Value(toWaypoint));
+        auto point = runtime::newRecord();
+        point->set("x", at.x + 0.3);
+        point->set("y", at.y);
+        auto beside = runtime::newRecord();
+        beside->set("name", "gotoCoordinates");
+        beside->set("params", runtime::Value(point));
+        auto goal = runtime::newRecord();
+        goal->set("name", "walk");
+        goal->set("steps", runtime::Value(runtime::newArray({runtime::Value(walk), runtime::Value(beside)})));
+        if (auto plan = planner.solveState(goal.get(), start->waypointComponent()->aiNode.get(), n->entity, nullptr)) {
+            n->ai->forceNewState(plan, "walk");
+            n->ai->checkState = false;
+        }
+    }
+}
+
+// One frame of the 100 × 80 walled level, argument: its crew, kept walking (the sending is
+// part of the frame), after 600 frames under way. The planner's graph is counted before and
+// after the timed frames: it must not grow with them.
+void BM_FrameOfTheWalledLevel(benchmark::State& state) {
+    Shell& s = shell();
+    scene_bench::GeneratedLevelScene::walkers = static_cast<int>(state.range(0));
+    scene_bench::GeneratedLevelScene::mapPath = scene_bench::writeWalledLevel(s.assets, 100, 80);
+    s.start("Generated");
+    scene_bench::GeneratedLevelScene::walkers = 40;
+    auto* planner = s.game->engine->getSystem<tarnwick::engine::ai::AISystem>();
+    if (!planner) {
+        state.SkipWithError("the level has no planner");
+        return;
+    }
+    runtime::setRandomSeed(26);
+    auto frame = [&] {
+        keepCrewWalking(*planner);
+        s.game->update(kFrame);
+    };
+    for (int i = 0; i < 600; ++i) frame();
+    const double nodesBefore = planner->decisionGraph->size();
+    for (auto _ : state) frame();
+    state.counters["graph_nodes_before"] = nodesBefore;
+    state.counters["graph_nodes_after"] = planner->decisionGraph->size();
+    // Of the frame, the systems of the planner's priority (the planner alone in the game).
+    const FrameShares shares = timeBySystem(s, 300, [&] { keepCrewWalking(*planner); });
+    state.counters["planner_us"] = shares.seconds.at(planner->priority) / 300 * 1e6;
+    state.counters["systems_us"] = shares.total / 300 * 1e6;
+    state.SetLabel(std::to_string(state.range(0)) + " walkers, 100 x 80 level");
+}
+BENCHMARK(BM_FrameOfTheWalledLevel)->Arg(40)->Arg(0)->Unit(benchmark::kMicrosecond);
+
 void BM_OneFrameOfTheTestLevel(benchmark::State& state) {
     Shell& s = shell();
     if (s.game->currentScene->getClass() != &TestLevelScene::staticClass()) s.start("TestLevel");
@@ -213,26 +308,9 @@ void BM_OneFrameOfTheTestLevel(benchmark::State& state) {
         s.game->update(kFrame);
     }
 
-    // The frame's time per priority: the systems' walk of the engine's update, timed system
-    // by system (its end-of-frame signal and the scene's hook make the rest).
-    std::map<int, double> seconds;
-    double total = 0;
-    for (int i = 0; i < 600; ++i) {
-        keepWalking(s.level(), frame++);
-        ecs::core::Engine& engine = *s.game->engine;
-        const auto start = Clock::now();
-        {
-            ecs::core::Engine::UpdatingScope updating(engine);
-            for (ecs::core::System* system = engine.systems().head; system; system = system->next) {
-                const auto before = Clock::now();
-                system->update(kFrame);
-                seconds[system->priority] += std::chrono::duration<double>(Clock::now() - before).count();
-            }
-        }
-        engine.updateComplete.dispatch();
-        s.game->currentScene->update(kFrame);
-        total += std::chrono::duration<double>(Clock::now() - start).count();
-    }
+    const FrameShares shares = timeBySystem(s, 600, [&] { keepWalking(s.level(), frame++); });
+    const std::map<int, double>& seconds = shares.seconds;
+    const double total = shares.total;
     static bool printed = false;
     if (!printed) {
         printed = true;

@@ -3,6 +3,9 @@
 namespace aitest {
 namespace {
 
+using tarnwick::engine::ai::GraphArc;
+using tarnwick::engine::ai::GraphNode;
+
 class AStarTest : public AITest {
 protected:
     std::string route(const std::string& from, const std::string& to, bool ignore = false) {
@@ -27,6 +30,28 @@ TEST_F(AStarTest, RoutesRunFromSourceToTargetAndEqualRoutesGoToTheFirstFound) {
     // route through U does not re-parent T.
     EXPECT_EQ(route("S", "T"), "S D T");
     EXPECT_DOUBLE_EQ(node("T")->distance, 2 * std::sqrt(2.0));
+}
+
+// A node that leaves hands its dense index to the last node; the arcs into that node follow,
+// and later searches (each with fresh per-node state) route over what is left.
+TEST_F(AStarTest, RoutesStayRightWhileNodesLeaveTheGraph) {
+    loadGraph("walk.graph");
+    auto indicesHold = [this] {
+        for (GraphNode* g = ai->decisionGraph->head(); g; g = g->next)
+            for (const GraphArc& a : g->arcs)
+                if (ai->decisionGraph->at(a.to) != a.node) return false;
+        return true;
+    };
+    EXPECT_EQ(route("S", "V"), "S A W B V");
+    engine->removeEntity(engine->getEntityByName("P"));  // Q, the last, takes its index
+    EXPECT_TRUE(indicesHold());
+    EXPECT_EQ(route("S", "V"), "S A W B V");
+    EXPECT_EQ(route("Q", "W"), "Q S A W");
+    engine->removeEntity(engine->getEntityByName("A"));  // and then A's
+    EXPECT_TRUE(indicesHold());
+    EXPECT_EQ(route("S", "V"), "none");
+    EXPECT_EQ(route("V", "W"), "V B W");
+    EXPECT_EQ(ai->decisionGraph->size(), 5);
 }
 
 TEST_F(AStarTest, ACheaperRouteToAnOpenNodeMovesItUpTheOpenSet) {

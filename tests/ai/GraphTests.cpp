@@ -122,6 +122,48 @@ TEST_F(GraphTest, GcDropsDeadAndUsedUpNodes) {
     EXPECT_TRUE(node("A")->node->arcs.empty());
 }
 
+// The planner's update prunes the graph as gc does, though it walks the whole graph only
+// after a node was marked dead or an entity left: each way a node dies is seen by the next
+// update, and a plan's own step leaves once no plan holds it.
+TEST_F(GraphTest, TheUpdateDropsEveryKindOfDeadNode) {
+    Entity* w = waypoint("A", 0, 0);
+    frame();
+    auto leaving = Entity::construct({}, nullptr, false, "leaving");
+    engine->addEntity(leaving.get());
+    auto ofLeaving = runtime::make<AINode>(leaving.get());
+    auto noEntity = runtime::make<AINode>();
+    auto markedByScript = runtime::make<AINode>(w);
+    for (AINode* n : {ofLeaving.get(), noEntity.get(), markedByScript.get()}) ai->createGraphNode(n);
+    frame();
+    frames(3);
+    for (AINode* n : {ofLeaving.get(), noEntity.get(), markedByScript.get()}) EXPECT_NE(n->node, nullptr);
+
+    runtime::setField(Value(markedByScript), "killme", true);
+    frame();
+    EXPECT_EQ(markedByScript->node, nullptr) << "a mark set through reflection counts";
+    engine->removeEntity(leaving.get());
+    frame();
+    EXPECT_EQ(ofLeaving->node, nullptr);
+    EXPECT_NE(noEntity->node, nullptr);
+
+    ai->registerStepHandler("mark", [](const Value&, Entity*, Entity*) -> std::optional<StepResult> {
+        return AISystem::stepResultForNode(runtime::make<AINode>(), false);
+    });
+    auto goal = record({{"steps", array({entry("mark")})}});
+    Ref<Plan> plan = ai->solveState(goal.get(), node("A"), nullptr, nullptr);
+    ASSERT_NE(plan, nullptr);
+    Ref<AINode> step = plan->steps.front();
+    frames(3);
+    EXPECT_NE(step->node, nullptr) << "held by its plan";
+    plan = nullptr;
+    frame();
+    EXPECT_NE(step->node, nullptr) << "held by this test";
+    step = nullptr;
+    frame();
+    EXPECT_EQ(ai->decisionGraph->size(), 2) << "A and the node without entity";
+    EXPECT_TRUE(ai->decisionGraph->planSteps().empty());
+}
+
 TEST_F(GraphTest, PositionQueries) {
     waypoint("A", 3, 0);
     waypoint("B", 0, 3);

@@ -224,6 +224,36 @@ TEST_F(Following, WithoutAWaypointToStartFromTheStepEnds) {
     EXPECT_TRUE(idle(e));
 }
 
+// Walkers patrolling between two places by coordinates, a flag saying which end is next,
+// some walks finished and some cut short by the states' time limit: over 10,000 frames the
+// graph keeps its waypoints and at most the steps of the plans being walked.
+TEST_F(Walking, FinishedCoordinatePlansLeaveNothingInTheGraph) {
+    auto step = [](const char* name, Value params) { return Value(record({{"name", Value(name)}, {"params", params}})); };
+    auto east = record({{"name", Value("east")}});
+    auto patrol = [&](const char* name, const char* condition, double x, double y, const char* flagStep) {
+        return record({{"name", Value(name)},
+                       {"maxDuration", Value(2.0)},
+                       {"conditions", Value(runtime::newArray({step(condition, Value(east))}))},
+                       {"steps", Value(runtime::newArray({step("gotoCoordinates", record({{"x", Value(x)}, {"y", Value(y)}})),
+                                                          step(flagStep, Value(east))}))}});
+    };
+    const struct {
+        Vec2 from, west, east;
+    } walks[] = {{{1, 4}, {0.5, 4}, {5.5, 4}}, {{5, 4}, {0.5, 4}, {5.5, 4}}, {{0, 1}, {0, 0.5}, {2, 2.5}}};
+    for (const auto& w : walks)
+        aiOf(walker(w.from.x, w.from.y)).states = {patrol("toEast", "flagNotSet", w.east.x, w.east.y, "setFlag"),
+                                                   patrol("toWest", "flagSet", w.west.x, w.west.y, "unsetFlag")};
+    const int waypoints = ai->decisionGraph->size();
+    const int nodesBefore = AINode::nodeIdCounter;
+    int most = 0;
+    for (int i = 0; i < 10000; ++i) {
+        frame();
+        most = std::max(most, ai->decisionGraph->size());
+    }
+    EXPECT_GT(AINode::nodeIdCounter - nodesBefore, 300) << "plans were made again and again";
+    EXPECT_LE(most, waypoints + 2 * static_cast<int>(std::size(walks)));
+}
+
 class FollowingWithoutWaypoints : public WalkFixture {};
 
 TEST_F(FollowingWithoutWaypoints, TheStepEndsInsteadOfSearchingForever) {

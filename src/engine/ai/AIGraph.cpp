@@ -32,8 +32,23 @@ void AISystem::waypointNodeRemoved(ecs::core::Node* n) {
     if (it != waypointList.end()) waypointList.erase(it);
 }
 
+void AISystem::pruneGraph() {
+    releaseFinishedPlanSteps();
+    if (entityLeft_ || DeadMark::marks() != deadMarksSeen_) gc();
+}
+
+// From the back: a removed step's slot takes the last one, which was looked at already.
+void AISystem::releaseFinishedPlanSteps() {
+    if (!decisionGraph) return;
+    const std::vector<GraphNode*>& steps = decisionGraph->planSteps();
+    for (std::size_t i = steps.size(); i-- > 0;)
+        if (steps[i]->val->refCount() == 1) decisionGraph->removeNode(steps[i]);
+}
+
 void AISystem::gc() {
     if (!decisionGraph) return;
+    deadMarksSeen_ = DeadMark::marks();
+    entityLeft_ = false;
     for (GraphNode* g = decisionGraph->head(); g;) {
         GraphNode* next = g->next;
         AINode* a = g->val.get();

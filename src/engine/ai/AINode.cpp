@@ -15,7 +15,13 @@ int AINode::nodeIdCounter = 0;
 QUENDREL_DEFINE_CLASS(AINode, nullptr, [](runtime::ClassBuilder<AINode>& b) {
     using T = AINode;
     b.field("entity", [](T& n) { return Value(n.entity); });
-    QUENDREL_FIELDS(b, cost, position, distance, heuristic, inQueue, killme, continuousExecution);
+    QUENDREL_FIELDS(b, cost, position, distance, heuristic, inQueue);
+    b.field(
+        "killme", [](T& n) { return Value(static_cast<bool>(n.killme)); },
+        [](T& n, const Value& v) {
+            if (runtime::fitsOrTrace<bool>(v, n.getClass()->name(), "killme")) n.killme = v.asBool();
+        });
+    QUENDREL_FIELDS(b, continuousExecution);
     b.field("id", [](T& n) { return Value(n.id); });
     QUENDREL_METHODS(b, get_transform, reset, toStep);
 })
@@ -27,7 +33,7 @@ QUENDREL_DEFINE_CLASS(Plan, nullptr, [](runtime::ClassBuilder<Plan>& b) {
 QUENDREL_DEFINE_CLASS(CheckStateAINode, &AINode::staticClass(),
                       [](runtime::ClassBuilder<CheckStateAINode>&) {})
 
-AINode::AINode(ecs::core::Entity* e, std::optional<geom::Vec2> p) : entity(e), _position(p), id(nextNodeId()) {}
+AINode::AINode(ecs::core::Entity* e, std::optional<geom::Vec2> p) : entity(e), id(nextNodeId()), _position(p) {}
 
 AINode::~AINode() = default;
 

@@ -8,8 +8,9 @@
 // nodes at its next `gc`). A node never keeps a pointer into a transform: an entity node reads
 // the transform's world position each time it is asked.
 //
-// The heap slot (`position`), `distance`, `heuristic` and `inQueue` are A*'s per-search state,
-// kept in the node so that a search allocates no per-node bookkeeping.
+// A* keeps its per-search state in arrays of its own (AStar.h); a route it finds leaves its
+// cost in `distance` and its estimate in `heuristic` on the route's nodes. `position` and
+// `inQueue` are kept for the files that read them; the search does not use them.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,25 @@ namespace tarnwick::engine::ai {
 
 class AINode;
 struct GraphNode;
+
+// The one-way dead mark of a node (`killme`): reads and is set as a bool, and every setting
+// from clear to set is counted, so that the planner walks its graph for dead nodes only
+// after a node was marked.
+class DeadMark {
+public:
+    DeadMark& operator=(bool dead) {
+        marks_ += dead && !dead_;
+        dead_ = dead;
+        return *this;
+    }
+    operator bool() const { return dead_; }
+    // Nodes marked since the program started.
+    static std::uint64_t marks() { return marks_; }
+
+private:
+    bool dead_ = false;
+    static inline std::uint64_t marks_ = 0;
+};
 
 // Cost function of a node: (entity planning, node come from or null, this node) -> a number
 // added to the arc's cost factor, -1 for impassable; nullopt counts as 0.
@@ -65,19 +85,21 @@ public:
     ecs::core::Entity* getEntity() const { return entity.get(); }
 
     runtime::Ref<ecs::core::Entity> entity;
+    // What a search reads of every node it reaches, side by side: cost, cost function, the
+    // distances and the id other nodes key theirs by.
     double cost = 0;
-    DynamicCost dynamicCost;  // empty: none
+    DynamicCost dynamicCost;      // empty: none
+    DistanceCache distanceCache;  // never cleared
+    int id;
     int position = -1;        // heap slot, -1 when not in a heap
     double distance = std::numeric_limits<double>::quiet_NaN();
     double heuristic = std::numeric_limits<double>::quiet_NaN();
     bool inQueue = false;
     GraphNode* node = nullptr;  // the decision-graph node holding this node; null outside the graph
-    bool killme = false;        // one-way: used up or dead
+    DeadMark killme;            // one-way: used up or dead
     bool continuousExecution = false;
     runtime::Ref<core::TransformComponent> _transform;
     std::optional<geom::Vec2> _position;
-    DistanceCache distanceCache;  // never cleared
-    int id;
 };
 
 // A plan: the dense array of steps, the step being executed first. Shared between the

@@ -4,7 +4,8 @@
 // Step nodes not yet in the graph get a graph node for the call, hung by one two-way arc of
 // cost 1 from the current node (so they never open routes between waypoints). On failure
 // they are marked dead and leave at the next gc; on success they stay until the step that
-// carries them out marks them dead.
+// carries them out marks them dead, or until nothing but the graph holds them any more (the
+// plans that had them are done: AISystem::releaseFinishedPlanSteps).
 #include "engine/ai/AISystem.h"
 
 namespace tarnwick::engine::ai {
@@ -63,6 +64,7 @@ Ref<Plan> AISystem::solveState(const runtime::Record* goal, AINode* startNode, E
             for (const auto& n : result->nodes) {
                 if (n->node) continue;
                 GraphNode* g = createGraphNode(n.get());
+                decisionGraph->addPlanStep(g);
                 if (current && current->node) decisionGraph->addMutualArc(current->node, g, 1);
                 temporaryNodes_.push_back(n);
             }

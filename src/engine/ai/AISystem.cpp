@@ -53,7 +53,10 @@ void AISystem::addToEngine(ecs::core::Engine& e, GameServices* g, platform::Disp
     allAIReactions = std::make_unique<runtime::StringTable<Ref<Record>>>();
     allAIBrains = std::make_unique<runtime::StringTable<Ref<Record>>>();
     ListIteratingSystemOf::addToEngine(e, g, c);
+    e.entityRemoved.add<&AISystem::entityLeft>(this);
 }
+
+void AISystem::entityLeft(Entity*) { entityLeft_ = true; }
 
 void AISystem::init() {
     ListIteratingSystemOf::init();
@@ -62,6 +65,7 @@ void AISystem::init() {
 
 void AISystem::removeFromEngine(ecs::core::Engine& e) {
     coreHandlers_.release();
+    e.entityRemoved.remove<&AISystem::entityLeft>(this);
     std::shared_ptr<ecs::core::NodeList> aiNodes = nodeList;
     ListIteratingSystemOf::removeFromEngine(e);
     for (const auto& list : waypointLists) {
@@ -251,7 +255,7 @@ void AISystem::update(double dt) {
 
     ListIteratingSystemOf::update(dt);
 
-    gc();
+    pruneGraph();
 
     for (int draw = 0; draw < maxReplansPerTurn; ++draw) {
         if (needReplanThisTurn < 1) break;

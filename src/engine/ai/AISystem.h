@@ -7,7 +7,9 @@
 // One frame (`update`): the frame time is doubled (each entity is updated on every second
 // frame, staggered); waypoint arcs queued since the last frame are built; the queued events
 // are delivered, newest first; the due entities advance their cooldowns, state time and timed
-// flags and run the head of their plan; dead graph nodes go; at most three of the entities
+// flags and run the head of their plan; plan steps no plan holds any more and dead graph
+// nodes go (the graph is walked for dead nodes only after a node was marked dead or an entity
+// left the engine); at most three of the entities
 // that asked for a new state this frame, drawn at random, choose one.
 //
 // Vocabulary plugs in by name and by class: step handlers, conditions, trigger conditions and
@@ -23,6 +25,7 @@
 // (AI files and brains).
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -145,7 +148,11 @@ public:
     // --- Waypoint graph ---------------------------------------------------------------------
     void waypointNodeAdded(ecs::core::Node* node);
     void waypointNodeRemoved(ecs::core::Node* node);
+    // Removes every graph node whose AINode is null, marked dead or of an entity no longer
+    // alive.
     void gc();
+    // Removes the plan steps (DecisionGraph::planSteps) that nothing but the graph holds.
+    void releaseFinishedPlanSteps();
     WaypointNodeBase* findNearestWaypointNode(const geom::Vec2& position, double maxDistance = 5.0,
                                               const std::vector<const runtime::Class*>* excludedClasses = nullptr);
     WaypointNodeBase* findNearestWaypointNodeInList(const geom::Vec2& position,
@@ -257,6 +264,9 @@ private:
     // Runs the head of a plan: the loop of the per-entity update (dt > 0) and of a reaction's
     // instant start (dt = 0, stopping at once when the entity waits for a new choice).
     void runPlan(AIComponentNode& node, double dt);
+    // The per-update pruning: finished plan steps, then gc when something may have died.
+    void pruneGraph();
+    void entityLeft(ecs::core::Entity* entity);
     AIComponentNode* findNode(ecs::core::Entity* entity) const;
     void resumeInterrupted(AIComponent& ai, ecs::core::Entity* entity, const std::optional<std::string>& name,
                            const runtime::Ref<runtime::Record>& state, const runtime::Ref<Plan>& plan);
@@ -301,6 +311,8 @@ private:
     PlannerLink coreHandlers_;                          // the core vocabulary's handlers
     std::vector<runtime::Ref<AINode>> temporaryNodes_;  // of the current solveState call
     std::vector<WaypointNodeBase*> nearScratch_;
+    std::uint64_t deadMarksSeen_ = 0;  // DeadMark::marks() at the last gc
+    bool entityLeft_ = true;           // since the last gc
 };
 
 }  // namespace tarnwick::engine::ai

@@ -5,135 +5,161 @@
 
 namespace tarnwick::engine::ai {
 
+namespace {
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+}  // namespace
+
+void AStar::free() {
+    graph = nullptr;
+    heap_.clear();
+    visits_.clear();
+}
+
+// --- Per-search state --------------------------------------------------------------------
+
+// A new generation makes every node fresh; when the stamp wraps, the stamps start over.
+void AStar::begin() {
+    heap_.clear();
+    if (++generation_ == 0) {
+        for (Visit& v : visits_) v.generation = 0;
+        generation_ = 1;
+    }
+    if (visits_.size() < static_cast<std::size_t>(graph->size()))
+        visits_.resize(static_cast<std::size_t>(graph->size()), Visit{kNaN, kNaN, 0, -1, -1, 0, false, false});
+}
+
+AStar::Visit& AStar::touch(int node) {
+    Visit& v = visits_[static_cast<std::size_t>(node)];
+    if (v.generation == generation_) return v;
+    const AINode& n = *graph->valAt(node);
+    v = {kNaN, kNaN, n.cost, -1, -1, generation_, false, static_cast<bool>(n.dynamicCost)};
+    return v;
+}
+
 // --- Open set ----------------------------------------------------------------------------
 
-void NodeHeap::clear() {
-    for (AINode* n : items_) n->position = -1;
-    items_.clear();
+void AStar::place(int slot, const Open& entry) {
+    heap_[static_cast<std::size_t>(slot)] = entry;
+    visits_[static_cast<std::size_t>(entry.node)].slot = slot;
 }
 
-void NodeHeap::add(AINode* n) {
-    n->position = static_cast<int>(items_.size());
-    items_.push_back(n);
-    up(n->position);
+void AStar::push(int node, double estimate) {
+    heap_.push_back({estimate, node});
+    up(static_cast<int>(heap_.size()) - 1);
 }
 
-AINode* NodeHeap::pop() {
-    AINode* top = items_.front();
-    AINode* last = items_.back();
-    items_.pop_back();
-    top->position = -1;
-    if (!items_.empty()) {
-        items_[0] = last;
-        last->position = 0;
+int AStar::pop() {
+    const Open top = heap_.front();
+    const Open last = heap_.back();
+    heap_.pop_back();
+    visits_[static_cast<std::size_t>(top.node)].slot = -1;
+    if (!heap_.empty()) {
+        place(0, last);
         down(0);
     }
-    return top;
+    return top.node;
 }
 
-void NodeHeap::decreased(AINode* n) {
-    if (n->position >= 0 && n->position < size() && items_[n->position] == n) up(n->position);
-}
-
-// A child rises over its parent only when it compares strictly greater, so equal entries
-// keep the order in which they arrived along each path of the heap.
-void NodeHeap::up(int i) {
-    AINode* n = items_[i];
+// A child rises over its parent only when its estimate is strictly smaller, so equal entries
+// keep the order in which they arrived along each path of the heap (NaN never rises).
+void AStar::up(int i) {
+    const Open n = heap_[static_cast<std::size_t>(i)];
     while (i > 0) {
         const int p = (i - 1) / 2;
-        if (n->compare(*items_[p]) <= 0) break;
-        items_[i] = items_[p];
-        items_[i]->position = i;
+        if (!(n.estimate < heap_[static_cast<std::size_t>(p)].estimate)) break;
+        place(i, heap_[static_cast<std::size_t>(p)]);
         i = p;
     }
-    items_[i] = n;
-    n->position = i;
+    place(i, n);
 }
 
-void NodeHeap::down(int i) {
-    const int count = size();
-    AINode* n = items_[i];
+void AStar::down(int i) {
+    const int count = static_cast<int>(heap_.size());
+    const Open n = heap_[static_cast<std::size_t>(i)];
     for (;;) {
         int c = 2 * i + 1;
         if (c >= count) break;
-        if (c + 1 < count && items_[c + 1]->compare(*items_[c]) > 0) ++c;
-        if (items_[c]->compare(*n) <= 0) break;
-        items_[i] = items_[c];
-        items_[i]->position = i;
+        if (c + 1 < count && heap_[static_cast<std::size_t>(c + 1)].estimate < heap_[static_cast<std::size_t>(c)].estimate)
+            ++c;
+        if (!(heap_[static_cast<std::size_t>(c)].estimate < n.estimate)) break;
+        place(i, heap_[static_cast<std::size_t>(c)]);
         i = c;
     }
-    items_[i] = n;
-    n->position = i;
+    place(i, n);
 }
 
 // --- Searches ----------------------------------------------------------------------------
 
-void AStar::free() {
-    graph = nullptr;
-    queue.clear();
+void AStar::relax(int from, GraphArc& arc, AINode& target, ecs::core::Entity* context, bool ignoreDynamicCost) {
+    Visit& next = touch(arc.to);
+    if (next.closed) return;
+    AINode* waypoint1 = graph->valAt(from);
+    double arcCost = arc.cost;
+    if (!ignoreDynamicCost && next.dynamic) {
+        AINode* waypoint2 = graph->valAt(arc.to);
+        std::optional<double> extra = waypoint2->dynamicCost(context, waypoint1, waypoint2);
+        const double e = extra.value_or(0.0);
+        if (e == -1) return;
+        arcCost += e;
+    }
+    double length = arc.length;
+    if (std::isnan(length)) {
+        AINode* waypoint2 = graph->valAt(arc.to);
+        length = waypoint1->distanceTo(*waypoint2);
+        // Kept only where the node kept it: between two entity nodes (see AINode::distanceTo).
+        if (waypoint1->entity && waypoint2->entity) arc.length = length;
+    }
+    const Visit& here = visits_[static_cast<std::size_t>(from)];
+    const double cost = length * arcCost + here.cost + next.nodeCost;
+    if (next.parent >= 0 && !(next.cost > cost)) return;
+    next.parent = from;
+    next.cost = cost;
+    if (std::isnan(next.toTarget)) next.toTarget = graph->valAt(arc.to)->distanceTo(target);
+    const double estimate = next.toTarget + cost;
+    if (next.slot < 0) {
+        push(arc.to, estimate);
+    } else {
+        // A cheaper route to a node already open: it moves up to its new place.
+        heap_[static_cast<std::size_t>(next.slot)].estimate = estimate;
+        up(next.slot);
+    }
 }
 
 bool AStar::find(AINode* source, AINode* target, ecs::core::Entity* context, Plan& path, bool ignoreDynamicCost) {
     pathExists = false;
-    for (GraphNode* w = graph->head(); w; w = w->next) {
-        w->marked = false;
-        w->parent = nullptr;
-        if (w->val) w->val->reset();
-    }
-    queue.clear();
     if (!source->node || !target->node) return false;
-    queue.add(source);
+    begin();
+    const int from = source->node->index, to = target->node->index;
+    Visit& start = touch(from);
+    start.cost = 0;
+    start.toTarget = 0;
+    push(from, 0);
 
-    while (queue.size() > 0) {
-        AINode* waypoint1 = queue.pop();
-        waypoint1->inQueue = false;
-        GraphNode* node1 = waypoint1->node;
-        if (node1->marked) continue;
-        node1->marked = true;
-        if (node1 == target->node) {
+    while (!heap_.empty()) {
+        const int i = pop();
+        visits_[static_cast<std::size_t>(i)].closed = true;
+        if (i == to) {
             pathExists = true;
             break;
         }
         // Most recent arc first. The arc list is not changed during the search.
-        for (auto it = node1->arcs.rbegin(); it != node1->arcs.rend(); ++it) {
-            GraphNode* node2 = it->node;
-            if (node2->marked) continue;
-            AINode* waypoint2 = node2->val.get();
-            double arcCost = it->cost;
-            if (!ignoreDynamicCost && waypoint2->dynamicCost) {
-                std::optional<double> extra = waypoint2->dynamicCost(context, waypoint1, waypoint2);
-                const double e = extra.value_or(0.0);
-                if (e == -1) continue;
-                arcCost += e;
-            }
-            const double distance =
-                waypoint1->distanceTo(*waypoint2) * arcCost + waypoint1->distance + waypoint2->cost;
-            if (node2->parent && !(waypoint2->distance > distance)) continue;
-            node2->parent = node1;
-            waypoint2->distance = distance;
-            waypoint2->heuristic = waypoint2->distanceTo(*target) + distance;
-            if (!waypoint2->inQueue) {
-                waypoint2->inQueue = true;
-                queue.add(waypoint2);
-            } else {
-                // A cheaper route to a node already open: it moves up to its new place.
-                queue.decreased(waypoint2);
-            }
-        }
+        const std::span<GraphArc> arcs = graph->arcsAt(i);
+        for (auto it = arcs.rbegin(); it != arcs.rend(); ++it) relax(i, *it, *target, context, ignoreDynamicCost);
     }
+    heap_.clear();
+    if (!pathExists) return false;
 
-    // The open set keeps no pointers past the search: a node may be freed before the next one.
-    queue.clear();
-    if (pathExists) {
-        AINode* walk = target;
-        while (walk != source) {
-            path.push(runtime::Ref<AINode>(walk));
-            walk = walk->node->parent->val.get();
-        }
-        path.push(runtime::Ref<AINode>(source));
-        std::reverse(path.steps.begin(), path.steps.end());
+    const std::size_t first = path.steps.size();
+    for (int k = to;; k = visits_[static_cast<std::size_t>(k)].parent) {
+        AINode* n = graph->valAt(k);
+        const Visit& v = visits_[static_cast<std::size_t>(k)];
+        n->distance = v.cost;
+        n->heuristic = v.cost + v.toTarget;
+        path.push(runtime::Ref<AINode>(n));
+        if (k == from) break;
     }
-    return pathExists;
+    std::reverse(path.steps.begin() + static_cast<std::ptrdiff_t>(first), path.steps.end());
+    return true;
 }
 
 bool AStar::findPrioritized(AINode* source, const std::vector<runtime::Ref<AINode>>& targets,

@@ -6,35 +6,27 @@
 // cost; a cost function answering -1 makes the arc impassable for that search. The heuristic
 // is the straight-line distance to the target. A node is re-parented only by a strictly
 // cheaper route, so of two equal routes the one found first wins. The open set is a binary
-// heap of AINodes (slot in AINode::position) whose entries move up when a cheaper route to
-// them is found, so the cheapest open node is always expanded next.
+// heap whose entries move up when a cheaper route to them is found, so the cheapest open node
+// is always expanded next; of equal entries the heap keeps the order of their arrival along
+// each of its paths.
 //
-// The searches mark the shared graph and keep their working state in the object: they must
-// not overlap (a cost function must not start another search).
+// A search keeps its per-node state (cost, parent, closed, heap slot) in arrays indexed by
+// the graph's dense node indices and stamped with the search's generation: a node the search
+// has not touched has the stamp of an older one, so no search walks the whole graph to reset
+// it. A node's cost, cost function and distance to the target are read from the AINode once
+// per search, when the search first reaches it; an arc's length once for good (GraphArc).
+// The nodes of a route found get its cost (`distance`) and estimate (`heuristic`).
+//
+// The searches keep their working state in the object: they must not overlap (a cost function
+// must not start another search) and must not change the graph.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/ai/DecisionGraph.h"
 
 namespace tarnwick::engine::ai {
-
-// The open set: a binary max-heap by AINode::compare (the smallest heuristic on top). It is
-// emptied at the end of every search, so it never holds a node between searches.
-class NodeHeap {
-public:
-    void clear();
-    void add(AINode* n);
-    AINode* pop();
-    // Moves a node already in the heap up after its heuristic fell.
-    void decreased(AINode* n);
-    int size() const { return static_cast<int>(items_.size()); }
-
-private:
-    void up(int i);
-    void down(int i);
-    std::vector<AINode*> items_;
-};
 
 class AStar {
 public:
@@ -52,8 +44,37 @@ public:
     static constexpr double kBestBound = 100000.0;
 
     DecisionGraph* graph;
-    NodeHeap queue;
     bool pathExists = false;
+
+private:
+    // One node's state in the current search; stale (a fresh node) when `generation` differs.
+    struct Visit {
+        double cost;       // of the best route found so far
+        double toTarget;   // straight-line distance to the target, NaN until needed
+        double nodeCost;   // the AINode's cost
+        int parent;        // dense index, -1 before a route reached the node
+        int slot;          // in the heap, -1 outside it
+        std::uint32_t generation;
+        bool closed;
+        bool dynamic;      // the AINode has a cost function
+    };
+    struct Open {
+        double estimate;  // cost + distance to the target
+        int node;
+    };
+
+    void begin();
+    Visit& touch(int node);
+    void relax(int from, GraphArc& arc, AINode& target, ecs::core::Entity* context, bool ignoreDynamicCost);
+    void push(int node, double estimate);
+    int pop();
+    void up(int slot);
+    void down(int slot);
+    void place(int slot, const Open& entry);
+
+    std::vector<Visit> visits_;
+    std::vector<Open> heap_;
+    std::uint32_t generation_ = 0;
 };
 
 }  // namespace tarnwick::engine::ai

@@ -19,7 +19,10 @@ GraphNode* DecisionGraph::addNode(runtime::Ref<AINode> val) {
     n->next = head_;
     if (head_) head_->previous = n;
     head_ = n;
-    ++size_;
+    n->index = size();
+    nodes_.push_back(n);
+    vals_.push_back(n->val.get());
+    arcs_.emplace_back();
     return n;
 }
 
@@ -34,20 +37,51 @@ void DecisionGraph::removeNode(GraphNode* n) {
     // Arcs out of the node: the targets forget it as a source.
     for (GraphArc& a : n->arcs) eraseOne(a.node->inbound, n);
     // Arcs into it, one-way ones included: their sources drop them.
-    for (GraphNode* src : n->inbound)
+    for (GraphNode* src : n->inbound) {
         std::erase_if(src->arcs, [n](const GraphArc& a) { return a.node == n; });
+        arcsChanged(src);
+    }
     if (n->previous)
         n->previous->next = n->next;
     else
         head_ = n->next;
     if (n->next) n->next->previous = n->previous;
     if (n->val && n->val->node == n) n->val->node = nullptr;
-    --size_;
+    moveLastInto(n->index);
+    if (n->planSlot >= 0) {
+        GraphNode* last = planSteps_.back();
+        planSteps_[static_cast<std::size_t>(n->planSlot)] = last;
+        last->planSlot = n->planSlot;
+        planSteps_.pop_back();
+    }
     delete n;
 }
 
+void DecisionGraph::addPlanStep(GraphNode* n) {
+    if (n->planSlot >= 0) return;
+    n->planSlot = static_cast<int>(planSteps_.size());
+    planSteps_.push_back(n);
+}
+
+// The node last in the index takes the place `index`: it and the arcs into it change index.
+void DecisionGraph::moveLastInto(int index) {
+    GraphNode* last = nodes_.back();
+    nodes_.pop_back();
+    vals_.pop_back();
+    arcs_.pop_back();
+    if (last->index == index) return;
+    for (GraphNode* src : last->inbound)
+        for (GraphArc& a : src->arcs)
+            if (a.node == last) a.to = index;
+    last->index = index;
+    nodes_[static_cast<std::size_t>(index)] = last;
+    vals_[static_cast<std::size_t>(index)] = last->val.get();
+    arcsChanged(last);
+}
+
 void DecisionGraph::addSingleArc(GraphNode* from, GraphNode* to, double cost) {
-    from->arcs.push_back({to, cost});
+    from->arcs.push_back({to, cost, to->index});
+    arcsChanged(from);
     to->inbound.push_back(from);
 }
 
@@ -60,6 +94,7 @@ void DecisionGraph::removeArc(GraphNode* from, GraphNode* to) {
     auto it = std::find_if(from->arcs.begin(), from->arcs.end(), [to](const GraphArc& a) { return a.node == to; });
     if (it == from->arcs.end()) return;
     from->arcs.erase(it);
+    arcsChanged(from);
     eraseOne(to->inbound, from);
 }
 
@@ -70,7 +105,10 @@ void DecisionGraph::clear() {
         if (n->val && n->val->node == n) n->val->node = nullptr;
         delete n;
     }
-    size_ = 0;
+    nodes_.clear();
+    vals_.clear();
+    arcs_.clear();
+    planSteps_.clear();
 }
 
 }  // namespace tarnwick::engine::ai

@@ -6,8 +6,14 @@
 // list; a node's arcs are walked most recent first. Each node also records the nodes whose
 // arcs lead to it, so removing a node removes every arc into it, one-way arcs included, and a
 // search can never walk into a removed waypoint.
+//
+// Every node also has a dense index (0 .. size-1; a removed node's index goes to the node last
+// in the index), and every arc the index of the node it leads to, so that a search keeps its
+// per-node state in arrays indexed by them.
 #pragma once
 
+#include <limits>
+#include <span>
 #include <vector>
 
 #include "engine/ai/AINode.h"
@@ -19,6 +25,10 @@ struct GraphNode;
 struct GraphArc {
     GraphNode* node;  // the node the arc leads to
     double cost;      // cost factor
+    int to;           // its dense index
+    // The straight-line length the search took for the arc (AINode::distanceTo of its ends,
+    // which never changes once taken), NaN until a search needed it.
+    double length = std::numeric_limits<double>::quiet_NaN();
 };
 
 struct GraphNode {
@@ -27,8 +37,8 @@ struct GraphNode {
     std::vector<GraphArc> arcs;
     // Nodes with an arc to this one (one entry per arc).
     std::vector<GraphNode*> inbound;
-    bool marked = false;
-    GraphNode* parent = nullptr;
+    int index = -1;             // dense, see above
+    int planSlot = -1;          // in the graph's plan steps, -1 when not one
     GraphNode* next = nullptr;  // the graph's node list
     GraphNode* previous = nullptr;
 
@@ -52,12 +62,26 @@ public:
     void removeArc(GraphNode* from, GraphNode* to);
     void clear();
 
+    // Plan steps: nodes a plan hung into the graph for its own steps (AISystem::solveState).
+    void addPlanStep(GraphNode* node);
+    const std::vector<GraphNode*>& planSteps() const { return planSteps_; }
+
     GraphNode* head() const { return head_; }
-    int size() const { return size_; }
+    int size() const { return static_cast<int>(nodes_.size()); }
+    // The node of a dense index, its AINode and its arcs (valid until its arcs change).
+    GraphNode* at(int index) const { return nodes_[static_cast<std::size_t>(index)]; }
+    AINode* valAt(int index) const { return vals_[static_cast<std::size_t>(index)]; }
+    std::span<GraphArc> arcsAt(int index) const { return arcs_[static_cast<std::size_t>(index)]; }
 
 private:
+    void moveLastInto(int index);
+    void arcsChanged(GraphNode* node) { arcs_[static_cast<std::size_t>(node->index)] = node->arcs; }
+
     GraphNode* head_ = nullptr;
-    int size_ = 0;
+    std::vector<GraphNode*> nodes_;  // by dense index
+    std::vector<AINode*> vals_;      // nodes_[i]->val, read by the searches without the hop
+    std::vector<std::span<GraphArc>> arcs_;  // nodes_[i]->arcs, likewise
+    std::vector<GraphNode*> planSteps_;
 };
 
 }  // namespace tarnwick::engine::ai
