@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "SceneFixture.h"
@@ -13,6 +14,7 @@
 #include "engine/core/TransformComponent.h"
 #include "engine/navigation/HotspotGoerComponent.h"
 #include "engine/tiled/TileMap.h"
+#include "platform/OpenGLView.h"
 #include "RenderScene.h"
 #include "runtime/Trace.h"
 
@@ -101,6 +103,23 @@ TEST_F(TestLevelSceneTest, TheGuardPatrolsTheCrewIsSelectedAndSentAndTheLevelIsD
     rendering_testing::savePixels("testlevel_scene", pixels);
     const auto centre = pixels.at(160, 120);
     EXPECT_GT(centre[0] + centre[1] + centre[2], 0) << "the level, not black";
+}
+
+TEST_F(TestLevelSceneTest, AFrameErrorEndsTheRunWithTheSceneTornDownBeforeTheGameGoes) {
+    runtime::trace::Capture capture;
+    game->start("TestLevel");
+    ASSERT_TRUE(game->currentScene) << capture.text();
+    frames(2);
+    platform::OpenGLView bomb;
+    app->stage().addChild(bomb);
+    bomb.setRender([] { throw std::runtime_error("the vault door jammed"); });
+    EXPECT_EQ(game->runFrames(), 1);
+    app->stage().removeChild(bomb);
+    EXPECT_TRUE(capture.contains("the vault door jammed")) << capture.text();
+    // The click-and-select system left with its scene, while its container was still there;
+    // releasing the game now finds nothing left to tear down.
+    EXPECT_FALSE(game->currentScene);
+    EXPECT_FALSE(game->engine);
 }
 
 }  // namespace

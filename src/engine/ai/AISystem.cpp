@@ -7,6 +7,7 @@
 #include "engine/ai/CoreSteps.h"
 #include "runtime/Assert.h"
 #include "runtime/Random.h"
+#include "runtime/Pulse.h"
 #include "runtime/Trace.h"
 
 namespace tarnwick::engine::ai {
@@ -245,7 +246,8 @@ void AISystem::registerCoreHandlers() {
 void AISystem::update(double dt) {
     dt *= updateEveryNth;
 
-    while (!buildNodeArcsQueue.empty()) {
+    for (std::size_t built = 0; !buildNodeArcsQueue.empty(); ++built) {
+        if (built % 256 == 255) runtime::pulse();  // a level's whole graph is built in one update
         Ref<AINode> n = std::move(buildNodeArcsQueue.front());
         buildNodeArcsQueue.pop_front();
         if (n->entity) buildNodeArcs(n.get());

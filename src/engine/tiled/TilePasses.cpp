@@ -11,6 +11,7 @@
 #include "engine/rendering/SpriteComponent.h"
 #include "engine/tiled/MapValues.h"
 #include "engine/tiled/TiledEntityCreator.h"
+#include "runtime/Pulse.h"
 
 namespace tarnwick::engine::tiled {
 
@@ -86,6 +87,7 @@ std::vector<TiledEntityCreator::EntityRef> TiledEntityCreator::createTiles(const
     const double th = m::number(m::get(map, "tileheight"));
     if (width > 0 && height > 0) cells.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int row = 0; row < height; ++row) {
+        runtime::pulse();
         for (int column = 0; column < width; ++column) {
             EntityRef cell = Entity::construct(Value(), nullptr, true);
             cell->poolable = true;
@@ -125,6 +127,7 @@ std::vector<TiledEntityCreator::EntityRef> TiledEntityCreator::createTileGraphic
     if (!data) return created;
     const double alpha = m::number(m::get(layer, "opacity"));
     for (int row = 0; row < lh; ++row) {
+        runtime::pulse();
         for (int column = 0; column < lw; ++column) {
             const Value g = data->get(lw * row + column);
             const double gid = m::number(g);
