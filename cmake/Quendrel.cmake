@@ -1,9 +1,17 @@
-# quendrel_library(name SOURCES ... DEPS ...): one static library per subsystem.
+# quendrel_library(name SOURCES ... DEPS ...): one static library per folder. A folder without
+# sources yet (or one that only gathers others) is an interface library: its place in the link
+# graph, ready for its first class.
 function(quendrel_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(ARG_SOURCES)
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
 endfunction()
 
 # quendrel_test(name SOURCES ... DEPS ...): one GoogleTest binary per subsystem, run by CTest

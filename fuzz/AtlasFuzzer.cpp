@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "engine/rendering/Image.h"
-#include "engine/rendering/SparrowTilesheet.h"
+#include "engine/rendering/gpu/Image.h"
+#include "engine/rendering/sprites/SparrowTilesheet.h"
 #include "runtime/Reflect.h"
 
 using namespace tarnwick::engine::rendering;

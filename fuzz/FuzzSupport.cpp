@@ -4,7 +4,7 @@
 #include <fstream>
 #include <memory>
 
-#include "engine/rendering/RenderingContext.h"
+#include "engine/rendering/gpu/RenderingContext.h"
 #include "platform/Application.h"
 #include "runtime/Assets.h"
 #include "runtime/Trace.h"

@@ -9,9 +9,9 @@
 #include "ecs/core/Entity.h"
 #include "engine/core/CoreClasses.h"
 #include "engine/core/TransformComponent.h"
-#include "engine/rendering/FontText.h"
-#include "engine/rendering/PixelTextComponent.h"
-#include "engine/rendering/PixelTextSystem.h"
+#include "engine/rendering/text/FontText.h"
+#include "engine/rendering/text/PixelTextComponent.h"
+#include "engine/rendering/text/PixelTextSystem.h"
 #include "runtime/Assets.h"
 #include "support/TestServices.h"
 

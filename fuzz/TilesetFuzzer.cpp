@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "engine/rendering/SpritesheetManager.h"
+#include "engine/rendering/sprites/SpritesheetManager.h"
 #include "runtime/Json.h"
 #include "support/TestServices.h"
 

@@ -1,98 +1,308 @@
 #!/usr/bin/env python3
-"""Fails when a quoted #include in src/ (or app/) runs against the layer table below.
+"""Fails when a quoted #include runs against the layer table below.
 
-A folder may include its own files and the folders on its line, nothing else. A file belongs
-to the longest folder of the table its path starts with; an include is resolved beside the
-including file first, then under src/.
+Each folder of src/ (and app/) lists the folders it may include besides its own, so a new edge
+is a one-line change of this table, reviewed with the code that needs it. A test or benchmark
+folder may include the folders it exercises, what those may include, tests/support and the
+test folders it names. A file belongs to the longest folder of the tables its path starts with.
+An include is resolved beside the including file, then under src/, tests/ and bench/, then as a
+file of a test or benchmark folder (their targets put those folders on the include path); one
+found nowhere is a library header and not checked. The table must hold no cycle, every folder
+it names must exist, and the layer table in docs/architecture.md must be this one.
 
-Usage: scripts/check-layers.py [repository root]
+Usage: scripts/check-layers.py [--edges | --markdown] [repository root]
+  --edges     prints, per folder, the folders its includes reach (a * marks a refused one)
+  --markdown  prints the tables as docs/architecture.md shows them
 """
 import os
 import re
 import sys
 
-# folder: the folders it may include (besides itself).
-BASE = ["runtime", "geom"]
-SIDE = ["platform", "script", "util", "ecs"]
-TABLE = {
+# Every engine subsystem below the shell, with the libraries under them: what the game's own
+# folders may use. A new engine subsystem joins this list.
+ENGINE = [
+    "geom", "runtime", "platform", "script", "util", "ecs", "engine/services", "engine/core",
+    "engine/rendering/gpu", "engine/rendering/sprites", "engine/rendering/cameras", "engine/rendering/layers",
+    "engine/rendering/text", "engine/audio", "engine/physics", "engine/movement", "engine/tiled", "engine/control",
+    "engine/ai", "engine/steering", "engine/navigation", "engine/spriter/scml", "engine/spriter",
+]
+
+# folder: the folders it may include besides itself, lowest folders first.
+LAYERS = {
     "geom": [],
     "runtime": ["geom"],
-    "platform": BASE,
-    "script": BASE,
-    "util": BASE,
-    "ecs": BASE,
-    "engine/services": BASE,
+    "platform": ["runtime"],
+    "script": ["runtime"],
+    "util": ["geom", "runtime"],
+    "ecs": ["runtime"],
+    # The shell's services as the systems see them (they forward-declare everything else).
+    "engine/services": ["runtime"],
+    "engine/core": ["geom", "runtime", "ecs", "engine/services"],
+    "engine/rendering/gpu": ["geom", "runtime", "platform", "util", "ecs"],
+    "engine/rendering/sprites": ["runtime", "util", "ecs", "engine/core", "engine/rendering/gpu"],
+    "engine/rendering/cameras": ["geom", "runtime", "util", "ecs", "engine/services", "engine/core", "engine/rendering/gpu"],
+    "engine/rendering/layers": ["geom", "runtime", "util", "ecs", "engine/services", "engine/core", "engine/rendering/gpu", "engine/rendering/sprites", "engine/rendering/cameras"],
+    "engine/rendering/text": ["geom", "runtime", "platform", "util", "ecs", "engine/services", "engine/core", "engine/rendering/gpu", "engine/rendering/sprites", "engine/rendering/cameras"],
+    "engine/audio": ["runtime", "platform", "ecs", "engine/services", "engine/core"],
+    "engine/physics": ["geom", "runtime", "ecs", "engine/services", "engine/core", "engine/rendering/cameras"],
+    "engine/movement": ["geom", "runtime", "ecs", "engine/services", "engine/core", "engine/rendering/cameras"],
+    "engine/tiled": ["geom", "runtime", "script", "ecs", "engine/services", "engine/core", "engine/rendering/sprites", "engine/physics"],
+    "engine/control": ["geom", "runtime", "platform", "ecs", "engine/services", "engine/core", "engine/rendering/sprites", "engine/rendering/cameras", "engine/rendering/layers", "engine/physics"],
+    "engine/ai": ["geom", "runtime", "script", "ecs", "engine/services", "engine/core", "engine/audio"],
+    "engine/steering": ["geom", "runtime", "util", "ecs", "engine/core", "engine/physics", "engine/ai"],
+    "engine/navigation": ["geom", "runtime", "util", "ecs", "engine/core", "engine/physics", "engine/ai", "engine/steering"],
+    # The SCML document, reader and player: no engine in it, so it is tested on its own.
+    "engine/spriter/scml": ["runtime"],
+    "engine/spriter": ["runtime", "ecs", "engine/services", "engine/core", "engine/rendering/gpu", "engine/rendering/sprites", "engine/spriter/scml"],
+    # The shell: Game, the scene base, settings and save files, the definition loader.
+    "engine": ["runtime", "platform", "script", "util", "ecs", "engine/services", "engine/core", "engine/rendering/gpu", "engine/rendering/sprites", "engine/rendering/cameras", "engine/rendering/layers", "engine/rendering/text", "engine/audio", "engine/physics", "engine/movement", "engine/tiled", "engine/control", "engine/ai", "engine/steering", "engine/navigation", "engine/spriter"],
+    # The game (package vesker) and the engine's share of it. These folders use the engine's
+    # subsystems and reach the shell through engine/services (the main class through its
+    # GameState); the edges between them are written out. SEAMS lists where the game reaches
+    # up and how that is resolved.
+    "heist/components": ENGINE,  # the game's data components
+    # Sight relays, fog of war and the gameplay rules; the rules read the data components.
+    "engine/game": ENGINE + ["heist/components"],
+    "heist/navigation": ENGINE + ["heist/components", "engine/game"],  # doors
+    "heist/tables": ENGINE + ["heist/components", "engine/game", "heist/navigation"],
+    "heist/ai": ENGINE + ["heist/navigation", "heist/tables"],  # the waypoint graph builder
+    "heist/control": ENGINE + ["heist/components", "heist/navigation", "heist/tables"],  # player commands
+    "heist/game": ENGINE + ["heist/components", "engine/game", "heist/control"],  # NPC reactions
+    # Heist mechanics, crew and progression, in-heist presentation.
+    "heist/systems": ENGINE + ["heist/components", "engine/game", "heist/navigation", "heist/tables", "heist/control", "heist/game"],
+    "heist/ui": ENGINE + ["heist/components", "engine/game", "heist/tables", "heist/control", "heist/game", "heist/systems"],
+    "heist/scenes": ENGINE + ["engine", "heist/components", "engine/game", "heist/navigation", "heist/tables", "heist/ai", "heist/control", "heist/game", "heist/systems", "heist/ui"],
+    # The main class, its crash reporter, the store-client and analytics wrappers.
+    "heist": ENGINE + ["engine", "heist/components", "engine/game", "heist/navigation", "heist/tables", "heist/ai", "heist/control", "heist/game", "heist/systems", "heist/ui", "heist/scenes"],
+    "app": ["platform", "engine", "heist"],
 }
-# Each of these may include everything listed before it, and the folders above.
-ORDERED = [
-    "engine/core",
-    "engine/rendering",
-    "engine/audio",
-    "engine/physics",
-    "engine/movement",
-    "engine/tiled",
-    "engine/control",
-    "engine/ai",
-    "engine/steering",
-    "engine/navigation",
-    "engine",
-    "heist",
-    "app",
+
+# Where the game reaches a folder above it, and the seam that keeps the include pointing down:
+# (folder, folder above, what it needs, how).
+SEAMS = [
+    ("engine/game, heist/systems, heist/ui, heist/scenes", "heist",
+     "the main class's demo flag and playlist, unlocks, completed objectives, seasonal switch and cinematics table",
+     "`GameState` (engine/services), which the main class implements, found through `GameServices::get_gameState`"),
+    ("heist/systems, heist/game", "heist/ui",
+     "the HUD's `hideLayers`, `showLayers` and `getawayClicked`",
+     "the HUD-control interface, found through `GameServices`"),
+    ("engine/game", "heist/systems",
+     "the damage rules drop a knocked-out character's items (`InventorySystem.dropAllItems`)",
+     "an item-dropping interface declared in engine/game, implemented by the inventory system, found among the engine's systems"),
+    ("engine/game, heist/control", "heist/systems",
+     "the cinematic player's pause and music (`PauseSystem`, `MusicDirectorSystem.playTargetMusic`); the command system's pause signals",
+     "pause and music interfaces declared in engine/game, implemented by those systems, found among the engine's systems"),
+    ("engine/game", "heist/game, heist/control",
+     "the damage rules read a witness's suspicion level; the indicators show the targets of the crew's offered actions",
+     "interfaces declared in engine/game, implemented by the suspicion and command systems"),
+    ("heist/systems", "heist/scenes",
+     "the alarm's tutorial check (the current scene is `TutorialJailScene`)",
+     "a tutorial-level interface declared in heist/systems, implemented by that scene, asked of the current scene"),
+    ("heist/navigation", "heist/control, heist/systems",
+     "door spawning hands the door's order data to its gate, door costs test for commanded characters, lock steps run timed special actions",
+     "interfaces declared in heist/navigation, implemented by the command and special-action systems"),
+    ("heist/control", "heist/systems",
+     "the command system tests for the weapon-use plan node; direct control fires the equipped weapon",
+     "a weapon interface declared in heist/control, implemented by the weapon system"),
+    ("heist/game", "heist/systems",
+     "the scene exits save the crew and the save file",
+     "a save interface declared in heist/game, implemented by the save and crew systems"),
+    ("heist/components", "engine/game",
+     "the weapon's default damage type is the rules' `DamageType.base`",
+     "an exception in this table for the one header that declares `DamageType`, when the weapon component comes"),
 ]
-for i, folder in enumerate(ORDERED):
-    TABLE[folder] = BASE + SIDE + ["engine/services"] + ORDERED[:i]
+
+# Test and benchmark folder: the folders it exercises (and the test folders it uses).
+TESTS = {
+    "tests/support": ["ecs", "engine/services", "engine/audio"],
+    "tests/geom": ["geom"],
+    "tests/runtime": ["runtime"],
+    "tests/platform": ["platform"],
+    "tests/script": ["script", "engine"],
+    "tests/util": ["util", "engine/core"],
+    "tests/ecs": ["ecs"],
+    "tests/engine_core": ["engine/core", "engine"],
+    "tests/rendering": ["engine/rendering/layers", "engine/rendering/text"],
+    "tests/physics": ["engine/physics", "engine/movement"],
+    "tests/tiled": ["engine/tiled", "engine/rendering/layers", "tests/rendering"],
+    # The clickable's class name is checked against the one the scroll views look for.
+    "tests/control": ["engine/control", "engine/rendering/text", "tests/platform", "tests/rendering"],
+    "tests/audio": ["engine/audio"],
+    "tests/ai": ["engine/ai"],
+    "tests/steering": ["engine/steering", "tests/physics"],
+    "tests/navigation": ["engine/navigation", "heist/ai", "heist/scenes"],
+    "tests/spriter/scml": ["engine/spriter/scml"],
+    "tests/spriter": ["engine/spriter", "engine", "tests/rendering"],
+    "tests/app": ["heist", "tests/platform", "tests/rendering"],
+    "tests/registry": ["heist"],
+    "bench/util": ["util", "engine/core"],
+    "bench/runtime": ["runtime", "ecs"],
+    "bench/script": ["script", "engine"],
+    "bench/ecs": ["ecs", "engine/core"],
+    "bench/rendering": ["engine/rendering/layers", "engine/rendering/text", "tests/rendering"],
+    "bench/audio": ["engine/audio"],
+    "bench/physics": ["engine/physics"],
+    "bench/tiled": ["engine/tiled"],
+    "bench/ai": ["engine/ai"],
+    "bench/steering": ["engine/steering"],
+    "bench/navigation": ["engine/navigation", "heist/ai"],
+    "bench/spriter": ["engine/spriter", "engine/rendering/gpu"],
+    "bench/scene": ["engine", "heist/ai", "tests/app"],
+}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SOURCES = (".h", ".hpp", ".cpp", ".cc", ".inl")
+DOCS = "docs/architecture.md"
+DOCS_START = "<!-- layer table: scripts/check-layers.py --markdown -->"
+DOCS_END = "<!-- end of layer table -->"
+
+
+def allowed_for(folder):
+    """The folders `folder` may include, besides itself."""
+    if folder in LAYERS:
+        return set(LAYERS[folder])
+    allowed = {"tests/support"}
+    for area in TESTS[folder]:
+        allowed.add(area)
+        allowed.update(LAYERS.get(area, []))
+    return allowed
 
 
 def folder_of(path):
-    """The table folder holding `path` (relative to src/), or None."""
+    """The table folder holding `path` (relative to src/ for sources), or None."""
     best = None
-    for folder in TABLE:
-        if path == folder or path.startswith(folder + "/"):
-            if best is None or len(folder) > len(best):
-                best = folder
+    for folder in list(LAYERS) + list(TESTS):
+        if (path == folder or path.startswith(folder + "/")) and (best is None or len(folder) > len(best)):
+            best = folder
     return best
 
 
-def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
-    src = os.path.join(root, "src")
-    problems = []
-    trees = [(src, ""), (os.path.join(root, "app"), "app/")]
-    for tree, prefix in trees:
-        for dirpath, _, files in os.walk(tree):
+def table_path(root, path):
+    """`path` as the tables name it: relative to src/ under src/, else to the root."""
+    rel = os.path.relpath(path, root).replace(os.sep, "/")
+    return rel[len("src/"):] if rel.startswith("src/") else rel
+
+
+def resolve(root, dirpath, target):
+    """The file a quoted include names, or None for a library header."""
+    bases = [dirpath] + [os.path.join(root, top) for top in ("src", "tests", "bench")]
+    bases += [os.path.join(root, folder) for folder in TESTS]
+    for base in bases:
+        candidate = os.path.normpath(os.path.join(base, target))
+        if os.path.isfile(candidate):
+            return candidate
+    return None
+
+
+def includes(root):
+    """(file, line number, include text, its folder, the included file's folder) of every quoted
+    include, the file relative to the root."""
+    for top in ("src", "app", "tests", "bench"):
+        for dirpath, dirs, files in os.walk(os.path.join(root, top)):
+            dirs.sort()
             for name in sorted(files):
                 if not name.endswith(SOURCES):
                     continue
                 path = os.path.join(dirpath, name)
-                rel = prefix + os.path.relpath(path, tree).replace(os.sep, "/")
-                own = folder_of(rel)
-                if own is None:
-                    problems.append(f"{rel}: its folder is not in the layer table of scripts/check-layers.py")
-                    continue
+                rel = os.path.relpath(path, root).replace(os.sep, "/")
+                own = folder_of(table_path(root, path))
                 with open(path, encoding="utf-8", errors="replace") as f:
                     for number, line in enumerate(f, 1):
                         m = INCLUDE.match(line)
-                        if not m:
-                            continue
-                        target = m.group(1)
-                        beside = os.path.normpath(os.path.join(dirpath, target))
-                        if os.path.exists(beside) and os.path.commonpath([beside, src]) == src:
-                            target_rel = os.path.relpath(beside, src).replace(os.sep, "/")
-                        elif os.path.exists(beside):
-                            target_rel = rel.rsplit("/", 1)[0] + "/" + target  # beside a file outside src/
-                        else:
-                            target_rel = target
-                        other = folder_of(target_rel)
-                        if other is None or other == own or other in TABLE[own]:
-                            continue  # not ours (a library header), or allowed
-                        problems.append(f"{rel}:{number}: {own} may not include {target} ({other})")
-    for p in problems:
+                        target = m and resolve(root, dirpath, m.group(1))
+                        if target:
+                            yield rel, number, m.group(1), own, folder_of(table_path(root, target))
+
+
+def table_problems(root):
+    """Names the table uses that it does not define, folders missing on disk, and cycles."""
+    problems = []
+    for folder, edges in list(LAYERS.items()) + list(TESTS.items()):
+        for other in edges:
+            if other not in LAYERS and other not in TESTS:
+                problems.append(f"scripts/check-layers.py: {folder} lists {other}, which is no folder of the table")
+        on_disk = os.path.join(root, folder if folder in TESTS or folder == "app" else os.path.join("src", folder))
+        if not os.path.isdir(on_disk):
+            problems.append(f"scripts/check-layers.py: the folder {folder} of the table does not exist")
+    state = {}
+
+    def visit(folder, path):
+        state[folder] = "open"
+        for other in LAYERS.get(folder, []):
+            if state.get(other) == "open":
+                cycle = path[path.index(other):] + [other]
+                problems.append("scripts/check-layers.py: the layer table has a cycle: " + " -> ".join(cycle))
+            elif other in LAYERS and other not in state:
+                visit(other, path + [other])
+        state[folder] = "done"
+
+    for folder in LAYERS:
+        if folder not in state:
+            visit(folder, [folder])
+    return problems
+
+
+def markdown():
+    """The tables as docs/architecture.md shows them."""
+    order = {folder: i for i, folder in enumerate(list(LAYERS) + list(TESTS))}
+
+    def cell(folders):
+        return ", ".join(f"`{n}`" for n in sorted(set(folders), key=order.get)) or "nothing"
+
+    def layer_cell(edges):
+        if not set(ENGINE) <= set(edges):
+            return cell(edges)
+        rest = [e for e in edges if e not in ENGINE]
+        return "the engine" + (", " + cell(rest) if rest else "")
+
+    lines = [DOCS_START, "| folder | may include |", "| --- | --- |"]
+    lines += [f"| `{folder}` | {layer_cell(edges)} |" for folder, edges in LAYERS.items()]
+    lines += ["", "The engine: " + cell(ENGINE) + ".", "",
+              "| test or benchmark folder | exercises (it may include these, what they may include, `tests/support`) |",
+              "| --- | --- |"]
+    lines += [f"| `{folder}` | {cell(areas)} |" for folder, areas in TESTS.items()]
+    lines += ["", "| from | up to | for | resolved by |", "| --- | --- | --- | --- |"]
+    lines += [f"| {low} | {high} | {what} | {how} |" for low, high, what, how in SEAMS]
+    return "\n".join(lines + [DOCS_END])
+
+
+def docs_problem(root):
+    with open(os.path.join(root, DOCS), encoding="utf-8") as f:
+        text = f.read()
+    start, end = text.find(DOCS_START), text.find(DOCS_END)
+    if start < 0 or end < 0 or text[start:end + len(DOCS_END)] != markdown():
+        return [f"{DOCS}: its layer table is not the one of scripts/check-layers.py; "
+                "put in the output of scripts/check-layers.py --markdown"]
+    return []
+
+
+def main():
+    args = sys.argv[1:]
+    mode = args.pop(0) if args and args[0].startswith("--") else None
+    root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), ".."))
+    if mode == "--markdown":
+        print(markdown())
+        return 0
+    problems = [] if mode == "--edges" else table_problems(root) + docs_problem(root)
+    used = {}
+    for rel, number, target, own, other in includes(root):
+        if own is None:
+            problems.append(f"{rel}: its folder is not in the layer table of scripts/check-layers.py")
+        elif other is not None and other != own:
+            refused = other not in allowed_for(own)
+            edges = used.setdefault(own, {})
+            edges[other] = edges.get(other, False) or refused
+            if refused and mode is None:
+                problems.append(f"{rel}:{number}: {own} may not include {target} ({other} is not on its line "
+                                "of the layer table in scripts/check-layers.py)")
+    if mode == "--edges":
+        for own in sorted(used):
+            print(own + ": " + ", ".join(o + ("*" if r else "") for o, r in sorted(used[own].items())))
+        return 0
+    for p in sorted(set(problems), key=problems.index):
         print(p, file=sys.stderr)
     if problems:
-        print(f"check-layers: {len(problems)} include(s) against the layer table", file=sys.stderr)
+        print(f"check-layers: {len(problems)} problem(s) with the layer table", file=sys.stderr)
         return 1
     return 0
 

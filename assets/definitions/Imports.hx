@@ -1,7 +1,7 @@
 package definitions;
 
 // The classes and enumerations every definition file may name by their short names.
-// An import of a name the registry does not know is ignored.
+// An import of a name the registry does not know is traced and binds nothing.
 import tarnwick.engine.Component;
 import tarnwick.engine.Game;
 import tarnwick.engine.Scene;

@@ -1,9 +1,12 @@
 // The planner's costs: A* from corner to corner of a square grid of waypoints (4-connected,
-// two-way arcs), and one planner update of 40 patrolling AI entities on a 20 × 20 grid.
+// two-way arcs), one planner update of 40 patrolling AI entities on a 20 × 20 grid, and a
+// condition answered through the planner kit against one written by hand.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "ecs/Ecs.h"
-#include "engine/ai/AISystem.h"
+#include "engine/ai/PlannerKit.h"
 #include "runtime/Random.h"
 
 namespace {
@@ -99,6 +102,54 @@ void BM_PlannerUpdate40(benchmark::State& state) {
 }
 BENCHMARK(BM_PlannerUpdate40)->Unit(benchmark::kMicrosecond);
 
+// A condition with params {name, global} answered through the planner kit (a params record
+// read per call, the link checked) beside the same condition reading its two keys by hand
+// (the floor). Reports ns per call, the floor's and their ratio.
+struct FlagAsked {
+    std::string name;
+    bool global = false;
+    QUENDREL_PARAMS(name, global)
+};
+class FlagSystem : public ecs::core::System {
+    QUENDREL_CLASS(FlagSystem)
+public:
+    bool kitFlag(const FlagAsked& p, Entity*) { return p.global || p.name.size() == 5; }
+    PlannerLink planner;
+};
+
+double nsPerCall(const ConditionHandler& condition, const Value& params, int calls) {
+    const auto start = std::chrono::steady_clock::now();
+    int yes = 0;
+    for (int i = 0; i < calls; ++i) yes += condition(params, nullptr);
+    benchmark::DoNotOptimize(yes);
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / calls;
+}
+
+void BM_ConditionThroughTheKit(benchmark::State& state) {
+    Grid grid(2);
+    auto flags = runtime::make<FlagSystem>();
+    flags->planner.bind(*grid.ai, *flags).condition("kitFlag", &FlagSystem::kitFlag);
+    grid.ai->registerConditionHandler("handFlag", [](const Value& p, Entity*) {
+        return runtime::content::truthy(runtime::content::get(p, "global")) ||
+               runtime::content::text(runtime::content::get(p, "name")).size() == 5;
+    });
+    auto params = runtime::newRecord();
+    params->set("name", "alarm");
+    params->set("global", false);
+    const Value p(params);
+    const ConditionHandler& kit = grid.ai->conditionCallbacks.at("kitFlag");
+    const ConditionHandler& hand = grid.ai->conditionCallbacks.at("handFlag");
+    for (auto _ : state) benchmark::DoNotOptimize(kit(p, nullptr));
+    const double kitNs = nsPerCall(kit, p, 200000), floorNs = nsPerCall(hand, p, 200000);
+    state.counters["ns_per_call"] = kitNs;
+    state.counters["floor_ns_per_call"] = floorNs;
+    state.counters["ratio"] = kitNs / floorNs;
+}
+BENCHMARK(BM_ConditionThroughTheKit)->Unit(benchmark::kNanosecond);
+
 }  // namespace
+
+QUENDREL_DEFINE_CLASS(FlagSystem, "bench.FlagSystem", &ecs::core::System::staticClass(),
+                      [](runtime::ClassBuilder<FlagSystem>&) {})
 
 BENCHMARK_MAIN();

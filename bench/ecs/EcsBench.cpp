@@ -1,6 +1,7 @@
 // The framework's hot paths against a plain std::vector loop doing the same work (the floor).
 // Each benchmark reports `ns_per_entity` (per entity, listener or child, per frame or
-// operation), `floor_ns_per_entity` and `ratio` (framework time over floor time). The churn
+// operation), `floor_ns_per_entity` and `ratio` (framework time over floor time), the two
+// run round by round in one loop (bench/Interleaved.h). The churn
 // and build benchmarks also count heap allocations (`allocs_per_entity`, `bytes_per_entity`)
 // through a counting global operator new.
 #include <benchmark/benchmark.h>
@@ -8,12 +9,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 #include <new>
 #include <functional>
 #include <map>
 #include <vector>
 
+#include "Interleaved.h"
 #include "ecs/Ecs.h"
 #include "engine/core/CoreClasses.h"
 #include "engine/core/TransformComponent.h"
@@ -46,6 +47,8 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
+constexpr char kPackage[] = "bench";  // the package of the classes and nodes below
+
 class Position : public Component {
     QUENDREL_CLASS(Position)
 public:
@@ -65,22 +68,12 @@ public:
 struct MoveNode : ecs::core::Node {
     Position* position = nullptr;
     Velocity* velocity = nullptr;
-    static const ecs::core::NodeClass& nodeClass() {
-        static const auto cls = ecs::core::NodeClass::make<MoveNode>(
-            "bench.MoveNode", {ecs::core::NodeClass::field<&MoveNode::position>("position"),
-                               ecs::core::NodeClass::field<&MoveNode::velocity>("velocity")});
-        return cls;
-    }
+    static const ecs::core::NodeClass& nodeClass();
 };
 struct HealthNode : ecs::core::Node {
     Health* health = nullptr;
     Position* position = nullptr;
-    static const ecs::core::NodeClass& nodeClass() {
-        static const auto cls = ecs::core::NodeClass::make<HealthNode>(
-            "bench.HealthNode", {ecs::core::NodeClass::field<&HealthNode::health>("health"),
-                                 ecs::core::NodeClass::field<&HealthNode::position>("position")});
-        return cls;
-    }
+    static const ecs::core::NodeClass& nodeClass();
 };
 
 class MoveSystem final : public ecs::tools::ListIteratingSystemOf<MoveNode, MoveSystem> {
@@ -104,53 +97,26 @@ public:
 
 }  // namespace
 
-QUENDREL_DEFINE_CLASS(Position, "bench.Position", &Component::staticClass(),
-                      [](runtime::ClassBuilder<Position>&) {})
-QUENDREL_DEFINE_CLASS(Velocity, "bench.Velocity", &Component::staticClass(),
-                      [](runtime::ClassBuilder<Velocity>&) {})
-QUENDREL_DEFINE_CLASS(Health, "bench.Health", &Component::staticClass(),
-                      [](runtime::ClassBuilder<Health>&) {})
-QUENDREL_DEFINE_CLASS(MoveSystem, "bench.MoveSystem", &ecs::tools::ListIteratingSystem::staticClass(),
+QUENDREL_DEFINE_CLASS(Position, &Component::staticClass(), [](runtime::ClassBuilder<Position>&) {})
+QUENDREL_DEFINE_CLASS(Velocity, &Component::staticClass(), [](runtime::ClassBuilder<Velocity>&) {})
+QUENDREL_DEFINE_CLASS(Health, &Component::staticClass(), [](runtime::ClassBuilder<Health>&) {})
+QUENDREL_DEFINE_CLASS(MoveSystem, &ecs::tools::ListIteratingSystem::staticClass(),
                       [](runtime::ClassBuilder<MoveSystem>&) {})
-QUENDREL_DEFINE_CLASS(VirtualMoveSystem, "bench.VirtualMoveSystem", &ecs::tools::ListIteratingSystem::staticClass(),
+QUENDREL_DEFINE_CLASS(VirtualMoveSystem, &ecs::tools::ListIteratingSystem::staticClass(),
                       [](runtime::ClassBuilder<VirtualMoveSystem>&) {})
+QUENDREL_DEFINE_NODE(MoveNode, position, velocity)
+QUENDREL_DEFINE_NODE(HealthNode, health, position)
 
 namespace {
 
-// The thread's CPU time: the machine may be shared, and time spent descheduled is no one's.
-struct Clock {
-    using duration = std::chrono::nanoseconds;
-    using time_point = std::chrono::time_point<Clock, duration>;
-    static time_point now() noexcept {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return time_point(duration(static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec));
-    }
-};
-
-// Nanoseconds per call of `work`, measured over at least 50 ms; `work` does `items` items.
-double nsPerItem(const std::function<void()>& work, double items) {
-    work();  // warm up
-    long calls = 0;
-    const auto start = Clock::now();
-    auto elapsed = Clock::duration::zero();
-    while (elapsed < std::chrono::milliseconds(50)) {
-        work();
-        ++calls;
-        elapsed = Clock::now() - start;
-    }
-    return std::chrono::duration<double, std::nano>(elapsed).count() / static_cast<double>(calls) / items;
-}
-
-// Runs the benchmark loop over `step` and sets the three counters.
-void measure(benchmark::State& state, double items, const std::function<void()>& step, double floorNs) {
-    const auto start = Clock::now();
-    for (auto _ : state) step();
-    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
-                      static_cast<double>(state.iterations()) / items;
-    state.counters["ns_per_entity"] = ns;
-    state.counters["floor_ns_per_entity"] = floorNs;
-    state.counters["ratio"] = ns / floorNs;
+// Runs the benchmark loop, the framework's `step` and the floor's round by round (in the
+// thread's CPU time: the machine may be shared), and sets the counters.
+// Answers how many times `step` ran.
+long measure(benchmark::State& state, double items, const std::function<void()>& step,
+             const std::function<void()>& floor) {
+    step();  // warm up
+    floor();
+    return bench::interleave<bench::ThreadClock>(state, items, step, floor, "ns_per_entity", "floor").calls;
 }
 
 void addMover(Engine& engine, bool withHealth) {
@@ -179,17 +145,14 @@ void BM_ListIteratingFrame(benchmark::State& state) {
         double x = 0, y = 0, dx = 1, dy = 2;
     };
     std::vector<Plain> plain(static_cast<std::size_t>(n));
-    const double floorNs = nsPerItem(
-        [&] {
-            for (Plain& p : plain) {
-                p.x += p.dx * 0.016;
-                p.y += p.dy * 0.016;
-            }
-            benchmark::DoNotOptimize(plain.data());
-        },
-        n);
-    measure(
-        state, n, [&] { engine->update(0.016); }, floorNs);
+    auto floor = [&] {
+        for (Plain& p : plain) {
+            p.x += p.dx * 0.016;
+            p.y += p.dy * 0.016;
+        }
+        benchmark::DoNotOptimize(plain.data());
+    };
+    measure(state, n, [&] { engine->update(0.016); }, floor);
 }
 // Arguments: entities, a third component, a virtual updateNode.
 BENCHMARK(BM_ListIteratingFrame)
@@ -220,19 +183,17 @@ void BM_EntityChurn(benchmark::State& state) {
     plain.reserve(batch);
     std::vector<Plain*> moving, healthy;
     moving.reserve(batch), healthy.reserve(batch);
-    const double floorNs = nsPerItem(
-        [&] {
-            for (int i = 0; i < batch; ++i) {
-                plain.push_back({0, 0, 1, 2, 10});
-                moving.push_back(&plain.back());
-            }
-            for (Plain& p : plain) healthy.push_back(&p);
-            moving.clear();
-            healthy.clear();
-            plain.clear();
-            benchmark::DoNotOptimize(plain.data());
-        },
-        batch);
+    auto floor = [&] {
+        for (int i = 0; i < batch; ++i) {
+            plain.push_back({0, 0, 1, 2, 10});
+            moving.push_back(&plain.back());
+        }
+        for (Plain& p : plain) healthy.push_back(&p);
+        moving.clear();
+        healthy.clear();
+        plain.clear();
+        benchmark::DoNotOptimize(plain.data());
+    };
     auto churn = [&] {
             for (int i = 0; i < batch; ++i) {
                 auto e = Entity::construct();
@@ -249,8 +210,7 @@ void BM_EntityChurn(benchmark::State& state) {
     };
     churn();  // warm-up: pools and tables grow to what a batch needs
     const long allocsBefore = allocations, bytesBefore = allocatedBytes;
-    measure(state, batch, churn, floorNs);
-    const double entities = static_cast<double>(state.iterations()) * batch;
+    const double entities = static_cast<double>(measure(state, batch, churn, floor)) * batch;
     state.counters["allocs_per_entity"] = static_cast<double>(allocations - allocsBefore) / entities;
     state.counters["bytes_per_entity"] = static_cast<double>(allocatedBytes - bytesBefore) / entities;
 }
@@ -298,14 +258,11 @@ void BM_Dispatch10(benchmark::State& state) {
     for (Listener& l : listeners) plain.push_back(&l);
     void (Listener::*method)(int) = &Listener::on;
     benchmark::DoNotOptimize(method);
-    const double floorNs = nsPerItem(
-        [&] {
-            for (Listener* l : plain) (l->*method)(1);
-            benchmark::DoNotOptimize(plain.data());
-        },
-        10);
-    measure(
-        state, 10, [&] { signal.dispatch(1); }, floorNs);
+    auto floor = [&] {
+        for (Listener* l : plain) (l->*method)(1);
+        benchmark::DoNotOptimize(plain.data());
+    };
+    measure(state, 10, [&] { signal.dispatch(1); }, floor);
     benchmark::DoNotOptimize(listeners[0].sum);
 }
 BENCHMARK(BM_Dispatch10);
@@ -334,19 +291,17 @@ void BM_GlobalReadsAfterParentMoves(benchmark::State& state) {
     std::vector<Plain> plain(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) plain[static_cast<std::size_t>(i)] = {double(i), 1, 0, 0};
     double px = 0;
-    const double floorNs = nsPerItem(
-        [&] {
-            px += 0.01;
-            const double cs = std::cos(0.3) * 2, sn = std::sin(0.3) * 2;
-            const geom::Mat23 m{cs, -sn, sn, cs, px, 0};
-            for (Plain& p : plain) {
-                const geom::Mat23 g = geom::Mat23(1, 0, 0, 1, p.lx, p.ly).concat(m);
-                p.gx = g.tx;
-                p.gy = g.ty;
-            }
-            benchmark::DoNotOptimize(plain.data());
-        },
-        n);
+    auto floor = [&] {
+        px += 0.01;
+        const double cs = std::cos(0.3) * 2, sn = std::sin(0.3) * 2;
+        const geom::Mat23 m{cs, -sn, sn, cs, px, 0};
+        for (Plain& p : plain) {
+            const geom::Mat23 g = geom::Mat23(1, 0, 0, 1, p.lx, p.ly).concat(m);
+            p.gx = g.tx;
+            p.gy = g.ty;
+        }
+        benchmark::DoNotOptimize(plain.data());
+    };
     double sum = 0;
     measure(
         state, n,
@@ -354,7 +309,7 @@ void BM_GlobalReadsAfterParentMoves(benchmark::State& state) {
             parentTransform->translateWithValues(0.01, 0);
             for (TransformComponent* t : children) sum += t->get_position().x;
         },
-        floorNs);
+        floor);
     benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(BM_GlobalReadsAfterParentMoves)->Arg(1'000)->Arg(10'000);

@@ -7,9 +7,9 @@
 #include "engine/ai/AISystem.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/physics/ColliderComponent.h"
-#include "engine/physics/CollisionCategories.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
+#include "heist/tables/CollisionCategories.h"
 #include "support/TestServices.h"
 #include "support/Values.h"
 
@@ -21,7 +21,7 @@ using runtime::Value;
 using tarnwick::engine::Component;
 using test_support::ints;
 using test_support::record;
-namespace cc = tarnwick::engine::physics::categories;
+namespace cc = vesker::categories;
 
 struct BenchLevel {
     BenchLevel() { game.layers = test_support::physicsLayers({{0, "world"}}); }

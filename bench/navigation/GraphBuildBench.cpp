@@ -25,7 +25,7 @@
 #include "engine/navigation/NavigationNodes.h"
 #include "engine/navigation/PathFollowerComponent.h"
 #include "engine/navigation/PathFollowerSystem.h"
-#include "engine/rendering/SpriteComponent.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/steering/SteeringClasses.h"
 #include "engine/steering/SteeringComponent.h"
 #include "engine/steering/SteeringSystem.h"

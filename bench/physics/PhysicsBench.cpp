@@ -1,7 +1,8 @@
 // The physics system's hot paths against the same work in plain Box2D with no facade (the
 // floor): one step of 500 dynamic bodies among 300 static walls with the contact lists kept,
 // 10,000 ray casts, 1,000 circle queries. Each benchmark reports `ns_per_op`,
-// `floor_ns_per_op` and `ratio` (facade time over floor time).
+// `floor_ns_per_op` and `ratio` (facade time over floor time); the step runs both worlds in
+// lockstep, the queries take turns with the floor round by round (bench/Interleaved.h).
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -9,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "Interleaved.h"
 #include "ecs/Ecs.h"
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
@@ -136,13 +138,6 @@ Vec2 rayPoint(int i, int salt) {
     return {t * kArea, (1 - t) * kArea * ((i + salt) % 3) / 2.0};
 }
 
-double nsPer(const std::function<void()>& work, int repeats, double items) {
-    work();  // warm up
-    const auto start = Clock::now();
-    for (int r = 0; r < repeats; ++r) work();
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / repeats / items;
-}
-
 void report(benchmark::State& state, double ns, double floorNs) {
     state.counters["ns_per_op"] = ns;
     state.counters["floor_ns_per_op"] = floorNs;
@@ -177,27 +172,22 @@ void BM_RayCasts(benchmark::State& state) {
         float fraction = 1;
         float ReportFixture(b2Fixture*, const b2Vec2&, const b2Vec2&, float f) override { return fraction = f; }
     };
-    const double floorNs = nsPer(
-        [&] {
-            for (int i = 0; i < kRays; ++i) {
-                const Vec2 a = rayPoint(i, 1), b = rayPoint(i, 2);
-                Closest cb;
-                floor.world.RayCast(&cb, b2Vec2(static_cast<float>(a.x), static_cast<float>(a.y)),
-                                    b2Vec2(static_cast<float>(b.x), static_cast<float>(b.y)));
-                benchmark::DoNotOptimize(cb.fraction);
-            }
-        },
-        5, kRays);
-    const auto start = Clock::now();
-    for (auto _ : state) {
+    auto peer = [&] {
+        for (int i = 0; i < kRays; ++i) {
+            const Vec2 a = rayPoint(i, 1), b = rayPoint(i, 2);
+            Closest cb;
+            floor.world.RayCast(&cb, b2Vec2(static_cast<float>(a.x), static_cast<float>(a.y)),
+                                b2Vec2(static_cast<float>(b.x), static_cast<float>(b.y)));
+            benchmark::DoNotOptimize(cb.fraction);
+        }
+    };
+    auto ours = [&] {
         for (int i = 0; i < kRays; ++i) {
             auto hit = scene.physics->rayCast(rayPoint(i, 1), rayPoint(i, 2), nullptr, false, true, true);
             benchmark::DoNotOptimize(hit);
         }
-    }
-    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
-                      static_cast<double>(state.iterations()) / kRays;
-    report(state, ns, floorNs);
+    };
+    bench::interleave<Clock>(state, kRays, ours, peer, "ns_per_op", "floor");
 }
 BENCHMARK(BM_RayCasts)->Unit(benchmark::kMillisecond);
 
@@ -205,44 +195,39 @@ void BM_CircleQueries(benchmark::State& state) {
     Scene scene;
     Floor floor;
     scene.physics->update(kStep);
-    const double floorNs = nsPer(
-        [&] {
-            for (int i = 0; i < kQueries; ++i) {
-                const Vec2 c = rayPoint(i, 3);
-                b2CircleShape probe;
-                probe.m_p.Set(static_cast<float>(c.x), static_cast<float>(c.y));
-                probe.m_radius = 2.0f;
-                struct Query : b2QueryCallback {
-                    b2CircleShape* probe;
-                    std::vector<b2Body*> found;
-                    bool ReportFixture(b2Fixture* f) override {
-                        b2Transform id;
-                        id.SetIdentity();
-                        if (b2TestOverlap(f->GetShape(), 0, probe, 0, f->GetBody()->GetTransform(), id))
-                            found.push_back(f->GetBody());
-                        return true;
-                    }
-                } q;
-                q.probe = &probe;
-                b2AABB box;
-                probe.ComputeAABB(&box, b2Transform(b2Vec2(0, 0), b2Rot(0)), 0);
-                floor.world.QueryAABB(&q, box);
-                benchmark::DoNotOptimize(q.found.data());
-            }
-        },
-        20, kQueries);
+    auto peer = [&] {
+        for (int i = 0; i < kQueries; ++i) {
+            const Vec2 c = rayPoint(i, 3);
+            b2CircleShape probe;
+            probe.m_p.Set(static_cast<float>(c.x), static_cast<float>(c.y));
+            probe.m_radius = 2.0f;
+            struct Query : b2QueryCallback {
+                b2CircleShape* probe;
+                std::vector<b2Body*> found;
+                bool ReportFixture(b2Fixture* f) override {
+                    b2Transform id;
+                    id.SetIdentity();
+                    if (b2TestOverlap(f->GetShape(), 0, probe, 0, f->GetBody()->GetTransform(), id))
+                        found.push_back(f->GetBody());
+                    return true;
+                }
+            } q;
+            q.probe = &probe;
+            b2AABB box;
+            probe.ComputeAABB(&box, b2Transform(b2Vec2(0, 0), b2Rot(0)), 0);
+            floor.world.QueryAABB(&q, box);
+            benchmark::DoNotOptimize(q.found.data());
+        }
+    };
     PhysicsSystem::EntityList out;
-    const auto start = Clock::now();
-    for (auto _ : state) {
+    auto ours = [&] {
         for (int i = 0; i < kQueries; ++i) {
             out.clear();
             scene.physics->getEntitiesWithinCircle(rayPoint(i, 3), 2.0, out);
             benchmark::DoNotOptimize(out.data());
         }
-    }
-    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
-                      static_cast<double>(state.iterations()) / kQueries;
-    report(state, ns, floorNs);
+    };
+    bench::interleave<Clock>(state, kQueries, ours, peer, "ns_per_op", "floor");
 }
 BENCHMARK(BM_CircleQueries)->Unit(benchmark::kMillisecond);
 

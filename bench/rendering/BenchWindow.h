@@ -12,8 +12,8 @@
 #include <string>
 
 #include "engine/core/CoreClasses.h"
-#include "engine/rendering/RenderingContext.h"
-#include "engine/rendering/SpriteComponent.h"
+#include "engine/rendering/gpu/RenderingContext.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
 #include "platform/Application.h"
 #include "runtime/Assets.h"
 #include "support/TestServices.h"
@@ -23,10 +23,12 @@ namespace rendering_bench {
 inline void EPOXY_CALLSPEC noDraw(GLenum, GLsizei, GLenum, const void*) {}
 
 struct BenchWindow {
-    BenchWindow(const char* program, int size) {
+    BenchWindow(const char* program, int width, int height = 0) {
+        if (height == 0) height = width;
         ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
         platform::WindowConfig config;
-        config.width = config.height = size;
+        config.width = width;
+        config.height = height;
         config.frameRate = 0;
         config.vsync = false;
         const char* argv[] = {program};
@@ -34,7 +36,7 @@ struct BenchWindow {
         runtime::assets::setRoot(std::filesystem::path(QUENDREL_SOURCE_DIR) / "assets");
         tarnwick::engine::core::registerCoreClasses();
         tarnwick::engine::rendering::registerSpriteClasses();
-        context = std::make_unique<tarnwick::engine::rendering::RenderingContext>(size, size);
+        context = std::make_unique<tarnwick::engine::rendering::RenderingContext>(width, height);
         context->init();
         game.context = context.get();
     }

@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/rendering/IndexBuffer.h"
-#include "engine/rendering/RenderingContext.h"
-#include "engine/rendering/SpriteBatch.h"
-#include "engine/rendering/Texture.h"
-#include "engine/rendering/TriangleBatch.h"
-#include "engine/rendering/VertexBuffer.h"
+#include "engine/rendering/gpu/IndexBuffer.h"
+#include "engine/rendering/gpu/RenderingContext.h"
+#include "engine/rendering/gpu/SpriteBatch.h"
+#include "engine/rendering/gpu/Texture.h"
+#include "engine/rendering/gpu/TriangleBatch.h"
+#include "engine/rendering/gpu/VertexBuffer.h"
 #include "platform/Application.h"
 #include "runtime/Assets.h"
 #include "runtime/Random.h"

@@ -15,11 +15,11 @@
 #include <new>
 #include <vector>
 
-#include "engine/rendering/Image.h"
-#include "engine/rendering/RenderingContext.h"
-#include "engine/rendering/SparrowTilesheet.h"
-#include "engine/rendering/SpriteComponent.h"
-#include "engine/rendering/SpritesheetManager.h"
+#include "engine/rendering/gpu/Image.h"
+#include "engine/rendering/gpu/RenderingContext.h"
+#include "engine/rendering/sprites/SparrowTilesheet.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
+#include "engine/rendering/sprites/SpritesheetManager.h"
 #include "engine/services/GameServices.h"
 #include "platform/Application.h"
 #include "runtime/Assets.h"

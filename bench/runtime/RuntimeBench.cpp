@@ -25,8 +25,8 @@ struct PlainBody {
 }  // namespace
 
 QUENDREL_DEFINE_CLASS(Body, "bench.Body", &Component::staticClass(), [](ClassBuilder<Body>& b) {
-    b.field("x", &Body::x).field("y", &Body::y).field("_mass", &Body::_mass);
-    b.method("set_mass", &Body::set_mass);
+    QUENDREL_FIELDS(b, x, y, _mass);
+    QUENDREL_SETTER(b, mass);
     b.constructor(tarnwick::engine::componentConstructor<Body>());
 })
 

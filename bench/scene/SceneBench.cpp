@@ -8,22 +8,32 @@
 // The soak: 20,000 frames of the test level, with the resident memory at the start and at the
 // end (goal: growth under 5 MB).
 //
+// Walled levels of 30², 60², 120² and 200² cells and of 100 × 80 with 40 crew members: the
+// start (from no scene to the end of the first frame, which builds the waypoint graph) and a
+// reload (the level torn down, loaded again and its first frame), in wall-clock time and in
+// the process's processor time. At the end the growth exponent of both in the cells is
+// printed, fitted over the square levels (processor time ∝ cells^k).
+//
 // Run: SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null build/default/bench/scene/bench_scene
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "GeneratedLevel.h"
 #include "TestLevelScene.h"
 #include "ecs/core/Engine.h"
 #include "engine/Game.h"
 #include "engine/core/TransformComponent.h"
-#include "engine/rendering/LayerSettings.h"
+#include "engine/rendering/layers/LayerSettings.h"
 #include "engine/steering/SteeringComponent.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
@@ -38,14 +48,16 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kFrame = 1.0 / 60;
 
-// The shell with the test level registered as its first scene; made once per run.
+// The shell with the test level and the generated levels registered; made once per run, its
+// game made again for each start of a generated level.
 struct Shell {
     Shell() {
         char pattern[] = "/tmp/quendrel-bench-XXXXXX";
         storage = ::mkdtemp(pattern);
         ::setenv("QUENDREL_STORAGE_DIR", storage.c_str(), 1);
         ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        runtime::assets::setRoot(std::filesystem::path(QUENDREL_SOURCE_DIR) / "assets");
+        assets = scene_bench::makeAssetRoot(std::filesystem::path(QUENDREL_SOURCE_DIR) / "assets");
+        runtime::assets::setRoot(assets);
         platform::WindowConfig config;
         config.width = 320;
         config.height = 240;
@@ -55,19 +67,27 @@ struct Shell {
         app->pumpEvents();
         tarnwick::engine::registerGameClasses();
         (void)TestLevelScene::staticClass();
-        game = runtime::make<Game>(Game::Options{"vesker", false, {}, true});
-        auto tables = tarnwick::engine::rendering::LayerSettings::createGameTables(nullptr);
-        game->layerDefinitions = tables.layerDefinitions;
-        game->worldLayers = tables.worldLayers;
-        game->screenLayers = tables.screenLayers;
-        game->registerScene("TestLevel", TestLevelScene::staticClass());
-        game->start("TestLevel");
+        (void)scene_bench::GeneratedLevelScene::staticClass();
+        start("TestLevel");
     }
     ~Shell() {
         game->_exit();
         game = nullptr;
         app.reset();
         std::filesystem::remove_all(storage);
+        std::filesystem::remove_all(assets);
+    }
+    // A new game, started with the named scene.
+    void start(const std::string& scene) {
+        if (game) game->_exit();
+        game = runtime::make<Game>(Game::Options{"vesker", false, {}, true});
+        auto tables = tarnwick::engine::rendering::LayerSettings::createGameTables(nullptr);
+        game->layerDefinitions = tables.layerDefinitions;
+        game->worldLayers = tables.worldLayers;
+        game->screenLayers = tables.screenLayers;
+        game->registerScene("TestLevel", TestLevelScene::staticClass());
+        game->registerScene("Generated", scene_bench::GeneratedLevelScene::staticClass());
+        game->start(scene);
     }
     TestLevelScene& level() { return static_cast<TestLevelScene&>(*game->currentScene); }
     // One frame of the application, a 60th of a second after the last.
@@ -77,14 +97,21 @@ struct Shell {
     }
 
     std::string storage;
+    std::filesystem::path assets;
     platform::ManualClock clock;
     std::unique_ptr<platform::Application> app;
     runtime::Ref<Game> game;
 };
 
-Shell& shell() {
-    static Shell s;
+// Made on first use and taken down at the end of main, while the engine's own statics (the
+// reusable components) still live.
+std::unique_ptr<Shell>& shellSlot() {
+    static std::unique_ptr<Shell> s;
     return s;
+}
+Shell& shell() {
+    if (!shellSlot()) shellSlot() = std::make_unique<Shell>();
+    return *shellSlot();
 }
 
 // The crew member walks between two rooms, turning back whenever it has arrived.
@@ -96,6 +123,7 @@ void keepWalking(TestLevelScene& level, int frame) {
 
 void BM_LoadAndTearDownTheTestLevel(benchmark::State& state) {
     Shell& s = shell();
+    if (s.game->currentScene->getClass() != &TestLevelScene::staticClass()) s.start("TestLevel");
     for (auto _ : state) {
         s.game->unloadCurrentScene();  // an empty queue: the first scene, the test level, again
         benchmark::DoNotOptimize(s.game->currentScene.get());
@@ -104,8 +132,92 @@ void BM_LoadAndTearDownTheTestLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndTearDownTheTestLevel)->Unit(benchmark::kMillisecond);
 
+// Seconds of processor time (every thread of the process: the machine may be shared) per
+// start and per reload of each generated level, by its cells.
+struct LoadTimes {
+    std::map<int, double> start, reload, withoutFirstFrame;
+};
+LoadTimes& loadTimes() {
+    static LoadTimes t;
+    return t;
+}
+
+// Wall-clock and processor seconds of the work.
+struct Seconds {
+    double wall = 0, cpu = 0;
+    Seconds& operator+=(const Seconds& o) {
+        wall += o.wall, cpu += o.cpu;
+        return *this;
+    }
+};
+double processSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+Seconds secondsOf(const std::function<void()>& work) {
+    const auto begin = Clock::now();
+    const double cpu = processSeconds();
+    work();
+    return {std::chrono::duration<double>(Clock::now() - begin).count(), processSeconds() - cpu};
+}
+
+// Arguments: the level's width and height. One start, then each iteration a reload.
+void BM_WalledLevelLoad(benchmark::State& state) {
+    Shell& s = shell();
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    scene_bench::GeneratedLevelScene::mapPath = scene_bench::writeWalledLevel(s.assets, width, height);
+    const Seconds start = secondsOf([&] {
+        s.start("Generated");
+        s.game->update(kFrame);
+    });
+    if (!s.game->currentScene || !static_cast<TestLevelScene&>(*s.game->currentScene).map) {
+        state.SkipWithError("the level did not load");
+        return;
+    }
+    Seconds reloads, firstFrames;
+    for (auto _ : state) {
+        reloads += secondsOf([&] { s.game->unloadCurrentScene(); });
+        const Seconds frame = secondsOf([&] { s.game->update(kFrame); });
+        reloads += frame;
+        firstFrames += frame;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["start_ms"] = start.wall * 1e3;
+    state.counters["start_cpu_ms"] = start.cpu * 1e3;
+    state.counters["reload_ms"] = reloads.wall / n * 1e3;
+    state.counters["reload_cpu_ms"] = reloads.cpu / n * 1e3;
+    // Of which the first frame, which builds the waypoint graph's arcs.
+    state.counters["first_frame_cpu_ms"] = firstFrames.cpu / n * 1e3;
+    state.counters["entities"] = static_cast<double>(s.game->engine->entityCount());
+    if (width == height) {
+        loadTimes().start[width * height] = start.cpu;
+        loadTimes().reload[width * height] = reloads.cpu / n;
+        loadTimes().withoutFirstFrame[width * height] = (reloads.cpu - firstFrames.cpu) / n;
+    }
+}
+BENCHMARK(BM_WalledLevelLoad)
+    ->Args({30, 30})
+    ->Args({60, 60})
+    ->Args({120, 120})
+    ->Args({200, 200})
+    ->Args({100, 80})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// The least-squares slope of log time over log cells.
+double growthExponent(const std::map<int, double>& times) {
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (const auto& [cells, seconds] : times) {
+        const double x = std::log(cells), y = std::log(seconds);
+        n += 1, sx += x, sy += y, sxx += x * x, sxy += x * y;
+    }
+    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
+}
+
 void BM_OneFrameOfTheTestLevel(benchmark::State& state) {
     Shell& s = shell();
+    if (s.game->currentScene->getClass() != &TestLevelScene::staticClass()) s.start("TestLevel");
     int frame = 0;
     for (auto _ : state) {
         keepWalking(s.level(), frame++);
@@ -168,4 +280,16 @@ BENCHMARK(BM_SoakOf20000Frames)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    shellSlot().reset();
+    if (loadTimes().start.size() > 1)
+        std::printf("walled levels, growth exponent in the cells: start %.2f, reload %.2f, reload without its "
+                    "first frame %.2f\n",
+                    growthExponent(loadTimes().start), growthExponent(loadTimes().reload),
+                    growthExponent(loadTimes().withoutFirstFrame));
+    benchmark::Shutdown();
+    return 0;
+}

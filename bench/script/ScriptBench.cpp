@@ -1,14 +1,18 @@
 // The script language's speed: parsing and running definition data, and the interpreter's
 // classic loads (a recursive fib, counting loops, method calls, an array fill, string
-// building), next to Lua 5.4 running the same programs. After the run it prints one
-// script/Lua time ratio per load.
+// building), each run round by round with Lua 5.4 running the same program. After the run it
+// prints one script/Lua time ratio per load (the median over repetitions).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <malloc.h>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "Interleaved.h"
 #include "engine/EntityDefinitionsLoader.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
@@ -89,154 +93,129 @@ void BM_LoadDefinitionsFile1000(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadDefinitionsFile1000)->Unit(benchmark::kMillisecond);
 
-// The interpreter's workloads, each beside the same program in Lua (below).
-constexpr const char* kFib =
-    "function fib(n) return if (n < 2) n else fib(n - 1) + fib(n - 2);\n"
-    "fib(25)";
-constexpr const char* kLoop =
-    "var i = 0; var s = 0;\n"
-    "while (i < 1000000) { s = s + i; i++; }\n"
-    "s";
-constexpr const char* kForLoop =
-    "var s = 0;\n"
-    "for (i in 0...1000000) s = s + i;\n"
-    "s";
-// A method of an anonymous object that reads and writes a field of it.
-constexpr const char* kMethodCalls =
-    "var o = {n: 0};\n"
-    "o.add = function (k) o.n = o.n + k;\n"
-    "for (i in 0...1000000) o.add(i);\n"
-    "o.n";
-constexpr const char* kArrayFill =
-    "var a = [];\n"
-    "for (i in 0...1000000) a.push(i);\n"
-    "a.length";
-constexpr const char* kStringBuild =
-    "var s = '';\n"
-    "for (i in 0...20000) s = s + 'ab';\n"
-    "s.length";
-
-void runScript(benchmark::State& state, const char* text) {
-    script::Parser parser;
-    script::Interp interp;
-    auto program = parser.parseString(text);
-    for (auto _ : state) benchmark::DoNotOptimize(interp.execute(program));
-}
-
-void BM_ScriptFib25(benchmark::State& state) { runScript(state, kFib); }
-BENCHMARK(BM_ScriptFib25)->Unit(benchmark::kMillisecond);
-void BM_ScriptLoop1M(benchmark::State& state) { runScript(state, kLoop); }
-BENCHMARK(BM_ScriptLoop1M)->Unit(benchmark::kMillisecond);
-void BM_ScriptForLoop1M(benchmark::State& state) { runScript(state, kForLoop); }
-BENCHMARK(BM_ScriptForLoop1M)->Unit(benchmark::kMillisecond);
-void BM_ScriptMethodCalls1M(benchmark::State& state) { runScript(state, kMethodCalls); }
-BENCHMARK(BM_ScriptMethodCalls1M)->Unit(benchmark::kMillisecond);
-void BM_ScriptArrayFill1M(benchmark::State& state) { runScript(state, kArrayFill); }
-BENCHMARK(BM_ScriptArrayFill1M)->Unit(benchmark::kMillisecond);
-void BM_ScriptStringBuild20K(benchmark::State& state) { runScript(state, kStringBuild); }
-BENCHMARK(BM_ScriptStringBuild20K)->Unit(benchmark::kMillisecond);
+// The interpreter's workloads, each beside the same program in Lua.
+struct Workload {
+    const char* label;
+    const char* script;
+    const char* lua;
+};
+constexpr Workload kWorkloads[] = {
+    {"fib(25)",
+     "function fib(n) return if (n < 2) n else fib(n - 1) + fib(n - 2);\n"
+     "fib(25)",
+     "function fib(n) if n < 2 then return n else return fib(n - 1) + fib(n - 2) end end\n"
+     "return fib(25)"},
+    {"1M while loop",
+     "var i = 0; var s = 0;\n"
+     "while (i < 1000000) { s = s + i; i++; }\n"
+     "s",
+     "local i = 0 local s = 0\n"
+     "while i < 1000000 do s = s + i i = i + 1 end\n"
+     "return s"},
+    {"1M for loop",
+     "var s = 0;\n"
+     "for (i in 0...1000000) s = s + i;\n"
+     "s",
+     "local s = 0\n"
+     "for i = 0, 999999 do s = s + i end\n"
+     "return s"},
+    // A method of an anonymous object that reads and writes a field of it.
+    {"1M method calls",
+     "var o = {n: 0};\n"
+     "o.add = function (k) o.n = o.n + k;\n"
+     "for (i in 0...1000000) o.add(i);\n"
+     "o.n",
+     "local o = {n = 0}\n"
+     "o.add = function (k) o.n = o.n + k end\n"
+     "for i = 0, 999999 do o.add(i) end\n"
+     "return o.n"},
+    {"1M array pushes",
+     "var a = [];\n"
+     "for (i in 0...1000000) a.push(i);\n"
+     "a.length",
+     "local a = {}\n"
+     "for i = 0, 999999 do a[#a + 1] = i end\n"
+     "return #a"},
+    {"20K string appends",
+     "var s = '';\n"
+     "for (i in 0...20000) s = s + 'ab';\n"
+     "s.length",
+     "local s = ''\n"
+     "for i = 0, 19999 do s = s .. 'ab' end\n"
+     "return #s"},
+};
+constexpr int kWorkloadCount = static_cast<int>(std::size(kWorkloads));
 
 #ifdef QUENDREL_HAVE_LUA
-// The same programs, compiled once, run per iteration.
-void runLua(benchmark::State& state, const char* chunk) {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    if (luaL_loadstring(L, chunk) != LUA_OK) {
-        state.SkipWithError(lua_tostring(L, -1));
-        lua_close(L);
-        return;
-    }
-    int fn = luaL_ref(L, LUA_REGISTRYINDEX);
-    for (auto _ : state) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
-        if (lua_pcall(L, 0, 1, 0) != LUA_OK) {
-            state.SkipWithError(lua_tostring(L, -1));
-            break;
-        }
-        benchmark::DoNotOptimize(lua_tonumber(L, -1));
-        lua_pop(L, 1);
-    }
-    lua_close(L);
-}
-
-void BM_LuaFib25(benchmark::State& state) {
-    runLua(state,
-           "function fib(n) if n < 2 then return n else return fib(n - 1) + fib(n - 2) end end\n"
-           "return fib(25)");
-}
-BENCHMARK(BM_LuaFib25)->Unit(benchmark::kMillisecond);
-
-void BM_LuaLoop1M(benchmark::State& state) {
-    runLua(state,
-           "local i = 0 local s = 0\n"
-           "while i < 1000000 do s = s + i i = i + 1 end\n"
-           "return s");
-}
-BENCHMARK(BM_LuaLoop1M)->Unit(benchmark::kMillisecond);
-
-void BM_LuaForLoop1M(benchmark::State& state) {
-    runLua(state,
-           "local s = 0\n"
-           "for i = 0, 999999 do s = s + i end\n"
-           "return s");
-}
-BENCHMARK(BM_LuaForLoop1M)->Unit(benchmark::kMillisecond);
-
-void BM_LuaMethodCalls1M(benchmark::State& state) {
-    runLua(state,
-           "local o = {n = 0}\n"
-           "o.add = function (k) o.n = o.n + k end\n"
-           "for i = 0, 999999 do o.add(i) end\n"
-           "return o.n");
-}
-BENCHMARK(BM_LuaMethodCalls1M)->Unit(benchmark::kMillisecond);
-
-void BM_LuaArrayFill1M(benchmark::State& state) {
-    runLua(state,
-           "local a = {}\n"
-           "for i = 0, 999999 do a[#a + 1] = i end\n"
-           "return #a");
-}
-BENCHMARK(BM_LuaArrayFill1M)->Unit(benchmark::kMillisecond);
-
-void BM_LuaStringBuild20K(benchmark::State& state) {
-    runLua(state,
-           "local s = ''\n"
-           "for i = 0, 19999 do s = s .. 'ab' end\n"
-           "return #s");
-}
-BENCHMARK(BM_LuaStringBuild20K)->Unit(benchmark::kMillisecond);
-#endif
-
-// Console output as usual, plus each benchmark's CPU time per iteration for the ratios
-// (the machine may be shared: wall time then counts other programs' turns): the median
-// when repetitions are asked for, else the one run.
-class RatioReporter : public benchmark::ConsoleReporter {
+// A Lua chunk compiled once, run on each call.
+class LuaChunk {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            const std::string& name = r.run_name.function_name;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                median_[name] = r.GetAdjustedCPUTime();
-            else if (r.run_type == Run::RT_Iteration)
-                single_[name] = r.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
+    explicit LuaChunk(const char* chunk) : L_(luaL_newstate()) {
+        luaL_openlibs(L_);
+        if (luaL_loadstring(L_, chunk) == LUA_OK)
+            fn_ = luaL_ref(L_, LUA_REGISTRYINDEX);
+        else
+            error_ = lua_tostring(L_, -1);
     }
-    void printRatio(const char* label, const char* script, const char* lua) const {
-        double s = time(script), l = time(lua);
-        if (s <= 0 || l <= 0) return;
-        std::printf("%s: script/Lua time ratio %.2f\n", label, s / l);
+    ~LuaChunk() { lua_close(L_); }
+    LuaChunk(const LuaChunk&) = delete;
+    LuaChunk& operator=(const LuaChunk&) = delete;
+    const std::string& error() const { return error_; }
+    bool run() {
+        lua_rawgeti(L_, LUA_REGISTRYINDEX, fn_);
+        if (lua_pcall(L_, 0, 1, 0) != LUA_OK) {
+            error_ = lua_tostring(L_, -1);
+            return false;
+        }
+        benchmark::DoNotOptimize(lua_tonumber(L_, -1));
+        lua_pop(L_, 1);
+        return true;
     }
 
 private:
-    double time(const std::string& name) const {
-        if (auto it = median_.find(name); it != median_.end()) return it->second;
-        auto it = single_.find(name);
-        return it == single_.end() ? 0 : it->second;
-    }
-    std::map<std::string, double> median_, single_;
+    lua_State* L_;
+    int fn_ = LUA_NOREF;
+    std::string error_;
 };
+
+#endif
+
+// Console output as usual, and each reported run's script/Lua ratio by workload (one per
+// repetition).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration)
+                if (auto it = r.counters.find("ratio"); it != r.counters.end())
+                    ratios[r.report_label].push_back(it->second.value);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, std::vector<double>> ratios;
+};
+
+// One workload, each iteration a run of the script and (with Lua) a run of the Lua program,
+// taking turns (bench/Interleaved.h): the time shown is both together; the counters give
+// each, per run, and their ratio.
+void BM_Workload(benchmark::State& state) {
+    const Workload& w = kWorkloads[state.range(0)];
+    state.SetLabel(w.label);
+    script::Parser parser;
+    script::Interp interp;
+    auto program = parser.parseString(w.script);
+    auto ours = [&] { benchmark::DoNotOptimize(interp.execute(program)); };
+#ifdef QUENDREL_HAVE_LUA
+    LuaChunk lua(w.lua);
+    if (!lua.error().empty() || !lua.run()) {
+        state.SkipWithError(lua.error().c_str());
+        return;
+    }
+    bench::interleave<bench::ThreadClock>(state, 1, ours, [&] { lua.run(); }, "ns", "lua");
+#else
+    for (auto _ : state) ours();
+#endif
+}
+BENCHMARK(BM_Workload)->DenseRange(0, kWorkloadCount - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -252,12 +231,14 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("fib(25)", "BM_ScriptFib25", "BM_LuaFib25");
-    reporter.printRatio("1M while loop", "BM_ScriptLoop1M", "BM_LuaLoop1M");
-    reporter.printRatio("1M for loop", "BM_ScriptForLoop1M", "BM_LuaForLoop1M");
-    reporter.printRatio("1M method calls", "BM_ScriptMethodCalls1M", "BM_LuaMethodCalls1M");
-    reporter.printRatio("1M array pushes", "BM_ScriptArrayFill1M", "BM_LuaArrayFill1M");
-    reporter.printRatio("20K string appends", "BM_ScriptStringBuild20K", "BM_LuaStringBuild20K");
+#ifdef QUENDREL_HAVE_LUA
+    for (const Workload& w : kWorkloads) {
+        std::vector<double>& r = reporter.ratios[w.label];
+        if (r.empty()) continue;
+        std::sort(r.begin(), r.end());
+        std::printf("%s: script/Lua time ratio %.2f\n", w.label, r[r.size() / 2]);
+    }
+#endif
     benchmark::Shutdown();
     return 0;
 }

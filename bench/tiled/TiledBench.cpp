@@ -13,7 +13,7 @@
 #include "engine/physics/ColliderComponent.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
-#include "engine/rendering/SpriteComponent.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/services/GameServices.h"
 #include "engine/tiled/TileMapSystem.h"
 #include "runtime/Assets.h"

@@ -4,6 +4,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "runtime/Trace.h"
+
 namespace tarnwick::engine {
 namespace {
 
@@ -11,6 +13,8 @@ struct FieldNames {
     std::vector<std::string> ordered;
     // The settable names among them and how to set each: one look-up per record key.
     runtime::StringTable<const runtime::Class::PropertySlot*> settable;
+    // The keys no setter takes that were traced already: each is traced once.
+    runtime::StringTable<bool> traced;
 };
 
 // Keyed by the class, which is unique per full dotted name; kept for the whole run.
@@ -24,7 +28,7 @@ runtime::StringTable<const runtime::Class*>& registeredComponentTypes() {
     return types;
 }
 
-const FieldNames& namesOf(const runtime::Class& c) {
+FieldNames& namesOf(const runtime::Class& c) {
     auto& cache = componentFieldNameCache();
     if (auto it = cache.find(&c); it != cache.end()) return *it->second;
     auto names = std::make_unique<FieldNames>();
@@ -43,12 +47,18 @@ const FieldNames& namesOf(const runtime::Class& c) {
     return *cache.emplace(&c, std::move(names)).first->second;
 }
 
+// A definition key that names no field: bad content, reported once per class and key and
+// otherwise ignored.
+void traceUnknownKey(const runtime::Class& c, FieldNames& names, const std::string& key) {
+    if (!names.traced.emplace(key, true).second) return;
+    TRACE("WARNING: Definition key \"" + key + "\" is not a field of " + c.name() + " and is ignored");
+}
+
 }  // namespace
 
 QUENDREL_DEFINE_CLASS(Component, "tarnwick.engine.Component", nullptr, [](runtime::ClassBuilder<Component>& b) {
     QUENDREL_FIELD(b, _enabled);
-    QUENDREL_GETTER(b, enabled);
-    QUENDREL_SETTER(b, enabled);
+    QUENDREL_PROPERTY(b, enabled);
     b.methodRaw("parentChanged", [](Component& c, runtime::Args a) {
         c.parentChanged(Component::entityFromValue(runtime::argAt(a, 0)),
                         Component::entityFromValue(runtime::argAt(a, 1)));
@@ -78,10 +88,13 @@ void Component::applyDefinition(const runtime::Value& definition) {
     _enabled = true;
     if (!definition.is(runtime::Kind::Record)) return;
     auto* record = static_cast<runtime::Record*>(definition.asObject());
-    const FieldNames& names = namesOf(*getClass());
+    FieldNames& names = namesOf(*getClass());
     for (const auto& [key, value] : record->fields.entries()) {
         auto it = names.settable.find(key);
-        if (it == names.settable.end()) continue;
+        if (it == names.settable.end()) {
+            traceUnknownKey(*getClass(), names, key);
+            continue;
+        }
         const runtime::Class::PropertySlot& slot = *it->second;
         if (slot.setter)
             slot.setter->call(*this, std::span(&value, 1));
@@ -91,7 +104,11 @@ void Component::applyDefinition(const runtime::Value& definition) {
 }
 
 void Component::registerComponentType(const runtime::Class& c) {
-    registeredComponentTypes()[std::string(c.shortName())] = &c;
+    const runtime::Class*& slot = registeredComponentTypes()[std::string(c.shortName())];
+    if (slot && slot != &c)
+        TRACE("WARNING: Component type " + std::string(c.shortName()) + " is now " + c.name() + ", no longer " +
+              slot->name());
+    slot = &c;
 }
 
 const runtime::Class* Component::getRegisteredComponentType(std::string_view shortName) {

@@ -1,7 +1,8 @@
 // Base of every component. A component is built from a parameter record (the "d" of a
 // component entry in an entity definition): each field of the record whose name is one of
 // the class's field names is set on the component by name, through its property setter
-// where the class has one.
+// where the class has one. A key that no setter takes is bad content: traced once per class
+// and key ("WARNING: Definition key "<key>" is not a field of <class> and is ignored").
 //
 // C++ cannot run a subclass's field defaults before its base constructor, so construction
 // is two-phase: the C++ constructor only gives the fields their defaults; Component::create
@@ -52,7 +53,8 @@ public:
     // class and kept for the whole run.
     static const std::vector<std::string>& fieldNames(const runtime::Class& c);
 
-    // The registry of component classes by short class name.
+    // The registry of component classes by short class name. A class registered under a
+    // short name another class holds replaces it, and the replacement is traced.
     static void registerComponentType(const runtime::Class& c);
     static const runtime::Class* getRegisteredComponentType(std::string_view shortName);
     static bool isRegisteredComponentType(std::string_view shortName);

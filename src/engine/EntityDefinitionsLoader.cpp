@@ -74,7 +74,7 @@ void EntityDefinitionsLoader::loadText(std::string_view text, std::string_view p
     const std::string where(path);
     interp.setSource(where);
     interp.setStepBudget(script::contentStepBudget);
-    for (const SplitDefinition& def : stripImportsFromData(text)) {
+    for (const SplitDefinition& def : stripImportsFromData(text, where)) {
         script::ProgramPtr program;
         try {
             program = parser.parseString(def.stringDef);
@@ -96,11 +96,11 @@ void EntityDefinitionsLoader::loadText(std::string_view text, std::string_view p
 }
 
 std::vector<EntityDefinitionsLoader::SplitDefinition> EntityDefinitionsLoader::stripImportsFromData(
-    std::string_view data) {
+    std::string_view data, std::string_view path) {
     std::vector<std::string_view> lines = splitLines(data);
     if (!lines.empty() && startsWith(lines.front(), "package ")) lines.erase(lines.begin());
 
-    // Imports may stand anywhere; an unknown name is ignored silently.
+    // Imports may stand anywhere; an unknown name is traced and skipped.
     std::vector<std::string_view> kept;
     for (std::string_view line : lines) {
         if (!startsWith(line, "import ")) {
@@ -115,6 +115,8 @@ std::vector<EntityDefinitionsLoader::SplitDefinition> EntityDefinitionsLoader::s
             enableInDefinitions(shortName, Value(runtime::ClassValue::of(*cls)));
         else if (const runtime::Enum* e = runtime::findEnum(full))
             enableInDefinitions(shortName, Value(runtime::EnumTypeValue::of(*e)));
+        else
+            TRACE("WARNING: Unknown class in import: " + std::string(full) + " in file: " + std::string(path));
     }
 
     // A "var " line opens a definition (abandoning an open one); the next line ending in a

@@ -19,7 +19,9 @@
 // Bad content is reported and skipped: a definition that fails to parse gives
 // "WARNING: Could not parse file: <path> Error: <error> on line: <n> for definition: <name>"
 // and ends that file; one that fails to run (or runs to null) gives the same without the
-// line and is skipped. A file the asset store doesn't have is reported and skipped.
+// line and is skipped. A file the asset store doesn't have is reported and skipped. An import
+// of a name that is neither a registered class nor an enumeration gives
+// "WARNING: Unknown class in import: <name> in file: <path>" and binds nothing.
 #pragma once
 
 #include <string>
@@ -52,8 +54,8 @@ public:
                   const runtime::Ref<runtime::Record>& definitions);
 
     // Binds the file's imports in the interpreter and cuts the rest into definitions, in
-    // file order.
-    std::vector<SplitDefinition> stripImportsFromData(std::string_view data);
+    // file order. `path` names the file in warnings.
+    std::vector<SplitDefinition> stripImportsFromData(std::string_view data, std::string_view path = {});
     // Binds (or rebinds) a name among the interpreter's variables.
     void enableInDefinitions(std::string_view name, runtime::Value value);
     // The maths library as scripts see it (Math.PI, Math.floor, ...).

@@ -7,24 +7,27 @@
 #include <stdexcept>
 
 #include "ecs/core/Entity.h"
+#include "engine/Package.h"
 #include "engine/RenderTickProvider.h"
 #include "engine/ai/AIClasses.h"
 #include "engine/audio/AudioAssetManager.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/control/ControlClasses.h"
 #include "engine/core/CoreClasses.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/core/TweenerComponent.h"
 #include "engine/movement/MovementClasses.h"
-#include "engine/navigation/NavigationClasses.h"
-#include "engine/control/ControlClasses.h"
 #include "engine/navigation/HotspotSystem.h"
+#include "engine/navigation/NavigationClasses.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/rendering/gpu/RenderingContext.h"
+#include "engine/rendering/layers/RenderSystem.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
+#include "engine/rendering/sprites/SpritesheetManager.h"
+#include "engine/rendering/text/PixelTextComponent.h"
+#include "engine/spriter/SpriterClasses.h"
 #include "engine/steering/SteeringClasses.h"
 #include "engine/tiled/TileMapSystem.h"
-#include "engine/rendering/PixelTextComponent.h"
-#include "engine/rendering/RenderSystem.h"
-#include "engine/rendering/RenderingContext.h"
-#include "engine/rendering/SpriteComponent.h"
-#include "engine/rendering/SpritesheetManager.h"
 #include "platform/Application.h"
 #include "platform/DisplayObjectContainer.h"
 #include "platform/Files.h"
@@ -92,42 +95,15 @@ private:
 
 }  // namespace
 
-QUENDREL_DEFINE_CLASS(Game, "tarnwick.engine.Game", nullptr, [](runtime::ClassBuilder<Game>& b) {
+QUENDREL_DEFINE_CLASS(Game, nullptr, [](runtime::ClassBuilder<Game>& b) {
     using runtime::Args;
-    b.field("engine", &Game::engine);
-    b.field("entityDefinitions", &Game::entityDefinitions);
-    b.field("currentScene", &Game::currentScene);
-    b.field("hasFocus", &Game::hasFocus);
-    b.field("exitQueued", &Game::exitQueued);
-    b.field("w", &Game::w);
-    b.field("h", &Game::h);
-    b.field("blackBars", &Game::blackBars);
-    b.field("dataName", &Game::dataName);
-    b.field("killedAmount", &Game::killedAmount);
-    b.field("unconsciousAmount", &Game::unconsciousAmount);
-    b.field("accidentalAmount", &Game::accidentalAmount);
-    b.field("localisedTexts", &Game::localisedTexts);
-    b.field("layerDefinitions", &Game::layerDefinitions);
-    b.field("sceneFolderNames", &Game::sceneFolderNames);
-    b.field("stageResizedDuringLastFrame", &Game::stageResizedDuringLastFrame);
-    b.field("stoppedGameOnContextLost", &Game::stoppedGameOnContextLost);
-    b.method("get_isFullscreen", &Game::get_isFullscreen);
-    b.method("get_drawBlackBars", &Game::get_drawBlackBars);
-    b.method("get_menuShowing", &Game::get_menuShowing);
-    b.method("calculateDimensions", &Game::calculateDimensions);
-    b.method("toggleFullscreen", &Game::toggleFullscreen);
-    b.method("addBlackBars", &Game::addBlackBars);
-    b.method("removeBlackBars", &Game::removeBlackBars);
-    b.method("exit", &Game::exit);
-    b.method("_exit", &Game::_exit);
-    b.method("update", &Game::update);
-    b.method("updateComplete", &Game::updateComplete);
-    b.method("pause", &Game::pause);
-    b.method("resume", &Game::resume);
-    b.method("slomo", &Game::slomo);
-    b.method("getUnadjustedFrameTime", &Game::getUnadjustedFrameTime);
-    b.method("getTimeAdjustmentFactor", &Game::getTimeAdjustmentFactor);
-    b.method("start", &Game::start);
+    QUENDREL_FIELDS(b, engine, entityDefinitions, currentScene, hasFocus, exitQueued, w, h, blackBars,
+                    dataName, killedAmount, unconsciousAmount, accidentalAmount, localisedTexts,
+                    layerDefinitions, sceneFolderNames, stageResizedDuringLastFrame,
+                    stoppedGameOnContextLost);
+    QUENDREL_METHODS(b, get_isFullscreen, get_drawBlackBars, get_menuShowing, calculateDimensions,
+                     toggleFullscreen, addBlackBars, removeBlackBars, exit, _exit, update, updateComplete,
+                     pause, resume, slomo, getUnadjustedFrameTime, getTimeAdjustmentFactor, start);
     b.methodRaw("loadScene", [](Game& g, Args a) {
         g.loadScene(runtime::toString(argAt(a, 0)), argAt(a, 1));
         return Value();
@@ -136,7 +112,7 @@ QUENDREL_DEFINE_CLASS(Game, "tarnwick.engine.Game", nullptr, [](runtime::ClassBu
         if (auto* c = argAt(a, 0).as<runtime::ClassValue>()) g.loadSceneByClass(c->cls, argAt(a, 1));
         return Value();
     });
-    b.method("reloadScene", &Game::reloadScene);
+    QUENDREL_METHOD(b, reloadScene);
     b.methodRaw("queueScene", [](Game& g, Args a) {
         g.queueScene(runtime::toString(argAt(a, 0)), argAt(a, 1));
         return Value();
@@ -145,11 +121,7 @@ QUENDREL_DEFINE_CLASS(Game, "tarnwick.engine.Game", nullptr, [](runtime::ClassBu
         if (auto* c = argAt(a, 0).as<runtime::ClassValue>()) g.queueSceneClass(c->cls, argAt(a, 1));
         return Value();
     });
-    b.method("addMenuOpen", &Game::addMenuOpen);
-    b.method("removeMenuOpen", &Game::removeMenuOpen);
-    b.method("loadLatestSave", &Game::loadLatestSave);
-    b.method("startNewSave", &Game::startNewSave);
-    b.method("showSaveIcon", &Game::showSaveIcon);
+    QUENDREL_METHODS(b, addMenuOpen, removeMenuOpen, loadLatestSave, startNewSave, showSaveIcon);
     b.methodRaw("spawn", [](Game& g, Args a) {
         return Value(
             g.spawn(runtime::toString(argAt(a, 0)), number(a, 1), number(a, 2), number(a, 3), number(a, 4)));
@@ -218,7 +190,7 @@ Game::Game(Options options) : Game() {
     mainStage->addChild(*sceneContainer);
 
     spritesheetManager = std::make_unique<rendering::SpritesheetManager>(*this, *context);
-    audioAssetManager = std::make_unique<audio::AudioAssetManager>(*this);
+    audioAssetManager = std::make_unique<audio::AudioAssetManager>(this);
 
     // Not started here: loading the first scene starts the tick.
     tick = std::make_unique<RenderTickProvider>(view, maximumFrameTime);
@@ -624,7 +596,7 @@ void Game::forceGC() { script::collectCycles(); }
 void Game::addMenuOpen(const Value& menu) {
     if (openMenus.empty()) {
         if (runtime::Ref<Scene> scene = currentScene) scene->menuShown();
-        tellHud("hideLayers");
+        if (HudControl* h = hud()) h->hideLayers();
     }
     if (std::find(openMenus.begin(), openMenus.end(), menu) == openMenus.end()) openMenus.push_back(menu);
 }
@@ -634,16 +606,16 @@ void Game::removeMenuOpen(const Value& menu) {
     if (open != openMenus.end()) openMenus.erase(open);
     if (!openMenus.empty()) return;
     if (runtime::Ref<Scene> scene = currentScene) scene->menuHidden();
-    tellHud("showLayers");
+    if (HudControl* h = hud()) h->showLayers();
 }
 
-// The HUD belongs to the game's own layer, above this one: it is found by its class's short
-// name and called by method name.
-void Game::tellHud(std::string_view method) {
+// The HUD belongs to the game's own layer, above this one: the first system that implements
+// the shell's HUD interface, looked up the first time it is needed and kept for the scene.
+HudControl* Game::hud() {
     if (!hudSystem && engine)
         for (ecs::core::System* s = engine->systems().head; s && !hudSystem; s = s->next)
-            if (s->getClass()->shortName() == "VeskerHUDSystem") hudSystem = s;
-    if (hudSystem) runtime::callSafely(runtime::getField(Value(hudSystem), method), {}, "HUD");
+            hudSystem = dynamic_cast<HudControl*>(s);
+    return hudSystem;
 }
 
 // ---- saves ---------------------------------------------------------------------------------
@@ -777,6 +749,7 @@ void registerGameClasses() {
     rendering::registerSpriteClasses();
     rendering::registerRenderSystemClasses();
     rendering::registerTextClasses();
+    audio::registerAudioClasses();
     physics::registerPhysicsClasses();
     movement::registerMovementClasses();
     control::registerControlClasses();
@@ -784,6 +757,7 @@ void registerGameClasses() {
     steering::registerSteeringClasses();
     tiled::registerTiledClasses();
     navigation::registerNavigationClasses();
+    spriter::registerSpriterClasses();
     (void)Scene::staticClass();
     (void)Game::staticClass();
 }

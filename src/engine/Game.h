@@ -30,6 +30,7 @@
 
 #include "ecs/core/Engine.h"
 #include "ecs/signals/Signal.h"
+#include "engine/HudControl.h"
 #include "engine/PersistedData.h"
 #include "engine/Scene.h"
 #include "engine/services/GameServices.h"
@@ -278,7 +279,7 @@ public:
     int blackBars = 0;
     std::string dataName = "vesker";
     std::vector<runtime::Value> openMenus;  // the menus open now (null entries are dropped each frame)
-    ecs::core::System* hudSystem = nullptr;  // the HUD of the current scene, found on demand
+    HudControl* hudSystem = nullptr;  // the HUD of the current scene, found on demand
     int killedAmount = 0;
     int unconsciousAmount = 0;
     int accidentalAmount = 0;
@@ -304,7 +305,7 @@ private:
     void dropCurrentScene();
     void loadNextScene();
     void endFailedScene(const std::string& name);
-    void tellHud(std::string_view method);
+    HudControl* hud();
 
     bool startFullScreen_ = false;
     ReadyCallback readyCallback_;

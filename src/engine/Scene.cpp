@@ -1,9 +1,10 @@
 #include "engine/Scene.h"
 
-#include "ecs/core/Engine.h"
 #include "ecs/Component.h"
+#include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
 #include "engine/Game.h"
+#include "engine/Package.h"
 #include "engine/ai/AISystem.h"
 #include "engine/control/PointerTrackerComponent.h"
 #include "engine/core/TransformComponent.h"
@@ -11,11 +12,12 @@
 #include "engine/physics/ColliderComponent.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
-#include "engine/rendering/CameraComponent.h"
-#include "engine/rendering/CameraSystem.h"
-#include "engine/rendering/RenderSystem.h"
-#include "engine/rendering/SpriteComponent.h"
-#include "engine/rendering/SpritesheetManager.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
+#include "engine/rendering/layers/RenderSystem.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
+#include "engine/rendering/sprites/SpritesheetManager.h"
+#include "engine/spriter/SpriterSystem.h"
 #include "engine/tiled/TileMapSystem.h"
 #include "runtime/Assert.h"
 #include "runtime/Assets.h"
@@ -90,19 +92,11 @@ std::string sheetFiles(const Value& entry) {
 
 }  // namespace
 
-QUENDREL_DEFINE_CLASS(Scene, "tarnwick.engine.Scene", nullptr, [](runtime::ClassBuilder<Scene>& b) {
+QUENDREL_DEFINE_CLASS(Scene, nullptr, [](runtime::ClassBuilder<Scene>& b) {
     using runtime::Args;
     using runtime::argAt;
-    QUENDREL_FIELD(b, payload);
-    QUENDREL_FIELD(b, unloadScene);
-    QUENDREL_FIELD(b, name);
-    QUENDREL_METHOD(b, start);
-    QUENDREL_METHOD(b, end);
-    QUENDREL_METHOD(b, cleanup);
-    QUENDREL_METHOD(b, update);
-    QUENDREL_METHOD(b, updateComplete);
-    QUENDREL_METHOD(b, menuShown);
-    QUENDREL_METHOD(b, menuHidden);
+    QUENDREL_FIELDS(b, payload, unloadScene, name);
+    QUENDREL_METHODS(b, start, end, cleanup, update, updateComplete, menuShown, menuHidden);
     b.methodRaw("addDefaultWorldSpaceCamera", [](Scene& s, Args) { return Value(s.addDefaultWorldSpaceCamera()); });
     b.methodRaw("addDefaultScreenSpaceCamera", [](Scene& s, Args) { return Value(s.addDefaultScreenSpaceCamera()); });
     b.methodRaw("loadMap", [](Scene& s, Args a) {
@@ -110,6 +104,10 @@ QUENDREL_DEFINE_CLASS(Scene, "tarnwick.engine.Scene", nullptr, [](runtime::Class
     });
     b.methodRaw("loadSpritesheets", [](Scene& s, Args a) {
         s.loadSpritesheets(argAt(a, 0));
+        return Value();
+    });
+    b.methodRaw("loadSpriterFiles", [](Scene& s, Args a) {
+        s.loadSpriterFiles(texts(argAt(a, 0)));
         return Value();
     });
     b.methodRaw("loadAI", [](Scene& s, Args a) {
@@ -285,6 +283,12 @@ void Scene::loadSpritesheets(const Value& definitions) {
         for (const auto& [sheet, entry] : record->fields.entries()) load(sheet, entry);
     else if (auto* map = definitions.as<runtime::StringMap>())
         for (const auto& [sheet, entry] : map->map.entries()) load(sheet, entry);
+}
+
+void Scene::loadSpriterFiles(const std::vector<std::string>& files) {
+    auto* spriter = engine->getSystem<spriter::SpriterSystem>();
+    QUENDREL_ASSERT(spriter, "Scene::loadSpriterFiles needs a SpriterSystem among the scene's systems");
+    for (const std::string& path : files) spriter->addScml(path);
 }
 
 void Scene::loadAI(const std::vector<std::string>& states, const std::vector<std::string>& reactions,

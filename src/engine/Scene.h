@@ -108,6 +108,9 @@ public:
     // Registers every sheet entry of the map (a record or string map: name -> entry) with the
     // spritesheet manager, in key order. Raises naming the file of a sheet that did not load.
     virtual void loadSpritesheets(const runtime::Value& definitions);
+    // Hands every SCML path, in order, to the scene's SpriterSystem (which needs to be among
+    // its systems); a file that does not load is traced by the system and left out.
+    virtual void loadSpriterFiles(const std::vector<std::string>& files);
     // The AI states, then the reactions, then the brains at these asset paths. Raises naming
     // a file that is missing or broken.
     virtual void loadAI(const std::vector<std::string>& states, const std::vector<std::string>& reactions,

@@ -2,22 +2,21 @@
 
 #include "engine/EntityDefinitionsLoader.h"
 #include "engine/audio/AudioAssetManager.h"
-#include "heist/CollisionCategoryDefinitions.h"
+#include "heist/Package.h"
 #include "heist/TheQuendrelCrashDumper.h"
 #include "heist/ai/VeskerMapHandler.h"
 #include "heist/navigation/EntranceComponent.h"
+#include "heist/tables/CollisionCategoryDefinitions.h"
 #include "runtime/Trace.h"
 
 namespace vesker {
 
 CrashReportingStart::CrashReportingStart() { TheQuendrelCrashDumper::start(); }
 
-QUENDREL_DEFINE_CLASS(TheQuendrel, "vesker.TheQuendrel", &tarnwick::engine::Game::staticClass(),
+QUENDREL_DEFINE_CLASS(TheQuendrel, &tarnwick::engine::Game::staticClass(),
                       [](runtime::ClassBuilder<TheQuendrel>& b) {
-                          b.field("demoIndex", &TheQuendrel::demoIndex);
-                          b.field("cinematics", &TheQuendrel::cinematics);
-                          b.method("get_isDemo", &TheQuendrel::get_isDemo);
-                          b.method("gameReadyCallback", &TheQuendrel::gameReadyCallback);
+                          QUENDREL_FIELDS(b, demoIndex, cinematics);
+                          QUENDREL_METHODS(b, get_isDemo, gameReadyCallback);
                       })
 
 TheQuendrel::TheQuendrel()
@@ -37,7 +36,7 @@ void TheQuendrel::gameReadyCallback() {
     tarnwick::engine::EntityDefinitionsLoader::loadStartupDefinitions(entityDefinitions);
     // 2. The mission sounds are loaded now; the music is only defined.
     audioAssetManager->loadDefinitions("assets/audio/mission.json");
-    audioAssetManager->loadSounds(audioAssetManager->clipNames());
+    audioAssetManager->loadSounds(audioAssetManager->clipNames);
     audioAssetManager->loadDefinitions("assets/audio/music.json");
     // 3 to 8 (texts, cinematics, render layers, the scene table, the seasonal setting) come
     // with the content-table work; until then no scene is registered.

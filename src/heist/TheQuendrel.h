@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/Game.h"
+#include "engine/services/GameState.h"
 
 namespace vesker {
 
@@ -21,14 +22,24 @@ protected:
     CrashReportingStart();
 };
 
-class TheQuendrel : private CrashReportingStart, public tarnwick::engine::Game {
+// It is the game state the folders below it reach through `get_gameState`. Of that interface
+// it answers the demo flag, the demo playlist and the cinematics table so far; unlocks,
+// objectives, the seasonal switch and the playlist's scene changes keep the interface's
+// neutral answers until the content tables and the save's unlocks come.
+class TheQuendrel : private CrashReportingStart,
+                    public tarnwick::engine::Game,
+                    public tarnwick::engine::GameState {
     QUENDREL_CLASS(TheQuendrel)
 public:
     // Needs a live platform::Application.
     TheQuendrel();
 
+    tarnwick::engine::GameState* get_gameState() override { return this; }
     // The command line holds `demo` with a true value (a bare -demo counts).
-    virtual bool get_isDemo() const;
+    bool get_isDemo() const override;
+    const std::vector<std::string>& get_demoLevels() const override { return demoLevels; }
+    int get_demoIndex() const override { return demoIndex; }
+    runtime::StringMap* get_cinematics() const override { return cinematics.get(); }
     // Called once by Game when the display is ready: loads the content tables and starts the
     // first scene ("Splash", or "Van Heist" in demo mode).
     virtual void gameReadyCallback();

@@ -1,5 +1,5 @@
-// The program's platform: SDL, the window with its GL context, the stage, the clock, the
-// process arguments and the frame loop. Exactly one lives at a time; main() makes it first
+// The program's platform: SDL, the window with its GL context, the audio output, the stage,
+// the clock, the process arguments and the frame loop. Exactly one lives at a time; main() makes it first
 // and destroys it last, after everything that holds its stage.
 //
 // A frame is pumpEvents() (SDL events become stage events, between frames) then
@@ -23,6 +23,7 @@
 #include <string>
 
 #include "platform/Clock.h"
+#include "platform/OpenAL.h"
 #include "platform/Stage.h"
 #include "platform/Window.h"
 
@@ -32,9 +33,9 @@ class SdlEventTranslator;
 
 class Application {
 public:
-    // Starts SDL's video, opens the window (throws std::runtime_error when that fails) and keeps
-    // the process arguments (Process.h). `clock` is not owned and must outlive the
-    // application; null selects a system clock started now.
+    // Starts SDL's video, opens the audio output and the window (throws std::runtime_error when
+    // the window does not open) and keeps the process arguments (Process.h). `clock` is not
+    // owned and must outlive the application; null selects a system clock started now.
     Application(int argc, const char* const* argv, const WindowConfig& config = {}, Clock* clock = nullptr);
     ~Application();
     Application(const Application&) = delete;
@@ -45,6 +46,8 @@ public:
 
     Stage& stage() { return stage_; }
     Window& window() { return *window_; }
+    // Open unless no output could be opened (then the game runs silent).
+    AudioDevice& audio() { return audio_; }
     Clock& clock() { return *clock_; }
 
     void pumpEvents();
@@ -86,6 +89,7 @@ private:
 
     Registration registration_;
     SdlSession sdl_;
+    AudioDevice audio_;
     std::unique_ptr<Window> window_;
     Stage stage_;
     std::unique_ptr<SdlEventTranslator> translator_;

@@ -322,7 +322,8 @@ const Class* Function::getClass() const noexcept {
 const Class* Range::getClass() const noexcept {
     static Class& c = []() -> Class& {
         Class& c = Registry::instance().addClass("IntIterator");
-        ClassBuilder<Range>(c).field("min", &Range::min).field("max", &Range::max);
+        ClassBuilder<Range> b(c);
+        QUENDREL_FIELDS(b, min, max);
         method<Range>(c, "hasNext", [](Range& r, Args) { return Value(r.min < r.max); });
         method<Range>(c, "next", [](Range& r, Args) { return Value(r.min++); });
         method<Range>(c, "iterator", [](Range& r, Args) { return Value(&r); });

@@ -91,6 +91,21 @@ bool Class::implements(const Class& iface) const noexcept {
     return false;
 }
 
+bool Class::declaresHeldValues() const {
+    for (const Member* m : members())
+        if (m->hold) return true;
+    for (const Class* c = this; c; c = c->base_)
+        if (!c->held_.empty()) return true;
+    return false;
+}
+
+void Class::visitHeldValues(Object& instance, ValueVisitor visit, void* context) const {
+    for (const Member* m : members())
+        if (m->hold) m->hold(instance, visit, context);
+    for (const Class* c = this; c; c = c->base_)
+        for (HeldValues h : c->held_) h(instance, visit, context);
+}
+
 Ref<Object> Class::construct(Args args) const { return ctor_ ? ctor_(args) : nullptr; }
 
 Ref<Object> Class::createEmpty() const {
@@ -114,6 +129,15 @@ Ref<EnumValue> Enum::create(int index, std::vector<Value> args) const {
     QUENDREL_ASSERT(index >= 0 && index < static_cast<int>(ctors_.size()), "enum constructor index out of range");
     if (ctors_[index].arity == 0) return shared_[index];
     return make<EnumValue>(*this, index, std::move(args));
+}
+
+std::string detail::packagedName(std::string_view package, std::string_view cppName) {
+    auto colons = cppName.rfind("::");
+    if (colons != std::string_view::npos) cppName.remove_prefix(colons + 2);
+    std::string out(package);
+    out += '.';
+    out += cppName;
+    return out;
 }
 
 Registry& Registry::instance() {

@@ -10,6 +10,7 @@
 // in C++, so a subclass override runs) and falls back to the raw field.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <span>
@@ -50,6 +51,9 @@ struct Member {
     std::function<void(Object&, const Value&)> write;
     // Method: call on a receiver.
     std::function<Value(Object&, Args)> call;
+    // Field whose storage holds a value (a `Value` or `Ref` member): visits it for the cycle
+    // collector (runtime/Cycles.h). Empty for the others.
+    std::function<void(Object&, ValueVisitor, void*)> hold;
 };
 
 // A static member: a field (read/write) or a function (call).
@@ -107,18 +111,20 @@ public:
     void setConstructor(Constructor c) { ctor_ = std::move(c); }
     void setEmptyConstructor(EmptyConstructor c) { empty_ = std::move(c); }
     void addInterface(const Class* iface) { interfaces_.push_back(iface); }
-    // Declares storage of instances that holds values (see runtime/Cycles.h).
+    // Declares storage of instances that holds values besides the fields (see
+    // runtime/Cycles.h).
     void addHeldValues(HeldValues visit) { held_.push_back(visit); }
-    // Whether this class or a base declares held values.
-    bool declaresHeldValues() const noexcept {
-        for (const Class* c = this; c; c = c->base_)
-            if (!c->held_.empty()) return true;
-        return false;
-    }
-    // Visits the held values this class and its bases declare.
-    void visitHeldValues(Object& instance, ValueVisitor visit, void* context) const {
-        for (const Class* c = this; c; c = c->base_)
-            for (HeldValues h : c->held_) h(instance, visit, context);
+    // Whether instances hold values in fields or declared storage of this class or a base.
+    bool declaresHeldValues() const;
+    // Visits the held values of the fields (each registered name once, as members() lists
+    // them) and the declared storage of this class and its bases.
+    void visitHeldValues(Object& instance, ValueVisitor visit, void* context) const;
+    // The bytes of an instance's own C++ object (what holds its members), for the
+    // collector's look-up of the signals inside it; empty for classes without one.
+    using Storage = std::span<const std::byte> (*)(const Object& instance);
+    void setStorage(Storage s) { storage_ = s; }
+    std::span<const std::byte> storageOf(const Object& instance) const {
+        return storage_ ? storage_(instance) : std::span<const std::byte>();
     }
     void markInterface() { interface_ = true; }
 
@@ -132,6 +138,7 @@ private:
     Constructor ctor_;
     EmptyConstructor empty_;
     std::vector<HeldValues> held_;
+    Storage storage_ = nullptr;
     mutable bool resolved_ = false;
     mutable std::vector<const Member*> all_;
     mutable StringTable<const Member*> byName_;
@@ -164,6 +171,11 @@ private:
 // The registry of classes and enumerations by full dotted name. A name is registered once:
 // registering a second class or enumeration under a taken name stops the program in every
 // build (caches and instances point at the first). Entries live until the program ends.
+namespace detail {
+// "pkg.Name" from a package and a C++ class name (qualified or not), for QUENDREL_DEFINE_CLASS.
+std::string packagedName(std::string_view package, std::string_view cppName);
+}  // namespace detail
+
 class Registry {
 public:
     static Registry& instance();

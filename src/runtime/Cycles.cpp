@@ -2,28 +2,41 @@
 
 namespace runtime {
 namespace {
-// Disguised like the links. Values belong to the main thread, and so does this list.
-std::uintptr_t& head() {
-    static std::uintptr_t h = 0xA5A5A5A5A5A5A5A5u;  // the disguise of null
-    return h;
-}
+std::uintptr_t trackedHead = DisguisedLink::kEmpty;
+std::uintptr_t storageHead = DisguisedLink::kEmpty;
 }  // namespace
 
-TrackedLink::TrackedLink(Object* self) noexcept : self_(self), prev_(disguise(nullptr)), next_(head()) {
-    if (TrackedLink* n = reveal(next_)) n->prev_ = disguise(this);
-    head() = disguise(this);
+void DisguisedLink::linkInto(std::uintptr_t& head) noexcept {
+    prev_ = kEmpty;
+    next_ = head;
+    if (DisguisedLink* n = reveal(next_)) n->prev_ = disguise(this);
+    head = disguise(this);
 }
 
-TrackedLink::~TrackedLink() {
-    TrackedLink* p = reveal(prev_);
-    TrackedLink* n = reveal(next_);
+void DisguisedLink::unlinkFrom(std::uintptr_t& head) noexcept {
+    DisguisedLink* p = reveal(prev_);
+    DisguisedLink* n = reveal(next_);
     if (p)
         p->next_ = next_;
     else
-        head() = next_;
+        head = next_;
     if (n) n->prev_ = prev_;
 }
 
-TrackedLink* TrackedLink::first() noexcept { return reveal(head()); }
+TrackedLink::TrackedLink(Object* self) noexcept : self_(self) { linkInto(trackedHead); }
+TrackedLink::~TrackedLink() { unlinkFrom(trackedHead); }
+TrackedLink* TrackedLink::first() noexcept { return static_cast<TrackedLink*>(reveal(trackedHead)); }
+
+void HeldStorage::track() noexcept {
+    if (tracked_) return;
+    tracked_ = true;
+    linkInto(storageHead);
+}
+
+HeldStorage::~HeldStorage() {
+    if (tracked_) unlinkFrom(storageHead);
+}
+
+HeldStorage* HeldStorage::first() noexcept { return static_cast<HeldStorage*>(reveal(storageHead)); }
 
 }  // namespace runtime

@@ -9,17 +9,18 @@
 //   bound methods link themselves, while they live, into one process-wide list
 //   (`TrackedLink`, a member of each). The links are stored disguised, so the leak checker
 //   still reports a leaked object instead of seeing it reachable through the list.
-// - Held values: a registered class declares the storage of its instances that holds
-//   values (value fields, function listeners of its signals); the collector walks it and
-//   clears it in garbage. An instance of a class that declares nothing counts as a holder
-//   from outside: the collection stays conservative and never frees a live value.
+// - Held values of registered classes, by default: every `Value` and `Ref` member registered
+//   as a field (`ClassBuilder::field` from a member pointer), and the function listeners of
+//   every signal inside an instance (a signal links its `HeldStorage` into a second list
+//   once it has one; the collector gives it to the instance whose storage holds it). Other
+//   storage that holds values (a vector of values, a map) is declared with
+//   `Class::addHeldValues`. Instances themselves are not tracked: the walk reaches them
+//   from the tracked objects and the interpreters, so a cycle runs through at least one of
+//   those or it stays. What the collector can't see into counts as holding from outside:
+//   the collection stays conservative and never frees a live value.
 //
-//   QUENDREL_DEFINE_CLASS(Door, "game.Door", &Component::staticClass(), [](auto& b) {
-//       runtime::holdValues<&Door::onOpen, &Door::userData>(b.cls());
-//       b.cls().addHeldValues([](runtime::Object& o, runtime::ValueVisitor visit, void* cx) {
-//           static_cast<Door&>(o).opened.forEachFunctionValue([&](runtime::Value& v) { visit(v, cx); });
-//       });
-//   })
+// The collector walks held values and, in garbage, takes them (the visitor moves the value
+// out and leaves null); a holder lets go of what was taken.
 #pragma once
 
 #include <cstdint>
@@ -29,25 +30,41 @@
 
 namespace runtime {
 
-class TrackedLink {
+// A link of a process-wide intrusive list whose pointers are stored disguised (see above).
+// Values belong to the main thread, and so do these lists; `head` is the list's disguised
+// first link, kEmpty while it has none.
+class DisguisedLink {
+public:
+    static constexpr std::uintptr_t kEmpty = 0xA5A5A5A5A5A5A5A5u;  // the disguise of null
+
+    DisguisedLink() noexcept = default;
+    DisguisedLink(const DisguisedLink&) = delete;
+    DisguisedLink& operator=(const DisguisedLink&) = delete;
+
+    // Links this at the front of the list.
+    void linkInto(std::uintptr_t& head) noexcept;
+    void unlinkFrom(std::uintptr_t& head) noexcept;
+    DisguisedLink* nextLink() const noexcept { return reveal(next_); }
+    static DisguisedLink* reveal(std::uintptr_t v) noexcept { return reinterpret_cast<DisguisedLink*>(v ^ kEmpty); }
+
+private:
+    static std::uintptr_t disguise(DisguisedLink* l) noexcept { return reinterpret_cast<std::uintptr_t>(l) ^ kEmpty; }
+    std::uintptr_t prev_ = kEmpty;
+    std::uintptr_t next_ = kEmpty;
+};
+
+class TrackedLink : private DisguisedLink {
 public:
     explicit TrackedLink(Object* self) noexcept;
     ~TrackedLink();
-    TrackedLink(const TrackedLink&) = delete;
-    TrackedLink& operator=(const TrackedLink&) = delete;
 
     Object* object() const noexcept { return self_; }
-    TrackedLink* next() const noexcept { return reveal(next_); }
+    TrackedLink* next() const noexcept { return static_cast<TrackedLink*>(nextLink()); }
     // The most recently made tracked object, or null.
     static TrackedLink* first() noexcept;
 
 private:
-    static constexpr std::uintptr_t kDisguise = 0xA5A5A5A5A5A5A5A5u;
-    static std::uintptr_t disguise(TrackedLink* l) noexcept { return reinterpret_cast<std::uintptr_t>(l) ^ kDisguise; }
-    static TrackedLink* reveal(std::uintptr_t v) noexcept { return reinterpret_cast<TrackedLink*>(v ^ kDisguise); }
     Object* const self_;  // points into the object this link is a member of
-    std::uintptr_t prev_;
-    std::uintptr_t next_;
 };
 
 // Calls f(Object&) on every tracked object. f must not make or free tracked objects.
@@ -56,25 +73,28 @@ void forEachTracked(F&& f) {
     for (TrackedLink* l = TrackedLink::first(); l; l = l->next()) f(*l->object());
 }
 
-namespace detail {
-template <class M>
-struct MemberOwner;
-template <class T, class V>
-struct MemberOwner<V T::*> {
-    using type = T;
-};
-}  // namespace detail
+// Storage inside an instance that holds values besides its registered fields (a signal's
+// function listeners). Linked once it may hold any, until it is destroyed. The collector
+// counts its values as held by the instance whose storage contains `anchor()`: the storage
+// itself, or the member that owns it from outside the instance (a signal made on demand).
+class HeldStorage : private DisguisedLink {
+public:
+    void track() noexcept;  // links this, once
+    void anchorAt(const void* member) noexcept { anchor_ = member; }
+    const void* anchor() const noexcept { return anchor_ ? anchor_ : this; }
+    // Calls visit on every value held here.
+    virtual void visitHeldValues(ValueVisitor visit, void* context) = 0;
 
-// Declares value fields (pointers to `runtime::Value` members) of a class's instances as
-// held values. Members of a base class may be named too.
-template <auto First, auto... Rest>
-void holdValues(Class& c) {
-    using T = typename detail::MemberOwner<decltype(First)>::type;
-    c.addHeldValues([](Object& o, ValueVisitor visit, void* context) {
-        T& t = static_cast<T&>(o);
-        visit(t.*First, context);
-        (visit(t.*Rest, context), ...);
-    });
-}
+    HeldStorage* next() const noexcept { return static_cast<HeldStorage*>(nextLink()); }
+    static HeldStorage* first() noexcept;
+
+protected:
+    HeldStorage() noexcept = default;
+    ~HeldStorage();
+
+private:
+    const void* anchor_ = nullptr;
+    bool tracked_ = false;
+};
 
 }  // namespace runtime

@@ -15,6 +15,12 @@ Value Convert<geom::Vec2>::to(const geom::Vec2& v) {
 
 geom::Vec2 Convert<geom::Vec2>::from(const Value& v) { return {number(v, "x"), number(v, "y")}; }
 
+bool Convert<geom::Vec2>::fits(const Value& v) {
+    if (v.isNull()) return true;
+    const Value x = getField(v, "x"), y = getField(v, "y");
+    return (x.isNumber() || y.isNumber()) && (x.isNumber() || x.isNull()) && (y.isNumber() || y.isNull());
+}
+
 Value Convert<geom::Mat23>::to(const geom::Mat23& m) {
     auto r = newRecord();
     r->set("a", m.a);

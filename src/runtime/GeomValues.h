@@ -16,6 +16,9 @@ template <>
 struct Convert<geom::Vec2> {
     static Value to(const geom::Vec2& v);
     static geom::Vec2 from(const Value& v);
+    // Null, or anything with a number under "x" or "y" and nothing else under either.
+    static bool fits(const Value& v);
+    static std::string expected() { return "a 2-D vector {x, y}"; }
 };
 
 template <>

@@ -10,8 +10,9 @@
 // 1. From the roots (one interpreter, or everything: every tracked object of the value
 //    model, every interpreter and its live functions), walk the edges the collector knows
 //    (globals, captured records, record values, the items of arrays, maps, lists and
-//    tagged values, bound methods' receivers, the held values classes declare) and count
-//    each node's incoming edges.
+//    tagged values, bound methods' receivers, the held values of instances: their value
+//    fields, declared storage and the function listeners of the signals inside them) and
+//    count each node's incoming edges.
 // 2. A node whose reference count exceeds its counted edges is held from outside (an
 //    engine object, a C++ Ref, a running frame); it and all it reaches stay.
 // 3. Everything else is garbage held only by itself: its edges are cut and the counts
@@ -20,6 +21,7 @@
 // into (native functions, instances of classes that declare nothing) only counts as
 // holding from outside. So the collection is conservative: it may leave a cycle, never
 // frees a live value.
+#include <algorithm>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -47,7 +49,11 @@ class Collector {
 public:
     // `core`: collect one interpreter's graph, whose handle the caller gave up (the caller
     // holds it once more); null: collect everything.
-    explicit Collector(InterpCore* core) : core_(core) {}
+    explicit Collector(InterpCore* core) : core_(core) {
+        for (runtime::HeldStorage* h = runtime::HeldStorage::first(); h; h = h->next())
+            storages_.push_back({static_cast<const std::byte*>(h->anchor()), h});
+        std::sort(storages_.begin(), storages_.end(), [](const Anchored& a, const Anchored& b) { return a.at < b.at; });
+    }
 
     void run() {
         if (core_) {
@@ -75,6 +81,27 @@ private:
         bool visited = false;
         bool live = false;
     };
+    struct Anchored {
+        const std::byte* at;
+        runtime::HeldStorage* storage;
+    };
+
+    // The held storage (signals) inside an instance's own C++ object, by address.
+    std::span<const Anchored> storagesIn(const Object& o) const {
+        const std::span<const std::byte> bytes = o.getClass()->storageOf(o);
+        if (bytes.empty()) return {};
+        auto at = [](const Anchored& a, const std::byte* p) { return a.at < p; };
+        auto from = std::lower_bound(storages_.begin(), storages_.end(), bytes.data(), at);
+        auto to = std::lower_bound(from, storages_.end(), bytes.data() + bytes.size(), at);
+        return {from, to};
+    }
+
+    // Visits every value an instance holds: its held fields and declared storage, and the
+    // signals inside it.
+    void visitHeld(Object& o, runtime::ValueVisitor visit, void* context) const {
+        o.getClass()->visitHeldValues(o, visit, context);
+        for (const Anchored& a : storagesIn(o)) a.storage->visitHeldValues(visit, context);
+    }
 
     InterpCore* asCore(Object* o) const { return typeid(*o) == typeid(InterpCore) ? static_cast<InterpCore*>(o) : nullptr; }
     bool runningCore(NodeId id) const {
@@ -104,7 +131,7 @@ private:
                 return typeid(*o) == typeid(ScriptFunction) || typeid(*o) == typeid(runtime::BoundMethod);
             case Kind::Instance:
                 if (asCore(o)) return true;
-                return holdsValues(o->getClass());
+                return o->getClass() && (holdsValues(o->getClass()) || !storagesIn(*o).empty());
             default:
                 return false;
         }
@@ -170,12 +197,8 @@ private:
                 if (InterpCore* core = asCore(o)) {
                     for (const auto& g : core->globals) value(g.v);
                     value(core->retVal);
-                } else if (const runtime::Class* cls = o->getClass()) {
-                    struct Context {
-                        decltype(value)* each;
-                    } cx{&value};
-                    cls->visitHeldValues(
-                        *o, [](Value& v, void* c) { (*static_cast<Context*>(c)->each)(v); }, &cx);
+                } else {
+                    visitHeld(*o, [](Value& v, void* each) { (*static_cast<decltype(value)*>(each))(v); }, &value);
                 }
                 break;
             default:
@@ -297,10 +320,9 @@ private:
                     for (auto& g : core->globals) dropped.push_back(std::move(g.v));
                     core->globals.clear();
                     dropped.push_back(std::move(core->retVal));
-                } else if (const runtime::Class* cls = o.getClass()) {
-                    cls->visitHeldValues(
-                        o, [](Value& v, void* d) { static_cast<std::vector<Value>*>(d)->push_back(std::move(v)); },
-                        &dropped);
+                } else {
+                    visitHeld(o, [](Value& v, void* d) { static_cast<std::vector<Value>*>(d)->push_back(std::move(v)); },
+                              &dropped);
                 }
                 break;
             default:
@@ -311,6 +333,7 @@ private:
     InterpCore* core_;
     std::unordered_map<NodeId, Node> nodes_;
     mutable std::unordered_map<const runtime::Class*, bool> classHolds_;
+    std::vector<Anchored> storages_;  // every tracked held storage, by anchor address
     std::vector<Cell*> cutCells_;  // captured records taken from cut functions
 };
 

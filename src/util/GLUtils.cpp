@@ -4,6 +4,7 @@
 
 #include "runtime/Assets.h"
 #include "runtime/Trace.h"
+#include "util/Package.h"
 
 namespace tarnwick::util {
 namespace {
@@ -54,17 +55,16 @@ std::string GLProgram::toString() const {
     return "[GLProgram " + std::to_string(id) + "]";
 }
 
-QUENDREL_DEFINE_CLASS(GLShader, "tarnwick.util.GLShader", nullptr, [](auto& b) {
+QUENDREL_DEFINE_CLASS(GLShader, nullptr, [](auto& b) {
     b.field("id",
             std::function<runtime::Value(GLShader&)>([](GLShader& s) { return runtime::Value(int(s.id)); }));
-    b.field("type", &GLShader::type);
-    b.field("valid", &GLShader::valid);
+    QUENDREL_FIELDS(b, type, valid);
 })
 
-QUENDREL_DEFINE_CLASS(GLProgram, "tarnwick.util.GLProgram", nullptr, [](auto& b) {
+QUENDREL_DEFINE_CLASS(GLProgram, nullptr, [](auto& b) {
     b.field("id", std::function<runtime::Value(GLProgram&)>(
                       [](GLProgram& p) { return runtime::Value(int(p.id)); }));
-    b.field("valid", &GLProgram::valid);
+    QUENDREL_FIELD(b, valid);
 })
 
 std::optional<std::string> GLUtils::readShaderSource(const std::string& path, int) {

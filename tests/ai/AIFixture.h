@@ -21,6 +21,7 @@
 #include "engine/ai/AISystem.h"
 #include "engine/ai/AudioAISystem.h"
 #include "engine/ai/CoreSteps.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/GarbageCollectorSystem.h"
 #include "engine/core/TransformSystem.h"
 #include "runtime/Random.h"
@@ -43,11 +44,11 @@ using tarnwick::engine::ai::AISystem;
 using tarnwick::engine::ai::AIWaypointComponent;
 using tarnwick::engine::ai::AudioAIListenerComponent;
 using tarnwick::engine::ai::AudioAISystem;
-using tarnwick::engine::ai::AudioHooks;
-using tarnwick::engine::ai::AudioSourceView;
 using tarnwick::engine::ai::EntityRefs;
 using tarnwick::engine::ai::Plan;
 using tarnwick::engine::ai::StepResult;
+using tarnwick::engine::audio::AudioSourceComponent;
+using tarnwick::engine::audio::AudioSystem;
 using tarnwick::engine::core::TransformComponent;
 
 using test_support::record;

@@ -94,8 +94,8 @@ TEST_F(ConditionTest, FlagTestsAndFlagEventMatching) {
         EXPECT_EQ(trig(c.name, c.params, other), c.expected) << c.name;
     }
     // Without an AIComponent both tests fail.
-    EXPECT_FALSE(ai->flagSetCondition(record({{"name", "x"}}), bare.get()));
-    EXPECT_FALSE(ai->flagNotSetCondition(record({{"name", "x"}}), bare.get()));
+    EXPECT_FALSE(ai->flagSetCondition({"x"}, bare.get()));
+    EXPECT_FALSE(ai->flagNotSetCondition({"x"}, bare.get()));
 
     auto payload = record({{"flagName", "panic"}, {"newState", true}});
     auto handler = ai->triggerCallbacks.at("flagChanged");

@@ -1,16 +1,17 @@
 #include "TestSteps.h"
 
+#include "engine/ai/Speaker.h"
 #include "engine/core/GarbageComponent.h"
 
 namespace aitest {
 
-// The game's speaker, as far as the steps see it: a component named "SpeakerComponent" with
-// an `addNewText` method.
-class SpeakerComponent : public Component {
+// The game's speaker, as far as the steps see it: a component that implements the planner's
+// speaker interface.
+class SpeakerComponent : public Component, public tarnwick::engine::ai::Speaker {
     QUENDREL_CLASS(SpeakerComponent)
 public:
-    void addNewText(Value text, bool allowSpamming) {
-        newText = std::move(text);
+    void addNewText(const Value& text, bool allowSpamming) override {
+        newText = text;
         spam = allowSpamming;
         ++calls;
     }
@@ -34,14 +35,12 @@ public:
 }  // namespace aitest
 
 QUENDREL_DEFINE_CLASS(aitest::SpeakerComponent, "test.SpeakerComponent", &tarnwick::engine::Component::staticClass(),
-                      [](runtime::ClassBuilder<aitest::SpeakerComponent>& b) {
-                          b.method("addNewText", &aitest::SpeakerComponent::addNewText);
-                      })
+                      [](auto&) {})
 QUENDREL_DEFINE_CLASS(aitest::GaugeComponent, "test.GaugeComponent", &tarnwick::engine::Component::staticClass(),
                       [](runtime::ClassBuilder<aitest::GaugeComponent>& b) {
-                          b.field("level", &aitest::GaugeComponent::level);
-                          b.method("set_level", &aitest::GaugeComponent::set_level);
-                          b.field("plain", &aitest::GaugeComponent::plain);
+                          QUENDREL_FIELD(b, level);
+                          QUENDREL_SETTER(b, level);
+                          QUENDREL_FIELD(b, plain);
                       })
 
 namespace aitest {
@@ -220,10 +219,9 @@ TEST_F(CoreStepTest, SpawningInPlaceOfAnotherEntity) {
 }
 
 TEST_F(CoreStepTest, SpeechModificationsAndTraces) {
-    Component::registerComponentType(SpeakerComponent::staticClass());
     Component::registerComponentType(GaugeComponent::staticClass());
+    me->add(runtime::make<GaugeComponent>().get());  // before the speaker: it is found among the others
     me->add(runtime::make<SpeakerComponent>().get());
-    me->add(runtime::make<GaugeComponent>().get());
     game.definitions->set("hello", record({{"text", "hi"}}));
     run({entry("spawnSpeak", record({{"definitions", array({"hello"})}}))});
     auto* speaker = me->get<SpeakerComponent>();

@@ -7,14 +7,10 @@
 #include <map>
 
 #include "runtime/Assets.h"
+#include "support/Clips.h"
 
 namespace aitest {
 namespace {
-
-struct Glass : AudioSourceView {
-    bool hasClip() const override { return true; }
-    Value clipDefinition() const override { return record({{"maxDistance", 20.0}, {"category", "glass"}}); }
-};
 
 class GuardTest : public AITest {
 protected:
@@ -22,8 +18,15 @@ protected:
         AITest::SetUp();
         oldRoot = runtime::assets::root();
         runtime::assets::setRoot(std::string(QUENDREL_SOURCE_DIR) + "/assets");
-        hooks.sourceOf = [this](Entity* e) -> AudioSourceView* { return e == window ? &glass : nullptr; };
-        hearing->audio = &hooks;
+        // The window's clip, and the scene's ears where the camera would be.
+        test_support::loadedClips(clips, R"({"glassBreak": [{"file": "glass.wav", "maxDistance": 20.0, "category": "glass"}]})");
+        game.audio = &clips;
+        engine->addSystem(audio.get(), audio->getSystemPriority(), &game);
+        audio->init();
+        auto ears = Entity::construct({}, nullptr, false, "ears");
+        ears->add(Component::create<TransformComponent>().get());
+        ears->add(Component::create<tarnwick::engine::audio::AudioListenerComponent>().get());
+        engine->addEntity(ears.get());
         engine->addSystem(hearing.get(), hearing->getSystemPriority(), &game);
         hearing->init();
         // The level's hotspot step on the square: a name is the waypoint of that name; the group
@@ -62,7 +65,7 @@ protected:
         arc("guardPost", "patrolA");
     }
     void TearDown() override {
-        engine->removeSystem(hearing.get());  // the audio side goes before the engine
+        engine->removeSystem(hearing.get());
         runtime::assets::setRoot(oldRoot);
         AITest::TearDown();
     }
@@ -74,6 +77,12 @@ protected:
             if (!s.empty() && s != last) states.push_back(last = s);
         }
     }
+    // The window plays its clip, which the audio system starts at the end of the frame that
+    // has just run (its update comes late in a frame).
+    void breakGlass() {
+        window->get<AudioSourceComponent>()->play("glassBreak");
+        audio->update(1.0 / 60);
+    }
     std::string sequence(std::vector<std::string>& list) {
         std::string out;
         for (const auto& s : list) out += (out.empty() ? "" : " ") + s;
@@ -81,8 +90,8 @@ protected:
         return out;
     }
     std::filesystem::path oldRoot;
-    AudioHooks hooks;
-    Glass glass;
+    tarnwick::engine::audio::AudioAssetManager clips;
+    Ref<AudioSystem> audio = runtime::make<AudioSystem>();
     Ref<AudioAISystem> hearing = runtime::make<AudioAISystem>();
     Entity* guard = nullptr;
     Entity* window = nullptr;
@@ -99,6 +108,7 @@ TEST_F(GuardTest, PatrolsHearsGlassBreakAndHoldsThePostOnAlarm) {
     auto t = Component::create<TransformComponent>();
     t->localPositionFromValues(6, 2);
     w->add(t.get());
+    w->add(Component::create<AudioSourceComponent>().get());
     engine->addEntity(w.get());
     window = w.get();
 
@@ -111,8 +121,7 @@ TEST_F(GuardTest, PatrolsHearsGlassBreakAndHoldsThePostOnAlarm) {
     EXPECT_EQ(sequence(walked), "patrolB patrolB");
     EXPECT_EQ(names(aiOf(guard).currentPlan.get()), "patrolC");
 
-    glass.shouldTriggerAIEvent = true;
-    hooks.soundPlayed.dispatch(window, &glass);
+    breakGlass();
     run(60);  // one second: investigating
     EXPECT_EQ(sequence(states), "hearNoise investigate");
     EXPECT_TRUE(aiOf(guard).isFlagSet("suspicious"));
@@ -139,8 +148,7 @@ TEST_F(GuardTest, PatrolsHearsGlassBreakAndHoldsThePostOnAlarm) {
     for (const auto& s : walked) EXPECT_EQ(s, "guardPost");
 
     // Noise during the lockdown changes nothing.
-    glass.shouldTriggerAIEvent = true;
-    hooks.soundPlayed.dispatch(window, &glass);
+    breakGlass();
     run(10);
     EXPECT_EQ(sequence(states), "");
 }

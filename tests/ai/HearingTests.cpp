@@ -1,34 +1,21 @@
 #include "TestSteps.h"
-
-#include <map>
+#include "support/Clips.h"
 
 namespace aitest {
 namespace {
-
-// The audio side as hearing sees it: sources by entity, and the sound-started signal.
-struct TestSource : AudioSourceView {
-    bool hasClip() const override { return clip; }
-    Value clipDefinition() const override { return definition; }
-    bool clip = true;
-    Value definition;
-};
 
 class HearingTest : public AITest {
 protected:
     void SetUp() override {
         AITest::SetUp();
-        hooks.sourceOf = [this](Entity* e) -> AudioSourceView* {
-            auto it = sources.find(e);
-            return it == sources.end() ? nullptr : &it->second;
-        };
-        hearing->audio = &hooks;
+        engine->addSystem(audio.get(), audio->getSystemPriority(), &game);
+        audio->init();
         engine->addSystem(hearing.get(), hearing->getSystemPriority(), &game);
         hearing->init();
         hearing->heardSomething->add<&HearingTest::onHeard>(this);
         ai->triggerSignal->add(tarnwick::engine::ai::TriggerSignal::Callback::method<&HearingTest::onEvent>(this));
         waypoint("home", 0, 0);
     }
-    // The audio side goes before the engine: take hearing off it first.
     void TearDown() override {
         engine->removeSystem(hearing.get());
         AITest::TearDown();
@@ -55,16 +42,24 @@ protected:
         auto def = record({});
         if (!maxDistance.isNull()) def->set("maxDistance", maxDistance);
         if (!category.isNull()) def->set("category", category);
-        sources[e.get()].definition = def;
+        sounding(e.get(), def);
         return e.get();
     }
-    void play(Entity* e) {
-        TestSource& s = sources.at(e);
-        s.shouldTriggerAIEvent = true;
-        hooks.soundPlayed.dispatch(e, &s);
+    // Gives the entity a source playing a clip of that definition.
+    static AudioSourceComponent* sounding(Entity* e, Value definition) {
+        auto source = Component::create<AudioSourceComponent>();
+        source->clip = "noise";
+        source->clipDefinition = definition;
+        e->add(source.get());
+        return source.get();
     }
-    AudioHooks hooks;
-    std::map<Entity*, TestSource> sources;
+    static AudioSourceComponent* sourceOf(Entity* e) { return e->get<AudioSourceComponent>(); }
+    // The audio system has just started the entity's clip.
+    void play(Entity* e) {
+        sourceOf(e)->shouldTriggerAIEvent = true;
+        audio->soundPlayed->dispatch(e, sourceOf(e));
+    }
+    Ref<AudioSystem> audio = runtime::make<AudioSystem>();
     Ref<AudioAISystem> hearing = runtime::make<AudioAISystem>();
     std::vector<std::string> heard;
     std::vector<std::string> events;
@@ -83,17 +78,17 @@ TEST_F(HearingTest, ListenersHearByRangeAndLoudness) {
         tarnwick::engine::ai::AudioAIListenerNode* node = nullptr;
         for (auto* n : hearing->nodes())
             if (n->entity == l) node = n;
-        EXPECT_EQ(hearing->canHear(*node, source, &sources.at(source)), c.heard) << c.distance << " " << c.threshold;
+        EXPECT_EQ(hearing->canHear(*node, source, sourceOf(source)), c.heard) << c.distance << " " << c.threshold;
         engine->removeEntity(l);
     }
     Entity* self = listener("self", 0);
-    sources[self].definition = record({{"maxDistance", 10}});
+    sounding(self, record({{"maxDistance", 10}}));
     auto* selfNode = *hearing->nodes().begin();
-    EXPECT_FALSE(hearing->canHear(*selfNode, self, &sources.at(self)));
+    EXPECT_FALSE(hearing->canHear(*selfNode, self, sourceOf(self)));
     Entity* unlimited = noisy("far", 1000, Value());
-    EXPECT_TRUE(hearing->canHear(*selfNode, unlimited, &sources.at(unlimited)));
-    sources.at(unlimited).clip = false;
-    EXPECT_FALSE(hearing->canHear(*selfNode, unlimited, &sources.at(unlimited)));
+    EXPECT_TRUE(hearing->canHear(*selfNode, unlimited, sourceOf(unlimited)));
+    sourceOf(unlimited)->clip = Value();
+    EXPECT_FALSE(hearing->canHear(*selfNode, unlimited, sourceOf(unlimited)));
     EXPECT_EQ(Component::create<AudioAIListenerComponent>(record({{"threshold", 0.5}}))->toString(),
               "Audio AI listener (t: 0.5)");
 }
@@ -105,8 +100,8 @@ TEST_F(HearingTest, OneEventCarriesEveryListenerThatHeard) {
     Entity* src = noisy("src", 0);
     play(src);
     EXPECT_EQ(heard, (std::vector<std::string>{"a<src", "b<src"}));
-    EXPECT_FALSE(sources.at(src).shouldTriggerAIEvent);
-    hooks.soundPlayed.dispatch(src, &sources.at(src));  // already handled: nothing
+    EXPECT_FALSE(sourceOf(src)->shouldTriggerAIEvent);
+    audio->soundPlayed->dispatch(src, sourceOf(src));  // already handled: nothing
     EXPECT_EQ(heard.size(), 2u);
     frame();
     EXPECT_EQ(events, std::vector<std::string>{"sound:ab<src"});
@@ -142,13 +137,39 @@ TEST_F(HearingTest, ReactionsWaitForSoundsOfTheirCategories) {
         EXPECT_EQ(aiOf(guard).isFlagSet("empty"), c.any) << runtime::toString(c.category) << c.x;
         EXPECT_EQ(aiOf(guard).isFlagSet("glass"), c.glass) << runtime::toString(c.category) << c.x;
         engine->removeEntity(src);
-        sources.erase(src);
     }
     // A triggering entity without a source passes no "sound" reaction.
     auto handler = ai->triggerCallbacks.at("sound");
     Entity* silent = noisy("silent", 3);
-    sources.erase(silent);
+    silent->remove<AudioSourceComponent>();
     EXPECT_FALSE(handler(Value(), guard, silent, Value()));
+}
+
+TEST_F(HearingTest, ClipsTheAudioSystemStartsAreHeardWithinTheirManifestRange) {
+    tarnwick::engine::audio::AudioAssetManager clips;
+    test_support::loadedClips(clips, R"({"alarm": [{"file": "alarm.wav", "maxDistance": 20}], "tap": [{"file": "t.wav"}]})");
+    game.audio = &clips;
+    Entity* ears = agent("ears", 0, 0);
+    ears->add(Component::create<tarnwick::engine::audio::AudioListenerComponent>().get());
+    listener("near", 15);
+    listener("far", 25);
+    Entity* bell = agent("bell", 0, 0);
+    auto source = Component::create<AudioSourceComponent>();
+    bell->add(source.get());
+    source->play("alarm");
+    frame();  // the audio system starts the clip; hearing answers at once
+    EXPECT_EQ(heard, std::vector<std::string>{"near<bell"});
+    EXPECT_EQ(runtime::getField(source->clipDefinition, "maxDistance"), Value(20));
+    EXPECT_FALSE(source->shouldTriggerAIEvent);
+    source->play("tap");  // the default reach, 10
+    frame();
+    EXPECT_EQ(heard.size(), 1u);
+
+    // The audio system leaving first takes hearing's subscription with it.
+    engine->removeSystem(audio.get());
+    EXPECT_EQ(audio->soundPlayed, nullptr);
+    engine->removeSystem(hearing.get());
+    game.audio = nullptr;
 }
 
 TEST_F(HearingTest, WithoutThePlannerNothingIsHeard) {
@@ -156,7 +177,7 @@ TEST_F(HearingTest, WithoutThePlannerNothingIsHeard) {
     Entity* src = noisy("src", 0);
     hearing->aiSystem = nullptr;
     play(src);
-    EXPECT_TRUE(sources.at(src).shouldTriggerAIEvent);
+    EXPECT_TRUE(sourceOf(src)->shouldTriggerAIEvent);
     EXPECT_TRUE(heard.empty());
     engine->removeSystem(hearing.get());
     EXPECT_EQ(hearing->heardSomething, nullptr);

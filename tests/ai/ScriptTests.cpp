@@ -33,12 +33,28 @@ TEST_F(ScriptTest, LoadersRegisterRecordsAndWarnAboutUnknownNames) {
               "WARNING: Could not find step: a for state: allUnknown\n"
               "WARNING: Could not find step: b for state: allUnknown\n"
               "WARNING: Could not find step: missingStep for reaction: hear\n"
+              "WARNING: Could not find trigger: sound for reaction: hear\n"
               "WARNING: Could not find state: ghost for brain: guard\n"
               "WARNING: Could not find reaction: nobody for brain: guard\n");
     EXPECT_EQ(ai->allAIStates->size(), 3u);
     EXPECT_EQ(runtime::toString(ai->allAIStates->at("dup")->get("extra")), "1");  // the second "dup"
     EXPECT_EQ(ai->allAIReactions->size(), 2u);
     EXPECT_EQ(ai->allAIBrains->size(), 1u);
+}
+
+TEST_F(ScriptTest, UnknownConditionsTriggersAndTriggerConditionsAreTracedAtLoad) {
+    runtime::trace::Capture trace;
+    ai->loadAIStates("scripts/names.hx");
+    EXPECT_EQ(trace.text(),
+              "WARNING: Could not find condition: noSuchCondition for state: calm\n"
+              "WARNING: Could not find condition: alsoNoCondition for state: alert\n");
+    ai->loadAIReactions("scripts/names.hx");
+    EXPECT_EQ(trace.lines().size(), 6u);
+    EXPECT_EQ(trace.lines()[2].message, "WARNING: Could not find condition: noSuchCondition for reaction: calm");
+    EXPECT_EQ(trace.lines()[3].message, "WARNING: Could not find trigger: noSuchEvent for reaction: alert");
+    EXPECT_EQ(trace.lines()[4].message,
+              "WARNING: Could not find trigger condition: noSuchTriggerCondition for reaction: alert");
+    EXPECT_EQ(trace.lines()[5].message, "WARNING: Could not find condition: alsoNoCondition for reaction: alert");
 }
 
 TEST_F(ScriptTest, BrokenAndOddFilesRegisterNothing) {

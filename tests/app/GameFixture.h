@@ -13,7 +13,7 @@
 #include "ecs/core/System.h"
 #include "engine/Game.h"
 #include "engine/RenderTickProvider.h"
-#include "engine/rendering/RenderingContext.h"
+#include "engine/rendering/gpu/RenderingContext.h"
 
 namespace app_testing {
 

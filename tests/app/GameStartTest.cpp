@@ -3,7 +3,7 @@
 #include <epoxy/gl.h>
 
 #include "GameFixture.h"
-#include "engine/rendering/ManagedObject.h"
+#include "engine/rendering/gpu/ManagedObject.h"
 #include "platform/DisplayObjectContainer.h"
 #include "platform/OpenGLView.h"
 #include "platform/Process.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "GameFixture.h"
-#include "engine/rendering/LayerSettings.h"
+#include "engine/rendering/layers/LayerSettings.h"
 #include "runtime/Assets.h"
 
 namespace app_testing {

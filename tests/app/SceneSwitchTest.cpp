@@ -9,24 +9,19 @@
 
 namespace app_testing {
 
-// The game's HUD as the shell sees it: a system found by its class's short name, whose
-// methods hideLayers and showLayers are called by name.
-class VeskerHUDSystem : public ecs::core::System {
-    QUENDREL_CLASS(VeskerHUDSystem)
+// The game's HUD as the shell sees it: a system that implements the shell's HUD interface.
+class HudStandIn : public ecs::core::System, public tarnwick::engine::HudControl {
+    QUENDREL_CLASS(HudStandIn)
 public:
     static std::vector<std::string>* log;
-    void hideLayers() { log->push_back("HUD.hideLayers"); }
-    void showLayers() { log->push_back("HUD.showLayers"); }
+    void hideLayers() override { log->push_back("HUD.hideLayers"); }
+    void showLayers() override { log->push_back("HUD.showLayers"); }
 };
-std::vector<std::string>* VeskerHUDSystem::log = nullptr;
+std::vector<std::string>* HudStandIn::log = nullptr;
 
 }  // namespace app_testing
 
-QUENDREL_DEFINE_CLASS(app_testing::VeskerHUDSystem, "app_testing.VeskerHUDSystem", &ecs::core::System::staticClass(),
-                      [](auto& b) {
-                          QUENDREL_METHOD(b, hideLayers);
-                          QUENDREL_METHOD(b, showLayers);
-                      })
+QUENDREL_DEFINE_CLASS(app_testing::HudStandIn, "app_testing.HudStandIn", &ecs::core::System::staticClass(), [](auto&) {})
 
 namespace tarnwick::engine {
 namespace {
@@ -139,8 +134,12 @@ TEST_F(SceneSwitchTest, WithoutAFirstSceneTheFramesRunOnWithNoSceneAndTheWindowS
 }
 
 TEST_F(SceneSwitchTest, MenusTellTheSceneAndTheHudOnceAndASwitchClosesThem) {
-    app_testing::VeskerHUDSystem::log = &sceneLog;
-    HookScene::hooks.systems = [] { return Scene::Systems{runtime::make<app_testing::VeskerHUDSystem>()}; };
+    app_testing::HudStandIn::log = &sceneLog;
+    // Another system first: the shell takes the system that implements its HUD interface.
+    HookScene::hooks.systems = [] {
+        return Scene::Systems{runtime::make<app_testing::NotingSystem>("before the HUD", 1),
+                              runtime::make<app_testing::HudStandIn>()};
+    };
     registerHookScene("Hud");
     game->start("Hud");
     sceneLog.clear();
@@ -166,7 +165,7 @@ TEST_F(SceneSwitchTest, MenusTellTheSceneAndTheHudOnceAndASwitchClosesThem) {
     game->addMenuOpen(other);
     game->removeMenuOpen(other);
     EXPECT_EQ(sceneLog, (Log{"A.menuShown", "A.menuHidden"}));
-    app_testing::VeskerHUDSystem::log = nullptr;
+    app_testing::HudStandIn::log = nullptr;
 }
 
 TEST_F(SceneSwitchTest, ARequestMadeDuringAFrameIsCarriedOutAtItsEnd) {

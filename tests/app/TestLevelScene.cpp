@@ -18,16 +18,16 @@
 #include "engine/navigation/PathFollowerComponent.h"
 #include "engine/navigation/PathFollowerSystem.h"
 #include "engine/physics/ColliderComponent.h"
-#include "engine/physics/CollisionCategories.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
-#include "engine/rendering/CameraComponent.h"
-#include "engine/rendering/CameraSystem.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/steering/SteeringComponent.h"
 #include "engine/steering/SteeringSystem.h"
 #include "engine/tiled/TileMapSystem.h"
 #include "heist/ai/VeskerMapHandler.h"
 #include "heist/scenes/PathSkipping.h"
+#include "heist/tables/CollisionCategories.h"
 #include "runtime/Objects.h"
 
 namespace app_testing {
@@ -35,7 +35,7 @@ namespace app_testing {
 using ecs::core::Entity;
 using runtime::Value;
 namespace te = tarnwick::engine;
-namespace cc = tarnwick::engine::physics::categories;
+namespace cc = vesker::categories;
 
 namespace {
 

@@ -1,19 +1,14 @@
 // The test level as a running scene on the live shell, driven by synthetic SDL input through
 // the real event pump for a few hundred frames: the guard walks its patrol, the crew member
 // is selected with a click and sent with another, and a frame is read back and saved.
-#include <SDL.h>
-
 #include <set>
 #include <stdexcept>
 #include <string>
 
-#include "SceneFixture.h"
-#include "TestLevelScene.h"
+#include "TestLevelFixture.h"
 #include "engine/ai/AIComponent.h"
 #include "engine/control/SelectableComponent.h"
-#include "engine/core/TransformComponent.h"
 #include "engine/navigation/HotspotGoerComponent.h"
-#include "engine/tiled/TileMap.h"
 #include "platform/OpenGLView.h"
 #include "RenderScene.h"
 #include "runtime/Trace.h"
@@ -21,45 +16,7 @@
 namespace app_testing {
 namespace {
 
-using geom::Vec2;
-
-class TestLevelSceneTest : public SceneTest {
-protected:
-    void SetUp() override {
-        window = testWindow(320, 240);
-        SceneTest::SetUp();
-        game->registerScene("TestLevel", TestLevelScene::staticClass());
-    }
-    TestLevelScene& level() { return static_cast<TestLevelScene&>(*game->currentScene); }
-    static Vec2 at(ecs::core::Entity* e) { return e->get<tarnwick::engine::core::TransformComponent>()->get_position(); }
-
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) frameAfter(16);
-    }
-    void pushMouse(Uint32 type, Uint8 button, const Vec2& pixel) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.button = button;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = static_cast<int>(pixel.x);
-        e.button.y = static_cast<int>(pixel.y);
-        SDL_PushEvent(&e);
-    }
-    // Moves the mouse over the world point, lets the tracker and the contacts follow, then
-    // presses and releases the button there.
-    void clickAt(const Vec2& world, Uint8 button) {
-        const Vec2 pixel = level().screenPoint(world);
-        SDL_Event motion{};
-        motion.type = SDL_MOUSEMOTION;
-        motion.motion.x = static_cast<int>(pixel.x);
-        motion.motion.y = static_cast<int>(pixel.y);
-        SDL_PushEvent(&motion);
-        frames(3);
-        pushMouse(SDL_MOUSEBUTTONDOWN, button, pixel);
-        pushMouse(SDL_MOUSEBUTTONUP, button, pixel);
-        frames(1);
-    }
-};
+using TestLevelSceneTest = TestLevelTest;
 
 TEST_F(TestLevelSceneTest, TheGuardPatrolsTheCrewIsSelectedAndSentAndTheLevelIsDrawn) {
     runtime::trace::Capture capture;

@@ -106,6 +106,22 @@ TEST_F(TheQuendrelTest, DemoModeFollowsTheCommandLine) {
     }
 }
 
+TEST_F(TheQuendrelTest, TheFoldersBelowReachTheMainClassThroughTheirServices) {
+    startQuendrel({"-window", "-demo"});
+    tarnwick::engine::GameServices& services = *quendrel;  // what every system holds
+    tarnwick::engine::GameState* state = services.get_gameState();
+    ASSERT_EQ(state, static_cast<tarnwick::engine::GameState*>(quendrel.get()));
+    EXPECT_TRUE(state->get_isDemo());
+    EXPECT_EQ(state->get_demoLevels(),
+              (std::vector<std::string>{"vesker.scenes.TutorialCarScene", "vesker.scenes.MinimartScene",
+                                        "vesker.scenes.JewelleryStoreScene"}));
+    quendrel->demoIndex = 2;
+    EXPECT_EQ(state->get_demoIndex(), 2);
+    EXPECT_EQ(state->get_cinematics(), nullptr) << "not read yet";
+    quendrel->cinematics = runtime::make<runtime::StringMap>();
+    EXPECT_EQ(state->get_cinematics(), quendrel->cinematics.get());
+}
+
 TEST_F(TheQuendrelTest, ClosingTheWindowEndsTheRunWithCodeZero) {
     startQuendrel({"-window"});
     SDL_Event quit{};

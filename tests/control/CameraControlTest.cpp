@@ -5,8 +5,8 @@
 #include "ControlFixture.h"
 #include "engine/control/CameraControlSystem.h"
 #include "engine/control/PointerTrackerComponent.h"
-#include "engine/rendering/CameraComponent.h"
-#include "engine/rendering/CameraSystem.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
 #include "platform/KeyPoll.h"
 
 using tarnwick::engine::rendering::CameraComponent;

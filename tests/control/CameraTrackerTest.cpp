@@ -7,7 +7,7 @@
 #include "engine/control/PointerDragSystem.h"
 #include "engine/control/PointerStateResetSystem.h"
 #include "engine/control/PointerSystem.h"
-#include "engine/rendering/CameraComponent.h"
+#include "engine/rendering/cameras/CameraComponent.h"
 
 using tarnwick::engine::rendering::CameraComponent;
 

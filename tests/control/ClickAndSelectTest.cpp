@@ -14,10 +14,10 @@
 #include "engine/core/TransformSystem.h"
 #include "engine/physics/ColliderComponent.h"
 #include "engine/physics/RigidBodyComponent.h"
-#include "engine/rendering/CameraComponent.h"
-#include "engine/rendering/CameraSystem.h"
-#include "engine/rendering/ScrollViewSystem.h"
-#include "engine/rendering/SpriteComponent.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
+#include "engine/rendering/text/ScrollViewSystem.h"
 #include "platform/KeyPoll.h"
 #include "support/Values.h"
 
@@ -351,9 +351,21 @@ TEST_F(ClickAndSelectTest, SelectNextStepsAndWraps) {
     EXPECT_EQ(selected(), (std::vector<std::string>{"a"})) << "a single selected one stays";
 }
 
-TEST(ClickableComponentTest, TheScrollViewsFindTheClickableByItsName) {
-    EXPECT_EQ(ClickableComponent::staticClass().name(),
-              tarnwick::engine::rendering::ScrollViewSystem::clickableClassName);
+// The scroll views reach the collider, the body and the clickable through the views they
+// implement.
+TEST(ClickableComponentTest, TheScrollViewsReachTheComponentsThroughTheirViews) {
+    auto window = ecs::core::Entity::construct();
+    auto collider = Component::create<ColliderComponent>();
+    collider->addBox(3, 5);
+    window->add(collider);
+    window->add(Component::create<RigidBodyComponent>());
+    auto clickable = Component::create<ClickableComponent>();
+    window->add(clickable);
+    EXPECT_EQ(tarnwick::engine::rendering::ScrollViewSystem::colliderHeight(*window), 5);
+    EXPECT_TRUE(window->find<tarnwick::engine::core::RigidBodyView>());
+    window->find<tarnwick::engine::core::ClickableView>()->setHoverCallbacks(Value(1), Value(2));
+    EXPECT_EQ(clickable->enterCallback, Value(1));
+    EXPECT_EQ(clickable->leaveCallback, Value(2));
 }
 
 // --- Rubber band --------------------------------------------------------------------------

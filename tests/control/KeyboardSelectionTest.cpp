@@ -24,8 +24,7 @@ public:
 
 QUENDREL_DEFINE_CLASS(SelectionRecorder, "selection_testing.SelectionRecorder", &ecs::core::System::staticClass(),
                       [](runtime::ClassBuilder<SelectionRecorder>& b) {
-                          QUENDREL_METHOD(b, toggleSelection);
-                          QUENDREL_METHOD(b, selectNext);
+                          QUENDREL_METHODS(b, toggleSelection, selectNext);
                       })
 
 }  // namespace selection_testing

@@ -4,8 +4,8 @@
 #include "engine/control/PointerStateResetSystem.h"
 #include "engine/control/PointerSystem.h"
 #include "engine/control/PointerTrackerSystem.h"
-#include "engine/rendering/CameraComponent.h"
-#include "engine/rendering/CameraSystem.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
 #include "platform/Multitouch.h"
 
 using tarnwick::engine::rendering::CameraComponent;

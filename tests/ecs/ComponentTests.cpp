@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ecs/Component.h"
+#include "runtime/Trace.h"
 
 using namespace runtime;
 using tarnwick::engine::Component;
@@ -52,15 +53,12 @@ Value record(std::initializer_list<std::pair<const char*, Value>> fields) {
 }  // namespace
 
 QUENDREL_DEFINE_CLASS(Lamp, "test.lights.Lamp", &Component::staticClass(), [](ClassBuilder<Lamp>& b) {
-    b.field("brightness", &Lamp::brightness);
-    b.field("colours", &Lamp::colours);
-    b.field("_range", &Lamp::_range);
-    b.method("set_range", &Lamp::set_range);
-    b.method("set_enabled", &Lamp::set_enabled);
+    QUENDREL_FIELDS(b, brightness, colours, _range);
+    QUENDREL_METHODS(b, set_range, set_enabled);
     b.constructor(tarnwick::engine::componentConstructor<Lamp>());
 })
 QUENDREL_DEFINE_CLASS(Spotlight, "test.lights.Spotlight", &Lamp::staticClass(), [](ClassBuilder<Spotlight>& b) {
-    b.method("set_range", &Spotlight::set_range);
+    QUENDREL_SETTER(b, range);
     b.constructor(tarnwick::engine::componentConstructor<Spotlight>());
 })
 QUENDREL_DEFINE_CLASS(OtherLamp, "test.other.Lamp", &Component::staticClass(), [](ClassBuilder<OtherLamp>& b) {
@@ -115,6 +113,20 @@ TEST(Component, UnknownKeysAndNullRecordsKeepDefaults) {
     EXPECT_DOUBLE_EQ(plain->brightness, 0.5);
 }
 
+// A key no setter takes (a misspelt field, a method's name) is traced once per class and
+// key; the component is built all the same.
+TEST(Component, KeysNoSetterTakesAreTracedOncePerClassAndKey) {
+    trace::Capture trace;
+    auto first = Component::create<Spotlight>(record({{"radiance", Value(9)}, {"reuse", Value(1)}, {"range", Value(1)}}));
+    auto again = Component::create<Spotlight>(record({{"radiance", Value(2)}, {"reuse", Value(2)}}));
+    auto other = Component::create<OtherLamp>(record({{"radiance", Value(3)}}));
+    EXPECT_EQ(first->_range, 10);
+    EXPECT_EQ(trace.text(),
+              "WARNING: Definition key \"radiance\" is not a field of test.lights.Spotlight and is ignored\n"
+              "WARNING: Definition key \"reuse\" is not a field of test.lights.Spotlight and is ignored\n"
+              "WARNING: Definition key \"radiance\" is not a field of test.other.Lamp and is ignored\n");
+}
+
 TEST(Component, ComponentsFromOneRecordShareItsArrays) {
     Value def = record({{"colours", Value(newArray({Value("red")}))}});
     auto a = Component::create<Lamp>(def), b = Component::create<Lamp>(def);
@@ -135,7 +147,12 @@ TEST(Component, RegistryByShortName) {
     EXPECT_EQ(Component::getRegisteredComponentType("Lamp"), &Lamp::staticClass());
     EXPECT_EQ(Component::getRegisteredComponentType("test.lights.Lamp"), nullptr);
     EXPECT_EQ(Component::getRegisteredComponentType("lamp"), nullptr);
-    Component::registerComponentType(OtherLamp::staticClass());
+    {
+        trace::Capture trace;
+        Component::registerComponentType(Lamp::staticClass());  // the same class again: no news
+        Component::registerComponentType(OtherLamp::staticClass());
+        EXPECT_EQ(trace.text(), "WARNING: Component type Lamp is now test.other.Lamp, no longer test.lights.Lamp\n");
+    }
     EXPECT_EQ(Component::getRegisteredComponentType("Lamp"), &OtherLamp::staticClass());
     Component::clearRegisteredComponentTypes();
     EXPECT_FALSE(Component::isRegisteredComponentType("Lamp"));

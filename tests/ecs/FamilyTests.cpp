@@ -66,6 +66,28 @@ TEST_F(FamilyTest, OnlyRemovingAListedComponentRemovesTheNode) {
     EXPECT_TRUE(engine->getNodeList<MoveNode>().empty());
 }
 
+// The engine tells each family only of its own classes, from lists it makes per class as
+// they first change: a family made afterwards joins them, a released one leaves them.
+TEST_F(FamilyTest, AFamilyMadeOrReleasedLaterFollowsTheComponentChanges) {
+    engine->getNodeList<PositionNode>();
+    auto e = mover();
+    engine->addEntity(e.get());
+    e->remove<Velocity>();  // the lists of both classes are made, without the move family
+    e->add(Component::create<Velocity>().get());
+    ecs::core::NodeList& moves = engine->getNodeList<MoveNode>();
+    log.watch(moves);
+    e->remove<Velocity>();
+    EXPECT_EQ(log.removed.size(), 1u);
+    e->add(Component::create<Velocity>().get());
+    ASSERT_EQ(log.added.size(), 1u);
+    EXPECT_EQ(moves.head->entity, e.get());
+    engine->releaseNodeList(MoveNode::nodeClass());
+    EXPECT_EQ(log.removed.size(), 2u);
+    e->remove<Velocity>();  // reaches no released family (freed: ASan would tell)
+    e->remove<Position>();
+    EXPECT_TRUE(engine->getNodeList<PositionNode>().empty());
+}
+
 TEST_F(FamilyTest, ASubclassComponentDoesNotSatisfyItsBase) {
     auto e = Entity::construct();
     e->add(Component::create<SubPosition>().get()).add(Component::create<Velocity>().get());
@@ -139,7 +161,7 @@ TEST_F(FamilyTest, CleanUpReportsEveryNodeAndForgetsTheEntities) {
     log.watch(*family.nodeList());
     family.cleanUp();
     ASSERT_EQ(log.removed.size(), 2u);
-    EXPECT_TRUE(family.entities().empty());
+    EXPECT_EQ(family.matched(), 0u);
     EXPECT_TRUE(family.nodeList()->empty());
 }
 
@@ -148,7 +170,7 @@ TEST_F(FamilyTest, AnEntityIsMatchedOnce) {
     auto a = mover();
     family.newEntity(a.get());
     family.componentAddedToEntity(a.get(), &Health::staticClass());
-    EXPECT_EQ(family.entities().size(), 1u);
+    EXPECT_EQ(family.matched(), 1u);
     EXPECT_EQ(family.nodeList()->head, family.nodeList()->tail);
 }
 

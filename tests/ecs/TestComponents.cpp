@@ -14,18 +14,8 @@ void Position::parentChanged(ecs::core::Entity* newParent, ecs::core::Entity* ol
 
 void Position::reuse() { hookLog.push_back("reuse " + label); }
 
-const ecs::core::NodeClass& MoveNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<MoveNode>(
-        "test.MoveNode", {ecs::core::NodeClass::field<&MoveNode::position>("position"),
-                          ecs::core::NodeClass::field<&MoveNode::velocity>("velocity")});
-    return cls;
-}
-
-const ecs::core::NodeClass& PositionNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<PositionNode>(
-        "test.PositionNode", {ecs::core::NodeClass::field<&PositionNode::position>("position")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(MoveNode, position, velocity)
+QUENDREL_DEFINE_NODE(PositionNode, position)
 
 Value record(std::initializer_list<std::pair<const char*, Value>> fields) {
     auto r = runtime::newRecord();
@@ -62,28 +52,22 @@ void registerTestClasses() {
 using namespace ecstest;
 using tarnwick::engine::componentConstructor;
 
-QUENDREL_DEFINE_CLASS(Position, "test.Position", &Component::staticClass(),
+QUENDREL_DEFINE_CLASS(Position, &Component::staticClass(),
                       [](runtime::ClassBuilder<Position>& b) {
-                          b.field("x", &Position::x);
-                          b.field("y", &Position::y);
-                          b.field("anim", &Position::anim);
-                          b.field("items", &Position::items);
-                          b.field("effect", &Position::effect);
-                          b.field("label", &Position::label);
+                          QUENDREL_FIELDS(b, x, y, anim, items, effect, label);
                           b.constructor(componentConstructor<Position>());
                       })
 QUENDREL_DEFINE_CLASS(SubPosition, "test.sub.SubPosition", &Position::staticClass(),
                       [](runtime::ClassBuilder<SubPosition>& b) {
                           b.constructor(componentConstructor<SubPosition>());
                       })
-QUENDREL_DEFINE_CLASS(Velocity, "test.Velocity", &Component::staticClass(),
+QUENDREL_DEFINE_CLASS(Velocity, &Component::staticClass(),
                       [](runtime::ClassBuilder<Velocity>& b) {
-                          b.field("dx", &Velocity::dx);
-                          b.field("dy", &Velocity::dy);
-                          b.method("set_enabled", &Velocity::set_enabled);
+                          QUENDREL_FIELDS(b, dx, dy);
+                          QUENDREL_SETTER(b, enabled);
                           b.constructor(componentConstructor<Velocity>());
                       })
-QUENDREL_DEFINE_CLASS(Health, "test.Health", &Component::staticClass(), [](runtime::ClassBuilder<Health>& b) {
-    b.field("hp", &Health::hp);
+QUENDREL_DEFINE_CLASS(Health, &Component::staticClass(), [](runtime::ClassBuilder<Health>& b) {
+    QUENDREL_FIELD(b, hp);
     b.constructor(componentConstructor<Health>());
 })

@@ -10,6 +10,8 @@
 
 namespace ecstest {
 
+inline constexpr char kPackage[] = "test";  // the package of the classes and nodes below
+
 using runtime::Ref;
 using runtime::Value;
 using tarnwick::engine::Component;

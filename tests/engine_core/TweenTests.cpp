@@ -59,8 +59,7 @@ public:
 
 QUENDREL_DEFINE_CLASS(TweenTarget, "test.TweenTarget", &Component::staticClass(),
                       [](runtime::ClassBuilder<TweenTarget>& b) {
-                          b.method("get_alpha", &TweenTarget::get_alpha);
-                          b.method("set_alpha", &TweenTarget::set_alpha);
+                          QUENDREL_PROPERTY(b, alpha);
                           b.constructor(tarnwick::engine::componentConstructor<TweenTarget>());
                       })
 

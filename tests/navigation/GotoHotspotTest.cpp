@@ -12,7 +12,7 @@ class GotoHotspot : public HotspotFixture {
 protected:
     // The names of the hotspots of the step's nodes, or "null" when the step has no solution.
     std::string go(const Ref<Entity>& g, const std::string& params) {
-        auto r = hotspots->gotoHotspot(parse(params), g.get(), nullptr);
+        auto r = (*ai->stepHandler("gotoHotspot"))(parse(params), g.get(), nullptr);
         if (!r) return "null";
         EXPECT_TRUE(r->needsPhysicalNode);
         std::string out;
@@ -95,7 +95,7 @@ TEST_F(GotoHotspot, RandomPicksAFreeHotspotOrNone) {
 TEST_F(GotoHotspot, OnlyGoersGoToHotspots) {
     hotspot("a", {5, 5});
     auto e = Entity::construct();
-    EXPECT_FALSE(hotspots->gotoHotspot(parse("{}"), e.get(), nullptr));
+    EXPECT_FALSE((*ai->stepHandler("gotoHotspot"))(parse("{}"), e.get(), nullptr));
 }
 
 }  // namespace

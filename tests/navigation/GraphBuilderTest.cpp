@@ -3,14 +3,43 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "NavigationFixture.h"
-#include "heist/CollisionCategoryDefinitions.h"
+#include "heist/tables/CollisionCategoryDefinitions.h"
 
 namespace navigation_test {
 namespace {
 
 using vesker::ai::VeskerMapHandler;
+
+// The graph builder, counting the corridor tests of every pair of ends (either way round).
+class CountingMapHandler : public VeskerMapHandler {
+    QUENDREL_CLASS(CountingMapHandler)
+public:
+    using VeskerMapHandler::VeskerMapHandler;
+    bool checkLine(const Vec2& start, const Vec2& end, bool entrance) override {
+        const auto a = std::pair(start.x, start.y), b = std::pair(end.x, end.y);
+        ++casts[std::minmax(a, b)];
+        return VeskerMapHandler::checkLine(start, end, entrance);
+    }
+    static inline std::map<std::pair<std::pair<double, double>, std::pair<double, double>>, int> casts;
+};
+
+}  // namespace
+}  // namespace navigation_test
+
+QUENDREL_DEFINE_CLASS(navigation_test::CountingMapHandler, "navigation_test.CountingMapHandler",
+                      &vesker::ai::VeskerMapHandler::staticClass(), [](auto& b) {
+                          b.constructor([](runtime::Args a) {
+                              return runtime::make<navigation_test::CountingMapHandler>(
+                                  runtime::argAt(a, 0).as<tarnwick::engine::tiled::TileMap>(),
+                                  runtime::argAt(a, 1).as<ecs::core::Engine>());
+                          });
+                      })
+
+namespace navigation_test {
+namespace {
 
 class GraphBuilder : public NavigationFixture {};
 
@@ -65,6 +94,28 @@ TEST_F(GraphBuilder, NeighboursAreJoinedWhereTheCorridorIsClear) {
         EXPECT_EQ(arc(a, b), c.cost) << c.a.x << "," << c.a.y << " -> " << c.b.x << "," << c.b.y;
         EXPECT_EQ(arc(b, a), c.cost) << c.b.x << "," << c.b.y << " -> " << c.a.x << "," << c.a.y;
     }
+}
+
+// The pair's second end finds the arc its first end made and casts no rays of its own; a
+// blocked corridor is tested from both ends, as neither leaves a mark.
+TEST_F(GraphBuilder, AJoinedPairTestsItsCorridorOnce) {
+    CountingMapHandler::casts.clear();
+    tiles->registerMapHandler(CountingMapHandler::staticClass());
+    auto map = tiles->loadMap(parse(R"({"mapPath": "fixtures/graph.json"})"));
+    ASSERT_TRUE(map);
+    frame();
+    int joined = 0, blocked = 0;
+    for (const auto& [pair, casts] : CountingMapHandler::casts) {
+        auto at = [&](std::pair<double, double> p) {
+            return waypointOf(*map, static_cast<int>(p.first), static_cast<int>(-p.second));
+        };
+        const bool arcs = arc(at(pair.first), at(pair.second)) > 0;
+        EXPECT_EQ(casts, arcs ? 1 : 2) << pair.first.first << "," << pair.first.second << " - "
+                                       << pair.second.first << "," << pair.second.second;
+        (arcs ? joined : blocked) += 1;
+    }
+    EXPECT_GT(joined, 20);
+    EXPECT_GT(blocked, 0);
 }
 
 TEST_F(GraphBuilder, ADoorIsTheOnlyWayThroughItsGap) {

@@ -1,10 +1,12 @@
 // The navigation level with the hotspot system, and helpers that place hotspots (static
 // sensors of the hotspot category) and goers (dynamic characters that sense hotspots, with an
 // AI, a steering component and a HotspotGoerComponent). Stand-ins for the game's team and
-// objective components are registered by short name, as the game registers its own.
+// objective components: the objective takes the hotspot system's objective interface and is
+// completed by a goer of the crew's team.
 #pragma once
 
 #include "NavigationFixture.h"
+#include "engine/navigation/HotspotObjective.h"
 #include "engine/navigation/HotspotSystem.h"
 #include "engine/navigation/PathFollowerComponent.h"
 #include "engine/steering/SteeringComponent.h"
@@ -25,9 +27,13 @@ class TeamComponent : public Component {
 public:
     std::string name;
 };
-class ObjectiveComponent : public Component {
+class ObjectiveComponent : public Component, public tarnwick::engine::navigation::HotspotObjective {
     QUENDREL_CLASS(ObjectiveComponent)
 public:
+    void hotspotEnteredBy(Entity& goer) override {
+        const auto* team = goer.get<TeamComponent>();
+        if (team && team->name == "goons") wasCompleted = true;
+    }
     bool wasCompleted = false;
 };
 
@@ -35,8 +41,6 @@ class HotspotFixture : public NavigationFixture {
 protected:
     void SetUp() override {
         NavigationFixture::SetUp();
-        Component::registerComponentType(TeamComponent::staticClass());
-        Component::registerComponentType(ObjectiveComponent::staticClass());
         engine->addSystem(hotspots.get(), hotspots->getSystemPriority(), &game);
         hotspots->init();
     }

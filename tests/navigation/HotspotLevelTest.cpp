@@ -93,15 +93,18 @@ TEST_F(HotspotLevel, CanGotoHotspotAsksForAPath) {
     auto far = hotspot("far", cell(6, 4), "posts");
     auto g = goer("guard", cell(1, 3));
     frame();
-    EXPECT_TRUE(hotspots->canGotoHotspot(parse(R"({"name": "far"})"), g.get()));
-    EXPECT_FALSE(hotspots->canNotGotoHotspot(parse(R"({"name": "far"})"), g.get()));
-    EXPECT_FALSE(hotspots->canGotoHotspot(parse(R"({"name": "nowhere"})"), g.get()));
+    auto can = [this](const char* params, const Ref<Entity>& e) {
+        return ai->conditionCallbacks.at("canGotoHotspot")(parse(params), e.get());
+    };
+    EXPECT_TRUE(can(R"({"name": "far"})", g));
+    EXPECT_FALSE(ai->conditionCallbacks.at("canNotGotoHotspot")(parse(R"({"name": "far"})"), g.get()));
+    EXPECT_FALSE(can(R"({"name": "nowhere"})", g));
     box(cell(4, 2), 1, 1, cc::CC_STATIC_OBSTACLE);  // closes the gap
     frame();
-    EXPECT_FALSE(hotspots->canGotoHotspot(parse(R"({"name": "far"})"), g.get()));
-    EXPECT_TRUE(hotspots->canGotoHotspot(parse(R"({"group": "posts"})"), g.get())) << "the near one still";
+    EXPECT_FALSE(can(R"({"name": "far"})", g));
+    EXPECT_TRUE(can(R"({"group": "posts"})", g)) << "the near one still";
     auto lost = goer("lost", {50, 50});
-    EXPECT_FALSE(hotspots->canGotoHotspot(parse(R"({"name": "near"})"), lost.get())) << "no waypoint near it";
+    EXPECT_FALSE(can(R"({"name": "near"})", lost)) << "no waypoint near it";
 }
 
 TEST_F(HotspotLevel, AGoerWalksToAHotspotAndTurnsToItsFacing) {

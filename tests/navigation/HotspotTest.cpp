@@ -172,16 +172,34 @@ TEST_F(HotspotRegistry, MatchingParamsNeedOneListedValue) {
     EXPECT_FALSE(hotspots->enteredHotspotTriggerHandler(parse(R"({"names": ["B"]})"), nullptr, nullptr, Value()));
 }
 
+// The planner keeps the hotspot vocabulary after the system has left the engine; none of it
+// reaches the system any more: steps have no solution, conditions, trigger conditions and
+// triggers are false, and its nodes finish at once.
 TEST_F(HotspotRegistry, TheVocabularyOutlivesTheSystem) {
     auto h = hotspot("a", {1, 1});
+    auto b = hotspot("b", {4, 4});
     auto g = goer("guard", {1, 1});
     run();
+    const Value payload(&hs(h));
+    tarnwick::engine::ai::AIComponentNode entry;
+    entry.entity = g.get();
+    entry.ai = g->get<AIComponent>();
+    Ref<tarnwick::engine::ai::AINode> node = b->get<HotspotComponent>()->aiNode;
+    auto answers = [&] {
+        return std::vector<bool>{
+            (*ai->stepHandler("gotoHotspot"))(parse(R"({"name": "b"})"), g.get(), nullptr).has_value(),
+            ai->conditionCallbacks.at("atHotspot")(parse(R"({"names": ["a"]})"), g.get()),
+            ai->conditionCallbacks.at("notAtHotspot")(parse(R"({"names": ["b"]})"), g.get()),
+            ai->triggerConditionCallbacks.at("otherAtHotspot")(parse(R"({"names": ["a"]})"), nullptr, g.get()),
+            ai->triggerCallbacks.at("enteredHotspot")(parse(R"({"names": ["a"]})"), g.get(), nullptr, payload),
+            !(*ai->nodeHandler(*node))(*node, entry, 0.1),  // walking on: not finished
+        };
+    };
+    EXPECT_EQ(answers(), std::vector<bool>(6, true));
     engine->removeSystem(hotspots.get());
-    hotspots = nullptr;  // only the AI system's handlers hold it now
-    EXPECT_FALSE((*ai->stepHandler("gotoHotspot"))(parse("{}"), g.get(), nullptr));
-    auto at = ai->conditionCallbacks.find("atHotspot");
-    ASSERT_NE(at, ai->conditionCallbacks.end());
-    EXPECT_FALSE(at->second(parse(R"({"names": ["a"]})"), g.get()));
+    EXPECT_EQ(answers(), std::vector<bool>(6, false)) << "the system has left";
+    hotspots = nullptr;  // freed: only the planner's handlers are left
+    EXPECT_EQ(answers(), std::vector<bool>(6, false)) << "the system is gone";
     hotspots = runtime::make<HotspotSystem>();  // for the fixture's tear-down
 }
 

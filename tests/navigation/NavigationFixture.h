@@ -22,13 +22,13 @@
 #include "engine/navigation/HotspotComponent.h"
 #include "engine/navigation/NavigationClasses.h"
 #include "engine/physics/ColliderComponent.h"
-#include "engine/physics/CollisionCategories.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
-#include "engine/rendering/SpriteComponent.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/tiled/TileMapSystem.h"
 #include "heist/ai/VeskerMapHandler.h"
 #include "heist/navigation/EntranceComponent.h"
+#include "heist/tables/CollisionCategories.h"
 #include "runtime/Assets.h"
 #include "runtime/Json.h"
 #include "runtime/Objects.h"
@@ -55,7 +55,7 @@ using tarnwick::engine::physics::PhysicsSystem;
 using tarnwick::engine::physics::RigidBodyComponent;
 using tarnwick::engine::tiled::TileMap;
 using tarnwick::engine::tiled::TileMapSystem;
-namespace cc = tarnwick::engine::physics::categories;
+namespace cc = vesker::categories;
 
 using test_support::def;
 using test_support::entry;

@@ -185,10 +185,10 @@ TEST_F(Steps, RememberedPlaces) {
     auto* follow = e->get<PathFollowerComponent>();
     auto has = [&](const char* name) {
         const Value p = record({{"name", Value(name)}});
-        const bool yes = follower->hasRememberedWaypointCondition(p, e);
-        EXPECT_EQ(follower->hasRememberedWaypointTriggerCondition(p, e, t), yes);
-        EXPECT_NE(follower->doesNotHaveRememberedWaypointCondition(p, e), yes);
-        EXPECT_NE(follower->doesNotHaveRememberedWaypointTriggerCondition(p, e, t), yes);
+        const bool yes = ai->conditionCallbacks.at("hasRememberedWaypoint")(p, e);
+        EXPECT_EQ(ai->triggerConditionCallbacks.at("hasRememberedWaypoint")(p, e, t), yes);
+        EXPECT_NE(ai->conditionCallbacks.at("doesNotHaveRememberedWaypoint")(p, e), yes);
+        EXPECT_NE(ai->triggerConditionCallbacks.at("doesNotHaveRememberedWaypoint")(p, e, t), yes);
         return yes;
     };
     auto run = [&](AINode* node) {
@@ -225,8 +225,8 @@ TEST_F(Steps, RememberedPlaces) {
     Entity* bare = walker(0, 0);
     bare->remove<PathFollowerComponent>();
     const Value p = record({{"name", Value("far")}});
-    EXPECT_FALSE(follower->hasRememberedWaypointCondition(p, bare));
-    EXPECT_TRUE(follower->doesNotHaveRememberedWaypointCondition(p, bare));
+    EXPECT_FALSE(ai->conditionCallbacks.at("hasRememberedWaypoint")(p, bare));
+    EXPECT_TRUE(ai->conditionCallbacks.at("doesNotHaveRememberedWaypoint")(p, bare));
     EXPECT_FALSE(step("gotoRememberedWaypoint", p, bare));
 }
 

@@ -20,16 +20,16 @@
 #include "engine/navigation/PathFollowerComponent.h"
 #include "engine/navigation/PathFollowerSystem.h"
 #include "engine/physics/ColliderComponent.h"
-#include "engine/physics/CollisionCategories.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/steering/CollisionAvoidanceBehavior.h"
 #include "engine/steering/PathFollowingBehavior.h"
-#include "engine/steering/WallAndObstacleAvoidanceBehavior.h"
 #include "engine/steering/SeekBehavior.h"
 #include "engine/steering/SteeringClasses.h"
 #include "engine/steering/SteeringComponent.h"
 #include "engine/steering/SteeringSystem.h"
+#include "engine/steering/WallAndObstacleAvoidanceBehavior.h"
+#include "heist/tables/CollisionCategories.h"
 #include "runtime/Random.h"
 #include "support/TestServices.h"
 #include "support/Values.h"
@@ -57,7 +57,7 @@ using tarnwick::engine::physics::ColliderComponent;
 using tarnwick::engine::physics::PhysicsSystem;
 using tarnwick::engine::physics::RigidBodyComponent;
 using tarnwick::engine::steering::SteeringComponent;
-namespace cc = tarnwick::engine::physics::categories;
+namespace cc = vesker::categories;
 
 using test_support::ints;
 using test_support::record;

@@ -21,6 +21,7 @@ constexpr double kMeter = 128;  // kit units per Box2D unit, as in the world spa
 struct Events {
     int begins = 0, ends = 0;
     std::vector<std::pair<Shape*, Shape*>> beginPairs;
+    std::vector<CbEvent> order;
 };
 
 // A space with listeners counting BEGIN and END.
@@ -31,9 +32,13 @@ struct World {
         CbEvent::BEGIN, InteractionType::ANY, [this](const InteractionCallback& cb) {
             ++events.begins;
             events.beginPairs.emplace_back(cb.int1, cb.int2);
+            events.order.push_back(CbEvent::BEGIN);
         });
     Ref<InteractionListener> end = runtime::make<InteractionListener>(
-        CbEvent::END, InteractionType::ANY, [this](const InteractionCallback&) { ++events.ends; });
+        CbEvent::END, InteractionType::ANY, [this](const InteractionCallback&) {
+            ++events.ends;
+            events.order.push_back(CbEvent::END);
+        });
     World() {
         space->addListener(begin.get());
         space->addListener(end.get());
@@ -232,6 +237,39 @@ TEST(KitConformance, ABodyLeavesAndReentersSpacesWithItsState) {
     survivor->setSpace(other.get());
     other->step(1.0 / 60);
     EXPECT_GT(survivor->position().x, before.x - 1e-3);
+}
+
+// Listeners run once the step is over: one may take both bodies of its pair out of the space
+// or bring a new one in. The step's events are all delivered, in order, before the ENDs that
+// the removals cause.
+TEST(KitConformance, ListenersRunAfterTheStepAndMayChangeTheSpace) {
+    World w;
+    auto hub = w.body(BodyType::DYNAMIC, {0, 0}, runtime::make<Circle>(64.0));
+    auto right = w.body(BodyType::STATIC, {100, 0}, runtime::make<Circle>(64.0));
+    auto left = w.body(BodyType::STATIC, {-100, 0}, runtime::make<Circle>(64.0));
+    Ref<Body> added;
+    auto changer = runtime::make<InteractionListener>(CbEvent::BEGIN, InteractionType::ANY,
+                                                      [&](const InteractionCallback& cb) {
+                                                          if (added) return;
+                                                          cb.int1->body()->setSpace(nullptr);
+                                                          cb.int2->body()->setSpace(nullptr);
+                                                          added = w.body(BodyType::STATIC, {0, 100},
+                                                                         runtime::make<Circle>(64.0));
+                                                      });
+    w.space->addListener(changer.get());
+    w.step();
+    EXPECT_EQ(w.events.order, (std::vector<CbEvent>{CbEvent::BEGIN, CbEvent::BEGIN, CbEvent::END, CbEvent::END}))
+        << "both BEGINs of the step, then the ENDs of the hub's two pairs";
+    EXPECT_EQ(hub->space(), nullptr);
+    const int inSpace = (right->space() != nullptr) + (left->space() != nullptr);
+    EXPECT_EQ(inSpace, 1) << "the hub's first partner left with it";
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->space(), w.space.get());
+
+    // The added body takes part in the next step.
+    hub->setSpace(w.space.get());
+    w.step();
+    EXPECT_EQ(w.events.begins, 4) << "the hub meets its remaining partner and the added body";
 }
 
 TEST(KitConformance, JointsActInEitherOrderOfArrival) {

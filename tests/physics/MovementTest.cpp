@@ -7,7 +7,7 @@
 #include "engine/movement/PositionLimiterSystem.h"
 #include "engine/movement/ShakeSystem.h"
 #include "engine/movement/SimpleMoverSystem.h"
-#include "engine/rendering/CameraComponent.h"
+#include "engine/rendering/cameras/CameraComponent.h"
 #include "runtime/Random.h"
 
 namespace physics_test {

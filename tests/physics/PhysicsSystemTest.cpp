@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "PhysicsFixture.h"
-#include "engine/rendering/CameraSystem.h"
+#include "engine/rendering/cameras/CameraSystem.h"
 #include "runtime/Trace.h"
 
 namespace physics_test {
@@ -335,6 +335,50 @@ TEST_F(Physics, AnEntityLeavingWhileTouchingIsTakenOffEveryList) {
     const std::size_t before = col(others[0]).collidingWithEntities.size();
     frame();
     EXPECT_EQ(col(others[0]).collidingWithEntities.size(), before) << "nothing left to end";
+}
+
+// Contact listeners run after the step, inside the engine's update: a listener may take both
+// entities of its pair out of the engine (as collision damage and looting will) or bring a new
+// body in, and every contact list stays whole.
+TEST_F(Physics, AContactListenerMayRemoveBothEntitiesOrAddOne) {
+    auto a = add(make({0, 0}, solid, ball));
+    auto b = add(make({0.8, 0}, solid, ball));
+    auto c = add(make({-0.8, 0}, solid, ball));  // touches a: its contact is still to come or gone
+    bool removed = false;
+    auto remover = runtime::make<kit::InteractionListener>(
+        kit::CbEvent::BEGIN, kit::InteractionType::ANY, [&](const kit::InteractionCallback& cb) {
+            PhysicsNode* x = cb.int1->node;
+            PhysicsNode* y = cb.int2->node;
+            if (removed || !x || !y || x->entity == c.get() || y->entity == c.get()) return;
+            removed = true;
+            engine->removeEntity(x->entity);
+            engine->removeEntity(y->entity);
+        });
+    physics->addInteractionListener(remover.get());
+    frame();
+    ASSERT_TRUE(removed);
+    EXPECT_FALSE(a->alive || b->alive);
+    EXPECT_TRUE(c->alive);
+    for (const auto& e : {a, b, c}) EXPECT_TRUE(col(e).collidingWithEntities.empty()) << e->toString();
+    frame();
+    EXPECT_TRUE(col(c).collidingWithEntities.empty()) << "nothing left to end";
+    physics->removeInteractionListener(remover.get());
+
+    Ref<Entity> newcomer;
+    auto adder = runtime::make<kit::InteractionListener>(
+        kit::CbEvent::BEGIN, kit::InteractionType::ANY, [&](const kit::InteractionCallback&) {
+            if (!newcomer) newcomer = add(make({21.6, 0}, solid, ball));  // beside q
+        });
+    physics->addInteractionListener(adder.get());
+    add(make({20, 0}, solid, ball));
+    auto q = add(make({20.8, 0}, solid, ball));
+    frame();
+    ASSERT_TRUE(newcomer);
+    EXPECT_TRUE(newcomer->alive && rb(newcomer).body->space());
+    frame();
+    EXPECT_EQ(count(newcomer, q), 1) << "the added body takes part from the next step on";
+    EXPECT_EQ(count(q, newcomer), 1);
+    physics->removeInteractionListener(adder.get());
 }
 
 TEST_F(Physics, AShapeChildsContactsAreItsOwn) {

@@ -10,18 +10,19 @@
 #include <vector>
 
 #include "RenderingFixture.h"
-#include "engine/rendering/Image.h"
-#include "engine/rendering/RenderingContext.h"
-#include "engine/rendering/SparrowTilesheet.h"
-#include "engine/rendering/SpriteComponent.h"
-#include "engine/rendering/SpritesheetManager.h"
-#include "engine/rendering/Texture.h"
-#include "engine/rendering/TiledTilesheet.h"
+#include "engine/rendering/gpu/Image.h"
+#include "engine/rendering/gpu/RenderingContext.h"
+#include "engine/rendering/gpu/Texture.h"
+#include "engine/rendering/sprites/SparrowTilesheet.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
+#include "engine/rendering/sprites/SpritesheetManager.h"
+#include "engine/rendering/sprites/TiledTilesheet.h"
 #include "engine/services/GameServices.h"
 #include "runtime/Assets.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
+#include "support/Corpus.h"
 
 namespace tarnwick::engine::rendering {
 namespace {
@@ -332,7 +333,8 @@ TEST_F(AtlasTest, SparrowReadsThePublicAtlases) {
         {"feathersui-starling/traintimes.xml", 13, nullptr, 5},
         {"feathersui-starling/tilelist_atlas@2x.xml", 25, nullptr, 2},
     };
-    const std::filesystem::path corpus = std::filesystem::path(QUENDREL_CORPUS_DIR) / "sparrow-atlas";
+    const std::filesystem::path corpus = test_support::corpusDir("sparrow-atlas");
+    if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string xml = readAll(corpus / c.file);

@@ -9,7 +9,7 @@
 #include "engine/core/TransformComponent.h"
 #include "engine/core/TweenerComponent.h"
 #include "engine/core/TweenerSystem.h"
-#include "engine/rendering/CameraPannerSystem.h"
+#include "engine/rendering/cameras/CameraPannerSystem.h"
 
 using ecs::core::Engine;
 using ecs::core::Entity;

@@ -6,9 +6,9 @@
 
 #include "RenderScene.h"
 #include "engine/core/TransformComponent.h"
-#include "engine/rendering/CameraComponent.h"
-#include "engine/rendering/CameraSystem.h"
-#include "engine/rendering/FrameBuffer.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
+#include "engine/rendering/gpu/FrameBuffer.h"
 #include "runtime/Reflect.h"
 
 using namespace rendering_testing;

@@ -7,7 +7,7 @@
 #include "ecs/Ecs.h"
 #include "engine/core/CoreClasses.h"
 #include "engine/core/TransformComponent.h"
-#include "engine/rendering/CameraComponent.h"
+#include "engine/rendering/cameras/CameraComponent.h"
 #include "runtime/Reflect.h"
 
 using geom::Vec2;

@@ -2,12 +2,12 @@
 // its main-memory copy, in registration order, and the next frame draws the same pixels.
 #include "Quads.h"
 #include "RenderingFixture.h"
-#include "engine/rendering/FrameBuffer.h"
-#include "engine/rendering/IndexBuffer.h"
-#include "engine/rendering/ShaderProgram.h"
-#include "engine/rendering/SpriteBatch.h"
-#include "engine/rendering/TriangleBatch.h"
-#include "engine/rendering/VertexBuffer.h"
+#include "engine/rendering/gpu/FrameBuffer.h"
+#include "engine/rendering/gpu/IndexBuffer.h"
+#include "engine/rendering/gpu/ShaderProgram.h"
+#include "engine/rendering/gpu/SpriteBatch.h"
+#include "engine/rendering/gpu/TriangleBatch.h"
+#include "engine/rendering/gpu/VertexBuffer.h"
 #include "platform/Stage.h"
 
 namespace tarnwick::engine::rendering {

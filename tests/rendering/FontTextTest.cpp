@@ -5,13 +5,13 @@
 #include <string>
 
 #include "RenderScene.h"
-#include "engine/rendering/FontText.h"
+#include "engine/rendering/text/FontText.h"
 #include "ecs/core/Engine.h"
 #include "engine/core/TransformComponent.h"
-#include "engine/rendering/CameraComponent.h"
-#include "engine/rendering/FontTextComponent.h"
-#include "engine/rendering/PixelTextComponent.h"
-#include "engine/rendering/TextSystem.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/text/FontTextComponent.h"
+#include "engine/rendering/text/PixelTextComponent.h"
+#include "engine/rendering/text/TextSystem.h"
 #include "platform/DisplayObjectContainer.h"
 #include "runtime/Objects.h"
 #include "runtime/Trace.h"

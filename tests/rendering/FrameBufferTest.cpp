@@ -3,8 +3,8 @@
 // small for the pixels asked for, and an incomplete target.
 #include "Quads.h"
 #include "RenderingFixture.h"
-#include "engine/rendering/FrameBuffer.h"
-#include "engine/rendering/SpriteBatch.h"
+#include "engine/rendering/gpu/FrameBuffer.h"
+#include "engine/rendering/gpu/SpriteBatch.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::rendering {

@@ -5,11 +5,11 @@
 #include <regex>
 
 #include "RenderingFixture.h"
-#include "engine/rendering/Image.h"
-#include "engine/rendering/IndexBuffer.h"
-#include "engine/rendering/ShaderProgram.h"
-#include "engine/rendering/Texture.h"
-#include "engine/rendering/VertexBuffer.h"
+#include "engine/rendering/gpu/Image.h"
+#include "engine/rendering/gpu/IndexBuffer.h"
+#include "engine/rendering/gpu/ShaderProgram.h"
+#include "engine/rendering/gpu/Texture.h"
+#include "engine/rendering/gpu/VertexBuffer.h"
 #include "runtime/Assets.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"

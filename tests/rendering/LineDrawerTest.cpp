@@ -7,9 +7,9 @@
 #include "Quads.h"
 #include "RenderingFixture.h"
 #include "engine/core/TransformComponent.h"
-#include "engine/rendering/CameraComponent.h"
-#include "engine/rendering/LineDrawer.h"
-#include "engine/rendering/TriangleBatch.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/gpu/TriangleBatch.h"
+#include "engine/rendering/layers/LineDrawer.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::rendering {

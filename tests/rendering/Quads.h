@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/rendering/Image.h"
-#include "engine/rendering/RenderingContext.h"
-#include "engine/rendering/Texture.h"
+#include "engine/rendering/gpu/Image.h"
+#include "engine/rendering/gpu/RenderingContext.h"
+#include "engine/rendering/gpu/Texture.h"
 #include "util/MathUtils.h"
 
 namespace rendering_testing {

@@ -1,7 +1,7 @@
 // The game's render-layer table and the readers of its keys.
 #include <gtest/gtest.h>
 
-#include "engine/rendering/LayerSettings.h"
+#include "engine/rendering/layers/LayerSettings.h"
 #include "runtime/Reflect.h"
 
 using runtime::Value;

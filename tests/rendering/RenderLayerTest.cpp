@@ -4,13 +4,13 @@
 
 #include "RenderScene.h"
 #include "engine/core/TransformComponent.h"
-#include "engine/rendering/CameraComponent.h"
-#include "engine/rendering/FrameBuffer.h"
-#include "engine/rendering/Layer.h"
-#include "engine/rendering/LayerSettings.h"
-#include "engine/rendering/RenderSystem.h"
-#include "engine/rendering/SpriteBatch.h"
-#include "engine/rendering/SpriteComponent.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/gpu/FrameBuffer.h"
+#include "engine/rendering/gpu/SpriteBatch.h"
+#include "engine/rendering/layers/Layer.h"
+#include "engine/rendering/layers/LayerSettings.h"
+#include "engine/rendering/layers/RenderSystem.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
 
 using namespace rendering_testing;
 using ecs::core::Entity;
@@ -98,6 +98,38 @@ TEST_F(RenderLayerTest, TheSortOnlyMovesNodesNextToAMove) {
     c->transform->translateWithValues(0, 0);
     l.sort(&Layer::sortByYPosition);
     EXPECT_EQ(order(l), (std::vector<RenderNode*>{b, c, a}));
+}
+
+// A removal leaves a hole where the node was, found without a search; the holes go before
+// the next pass or sort, or once they make up half the list, and the others keep their order.
+TEST_F(RenderLayerTest, RemovedNodesLeaveTheOthersInTheirOrder) {
+    Layer l(OBJECTS);
+    std::vector<RenderNode*> n;
+    for (int i = 0; i < 8; ++i) n.push_back(at(i));
+    for (RenderNode* node : n) l.addTile(node);
+    auto live = [&] {
+        std::vector<RenderNode*> out;
+        for (RenderNode* node : order(l))
+            if (node) out.push_back(node);
+        return out;
+    };
+    l.removeTile(n[2]);
+    l.removeTile(n[5]);
+    l.removeTile(n[5]);  // gone already: nothing
+    EXPECT_EQ(l.size(), 6);
+    EXPECT_EQ(live(), (std::vector<RenderNode*>{n[0], n[1], n[3], n[4], n[6], n[7]}));
+    EXPECT_EQ(order(l).size(), 8u) << "holes wait";
+    l.removeTile(n[0]);
+    l.removeTile(n[7]);
+    l.removeTile(n[3]);  // five of eight: compacted
+    EXPECT_EQ(order(l), (std::vector<RenderNode*>{n[1], n[4], n[6]}));
+    l.addTile(n[2]);
+    l.removeTile(n[4]);
+    n[2]->transform->translateWithValues(0, 0);  // y 2 sorts before y 6
+    l.sort(&Layer::sortByYPosition);
+    EXPECT_EQ(order(l), (std::vector<RenderNode*>{n[1], n[2], n[6]}));
+    l.removeTile(n[2]);  // found at the place the sort moved it to
+    EXPECT_EQ(live(), (std::vector<RenderNode*>{n[1], n[6]}));
 }
 
 TEST_F(RenderLayerTest, EqualYKeepsTheOrderOrFallsBackToTheZIndex) {

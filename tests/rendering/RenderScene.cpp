@@ -1,19 +1,21 @@
 #include "RenderScene.h"
 
+#include "LitLevel.h"
+
 #include <cmath>
 #include <cstdlib>
 
 #include "engine/core/CoreClasses.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/core/TransformSystem.h"
-#include "engine/rendering/CameraComponent.h"
-#include "engine/rendering/CameraSystem.h"
-#include "engine/rendering/Image.h"
-#include "engine/rendering/LayerSettings.h"
-#include "engine/rendering/RenderSystem.h"
-#include "engine/rendering/RenderingContext.h"
-#include "engine/rendering/SpriteComponent.h"
-#include "engine/rendering/SpritesheetManager.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
+#include "engine/rendering/gpu/Image.h"
+#include "engine/rendering/gpu/RenderingContext.h"
+#include "engine/rendering/layers/LayerSettings.h"
+#include "engine/rendering/layers/RenderSystem.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
+#include "engine/rendering/sprites/SpritesheetManager.h"
 #include "runtime/Assets.h"
 
 #define STB_IMAGE_WRITE_STATIC
@@ -45,14 +47,18 @@ Pixels readPixels(int width, int height) {
 std::filesystem::path savePixels(const std::string& name, const Pixels& pixels) {
     const std::filesystem::path dir = RENDERING_PICTURES_DIR;
     std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / (name + ".png");
+    writePng(file, pixels);
+    return file;
+}
+
+void writePng(const std::filesystem::path& file, const Pixels& pixels) {
     std::vector<std::uint8_t> flipped(pixels.rgba.size());
     const std::size_t row = static_cast<std::size_t>(pixels.width) * 4;
     for (int y = 0; y < pixels.height; ++y)
         std::copy_n(pixels.rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row), row,
                     flipped.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(pixels.height - 1 - y) * row));
-    const std::filesystem::path file = dir / (name + ".png");
     stbi_write_png(file.string().c_str(), pixels.width, pixels.height, 4, flipped.data(), static_cast<int>(row));
-    return file;
 }
 
 void RenderScene::SetUp() {
@@ -115,19 +121,7 @@ void RenderScene::TearDown() {
 
 Ref<ecs::core::Entity> RenderScene::sprite(const char* sheet, int frame, int layer, double x, double y, double scale,
                                            int zIndex) {
-    auto e = ecs::core::Entity::construct();
-    auto t = Component::create<core::TransformComponent>();
-    t->localPositionFromValues(x, y);
-    t->zIndex = zIndex;
-    e->add(t);
-    auto d = runtime::newRecord();
-    d->set("sheet", sheet);
-    d->set("layer", layer);
-    d->set("manual", true);
-    d->set("name", std::to_string(frame));
-    d->set("scale", scale);
-    e->add(Component::create<SpriteComponent>(Value(d)));
-    return e;
+    return spriteEntity(sheet, frame, layer, x, y, scale, zIndex);
 }
 
 Ref<ecs::core::Entity> RenderScene::animatedSprite(const char* sheet, const char* name, int layer, double x, double y) {

@@ -16,9 +16,9 @@
 
 #include "RenderTestGame.h"
 #include "ecs/Ecs.h"
+#include "engine/rendering/gpu/RenderingContext.h"
+#include "engine/rendering/sprites/SpritesheetManager.h"
 #include "platform/Application.h"
-#include "engine/rendering/RenderingContext.h"
-#include "engine/rendering/SpritesheetManager.h"
 #include "platform/Clock.h"
 
 namespace tarnwick::engine::rendering {
@@ -45,6 +45,7 @@ struct Pixels {
 Pixels readPixels(int width, int height);
 // <build>/tests/rendering/pictures/<name>.png, top row first.
 std::filesystem::path savePixels(const std::string& name, const Pixels& pixels);
+void writePng(const std::filesystem::path& file, const Pixels& pixels);
 
 class RenderScene : public testing::Test {
 protected:

@@ -7,15 +7,15 @@
 
 #include "RenderScene.h"
 #include "engine/core/TransformComponent.h"
-#include "engine/rendering/CameraComponent.h"
-#include "engine/rendering/CameraSystem.h"
-#include "engine/rendering/FrameBuffer.h"
-#include "engine/rendering/Layer.h"
-#include "engine/rendering/LayerSettings.h"
-#include "engine/rendering/LightmapLightingSystem.h"
-#include "engine/rendering/RenderSystem.h"
-#include "engine/rendering/SpriteComponent.h"
-#include "engine/rendering/Texture.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
+#include "engine/rendering/gpu/FrameBuffer.h"
+#include "engine/rendering/gpu/Texture.h"
+#include "engine/rendering/layers/Layer.h"
+#include "engine/rendering/layers/LayerSettings.h"
+#include "engine/rendering/layers/LightmapLightingSystem.h"
+#include "engine/rendering/layers/RenderSystem.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
 #include "platform/Process.h"
 
 using namespace rendering_testing;
@@ -237,6 +237,32 @@ TEST_F(RenderSystemTest, TheLightmapLightsTheWorldPicture) {
         EXPECT_NEAR(got[static_cast<std::size_t>(i)], lit[static_cast<std::size_t>(i)] * l, 3) << i;
     }
     EXPECT_GT(got[0], dark[0] * 64 / 255);
+}
+
+// The pass is left out while nothing draws into a height map that is already clear, so a
+// height-mapped sprite that leaves must still be cleared away once.
+TEST_F(RenderSystemTest, TheHeightMapIsClearedOnceAfterItsLastSpriteLeaves) {
+    auto entry = runtime::newRecord();
+    entry->set("bitmap", "assets/spritesheets/tiles.png");
+    entry->set("definitions", "assets/spritesheets/tiles.xml");
+    entry->set("heightmap", "assets/spritesheets/characters.png");  // any picture with red in it
+    entry->set("pixelDensity", 64);
+    entry->set("mipmap", false);
+    sheets->addSpriteSheet("raised", Value(entry));
+    CameraComponent& world = addCamera({FLOOR}, 0, 0, 64);
+    world.renderToTexture = world.renderHeightmap = true;
+    auto raised = add(sprite("raised", WOOD, FLOOR, 0, 0));
+    frame();
+    frame();
+    auto heightAt = [&](int x, int y) { return (*world.heightmapFrameBuffer->readPixel(x, y))[0]; };
+    int drawn = 0;
+    for (int x = px(-0.5); x < px(0.5); x += 4) drawn += heightAt(x, kHeight / 2) != 0;
+    ASSERT_GT(drawn, 0) << "the sprite's height map is drawn";
+    engine->removeEntity(raised.get());
+    frame();
+    for (int x = px(-0.5); x < px(0.5); x += 4) EXPECT_EQ(heightAt(x, kHeight / 2), 0) << x;
+    frame();
+    for (int x = px(-0.5); x < px(0.5); x += 4) EXPECT_EQ(heightAt(x, kHeight / 2), 0) << x;
 }
 
 TEST_F(RenderSystemTest, ASpriteThatChangesLayerMovesAndLeavesNothingBehind) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "GLFixture.h"
-#include "engine/rendering/RenderingContext.h"
+#include "engine/rendering/gpu/RenderingContext.h"
 #include "platform/OpenGLView.h"
 #include "platform/Stage.h"
 

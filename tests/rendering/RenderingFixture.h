@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "GLFixture.h"
-#include "engine/rendering/RenderingContext.h"
+#include "engine/rendering/gpu/RenderingContext.h"
 #include "runtime/Reflect.h"
 
 namespace rendering_testing {

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "ecs/Ecs.h"
+#include "engine/core/ComponentViews.h"
 #include "engine/core/CoreClasses.h"
 #include "engine/core/TransformComponent.h"
-#include "engine/rendering/PixelTextComponent.h"
-#include "engine/rendering/ScrollViewSystem.h"
+#include "engine/rendering/text/PixelTextComponent.h"
+#include "engine/rendering/text/ScrollViewSystem.h"
 #include "platform/Stage.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
@@ -16,30 +17,28 @@ namespace scroll_testing {
 
 using tarnwick::engine::Component;
 
-// Stand-ins of the physics and pointer components the system finds by name.
-struct Collider : Component {
+// Stand-ins of the physics and pointer components, with the views the system finds them by.
+struct Collider : Component, tarnwick::engine::core::ColliderView {
     QUENDREL_CLASS(Collider)
 public:
     double minY = 0, maxY = 0;
+    Bounds colliderBounds() const override { return {0, 0, minY, maxY}; }
 };
-struct Body : Component {
+struct Body : Component, tarnwick::engine::core::RigidBodyView {
     QUENDREL_CLASS(Body)
 };
-struct Clickable : Component {
+struct Clickable : Component, tarnwick::engine::core::ClickableView {
     QUENDREL_CLASS(Clickable)
 public:
+    void setHoverCallbacks(runtime::Value enter, runtime::Value leave) override {
+        enterCallback = std::move(enter);
+        leaveCallback = std::move(leave);
+    }
     runtime::Value enterCallback, leaveCallback;
 };
-QUENDREL_DEFINE_CLASS(Collider, "scroll_testing.Collider", &Component::staticClass(), [](runtime::ClassBuilder<Collider>& b) {
-    b.field("minY", &Collider::minY);
-    b.field("maxY", &Collider::maxY);
-})
-QUENDREL_DEFINE_CLASS(Body, "scroll_testing.Body", &Component::staticClass(), [](runtime::ClassBuilder<Body>&) {})
-QUENDREL_DEFINE_CLASS(Clickable, "scroll_testing.Clickable", &Component::staticClass(),
-                      [](runtime::ClassBuilder<Clickable>& b) {
-                          b.field("enterCallback", &Clickable::enterCallback);
-                          b.field("leaveCallback", &Clickable::leaveCallback);
-                      })
+QUENDREL_DEFINE_CLASS(Collider, "scroll_testing.Collider", &Component::staticClass(), [](auto&) {})
+QUENDREL_DEFINE_CLASS(Body, "scroll_testing.Body", &Component::staticClass(), [](auto&) {})
+QUENDREL_DEFINE_CLASS(Clickable, "scroll_testing.Clickable", &Component::staticClass(), [](auto&) {})
 
 }  // namespace scroll_testing
 
@@ -62,9 +61,6 @@ protected:
     void SetUp() override {
         core::registerCoreClasses();
         registerTextClasses();
-        ScrollViewSystem::colliderClassName = Collider::staticClass().name();
-        ScrollViewSystem::rigidBodyClassName = Body::staticClass().name();
-        ScrollViewSystem::clickableClassName = Clickable::staticClass().name();
         game.stage = &stage;
         engine = runtime::make<ecs::core::Engine>();
         scroll = runtime::make<ScrollViewSystem>();

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/rendering/SpriteAnimation.h"
+#include "engine/rendering/sprites/SpriteAnimation.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::rendering {

@@ -9,10 +9,10 @@
 
 #include "Quads.h"
 #include "RenderingFixture.h"
-#include "engine/rendering/IndexBuffer.h"
-#include "engine/rendering/ShaderProgram.h"
-#include "engine/rendering/SpriteBatch.h"
-#include "engine/rendering/VertexBuffer.h"
+#include "engine/rendering/gpu/IndexBuffer.h"
+#include "engine/rendering/gpu/ShaderProgram.h"
+#include "engine/rendering/gpu/SpriteBatch.h"
+#include "engine/rendering/gpu/VertexBuffer.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::rendering {

@@ -8,39 +8,35 @@
 #include "ecs/Ecs.h"
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
+#include "engine/core/ComponentViews.h"
 #include "engine/core/CoreClasses.h"
-#include "engine/rendering/Image.h"
-#include "engine/rendering/RenderingContext.h"
-#include "engine/rendering/SparrowTilesheet.h"
-#include "engine/rendering/SpriteClipSystem.h"
-#include "engine/rendering/SpriteComponent.h"
-#include "engine/rendering/SpritesheetManager.h"
+#include "engine/rendering/gpu/Image.h"
+#include "engine/rendering/gpu/RenderingContext.h"
+#include "engine/rendering/sprites/SparrowTilesheet.h"
+#include "engine/rendering/sprites/SpriteClipSystem.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
+#include "engine/rendering/sprites/SpritesheetManager.h"
 #include "engine/services/GameServices.h"
 #include "runtime/Objects.h"
 
-// The physics layer's collider, as the clip system sees it: a component of that name with
-// the bounds of its shapes.
-namespace tarnwick::engine::physics {
-class ColliderComponent : public Component {
-    QUENDREL_CLASS(ColliderComponent)
+// The physics layer's collider, as the clip system sees it: a component with the collider
+// view, giving the bounds of its shapes.
+namespace clip_testing {
+class Collider : public tarnwick::engine::Component, public tarnwick::engine::core::ColliderView {
+    QUENDREL_CLASS(Collider)
 public:
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    Bounds colliderBounds() const override { return {minX, maxX, minY, maxY}; }
 };
-QUENDREL_DEFINE_CLASS(ColliderComponent, "tarnwick.engine.physics.ColliderComponent", &Component::staticClass(),
-                      [](runtime::ClassBuilder<ColliderComponent>& b) {
-                          b.field("minX", &ColliderComponent::minX);
-                          b.field("maxX", &ColliderComponent::maxX);
-                          b.field("minY", &ColliderComponent::minY);
-                          b.field("maxY", &ColliderComponent::maxY);
-                      })
-}  // namespace tarnwick::engine::physics
+QUENDREL_DEFINE_CLASS(Collider, "clip_testing.Collider", &tarnwick::engine::Component::staticClass(), [](auto&) {})
+}  // namespace clip_testing
 
 namespace tarnwick::engine::rendering {
 namespace {
 
 using core::TransformComponent;
 using ecs::core::Entity;
-using physics::ColliderComponent;
+using ColliderComponent = clip_testing::Collider;
 using runtime::Value;
 
 // One 256 x 128 frame over the whole 256 x 128 image: u 0..1, v 0..1.

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "RenderingFixture.h"
-#include "engine/rendering/SpriteBatch.h"
-#include "engine/rendering/SpriteComponent.h"
-#include "engine/rendering/SpritesheetManager.h"
+#include "engine/rendering/gpu/SpriteBatch.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
+#include "engine/rendering/sprites/SpritesheetManager.h"
 #include "engine/services/GameServices.h"
 #include "runtime/Objects.h"
 

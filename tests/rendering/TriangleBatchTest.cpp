@@ -4,9 +4,9 @@
 
 #include "Quads.h"
 #include "RenderingFixture.h"
-#include "engine/rendering/IndexBuffer.h"
-#include "engine/rendering/TriangleBatch.h"
-#include "engine/rendering/VertexBuffer.h"
+#include "engine/rendering/gpu/IndexBuffer.h"
+#include "engine/rendering/gpu/TriangleBatch.h"
+#include "engine/rendering/gpu/VertexBuffer.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::rendering {

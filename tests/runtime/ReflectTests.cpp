@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/Bind.h"
+#include "runtime/Trace.h"
 
 using namespace runtime;
 
@@ -41,10 +42,8 @@ const Class& drawable() {
 }  // namespace
 
 QUENDREL_DEFINE_CLASS(Shape, "test.reflect.Shape", nullptr, [](ClassBuilder<Shape>& b) {
-    QUENDREL_FIELD(b, _size);
-    QUENDREL_FIELD(b, label);
-    QUENDREL_PROPERTY(b, size);
-    QUENDREL_METHOD(b, area);
+    QUENDREL_FIELDS(b, _size, label);
+    QUENDREL_METHODS(b, get_size, set_size, area);
     b.staticFunction("twice", [](Args a) { return Value(runtime::toInt(a[0]) * 2); });
     b.constructor([](Args a) {
         auto s = make<Shape>();
@@ -128,6 +127,38 @@ TEST(Reflect, RawAndPropertyAccessDiffer) {
     setField(Value(r), "nope", Value(1));
     EXPECT_EQ(getField(Value(r), "nope"), Value(1));
     EXPECT_THROW(setField(Value(), "x", Value(1)), Failure);
+}
+
+// Content writes a value of the wrong type to a field, a setter or a method argument: it is
+// traced with the key and changes nothing. Values of the type, booleans for numbers and null
+// (the default) convert as they always did.
+TEST(Reflect, AWriteOfTheWrongTypeIsTracedAndChangesNothing) {
+    auto c = make<Circle>();
+    const Value v(c);
+    trace::Capture trace;
+    setField(v, "_size", Value("big"));
+    EXPECT_DOUBLE_EQ(c->_size, 1);
+    setProperty(v, "size", Value("huge"));
+    EXPECT_EQ(c->setterCalls, 0) << "the setter was not called";
+    setField(v, "label", Value(newRecord()));
+    EXPECT_EQ(c->label, "shape");
+    EXPECT_TRUE(callFunction(v, getField(v, "area"), std::vector<Value>{Value("2"), Value(3)}).isNull());
+    EXPECT_EQ(trace.text(),
+              "WARNING: test.reflect.Circle: _size should be a number, not \"big\"\n"
+              "WARNING: test.reflect.Circle.set_size: argument 1 should be a number, not \"huge\"\n"
+              "WARNING: test.reflect.Circle: label should be a String, not a record\n"
+              "WARNING: test.reflect.Circle.area: argument 1 should be a number, not \"2\"\n");
+
+    const trace::Capture quiet;
+    const std::vector<std::pair<Value, double>> numbers{{Value(4), 4}, {Value(2.5), 2.5}, {Value(true), 1}, {Value(), 0}};
+    for (const auto& [given, read] : numbers) {
+        setField(v, "_size", given);
+        EXPECT_DOUBLE_EQ(c->_size, read) << toString(given);
+    }
+    setField(v, "label", Value(7));
+    EXPECT_EQ(c->label, "7");
+    EXPECT_EQ(toInt(callFunction(v, getField(v, "area"), std::vector<Value>{Value(2), Value(3)})), 6);
+    EXPECT_EQ(quiet.text(), "");
 }
 
 TEST(Reflect, FieldNamesOfRecordsAndInstances) {

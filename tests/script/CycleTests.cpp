@@ -4,7 +4,10 @@
 // outside survive it.
 #include <gtest/gtest.h>
 
+#include "ecs/Ecs.h"
+#include "ecs/core/Entity.h"
 #include "ecs/signals/Signal.h"
+#include "engine/control/ClickableComponent.h"
 #include "engine/EntityDefinitionsLoader.h"
 #include "runtime/Bind.h"
 #include "runtime/Cycles.h"
@@ -23,8 +26,8 @@ public:
     static inline int alive = 0;
 };
 
-// A class with value storage that can lead back to it: a value field and a signal with
-// function listeners, both declared as held values.
+// A class with storage that can lead back to it: a value field, an object field and a signal
+// with function listeners, all held values by default.
 class Holder : public runtime::Object {
     QUENDREL_CLASS(Holder)
 public:
@@ -32,13 +35,16 @@ public:
     ~Holder() override { --alive; }
     int poke() { return ++pokes; }
     void listen(const runtime::Value& fn) { changed.add(ecs::signals::Signal1<int>::Callback::value(fn)); }
+    void listenLater(const runtime::Value& fn) { later.add(ecs::signals::Signal1<int>::Callback::value(fn)); }
     static inline int alive = 0;
     runtime::Value slot;
+    runtime::Ref<Holder> partner;
     ecs::signals::Signal1<int> changed;
+    ecs::signals::LazySignal<int> later;  // its signal is made on the first subscription
     int pokes = 0;
 };
 
-// The same storage, declared as nothing: the collector can't see into it.
+// A value slot behind accessors of its own: the collector can't see into it.
 class Opaque : public runtime::Object {
     QUENDREL_CLASS(Opaque)
 public:
@@ -55,18 +61,15 @@ QUENDREL_DEFINE_CLASS(cycle_test::Token, "script.test.Token", nullptr, [](auto& 
 })
 
 QUENDREL_DEFINE_CLASS(cycle_test::Holder, "script.test.Holder", nullptr, [](auto& b) {
-    b.field("slot", &cycle_test::Holder::slot);
-    b.method("poke", &cycle_test::Holder::poke);
-    b.method("listen", &cycle_test::Holder::listen);
+    QUENDREL_FIELDS(b, slot, partner);
+    QUENDREL_METHODS(b, poke, listen, listenLater);
     b.constructor([](runtime::Args) { return runtime::make<cycle_test::Holder>(); });
-    runtime::holdValues<&cycle_test::Holder::slot>(b.cls());
-    b.cls().addHeldValues([](runtime::Object& o, runtime::ValueVisitor visit, void* cx) {
-        static_cast<cycle_test::Holder&>(o).changed.forEachFunctionValue([&](runtime::Value& v) { visit(v, cx); });
-    });
 })
 
 QUENDREL_DEFINE_CLASS(cycle_test::Opaque, "script.test.Opaque", nullptr, [](auto& b) {
-    b.field("slot", &cycle_test::Opaque::slot);
+    b.field(
+        "slot", [](cycle_test::Opaque& o) { return o.slot; },
+        [](cycle_test::Opaque& o, const runtime::Value& v) { o.slot = v; });
     b.constructor([](runtime::Args) { return runtime::make<cycle_test::Opaque>(); });
 })
 
@@ -83,6 +86,8 @@ protected:
         Token::staticClass();
         Holder::staticClass();
         Opaque::staticClass();
+        ecs::registerEcsClasses();
+        tarnwick::engine::control::ClickableComponent::staticClass();
         script::collectCycles();
         Token::alive = Holder::alive = Opaque::alive = 0;
     }
@@ -133,11 +138,40 @@ TEST_F(CycleTest, ADefinitionThatNamesItselfIsFreed) {
 
 TEST_F(CycleTest, InstancesHoldingTheirOwnMethodsOrListenersAreFreed) {
     for (const char* text : {"var h = new script.test.Holder(); h.slot = h.poke;",
-                             "var h = new script.test.Holder(); h.listen(function (n) h.poke());"}) {
+                             "var h = new script.test.Holder(); h.slot = function () h.poke();",
+                             "var h = new script.test.Holder(); h.partner = new script.test.Holder(); h.partner.slot = [h];",
+                             "var h = new script.test.Holder(); h.listen(function (n) h.poke());",
+                             "var h = new script.test.Holder(); h.listenLater(h.poke);"}) {
         SCOPED_TRACE(text);
         runAlone(text);
         script::collectCycles();
         EXPECT_EQ(Holder::alive, 0);
+    }
+}
+
+// An engine component's function fields are held values: one holding a bound method of
+// itself, or a closure that captured it, goes with its cycle (the token in its other field
+// shows it went) unless something outside holds it.
+TEST_F(CycleTest, ComponentsHoldingTheirOwnCallbacksAreFreed) {
+    const std::string make =
+        "var c = new tarnwick.engine.control.ClickableComponent(null);"
+        " c.secondaryCallback = new script.test.Token();";
+    for (const char* tie : {" c.callback = c.reuse;", " c.enterCallback = function (e) c.secondaryCallback;"}) {
+        SCOPED_TRACE(tie);
+        runAlone(make + tie);
+        EXPECT_EQ(Token::alive, 1) << "counts alone do not free the cycle";
+        script::collectCycles();
+        EXPECT_EQ(Token::alive, 0);
+
+        Value kept = runAlone(make + tie + " c");
+        auto entity = runtime::make<ecs::core::Entity>();
+        entity->add(kept.as<tarnwick::engine::Component>());
+        kept = Value();
+        script::collectCycles();
+        EXPECT_EQ(Token::alive, 1) << "the entity holds its component";
+        entity = nullptr;
+        script::collectCycles();
+        EXPECT_EQ(Token::alive, 0);
     }
 }
 
@@ -163,7 +197,9 @@ TEST_F(CycleTest, WhatIsHeldFromOutsideSurvives) {
     EXPECT_EQ(Holder::alive, 0);
 }
 
-// A class that declares nothing is a holder the collector can't see into: its cycle stays.
+// Storage the collector can't see into is a holder from outside: its cycle stays.
+// Instances are found through the containers, functions and interpreters that reach them,
+// so a cycle of instances alone stays too.
 TEST_F(CycleTest, UndeclaredStorageKeepsItsCycle) {
     Value o = runAlone("var o = new script.test.Opaque(); o.slot = [o, new script.test.Token()]; o");
     Opaque* opaque = o.as<Opaque>();
@@ -174,6 +210,14 @@ TEST_F(CycleTest, UndeclaredStorageKeepsItsCycle) {
     opaque->slot = Value();  // break it by hand
     EXPECT_EQ(Opaque::alive, 0);
     EXPECT_EQ(Token::alive, 0);
+
+    Value h = runAlone("var h = new script.test.Holder(); h.partner = h; h");
+    Holder* holder = h.as<Holder>();
+    h = Value();
+    script::collectCycles();
+    EXPECT_EQ(Holder::alive, 1);
+    holder->partner = nullptr;
+    EXPECT_EQ(Holder::alive, 0);
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ public:
 }  // namespace script_golden
 
 QUENDREL_DEFINE_CLASS(script_golden::Box, "script.golden.Box", nullptr, [](auto& b) {
-    b.field("v", &script_golden::Box::v);
-    b.method("twice", &script_golden::Box::twice);
+    QUENDREL_FIELD(b, v);
+    QUENDREL_METHOD(b, twice);
     b.constructor([](runtime::Args a) {
         auto box = runtime::make<script_golden::Box>();
         if (!a.empty()) box->v = runtime::toInt(a[0]);

@@ -35,9 +35,8 @@ public:
 }  // namespace script_test
 
 QUENDREL_DEFINE_CLASS(script_test::Probe, "script.test.Probe", nullptr, [](auto& b) {
-    b.field("count", &script_test::Probe::count);
-    b.field("label", &script_test::Probe::label);
-    b.method("add", &script_test::Probe::add);
+    QUENDREL_FIELDS(b, count, label);
+    QUENDREL_METHOD(b, add);
     b.constructor([](runtime::Args a) {
         auto p = runtime::make<script_test::Probe>();
         if (!a.empty()) p->count = runtime::toInt(a[0]);
@@ -46,7 +45,7 @@ QUENDREL_DEFINE_CLASS(script_test::Probe, "script.test.Probe", nullptr, [](auto&
 })
 
 QUENDREL_DEFINE_CLASS(script_test::Other, "script.test.Other", nullptr, [](auto& b) {
-    b.method("add", &script_test::Other::add);
+    QUENDREL_METHOD(b, add);
     b.constructor([](runtime::Args) { return runtime::make<script_test::Other>(); });
 })
 

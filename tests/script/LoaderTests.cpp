@@ -129,11 +129,13 @@ TEST_F(LoaderTest, LfAndCrLfFilesLoadAlike) {
 }
 
 TEST_F(LoaderTest, PackageLineAndImports) {
-    // Only the very first line may be a package line; imports may stand anywhere.
+    // Only the very first line may be a package line; imports may stand anywhere. An unknown
+    // name is bad content: traced, and bound to nothing.
     auto traces = load(
         "package a.b;\nvar X = T;\nimport tarnwick.engine.core.TransformComponent;\n"
         "import script.Error; // the error tags\nimport no.such.Thing;\n");
-    EXPECT_TRUE(traces.empty());
+    EXPECT_EQ(traces, std::vector<std::string>{
+                          "WARNING: Unknown class in import: no.such.Thing in file: assets/definitions/Test.hx"});
     EXPECT_TRUE(def("X").isNull());  // its own line doesn't close it, and nothing else does
     EXPECT_TRUE(loader.interp.getVariable("TransformComponent").is(runtime::Kind::ClassValue));
     EXPECT_TRUE(loader.interp.getVariable("Error").is(runtime::Kind::EnumType));

@@ -4,14 +4,17 @@
 
 #include "engine/core/GarbageCollectorSystem.h"
 #include "engine/core/GarbageComponent.h"
-#include "engine/physics/CollisionCategories.h"
 #include "engine/steering/CollisionAvoidanceBehavior.h"
 #include "physics/PhysicsFixture.h"
 
 namespace physics_test {
 namespace {
 
-namespace cc = tarnwick::engine::physics::categories;
+// The tests' own collision categories: the engine takes category bits as data.
+namespace cc {
+constexpr int CC_CHARACTERS = 2, CC_AVOIDANCE = 8;
+}  // namespace cc
+
 using tarnwick::engine::steering::CollisionAvoidanceBehavior;
 using tarnwick::engine::steering::makeBehavior;
 using tarnwick::engine::steering::SteeringInput;

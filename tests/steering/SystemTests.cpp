@@ -216,5 +216,21 @@ TEST_F(SteeringAIStepTest, SetMovementModeSwitchesTheModeAndGoesOn) {
     EXPECT_EQ(steer(e).get_currentMode(), "run");
 }
 
+// After the steering system has left the engine its step has no solution and its node
+// finishes without touching the entity.
+TEST_F(SteeringAIStepTest, AfterTheSystemLeftItsStepAndNodeAnswerAsForNone) {
+    auto result = (*ai->stepHandler("setMovementMode"))(record({{"mode", "run"}}), nullptr, nullptr);
+    ASSERT_TRUE(result.has_value());
+    Ref<tarnwick::engine::ai::AINode> node = result->nodes[0];
+    engine->removeSystem(steering.get());
+    auto e = walker({0, 0});
+    tarnwick::engine::ai::AIComponentNode aiNode;
+    aiNode.entity = e.get();
+    EXPECT_FALSE((*ai->stepHandler("setMovementMode"))(record({{"mode", "run"}}), nullptr, nullptr).has_value());
+    EXPECT_TRUE((*ai->nodeHandler(*node))(*node, aiNode, 1.0 / 60));
+    EXPECT_FALSE(node->killme) << "the handler did not run";
+    EXPECT_EQ(steer(e).get_currentMode(), "walk");
+}
+
 }  // namespace
 }  // namespace steering_test

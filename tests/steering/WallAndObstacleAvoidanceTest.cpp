@@ -1,14 +1,17 @@
 // The feelers of the wall and obstacle avoidance against walls in a real physics world.
 #include <cmath>
 
-#include "engine/physics/CollisionCategories.h"
 #include "engine/steering/WallAndObstacleAvoidanceBehavior.h"
 #include "physics/PhysicsFixture.h"
 
 namespace physics_test {
 namespace {
 
-namespace cc = tarnwick::engine::physics::categories;
+// The tests' own collision categories: the engine takes category bits as data.
+namespace cc {
+constexpr int CC_WALLS = 1, CC_CHARACTERS = 2, CC_AVOIDANCE = 8, CC_STATIC_OBSTACLE = 16;
+}  // namespace cc
+
 using tarnwick::engine::steering::SteeringInput;
 using tarnwick::engine::steering::WallAndObstacleAvoidanceBehavior;
 

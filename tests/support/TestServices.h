@@ -14,6 +14,7 @@ public:
     ecs::core::Engine* get_engine() const override { return engine; }
     runtime::Record* get_entityDefinitions() const override { return definitions.get(); }
     double getUnadjustedFrameTime() const override { return unadjustedFrameTime; }
+    double getTimeAdjustmentFactor() const override { return timeAdjustment; }
     int get_w() const override { return w; }
     int get_h() const override { return h; }
     bool get_drawBlackBars() const override { return drawBlackBars; }
@@ -22,6 +23,7 @@ public:
     ecs::signals::Signal<int, int>* get_stageResized() override { return &stageResized; }
     tarnwick::engine::rendering::RenderingContext* get_context() const override { return context; }
     tarnwick::engine::rendering::SpritesheetManager* get_spritesheetManager() const override { return sheets; }
+    tarnwick::engine::audio::AudioAssetManager* get_audioAssetManager() const override { return audio; }
     runtime::IntMap* get_layerDefinitions() const override { return layers.get(); }
 
     // The stage changes size: the signal goes out as the shell sends it at the end of a frame.
@@ -34,6 +36,7 @@ public:
     ecs::core::Engine* engine = nullptr;
     runtime::Ref<runtime::Record> definitions;
     double unadjustedFrameTime = 0;
+    double timeAdjustment = 1.0;
     int w = 0;
     int h = 0;
     bool drawBlackBars = false;
@@ -42,6 +45,7 @@ public:
     ecs::signals::Signal<int, int> stageResized;
     tarnwick::engine::rendering::RenderingContext* context = nullptr;
     tarnwick::engine::rendering::SpritesheetManager* sheets = nullptr;
+    tarnwick::engine::audio::AudioAssetManager* audio = nullptr;
     runtime::Ref<runtime::IntMap> layers;
 };
 

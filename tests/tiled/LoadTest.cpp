@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "script/Interp.h"
+#include "support/Corpus.h"
 #include "tiled/TiledFixture.h"
 
 namespace tiled_test {
@@ -166,10 +167,7 @@ TEST_F(TiledLoad, PathsOutsideTheAssetRootAreRefused) {
     EXPECT_TRUE(load(path, R"(, "tilesheetPath": "tiles")"));
 }
 
-std::filesystem::path corpusDir() {
-    const char* env = std::getenv("QUENDREL_CORPUS_DIR");
-    return (env && *env ? std::filesystem::path(env) : std::filesystem::path(QUENDREL_CORPUS_DIR)) / "tiled-json";
-}
+std::filesystem::path corpusDir() { return test_support::corpusDir("tiled-json"); }
 
 std::vector<std::string> corpusMaps(const std::string& group) {
     std::vector<std::string> out;

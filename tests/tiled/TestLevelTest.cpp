@@ -1,7 +1,7 @@
 // The game's test level: it loads into the expected entities and draws through the render
 // system and a camera; the frame is saved under the build folder to look at.
 #include "RenderScene.h"
-#include "engine/rendering/CameraComponent.h"
+#include "engine/rendering/cameras/CameraComponent.h"
 #include "tiled/TiledFixture.h"
 
 namespace tiled_test {

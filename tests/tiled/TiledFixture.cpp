@@ -1,24 +1,18 @@
 #include "tiled/TiledFixture.h"
 
-#include "engine/rendering/SpriteComponent.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
 
 namespace tiled_test {
 
 QUENDREL_DEFINE_CLASS(HotspotComponent, "tiledtest.HotspotComponent", &Component::staticClass(), [](auto& b) {
     using T = HotspotComponent;
-    QUENDREL_FIELD(b, name);
-    QUENDREL_FIELD(b, category);
-    QUENDREL_FIELD(b, group);
-    QUENDREL_FIELD(b, facing);
-    QUENDREL_FIELD(b, hasFacing);
-    QUENDREL_FIELD(b, patrolTime);
-    b.method("set_facing", &T::set_facing);
+    QUENDREL_FIELDS(b, name, category, group, facing, hasFacing, patrolTime);
+    QUENDREL_SETTER(b, facing);
     b.constructor(tarnwick::engine::componentConstructor<T>());
 })
 QUENDREL_DEFINE_CLASS(ItemComponent, "tiledtest.ItemComponent", &Component::staticClass(), [](auto& b) {
     using T = ItemComponent;
-    QUENDREL_FIELD(b, lootable);
-    QUENDREL_FIELD(b, respawnable);
+    QUENDREL_FIELDS(b, lootable, respawnable);
     b.constructor(tarnwick::engine::componentConstructor<T>());
 })
 

@@ -30,9 +30,8 @@ public:
 }  // namespace
 
 QUENDREL_DEFINE_CLASS(Gear, "test.util.Gear", nullptr, [](ClassBuilder<Gear>& b) {
-    b.field("_speed", &Gear::_speed).field("parts", &Gear::parts);
-    b.method("get_rpm", &Gear::get_rpm);
-    b.method("set_speed", &Gear::set_speed);
+    QUENDREL_FIELDS(b, _speed, parts);
+    QUENDREL_METHODS(b, get_rpm, set_speed);
     b.constructor([](Args) {
         auto g = make<Gear>();
         g->constructorRan = true;

@@ -1,5 +1,7 @@
 #include "ecs/core/ComponentMatchingFamily.h"
 
+#include <algorithm>
+
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
 
@@ -24,28 +26,38 @@ void ComponentMatchingFamily::componentAddedToEntity(Entity* entity, const runti
 
 void ComponentMatchingFamily::componentRemovedFromEntity(Entity* entity,
                                                          const runtime::Class* componentClass) {
-    if (nodeClass.getComponents().exists(componentClass)) removeIfMatch(entity);
+    if (concerns(componentClass)) removeIfMatch(entity);
 }
 
 void ComponentMatchingFamily::removeEntity(Entity* entity) { removeIfMatch(entity); }
 
+bool ComponentMatchingFamily::concerns(const runtime::Class* componentClass) const {
+    return nodeClass.getComponents().exists(componentClass);
+}
+
+Node* ComponentMatchingFamily::nodeOf(const Entity* entity) const {
+    Node* node = entity->slot < nodes_.size() ? nodes_[entity->slot] : nullptr;
+    return node && node->entity == entity ? node : nullptr;
+}
+
 void ComponentMatchingFamily::addIfMatch(Entity* entity) {
-    // The components first: a short walk of a short list, cheaper than the id look-up.
+    if (nodeOf(entity)) return;
     for (const NodeClass::Field& f : componentClassCache_)
         if (!entity->components.exists(f.componentClass)) return;
-    if (entities_.contains(entity->id)) return;
     Node* node = nodePool_.get();
     node->entity = entity;
     for (const NodeClass::Field& f : componentClassCache_) f.set(*node, entity->get(*f.componentClass));
-    entities_[entity->id] = node;
+    if (entity->slot >= nodes_.size()) nodes_.resize(std::max<std::size_t>(entity->slot + 1, nodes_.size() * 2));
+    nodes_[entity->slot] = node;
+    ++matched_;
     nodeList_->add(node);
 }
 
 void ComponentMatchingFamily::removeIfMatch(Entity* entity) {
-    auto it = entities_.find(entity->id);
-    if (it == entities_.end()) return;
-    Node* node = it->second;
-    entities_.erase(it);
+    Node* node = nodeOf(entity);
+    if (!node) return;
+    nodes_[entity->slot] = nullptr;
+    --matched_;
     nodeList_->remove(node);
     if (engine_.updating) {
         nodePool_.cache(node);
@@ -61,7 +73,8 @@ void ComponentMatchingFamily::releaseNodePoolCache() {
 }
 
 void ComponentMatchingFamily::cleanUp() {
-    for (Node* node = nodeList_->head; node; node = node->next) entities_.erase(node->entity->id);
+    for (Node* node = nodeList_->head; node; node = node->next) nodes_[node->entity->slot] = nullptr;
+    matched_ = 0;
     nodeList_->removeAll();
 }
 

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "ecs/SizeClassPool.h"
@@ -31,6 +30,7 @@ public:
     void componentRemovedFromEntity(Entity* entity, const runtime::Class* componentClass) override;
     void cleanUp() override;
     const std::shared_ptr<NodeList>& nodeList() const override { return nodeList_; }
+    bool concerns(const runtime::Class* componentClass) const override;
 
     void addIfMatch(Entity* entity);
     void removeIfMatch(Entity* entity);
@@ -39,15 +39,17 @@ public:
 
     const NodeClass& nodeClass;
     const NodePool& nodePool() const noexcept { return nodePool_; }
-    // Entity id to node.
-    using EntityNodes = std::unordered_map<int, Node*, std::hash<int>, std::equal_to<int>,
-                                           PoolAllocator<std::pair<const int, Node*>>>;
-    const EntityNodes& entities() const noexcept { return entities_; }
+    // The entities that have a node.
+    std::size_t matched() const noexcept { return matched_; }
 
 private:
+    Node* nodeOf(const Entity* entity) const;
+
     Engine& engine_;
     std::shared_ptr<NodeList> nodeList_;
-    EntityNodes entities_;
+    // The node of each entity, by the entity's slot (null: none).
+    std::vector<Node*, PoolAllocator<Node*>> nodes_;
+    std::size_t matched_ = 0;
     // The node class's table, copied once, in field order: the order of matching and copying.
     std::vector<NodeClass::Field> componentClassCache_;
     NodePool nodePool_;

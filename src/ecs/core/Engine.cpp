@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "ecs/core/Package.h"
 #include "runtime/Assert.h"
 
 namespace ecs::core {
@@ -32,6 +33,7 @@ Engine::Engine() {
 Engine::~Engine() {
     removeAllSystems();
     removeAllEntities();
+    familiesByClass_.clear();
     while (!familyList_.empty()) {
         std::unique_ptr<IFamily> family = std::move(familyList_.back());
         familyList_.pop_back();
@@ -123,14 +125,24 @@ const std::vector<Entity*>& Engine::getEntitiesByTag(std::string_view tag) const
     return it == entityTags_.end() ? none : it->second;
 }
 
+std::vector<IFamily*>& Engine::familiesConcerned(const runtime::Class* componentClass) {
+    auto [it, fresh] = familiesByClass_.try_emplace(componentClass);
+    if (fresh)
+        for (const auto& family : familyList_)
+            if (family->concerns(componentClass)) it->second.push_back(family.get());
+    return it->second;
+}
+
+// By index: a listener may make or release a family meanwhile (the map's vectors stay put).
 void Engine::componentAdded(Entity* entity, const runtime::Class* componentClass) {
-    for (std::size_t i = 0; i < familyList_.size(); ++i)
-        familyList_[i]->componentAddedToEntity(entity, componentClass);
+    const std::vector<IFamily*>& families = familiesConcerned(componentClass);
+    for (std::size_t i = 0; i < families.size(); ++i) families[i]->componentAddedToEntity(entity, componentClass);
 }
 
 void Engine::componentRemoved(Entity* entity, const runtime::Class* componentClass) {
-    for (std::size_t i = 0; i < familyList_.size(); ++i)
-        familyList_[i]->componentRemovedFromEntity(entity, componentClass);
+    const std::vector<IFamily*>& families = familiesConcerned(componentClass);
+    for (std::size_t i = 0; i < families.size(); ++i)
+        families[i]->componentRemovedFromEntity(entity, componentClass);
 }
 
 // --- Node lists -----------------------------------------------------------------------
@@ -141,6 +153,8 @@ const std::shared_ptr<NodeList>& Engine::getNodeList(const NodeClass& nodeClass)
     familyList_.push_back(familyClass(nodeClass, *this));
     IFamily* family = familyList_.back().get();
     families_.emplace(&nodeClass, family);
+    for (auto& [componentClass, concerned] : familiesByClass_)
+        if (family->concerns(componentClass)) concerned.push_back(family);
     for (Entity* e = entityList_.head; e; e = e->next) family->newEntity(e);
     return family->nodeList();
 }
@@ -150,6 +164,7 @@ void Engine::releaseNodeList(const NodeClass& nodeClass) {
     if (it == families_.end()) return;
     IFamily* family = it->second;
     families_.erase(it);
+    for (auto& [componentClass, concerned] : familiesByClass_) std::erase(concerned, family);
     family->cleanUp();
     auto owned = std::find_if(familyList_.begin(), familyList_.end(),
                               [family](const auto& f) { return f.get() == family; });
@@ -216,17 +231,11 @@ void Engine::sampleCounters() {
 
 using runtime::argAt;
 
-QUENDREL_DEFINE_CLASS(Engine, "ecs.core.Engine", nullptr, [](runtime::ClassBuilder<Engine>& b) {
+QUENDREL_DEFINE_CLASS(Engine, nullptr, [](runtime::ClassBuilder<Engine>& b) {
     using runtime::Args;
     using runtime::Value;
-    QUENDREL_FIELD(b, updating);
-    QUENDREL_FIELD(b, elapsedTimeInMs);
-    QUENDREL_FIELD(b, prevElapsedTimeInMs);
-    QUENDREL_FIELD(b, currentFps);
-    QUENDREL_FIELD(b, timeSinceLastFrame);
-    QUENDREL_FIELD(b, fps);
-    QUENDREL_FIELD(b, mem);
-    QUENDREL_FIELD(b, memMax);
+    QUENDREL_FIELDS(b, updating, elapsedTimeInMs, prevElapsedTimeInMs, currentFps, timeSinceLastFrame, fps,
+                    mem, memMax);
     b.methodRaw("addEntity", [](Engine& e, Args a) {
         auto* entity = argAt(a, 0).as<Entity>();
         if (!entity) runtime::raise(Value(runtime::kNullObjectReference));

@@ -125,6 +125,7 @@ public:
 
 private:
     void sampleCounters();
+    std::vector<IFamily*>& familiesConcerned(const runtime::Class* componentClass);
 
     // Declared before the families and entities: they unsubscribe from these signals as
     // they go.
@@ -139,6 +140,9 @@ private:
     std::vector<runtime::Ref<System>> retiredSystems_;  // removed during an update
     std::unordered_map<const NodeClass*, IFamily*> families_;
     std::vector<std::unique_ptr<IFamily>> familyList_;  // in order of creation
+    // Per component class, the families it concerns, in order of creation; made at the
+    // class's first change and kept in step as families come and go.
+    std::unordered_map<const runtime::Class*, std::vector<IFamily*>> familiesByClass_;
     // Families released during an update: their nodes stay readable until the walk is over.
     std::vector<std::unique_ptr<IFamily>> retiredFamilies_;
 };

@@ -1,4 +1,5 @@
 #include "ecs/core/Entity.h"
+#include "ecs/core/Package.h"
 
 #include <algorithm>
 
@@ -18,9 +19,28 @@ Entity::Name textOrNothing(const runtime::Value& v) {
 
 int Entity::idCount = 0;
 
-Entity::Entity() : id(++idCount) {}
+namespace {
+// The numbers of the entities alive; freed ones are handed out again first.
+struct Slots {
+    std::vector<std::uint32_t> freed;
+    std::uint32_t next = 0;
+    std::uint32_t take() {
+        if (freed.empty()) return next++;
+        const std::uint32_t s = freed.back();
+        freed.pop_back();
+        return s;
+    }
+};
+Slots& slots() {
+    static Slots* s = new Slots;  // outlives every entity, static ones included
+    return *s;
+}
+}  // namespace
+
+Entity::Entity() : id(++idCount), slot(slots().take()) {}
 
 Entity::~Entity() {
+    slots().freed.push_back(slot);
     // Children that outlive this entity (held elsewhere) must not point back at it.
     for (const auto& child : _children)
         if (child->_parent == this) child->_parent = nullptr;
@@ -194,11 +214,10 @@ runtime::Ref<runtime::Array> entityArray(const std::vector<Entity*>& entities) {
 }
 }  // namespace
 
-QUENDREL_DEFINE_CLASS(Entity, "ecs.core.Entity", nullptr, [](runtime::ClassBuilder<Entity>& b) {
+QUENDREL_DEFINE_CLASS(Entity, nullptr, [](runtime::ClassBuilder<Entity>& b) {
     using runtime::Args;
     using runtime::Value;
-    QUENDREL_FIELD(b, alive);
-    QUENDREL_FIELD(b, id);
+    QUENDREL_FIELDS(b, alive, id);
     b.field(
         "name", [](Entity& e) { return optionalText(e.name); },
         [](Entity& e, const Value& v) { e.name = textOrNothing(v); });
@@ -210,8 +229,7 @@ QUENDREL_DEFINE_CLASS(Entity, "ecs.core.Entity", nullptr, [](runtime::ClassBuild
     QUENDREL_FIELD(b, poolable);
     b.field("_definition", [](Entity& e) { return e._definition; });
     b.field("_parent", [](Entity& e) { return Value(e._parent); });
-    QUENDREL_METHOD(b, enableAllComponents);
-    QUENDREL_METHOD(b, disableAllComponents);
+    QUENDREL_METHODS(b, enableAllComponents, disableAllComponents);
     b.methodRaw("enableComponent", [](Entity& e, Args a) {
         if (auto* c = classArg(a, 0)) e.enableComponent(*c);
         return Value();

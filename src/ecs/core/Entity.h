@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -80,6 +81,14 @@ public:
     runtime::Ref<Component> remove() {
         return remove(T::staticClass());
     }
+    // The first component, in the order of addition, that implements the C++ interface I: a
+    // seam through which a lower layer reaches a component of a layer above it.
+    template <class I>
+    I* find() const {
+        for (const runtime::Ref<Component>& c : components.values())
+            if (auto* found = dynamic_cast<I*>(c.get())) return found;
+        return nullptr;
+    }
 
     // Enabling only sets the components' `enabled` through their setters, on this entity and
     // its whole subtree; nothing else reacts.
@@ -141,6 +150,9 @@ public:
     // --- State ----------------------------------------------------------------------------
     bool alive = false;  // set and cleared by the engine
     int id;
+    // A number no other live entity has, taken back when the entity goes (so the numbers stay
+    // as few as the entities alive): where the families keep the entity's node.
+    const std::uint32_t slot;
     Name name;
     Name tag;
     signals::Signal2<Entity*, const runtime::Class*> componentAdded;

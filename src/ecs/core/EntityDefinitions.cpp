@@ -103,10 +103,14 @@ runtime::Ref<Entity> Entity::construct(const Value& definition, Entity* parent, 
 void Entity::build(const Value& definition, Entity* parent, bool poolableAsked, Name givenName,
                    Name givenTag) {
     if (parent) set_parent(parent);
+    if (definition.isNull()) {  // nothing to inherit or add
+        name = std::move(givenName);
+        tag = std::move(givenTag);
+        return;
+    }
     name = givenName ? std::move(givenName) : inheritedText(definition, "name");
     tag = givenTag ? std::move(givenTag) : inheritedText(definition, "tag");
     addComponentsFromDefinition(definition);
-    if (definition.isNull()) return;
     std::vector<Value> childDefinitions;
     extendChildDefinition(definition, childDefinitions);
     if (!childDefinitions.empty() && buildDepth >= kMaxDefinitionDepth) {

@@ -18,6 +18,9 @@ public:
     virtual void cleanUp() = 0;
     // Shared: a system may keep a node list after the engine has let go of it.
     virtual const std::shared_ptr<NodeList>& nodeList() const = 0;
+    // Whether adding or removing a component of the class can change the family's list; the
+    // engine tells a family of component changes of such classes only.
+    virtual bool concerns(const runtime::Class* componentClass) const = 0;
 };
 
 }  // namespace ecs::core

@@ -9,15 +9,13 @@
 //       RigidBodyComponent* rigidBody = nullptr;
 //       ColliderComponent* collider = nullptr;
 //       TransformComponent* transform = nullptr;
-//       static const ecs::core::NodeClass& nodeClass() {
-//           static const auto cls = ecs::core::NodeClass::make<PhysicsNode>(
-//               "tarnwick.engine.physics.PhysicsNode",
-//               {ecs::core::NodeClass::field<&PhysicsNode::rigidBody>("rigidBody"),
-//                ecs::core::NodeClass::field<&PhysicsNode::collider>("collider"),
-//                ecs::core::NodeClass::field<&PhysicsNode::transform>("transform")});
-//           return cls;
-//       }
+//       static const ecs::core::NodeClass& nodeClass();
 //   };
+//   // PhysicsSystem.cpp: "tarnwick.engine.physics.PhysicsNode", each field named once
+//   QUENDREL_DEFINE_NODE(PhysicsNode, rigidBody, collider, transform)
+//
+// The full name is made as a registered class's is (`kPackage` of the node's namespace,
+// runtime/Bind.h).
 //
 // Nodes are made and owned by node pools (a family's), in blocks, and recycled, never freed
 // while the family lives; a node keeps no state besides `entity`, its links and its component fields.
@@ -34,6 +32,7 @@
 #include "ecs/ClassMap.h"
 #include "ecs/fwd.h"
 #include "ecs/Component.h"
+#include "runtime/Bind.h"
 
 namespace ecs::core {
 
@@ -113,3 +112,13 @@ private:
 };
 
 }  // namespace ecs::core
+
+// Defines N::nodeClass(): the node class under its package's name with the component fields
+// listed, in field order.
+#define QUENDREL_DEFINE_NODE(N, ...)                                                              \
+    const ::ecs::core::NodeClass& N::nodeClass() {                                                \
+        static const auto cls = ::ecs::core::NodeClass::make<N>(                                  \
+            ::runtime::detail::packagedName(kPackage, #N), {QUENDREL_FOR_EACH(QUENDREL_NODE_FIELD_, N, __VA_ARGS__)}); \
+        return cls;                                                                               \
+    }
+#define QUENDREL_NODE_FIELD_(N, name) ::ecs::core::NodeClass::field<&N::name>(#name),

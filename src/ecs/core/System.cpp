@@ -2,21 +2,16 @@
 
 #include "ecs/IntrusiveList.h"
 #include "ecs/core/Engine.h"
+#include "ecs/core/Package.h"
 #include "ecs/core/SystemList.h"
 
 namespace ecs::core {
 
-QUENDREL_DEFINE_CLASS(System, "ecs.core.System", nullptr, [](runtime::ClassBuilder<System>& b) {
-    QUENDREL_FIELD(b, previous);
-    QUENDREL_FIELD(b, next);
-    QUENDREL_FIELD(b, priority);
-    QUENDREL_FIELD(b, engine);
+QUENDREL_DEFINE_CLASS(System, nullptr, [](runtime::ClassBuilder<System>& b) {
+    QUENDREL_FIELDS(b, previous, next, priority, engine);
     b.field("shortName",
             [](System& s) { return s.shortName ? runtime::Value(*s.shortName) : runtime::Value(); });
-    QUENDREL_METHOD(b, update);
-    QUENDREL_METHOD(b, init);
-    QUENDREL_METHOD(b, getSystemPriority);
-    QUENDREL_METHOD(b, getShortName);
+    QUENDREL_METHODS(b, update, init, getSystemPriority, getShortName);
     b.constructor([](runtime::Args) { return runtime::make<System>(); });
 })
 

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
 #include "runtime/Bind.h"
@@ -46,9 +47,12 @@ public:
     runtime::Value& functionValue() noexcept { return function_; }
 
     // Calls the listener with the arguments of a signal of these argument types. The
-    // listener may be cleared or replaced during the call (it may unsubscribe itself).
+    // listener may be cleared or replaced during the call (it may unsubscribe itself). `what`
+    // opens the trace line of a failure in a function value.
     template <class... A>
-    void call(A... args) const;
+    void call(std::string_view what, A... args) const;
+
+    static constexpr std::string_view kSignalListener = "Signal listener failed";
 
 protected:
     Kind kind_ = Kind::None;
@@ -89,7 +93,9 @@ public:
         return d;
     }
 
-    void operator()(A... args) const { call<A...>(std::forward<A>(args)...); }
+    void operator()(A... args) const { call<A...>(kSignalListener, std::forward<A>(args)...); }
+    // The same, naming the listener in the trace line of a failure (the field that holds it).
+    void callAs(std::string_view what, A... args) const { call<A...>(what, std::forward<A>(args)...); }
 
 private:
     template <auto Method>
@@ -103,7 +109,7 @@ private:
 };
 
 template <class... A>
-void Listener::call(A... args) const {
+void Listener::call(std::string_view what, A... args) const {
     switch (kind_) {
         case Kind::None:
             return;
@@ -117,7 +123,7 @@ void Listener::call(A... args) const {
             if constexpr ((ValueArgument<A> && ...)) {
                 runtime::Value fn = function_;  // the call may unsubscribe this listener
                 std::array<runtime::Value, sizeof...(A)> values{runtime::toValue(args)...};
-                runtime::callSafely(fn, values, "Signal listener failed");
+                runtime::callSafely(fn, values, what);
             }
             return;
     }

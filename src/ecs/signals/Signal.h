@@ -48,7 +48,7 @@ public:
         DispatchScope scope(*this);
         for (ListenerNode* node = head; node; node = node->next) {
             if (node->listener.empty()) continue;  // removed during this dispatch
-            node->listener.call<A...>(args...);
+            node->listener.call<A...>(Listener::kSignalListener, args...);
             // A one-shot listener that removed itself has an empty node now.
             if (node->once && !node->listener.empty()) removeNode(node);
         }
@@ -91,9 +91,13 @@ public:
         if (signal_) signal_->removeAll();
     }
     int numListeners() const noexcept { return signal_ ? signal_->numListeners : 0; }
-    // The signal itself, made on first use.
+    // The signal itself, made on first use. Its held values belong to the object this
+    // member is inside of.
     Signal<A...>& signal() {
-        if (!signal_) signal_ = std::make_unique<Signal<A...>>();
+        if (!signal_) {
+            signal_ = std::make_unique<Signal<A...>>();
+            signal_->anchorAt(this);
+        }
         return *signal_;
     }
 

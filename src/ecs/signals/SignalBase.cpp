@@ -28,6 +28,7 @@ ListenerNode* SignalBase::getNode(const Listener& listener) const {
 }
 
 void SignalBase::addNode(ListenerNode* node) {
+    if (node->listener.kind() == Listener::Kind::Value) track();
     if (dispatching())
         linkBack(toAddHead, toAddTail, node);
     else

@@ -11,18 +11,21 @@
 // and keeps queued additions queued and parked nodes parked until the outermost dispatch ends,
 // so an inner dispatch never cuts the outer walk short. A listener that throws ends its
 // dispatch; the signal's state is restored on the way out and the failure propagates.
+//
+// The function values of function-value listeners are held values of the instance the
+// signal is a member of, for the cycle collector (runtime/Cycles.h): a component whose
+// signal holds a closure that captured the component is freed with its cycle.
 #pragma once
 
 #include "ecs/signals/Listener.h"
 #include "ecs/signals/ListenerNodePool.h"
+#include "runtime/Cycles.h"
 
 namespace ecs::signals {
 
-class SignalBase {
+class SignalBase : public runtime::HeldStorage {
 public:
     SignalBase() = default;
-    SignalBase(const SignalBase&) = delete;
-    SignalBase& operator=(const SignalBase&) = delete;
     virtual ~SignalBase();
 
     // The node holding the listener: the list is searched first, then the queue.
@@ -31,13 +34,11 @@ public:
     // Appends a filled node to the list, or to the queue while dispatching, and counts it.
     void addNode(ListenerNode* node);
     void removeAll();
-    // Calls f(runtime::Value&) on the function value of every function-value listener,
-    // queued ones included (for a class's held values, runtime/Cycles.h).
-    template <class F>
-    void forEachFunctionValue(F&& f) {
+    // Visits the function value of every function-value listener, queued ones included.
+    void visitHeldValues(runtime::ValueVisitor visit, void* context) override {
         for (ListenerNode* list : {head, toAddHead})
             for (ListenerNode* n = list; n; n = n->next)
-                if (n->listener.kind() == Listener::Kind::Value) f(n->listener.functionValue());
+                if (n->listener.kind() == Listener::Kind::Value) visit(n->listener.functionValue(), context);
     }
 
     bool dispatching() const noexcept { return dispatchDepth_ > 0; }

@@ -1,16 +1,15 @@
 #include "ecs/tools/ListIteratingSystem.h"
 
 #include "ecs/core/Engine.h"
+#include "ecs/tools/Package.h"
 
 namespace ecs::tools {
 
 using core::Node;
 
-QUENDREL_DEFINE_CLASS(ListIteratingSystem, "ecs.tools.ListIteratingSystem", &core::System::staticClass(),
+QUENDREL_DEFINE_CLASS(ListIteratingSystem, &core::System::staticClass(),
                       [](runtime::ClassBuilder<ListIteratingSystem>& b) {
-                          QUENDREL_FIELD(b, updateEveryNth);
-                          QUENDREL_FIELD(b, skipCounter);
-                          QUENDREL_FIELD(b, skipCounterWas);
+                          QUENDREL_FIELDS(b, updateEveryNth, skipCounter, skipCounterWas);
                           QUENDREL_METHOD(b, setUpdateFrequency);
                       })
 

@@ -3,12 +3,12 @@
 #include "engine/ai/AISystem.h"
 #include "engine/ai/AudioAISystem.h"
 #include "engine/ai/CoreSteps.h"
-#include "engine/core/CoreClasses.h"
+#include "engine/audio/AudioSystem.h"
 
 namespace tarnwick::engine::ai {
 
 void registerAIClasses() {
-    core::registerCoreClasses();
+    audio::registerAudioClasses();
     (void)AINode::staticClass();
     (void)Plan::staticClass();
     (void)CheckStateAINode::staticClass();

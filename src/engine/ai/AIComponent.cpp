@@ -1,5 +1,6 @@
 #include "engine/ai/AIComponent.h"
 
+#include "engine/ai/Package.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::ai {
@@ -17,21 +18,15 @@ std::optional<std::string> textOrNull(const Value& v) {
 bool truthy(const Value& v) { return v.isBool() ? v.asBool() : v.isNumber() ? v.asNumber() != 0 : false; }
 }  // namespace
 
-QUENDREL_DEFINE_CLASS(AIComponent, "tarnwick.engine.ai.AIComponent", &Component::staticClass(),
+QUENDREL_DEFINE_CLASS(AIComponent, &Component::staticClass(),
                       [](runtime::ClassBuilder<AIComponent>& b) {
                           using T = AIComponent;
-                          b.field("currentNode", &T::currentNode);
-                          b.field("checkState", &T::checkState);
+                          QUENDREL_FIELDS(b, currentNode, checkState);
                           b.field("currentStateName", [](T& c) { return optionalText(c.currentStateName); },
                                   [](T& c, const Value& v) { c.currentStateName = textOrNull(v); });
-                          b.field("currentStateDuration", &T::currentStateDuration);
-                          b.field("currentPlan", &T::currentPlan);
-                          b.field("pathFindDelay", &T::pathFindDelay);
-                          b.method("set_flagStates", &T::set_flagStates);
-                          b.method("get_flagStates", &T::get_flagStates);
-                          b.method("set_timedFlags", &T::set_timedFlags);
-                          b.method("get_timedFlags", &T::get_timedFlags);
-                          b.field("targetEntity", &T::targetEntity);
+                          QUENDREL_FIELDS(b, currentStateDuration, currentPlan, pathFindDelay);
+                          QUENDREL_METHODS(b, set_flagStates, get_flagStates, set_timedFlags, get_timedFlags);
+                          QUENDREL_FIELD(b, targetEntity);
                           b.field("brain", [](T& c) { return optionalText(c.brain); },
                                   [](T& c, const Value& v) { c.brain = textOrNull(v); });
                           b.methodRaw("isFlagSet", [](T& c, runtime::Args a) { return Value(c.isFlagSet(runtime::toString(runtime::argAt(a, 0)))); });
@@ -39,7 +34,7 @@ QUENDREL_DEFINE_CLASS(AIComponent, "tarnwick.engine.ai.AIComponent", &Component:
                               c.forceNamedState(runtime::toString(runtime::argAt(a, 0)));
                               return Value();
                           });
-                          b.method("reset", &T::reset);
+                          QUENDREL_METHOD(b, reset);
                           b.constructor(componentConstructor<T>());
                       })
 
@@ -134,10 +129,6 @@ std::string AIComponent::toString() const {
            runtime::toString(Value(currentPlan)) + ",\n n: " + runtime::toString(Value(currentNode));
 }
 
-const ecs::core::NodeClass& AIComponentNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<AIComponentNode>(
-        "tarnwick.engine.ai.AIComponentNode", {ecs::core::NodeClass::field<&AIComponentNode::ai>("ai")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(AIComponentNode, ai)
 
 }  // namespace tarnwick::engine::ai

@@ -6,7 +6,9 @@
 
 #include "ecs/core/Engine.h"
 #include "engine/ai/AISystem.h"
-#include "engine/ai/AIValues.h"
+#include "runtime/Content.h"
+#include "engine/ai/Package.h"
+#include "engine/ai/Speaker.h"
 #include "engine/core/GarbageComponent.h"
 #include "engine/services/GameServices.h"
 #include "runtime/GeomValues.h"
@@ -18,17 +20,11 @@ namespace tarnwick::engine::ai {
 using ecs::core::Entity;
 using runtime::Ref;
 using runtime::Value;
-namespace v = values;
+namespace v = runtime::content;
 
 // --- Node classes -----------------------------------------------------------------------
 
 namespace {
-Ref<runtime::Record> stepEntry(const char* name, Value params) {
-    auto s = runtime::newRecord();
-    s->set("name", name);
-    s->set("params", std::move(params));
-    return s;
-}
 template <class... KV>
 Value rec(KV&&... kv) {
     auto r = runtime::newRecord();
@@ -38,26 +34,24 @@ Value rec(KV&&... kv) {
 using KV = std::pair<const char*, Value>;
 }  // namespace
 
-#define AI_NODE_CLASS(T, NAME)                                                            \
-    QUENDREL_DEFINE_CLASS(T, "tarnwick.engine.ai." NAME, &AINode::staticClass(),         \
-                          [](runtime::ClassBuilder<T>&) {})
-AI_NODE_CLASS(MaybeContinueAINode, "MaybeContinueAINode")
-AI_NODE_CLASS(ModifyComponentAINode, "ModifyComponentAINode")
-AI_NODE_CLASS(ClearSavedPlanAINode, "ClearSavedPlanAINode")
-AI_NODE_CLASS(TraceAINode, "TraceAINode")
-AI_NODE_CLASS(SetTargetAINode, "SetTargetAINode")
-AI_NODE_CLASS(RemoveChildEntitiesByTagAINode, "RemoveChildEntitiesByTagAINode")
-AI_NODE_CLASS(RemoveEntityAINode, "RemoveEntityAINode")
-AI_NODE_CLASS(SpawnSpeakAINode, "SpawnSpeakAINode")
-AI_NODE_CLASS(SpawnEntityDefinitionAINode, "SpawnEntityDefinitionAINode")
-AI_NODE_CLASS(AttachEntityAINode, "AttachEntityAINode")
-AI_NODE_CLASS(AttachEntityDefinitionAINode, "AttachEntityDefinitionAINode")
-AI_NODE_CLASS(SetFlagAINode, "SetFlagAINode")
-AI_NODE_CLASS(UnsetFlagAINode, "UnsetFlagAINode")
+#define AI_NODE_CLASS(T) QUENDREL_DEFINE_CLASS(T, &AINode::staticClass(), [](runtime::ClassBuilder<T>&) {})
+AI_NODE_CLASS(MaybeContinueAINode)
+AI_NODE_CLASS(ModifyComponentAINode)
+AI_NODE_CLASS(ClearSavedPlanAINode)
+AI_NODE_CLASS(TraceAINode)
+AI_NODE_CLASS(SetTargetAINode)
+AI_NODE_CLASS(RemoveChildEntitiesByTagAINode)
+AI_NODE_CLASS(RemoveEntityAINode)
+AI_NODE_CLASS(SpawnSpeakAINode)
+AI_NODE_CLASS(SpawnEntityDefinitionAINode)
+AI_NODE_CLASS(AttachEntityAINode)
+AI_NODE_CLASS(AttachEntityDefinitionAINode)
+AI_NODE_CLASS(SetFlagAINode)
+AI_NODE_CLASS(UnsetFlagAINode)
 #undef AI_NODE_CLASS
 
 MaybeContinueAINode::MaybeContinueAINode(double p) : probability(p) { continuousExecution = true; }
-Value MaybeContinueAINode::toStep() { return stepEntry("maybeContinue", rec(KV{"probability", probability})); }
+Value MaybeContinueAINode::toStep() { return ai::toStep(MaybeContinueStep{probability}); }
 
 ModifyComponentAINode::ModifyComponentAINode(std::string name, Value vals)
     : componentName(std::move(name)),
@@ -65,18 +59,16 @@ ModifyComponentAINode::ModifyComponentAINode(std::string name, Value vals)
       values(std::move(vals)) {
     continuousExecution = true;
 }
-Value ModifyComponentAINode::toStep() {
-    return stepEntry("modifyComponent", rec(KV{"component", componentName}, KV{"values", values}));
-}
+Value ModifyComponentAINode::toStep() { return ai::toStep(ModifyComponentStep{componentName, values}); }
 
 ClearSavedPlanAINode::ClearSavedPlanAINode(std::string n) : name(std::move(n)) { continuousExecution = true; }
-Value ClearSavedPlanAINode::toStep() { return stepEntry("clearSavedPlan", rec(KV{"name", name})); }
+Value ClearSavedPlanAINode::toStep() { return ai::toStep(ClearSavedPlanStep{name}); }
 
 TraceAINode::TraceAINode(Value p) : params(std::move(p)) { continuousExecution = true; }
 Value TraceAINode::toStep() { return stepEntry("trace", params); }
 
 SetTargetAINode::SetTargetAINode(Entity* t) : targetEntity(t) { continuousExecution = true; }
-Value SetTargetAINode::toStep() { return stepEntry("setAsTarget", rec(KV{"target", Value(targetEntity)})); }
+Value SetTargetAINode::toStep() { return ai::toStep(SetAsTargetStep{targetEntity}); }
 
 RemoveChildEntitiesByTagAINode::RemoveChildEntitiesByTagAINode(Value p) : params(std::move(p)) {
     continuousExecution = true;
@@ -91,7 +83,7 @@ SpawnSpeakAINode::SpawnSpeakAINode(Value d, Entity* s, bool spam)
     continuousExecution = true;
 }
 Value SpawnSpeakAINode::toStep() {
-    return stepEntry("spawnSpeak", rec(KV{"definition", definition}, KV{"speaker", Value(speaker)}));
+    return stepEntry(SpawnSpeakStep::stepName, rec(KV{"definition", definition}, KV{"speaker", Value(speaker)}));
 }
 
 SpawnEntityDefinitionAINode::SpawnEntityDefinitionAINode(Value d, std::optional<geom::Vec2> p, Entity* r)
@@ -99,33 +91,29 @@ SpawnEntityDefinitionAINode::SpawnEntityDefinitionAINode(Value d, std::optional<
     continuousExecution = true;
 }
 Value SpawnEntityDefinitionAINode::toStep() {
-    return stepEntry("spawnEntityDefinition",
+    return stepEntry(SpawnEntityDefinitionStep::stepName,
                      rec(KV{"definition", definition},
                          KV{"spawnPosition", spawnPosition ? runtime::toValue(*spawnPosition) : Value()},
                          KV{"replaceEntity", Value(replaceEntity)}));
 }
 
 AttachEntityAINode::AttachEntityAINode(Entity* e) : entityToAttach(e) { continuousExecution = true; }
-Value AttachEntityAINode::toStep() { return stepEntry("attachEntity", rec(KV{"entityToAttach", Value(entityToAttach)})); }
+Value AttachEntityAINode::toStep() { return ai::toStep(AttachEntityStep{entityToAttach}); }
 
 AttachEntityDefinitionAINode::AttachEntityDefinitionAINode(Value d) : definition(std::move(d)) {
     continuousExecution = true;
 }
-Value AttachEntityDefinitionAINode::toStep() { return stepEntry("attachEntityDefinition", rec(KV{"definition", definition})); }
+Value AttachEntityDefinitionAINode::toStep() { return ai::toStep(AttachEntityDefinitionStep{definition}); }
 
 SetFlagAINode::SetFlagAINode(std::string n, bool g, double t) : flagName(std::move(n)), global(g), timer(t) {
     continuousExecution = true;
 }
-Value SetFlagAINode::toStep() {
-    return stepEntry("setFlag", rec(KV{"name", flagName}, KV{"global", global}, KV{"timer", timer}));
-}
+Value SetFlagAINode::toStep() { return ai::toStep(SetFlagStep{flagName, global, timer}); }
 
 UnsetFlagAINode::UnsetFlagAINode(std::string n, bool g, bool t) : flagName(std::move(n)), global(g), timer(t) {
     continuousExecution = true;
 }
-Value UnsetFlagAINode::toStep() {
-    return stepEntry("unsetFlag", rec(KV{"name", flagName}, KV{"global", global}, KV{"timer", timer}));
-}
+Value UnsetFlagAINode::toStep() { return ai::toStep(UnsetFlagStep{flagName, global, timer}); }
 
 // --- Helpers ----------------------------------------------------------------------------
 
@@ -161,18 +149,13 @@ std::string where(const AIComponentNode& node) {
 
 // --- spawnEntityDefinition --------------------------------------------------------------
 
-std::optional<StepResult> AISystem::spawnEntityDefinitionAction(const Value& params, Entity*, Entity*) {
-    Value definition = pickDefinition(v::get(params, "definitions"));
-    Entity* replace = v::entity(v::get(params, "replaceEntity"));
-    std::optional<geom::Vec2> at;
-    const Value p = v::get(params, "spawnPosition");
-    if (p.as<runtime::Record>() && v::get(p, "x").isNumber() && v::get(p, "y").isNumber())
-        at = runtime::fromValue<geom::Vec2>(p);
-    return stepResultForNode(runtime::make<SpawnEntityDefinitionAINode>(std::move(definition), at, replace), false);
+AISystem::StepAnswer AISystem::spawnEntityDefinitionAction(const SpawnEntityDefinitionStep& p, Entity*, Entity*) {
+    return stepResultForNode(runtime::make<SpawnEntityDefinitionAINode>(pickDefinition(p.definitions), p.spawnPosition,
+                                                                        p.replaceEntity.get()),
+                             false);
 }
 
-bool AISystem::handleSpawnEntityDefinitionNode(AINode& s, AIComponentNode& node, double) {
-    auto& step = static_cast<SpawnEntityDefinitionAINode&>(s);
+bool AISystem::handleSpawnEntityDefinitionNode(SpawnEntityDefinitionAINode& step, AIComponentNode& node, double) {
     step.killme = true;
     if (step.definition.isNull()) {
         TRACE("spawnEntityDefinition without a definition skipped" + where(node));
@@ -206,12 +189,11 @@ bool AISystem::handleSpawnEntityDefinitionNode(AINode& s, AIComponentNode& node,
 
 // --- attachEntity -----------------------------------------------------------------------
 
-std::optional<StepResult> AISystem::attachEntityAction(const Value& params, Entity*, Entity*) {
-    return stepResultForNode(runtime::make<AttachEntityAINode>(v::entity(v::get(params, "entityToAttach"))), false);
+AISystem::StepAnswer AISystem::attachEntityAction(const AttachEntityStep& p, Entity*, Entity*) {
+    return stepResultForNode(runtime::make<AttachEntityAINode>(p.entityToAttach.get()), false);
 }
 
-bool AISystem::handleAttachEntityNode(AINode& s, AIComponentNode& node, double) {
-    auto& step = static_cast<AttachEntityAINode&>(s);
+bool AISystem::handleAttachEntityNode(AttachEntityAINode& step, AIComponentNode& node, double) {
     step.killme = true;
     Entity* e = step.entityToAttach.get();
     if (!e) {
@@ -227,14 +209,13 @@ bool AISystem::handleAttachEntityNode(AINode& s, AIComponentNode& node, double) 
 
 // --- attachEntityDefinition -------------------------------------------------------------
 
-std::optional<StepResult> AISystem::attachEntityDefinitionAction(const Value& params, Entity*, Entity*) {
-    Value d = v::get(params, "definition");
-    if (d.isString()) d = definitionNamed(d);
-    return stepResultForNode(runtime::make<AttachEntityDefinitionAINode>(std::move(d)), false);
+AISystem::StepAnswer AISystem::attachEntityDefinitionAction(const AttachEntityDefinitionStep& p, Entity*, Entity*) {
+    return stepResultForNode(
+        runtime::make<AttachEntityDefinitionAINode>(p.definition.isString() ? definitionNamed(p.definition) : p.definition),
+        false);
 }
 
-bool AISystem::handleAttachEntityDefinitionNode(AINode& s, AIComponentNode& node, double) {
-    auto& step = static_cast<AttachEntityDefinitionAINode&>(s);
+bool AISystem::handleAttachEntityDefinitionNode(AttachEntityDefinitionAINode& step, AIComponentNode& node, double) {
     step.killme = true;
     if (step.definition.isNull()) {
         TRACE("attachEntityDefinition without a definition skipped" + where(node));
@@ -249,36 +230,24 @@ bool AISystem::handleAttachEntityDefinitionNode(AINode& s, AIComponentNode& node
 
 // --- spawnSpeak -------------------------------------------------------------------------
 
-std::optional<StepResult> AISystem::spawnSpeakAction(const Value& params, Entity* entity, Entity*) {
-    Value definition = pickDefinition(v::get(params, "definitions"));
-    const bool spam = v::truthy(v::get(params, "allowSpamming"));
-    return stepResultForNode(runtime::make<SpawnSpeakAINode>(std::move(definition), entity, spam), false);
+AISystem::StepAnswer AISystem::spawnSpeakAction(const SpawnSpeakStep& p, Entity* entity, Entity*) {
+    return stepResultForNode(runtime::make<SpawnSpeakAINode>(pickDefinition(p.definitions), entity, p.allowSpamming),
+                             false);
 }
 
-// The speaker component belongs to the game; it is reached by its registered short name and
-// its `addNewText` method by name.
-bool AISystem::handleSpawnSpeakNode(AINode& s, AIComponentNode&, double) {
-    auto& step = static_cast<SpawnSpeakAINode&>(s);
+// The speaker component belongs to the game; the step reaches it through its interface.
+bool AISystem::handleSpawnSpeakNode(SpawnSpeakAINode& step, AIComponentNode&, double) {
     step.killme = true;
-    const runtime::Class* cls = Component::getRegisteredComponentType("SpeakerComponent");
-    Component* speaker = step.speaker && cls ? step.speaker->get(*cls) : nullptr;
-    if (speaker) {
-        const Value self(speaker);
-        const Value args[] = {step.definition, Value(step.allowSpamming)};
-        try {
-            runtime::callFunction(self, runtime::getField(self, "addNewText"), args);
-        } catch (const runtime::Failure& f) {
-            TRACE("spawnSpeak: " + runtime::toString(f.value));
-        }
-    }
+    if (Speaker* speaker = step.speaker ? step.speaker->find<Speaker>() : nullptr)
+        speaker->addNewText(step.definition, step.allowSpamming);
     return true;
 }
 
 // --- setAsTarget ------------------------------------------------------------------------
 
-std::optional<StepResult> AISystem::setAsTargetAction(const Value& params, Entity*, Entity* triggering) {
+AISystem::StepAnswer AISystem::setAsTargetAction(const SetAsTargetStep& p, Entity*, Entity* triggering) {
     Entity* target = nullptr;
-    if (Entity* given = v::entity(v::get(params, "targetEntity")); given && given->alive)
+    if (Entity* given = p.targetEntity.get(); given && given->alive)
         target = given;
     else if (triggering && triggering->alive)
         target = triggering;
@@ -288,25 +257,32 @@ std::optional<StepResult> AISystem::setAsTargetAction(const Value& params, Entit
     return r;
 }
 
-bool AISystem::handleSetTargetNode(AINode& s, AIComponentNode& node, double) {
-    auto& step = static_cast<SetTargetAINode&>(s);
+bool AISystem::handleSetTargetNode(SetTargetAINode& step, AIComponentNode& node, double) {
     node.ai->targetEntity = step.targetEntity;
-    trigger("gotTarget", EntityRefs{Ref<Entity>(node.entity)}, step.targetEntity.get());
+    trigger(events::kGotTarget, EntityRefs{Ref<Entity>(node.entity)}, step.targetEntity.get());
     step.killme = true;
     return true;
 }
 
 // --- removeEntity, removeChildEntitiesByTag ---------------------------------------------
+// Their params are kept as they are: which of the keys is present decides.
 
-bool AISystem::handleRemoveEntityNode(AINode& s, AIComponentNode& node, double) {
-    auto& step = static_cast<RemoveEntityAINode&>(s);
+AISystem::StepAnswer AISystem::removeEntityAction(const Value& params, Entity*, Entity*) {
+    return stepResultForNode(runtime::make<RemoveEntityAINode>(params), false);
+}
+
+AISystem::StepAnswer AISystem::removeChildEntitiesByTagAction(const Value& params, Entity*, Entity*) {
+    return stepResultForNode(runtime::make<RemoveChildEntitiesByTagAINode>(params), false);
+}
+
+bool AISystem::handleRemoveEntityNode(RemoveEntityAINode& step, AIComponentNode& node, double) {
     step.killme = true;
     const Value& p = step.params;
     Entity* chosen = nullptr;
     if (p.isNull()) {
         chosen = node.entity;
     } else if (v::has(p, "entity")) {
-        chosen = v::entity(v::get(p, "entity"));
+        chosen = v::get(p, "entity").as<Entity>();
     } else if (v::has(p, "name")) {
         chosen = engine ? engine->getEntityByName(v::text(v::get(p, "name"))) : nullptr;
     } else if (v::has(p, "tag")) {
@@ -322,12 +298,12 @@ bool AISystem::handleRemoveEntityNode(AINode& s, AIComponentNode& node, double) 
     return true;
 }
 
-bool AISystem::handleRemoveChildEntitiesByTagNode(AINode& s, AIComponentNode& node, double) {
-    auto& step = static_cast<RemoveChildEntitiesByTagAINode&>(s);
+bool AISystem::handleRemoveChildEntitiesByTagNode(RemoveChildEntitiesByTagAINode& step, AIComponentNode& node,
+                                                  double) {
     step.killme = true;
     const Value& p = step.params;
     if (p.isNull()) return true;
-    Entity* parent = v::has(p, "entity") ? v::entity(v::get(p, "entity")) : node.entity;
+    Entity* parent = v::has(p, "entity") ? v::get(p, "entity").as<Entity>() : node.entity;
     if (parent && v::has(p, "tag"))
         for (Entity* child : parent->getChildEntitiesByTag(v::text(v::get(p, "tag")))) markForRemoval(child);
     return true;
@@ -335,8 +311,11 @@ bool AISystem::handleRemoveChildEntitiesByTagNode(AINode& s, AIComponentNode& no
 
 // --- Flags ------------------------------------------------------------------------------
 
-bool AISystem::handleSetFlagNode(AINode& s, AIComponentNode& node, double) {
-    auto& step = static_cast<SetFlagAINode&>(s);
+AISystem::StepAnswer AISystem::setFlagAction(const SetFlagStep& p, Entity*, Entity*) {
+    return stepResultForNode(runtime::make<SetFlagAINode>(p.name, p.global, p.timer), false);
+}
+
+bool AISystem::handleSetFlagNode(SetFlagAINode& step, AIComponentNode& node, double) {
     step.killme = true;
     if (step.global)
         setGlobalFlag(step.flagName, true);
@@ -345,8 +324,11 @@ bool AISystem::handleSetFlagNode(AINode& s, AIComponentNode& node, double) {
     return true;
 }
 
-bool AISystem::handleUnsetFlagNode(AINode& s, AIComponentNode& node, double) {
-    auto& step = static_cast<UnsetFlagAINode&>(s);
+AISystem::StepAnswer AISystem::unsetFlagAction(const UnsetFlagStep& p, Entity*, Entity*) {
+    return stepResultForNode(runtime::make<UnsetFlagAINode>(p.name, p.global, p.timer), false);
+}
+
+bool AISystem::handleUnsetFlagNode(UnsetFlagAINode& step, AIComponentNode& node, double) {
     step.killme = true;
     if (step.global)
         setGlobalFlag(step.flagName, false);
@@ -355,17 +337,34 @@ bool AISystem::handleUnsetFlagNode(AINode& s, AIComponentNode& node, double) {
     return true;
 }
 
-// --- clearSavedPlan, modifyComponent, maybeContinue -------------------------------------
+// --- trace, clearSavedPlan, checkState, modifyComponent, maybeContinue --------------------
 
-bool AISystem::handleClearSavedPlanNode(AINode& s, AIComponentNode& node, double) {
-    auto& step = static_cast<ClearSavedPlanAINode&>(s);
+AISystem::StepAnswer AISystem::traceAction(const Value& params, Entity*, Entity*) {
+    return stepResultForNode(runtime::make<TraceAINode>(params), false);
+}
+
+// Does nothing and leaves its node as it is.
+bool AISystem::handleTraceNode(TraceAINode&, AIComponentNode&, double) { return true; }
+
+AISystem::StepAnswer AISystem::clearSavedPlanAction(const ClearSavedPlanStep& p, Entity*, Entity*) {
+    return stepResultForNode(runtime::make<ClearSavedPlanAINode>(p.name), false);
+}
+
+bool AISystem::handleClearSavedPlanNode(ClearSavedPlanAINode& step, AIComponentNode& node, double) {
     step.killme = true;
     if (Plan* plan = node.ai->getStatePlan(step.name)) plan->clear();
     return true;
 }
 
-bool AISystem::handleModifyComponentNode(AINode& s, AIComponentNode& node, double) {
-    auto& step = static_cast<ModifyComponentAINode&>(s);
+AISystem::StepAnswer AISystem::checkStateAction(const Value&, Entity*, Entity*) {
+    return stepResultForNode(runtime::make<CheckStateAINode>(), false);
+}
+
+AISystem::StepAnswer AISystem::modifyComponentAction(const ModifyComponentStep& p, Entity*, Entity*) {
+    return stepResultForNode(runtime::make<ModifyComponentAINode>(p.component, p.values), false);
+}
+
+bool AISystem::handleModifyComponentNode(ModifyComponentAINode& step, AIComponentNode& node, double) {
     step.killme = true;
     auto* values = step.values.as<runtime::Record>();
     if (!step.componentClass || !values) return true;
@@ -382,8 +381,11 @@ bool AISystem::handleModifyComponentNode(AINode& s, AIComponentNode& node, doubl
     return true;
 }
 
-bool AISystem::handleMaybeContinueNode(AINode& s, AIComponentNode& node, double) {
-    auto& step = static_cast<MaybeContinueAINode&>(s);
+AISystem::StepAnswer AISystem::maybeContinueAction(const MaybeContinueStep& p, Entity*, Entity*) {
+    return stepResultForNode(runtime::make<MaybeContinueAINode>(p.probability), false);
+}
+
+bool AISystem::handleMaybeContinueNode(MaybeContinueAINode& step, AIComponentNode& node, double) {
     step.killme = true;
     if (runtime::random() > step.probability) node.ai->checkState = true;
     return true;

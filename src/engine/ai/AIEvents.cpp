@@ -4,7 +4,6 @@
 
 #include "ecs/core/Engine.h"
 #include "engine/ai/AISystem.h"
-#include "engine/ai/AIValues.h"
 #include "runtime/Random.h"
 
 namespace tarnwick::engine::ai {
@@ -13,7 +12,7 @@ using ecs::core::Entity;
 using runtime::Record;
 using runtime::Ref;
 using runtime::Value;
-namespace v = values;
+namespace v = runtime::content;
 
 // --- Events -----------------------------------------------------------------------------
 
@@ -136,7 +135,7 @@ void AISystem::setFlag(Entity* entity, AIComponent& ai, const std::string& name,
         ai._timedFlags.set(name, timer);
     else
         ai._flagStates.set(name, true);
-    trigger("flagChanged", EntityRefs{Ref<Entity>(entity)}, entity, flagPayload(name, true));
+    trigger(events::kFlagChanged, EntityRefs{Ref<Entity>(entity)}, entity, flagPayload(name, true));
 }
 
 void AISystem::unsetFlag(Entity* entity, AIComponent& ai, const std::string& name, bool timed) {
@@ -144,12 +143,12 @@ void AISystem::unsetFlag(Entity* entity, AIComponent& ai, const std::string& nam
         ai._timedFlags.remove(name);
     else
         ai._flagStates.set(name, false);
-    trigger("flagChanged", EntityRefs{Ref<Entity>(entity)}, entity, flagPayload(name, false));
+    trigger(events::kFlagChanged, EntityRefs{Ref<Entity>(entity)}, entity, flagPayload(name, false));
 }
 
 void AISystem::setGlobalFlag(const std::string& name, bool state) {
     flagStates.set(name, state);
-    trigger("globalFlagChanged", std::nullopt, nullptr, flagPayload(name, state));
+    trigger(events::kGlobalFlagChanged, std::nullopt, nullptr, flagPayload(name, state));
 }
 
 bool AISystem::globalFlagSet(std::string_view name) const {
@@ -166,27 +165,24 @@ bool AISystem::flagChangedHandler(const Value& params, Entity*, Entity*, const V
     return same("flagName") && same("newState");
 }
 
-bool AISystem::flagSetCondition(const Value& params, Entity* entity) {
-    const std::string name = v::text(v::get(params, "name"));
-    if (v::truthy(v::get(params, "global"))) return globalFlagSet(name);
+bool AISystem::flagSetCondition(const FlagParams& params, Entity* entity) {
+    if (params.global) return globalFlagSet(params.name);
     auto* ai = entity ? entity->get<AIComponent>() : nullptr;
-    return ai && ai->isFlagSet(name);
+    return ai && ai->isFlagSet(params.name);
 }
 
 // Without an AIComponent this fails like flagSet does: neither test can say anything.
-bool AISystem::flagNotSetCondition(const Value& params, Entity* entity) {
-    const std::string name = v::text(v::get(params, "name"));
-    if (v::truthy(v::get(params, "global"))) return !globalFlagSet(name);
+bool AISystem::flagNotSetCondition(const FlagParams& params, Entity* entity) {
+    if (params.global) return !globalFlagSet(params.name);
     auto* ai = entity ? entity->get<AIComponent>() : nullptr;
-    return ai && !ai->isFlagSet(name);
+    return ai && !ai->isFlagSet(params.name);
 }
 
 // --- Built-in conditions ----------------------------------------------------------------
 
-bool AISystem::randomCondition(const Value& params, Entity*) {
-    const double r = runtime::random();
-    const Value p = v::get(params, "probability");
-    return p.isNumber() && r < p.asNumber();
+bool AISystem::randomCondition(const ChanceParams& params, Entity*) {
+    const double r = runtime::random();  // drawn with or without a probability
+    return params.probability && r < *params.probability;
 }
 
 bool AISystem::orCondition(const Value& params, Entity* entity) {
@@ -212,9 +208,17 @@ bool AISystem::hasTargetCondition(const Value&, Entity* entity) {
     return ai && ai->targetEntity && ai->targetEntity->alive;
 }
 
+bool AISystem::doesNotHaveTargetCondition(const Value& params, Entity* entity) {
+    return !hasTargetCondition(params, entity);
+}
+
 bool AISystem::otherIsTargetTriggerCondition(const Value&, Entity* entity, Entity* other) {
     auto* ai = entity ? entity->get<AIComponent>() : nullptr;
     return ai && ai->targetEntity.get() == other;
+}
+
+bool AISystem::otherIsNotTargetTriggerCondition(const Value& params, Entity* entity, Entity* other) {
+    return !otherIsTargetTriggerCondition(params, entity, other);
 }
 
 namespace {
@@ -230,27 +234,26 @@ Entity* liveTarget(Entity* entity) {
     if (!ai || !ai->targetEntity || !ai->targetEntity->alive) return nullptr;
     return ai->targetEntity.get();
 }
-// d compared strictly with params.distance (which must be a number).
-bool compareDistance(const Value& params, std::optional<double> d, bool less) {
-    const Value limit = v::get(params, "distance");
-    if (!d || !limit.isNumber()) return false;
-    return less ? *d < limit.asNumber() : *d > limit.asNumber();
+// d compared strictly with the params' distance.
+bool compareDistance(const DistanceParams& params, std::optional<double> d, bool less) {
+    if (!d || !params.distance) return false;
+    return less ? *d < *params.distance : *d > *params.distance;
 }
 }  // namespace
 
-bool AISystem::distanceLessThan(const Value& params, Entity* entity, Entity* other) {
-    return !params.isNull() && compareDistance(params, distanceBetween(entity, other), true);
+bool AISystem::distanceLessThan(const DistanceParams& params, Entity* entity, Entity* other) {
+    return compareDistance(params, distanceBetween(entity, other), true);
 }
-bool AISystem::distanceMoreThan(const Value& params, Entity* entity, Entity* other) {
-    return !params.isNull() && compareDistance(params, distanceBetween(entity, other), false);
+bool AISystem::distanceMoreThan(const DistanceParams& params, Entity* entity, Entity* other) {
+    return compareDistance(params, distanceBetween(entity, other), false);
 }
-bool AISystem::distanceToTargetLessThan(const Value& params, Entity* entity) {
+bool AISystem::distanceToTargetLessThan(const DistanceParams& params, Entity* entity) {
     Entity* target = liveTarget(entity);
-    return !params.isNull() && target && compareDistance(params, distanceBetween(entity, target), true);
+    return target && compareDistance(params, distanceBetween(entity, target), true);
 }
-bool AISystem::distanceToTargetMoreThan(const Value& params, Entity* entity) {
+bool AISystem::distanceToTargetMoreThan(const DistanceParams& params, Entity* entity) {
     Entity* target = liveTarget(entity);
-    return !params.isNull() && target && compareDistance(params, distanceBetween(entity, target), false);
+    return target && compareDistance(params, distanceBetween(entity, target), false);
 }
 
 namespace {
@@ -260,20 +263,20 @@ bool holds(Entity* e, const Value& shortName) {
 }
 }  // namespace
 
-bool AISystem::otherHasComponents(const Value& params, Entity*, Entity* other) {
-    runtime::Array* names = v::array(v::get(params, "components"));
+bool AISystem::otherHasComponents(const ComponentsParams& params, Entity*, Entity* other) {
+    runtime::Array* names = v::array(params.components);
     if (!names) return false;
-    if (v::truthy(v::get(params, "any")))
+    if (params.any)
         return std::any_of(names->items.begin(), names->items.end(), [&](const Value& n) { return holds(other, n); });
     return std::all_of(names->items.begin(), names->items.end(), [&](const Value& n) { return holds(other, n); });
 }
 
 // With `any` true: passes when the other lacks at least one of the components (the negation
 // of "has them all"); with `any` false or absent: passes when it holds none of them.
-bool AISystem::otherDoesNotHaveComponents(const Value& params, Entity*, Entity* other) {
-    runtime::Array* names = v::array(v::get(params, "components"));
+bool AISystem::otherDoesNotHaveComponents(const ComponentsParams& params, Entity*, Entity* other) {
+    runtime::Array* names = v::array(params.components);
     if (!names) return false;
-    if (v::truthy(v::get(params, "any")))
+    if (params.any)
         return std::any_of(names->items.begin(), names->items.end(), [&](const Value& n) { return !holds(other, n); });
     return std::none_of(names->items.begin(), names->items.end(), [&](const Value& n) { return holds(other, n); });
 }

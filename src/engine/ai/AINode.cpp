@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/ai/Package.h"
 #include "runtime/GeomValues.h"
 #include "runtime/Reflect.h"
 
@@ -11,27 +12,19 @@ using runtime::Value;
 
 int AINode::nodeIdCounter = 0;
 
-QUENDREL_DEFINE_CLASS(AINode, "tarnwick.engine.ai.AINode", nullptr, [](runtime::ClassBuilder<AINode>& b) {
+QUENDREL_DEFINE_CLASS(AINode, nullptr, [](runtime::ClassBuilder<AINode>& b) {
     using T = AINode;
     b.field("entity", [](T& n) { return Value(n.entity); });
-    b.field("cost", &T::cost);
-    b.field("position", &T::position);
-    b.field("distance", &T::distance);
-    b.field("heuristic", &T::heuristic);
-    b.field("inQueue", &T::inQueue);
-    b.field("killme", &T::killme);
-    b.field("continuousExecution", &T::continuousExecution);
+    QUENDREL_FIELDS(b, cost, position, distance, heuristic, inQueue, killme, continuousExecution);
     b.field("id", [](T& n) { return Value(n.id); });
-    b.method("get_transform", &T::get_transform);
-    b.method("reset", &T::reset);
-    b.method("toStep", &T::toStep);
+    QUENDREL_METHODS(b, get_transform, reset, toStep);
 })
 
-QUENDREL_DEFINE_CLASS(Plan, "tarnwick.engine.ai.Plan", nullptr, [](runtime::ClassBuilder<Plan>& b) {
+QUENDREL_DEFINE_CLASS(Plan, nullptr, [](runtime::ClassBuilder<Plan>& b) {
     b.field("length", [](Plan& p) { return Value(p.length()); });
 })
 
-QUENDREL_DEFINE_CLASS(CheckStateAINode, "tarnwick.engine.ai.CheckStateAINode", &AINode::staticClass(),
+QUENDREL_DEFINE_CLASS(CheckStateAINode, &AINode::staticClass(),
                       [](runtime::ClassBuilder<CheckStateAINode>&) {})
 
 AINode::AINode(ecs::core::Entity* e, std::optional<geom::Vec2> p) : entity(e), _position(p), id(nextNodeId()) {}
@@ -83,14 +76,7 @@ int AINode::compare(const AINode& other) const {
     return d > 0 ? 1 : d < 0 ? -1 : 0;
 }
 
-Value AINode::toStep() {
-    auto params = runtime::newRecord();
-    params->set("waypoint", Value(this));
-    auto step = runtime::newRecord();
-    step->set("name", "gotoWaypoint");
-    step->set("params", params);
-    return step;
-}
+Value AINode::toStep() { return ai::toStep(GotoWaypointStep{runtime::Ref<AINode>(this)}); }
 
 std::string AINode::toString() const {
     auto* self = const_cast<AINode*>(this);

@@ -21,6 +21,7 @@
 
 #include "ecs/core/Entity.h"
 #include "engine/ai/DistanceCache.h"
+#include "engine/ai/StepParams.h"
 #include "engine/core/TransformComponent.h"
 #include "geom/Vec2.h"
 #include "runtime/Bind.h"
@@ -98,6 +99,14 @@ public:
     runtime::Ref<Plan> copy() const { return runtime::make<Plan>(steps); }
 
     std::vector<runtime::Ref<AINode>> steps;
+};
+
+// The params of "gotoWaypoint", the step entry of a plain waypoint node (the path
+// follower's step).
+struct GotoWaypointStep {
+    static constexpr const char* stepName = "gotoWaypoint";
+    runtime::Ref<AINode> waypoint;
+    QUENDREL_PARAMS(waypoint)
 };
 
 // The step that makes its entity choose its state again when the plan reaches it.

@@ -2,7 +2,6 @@
 // evaluated by one parser and interpreter kept for the whole run (nothing is bound into it);
 // and `swapAIBrain`, which gives an entity its brain's states, reactions and flags.
 #include "engine/ai/AISystem.h"
-#include "engine/ai/AIValues.h"
 #include "runtime/Assets.h"
 #include "runtime/Trace.h"
 #include "script/Interp.h"
@@ -13,7 +12,7 @@ namespace tarnwick::engine::ai {
 using runtime::Record;
 using runtime::Ref;
 using runtime::Value;
-namespace v = values;
+namespace v = runtime::content;
 
 namespace {
 script::Parser& parser() {
@@ -47,6 +46,20 @@ void eachName(const Value& list, const std::function<void(const std::string&)>& 
     if (auto* a = v::array(list))
         for (const Value& n : a->items) f(v::text(n));
 }
+
+// Traces each entry of the record's list under `key` whose name the registry lacks:
+// "WARNING: Could not find <what>: <name> for <owner>: <record's name>".
+template <class Registry>
+void traceUnknown(const Record& r, const char* key, const Registry& registry, const char* what, const char* owner) {
+    auto* entries = v::array(r.get(key));
+    if (!entries) return;
+    for (const Value& e : entries->items) {
+        const std::string name = v::text(v::get(e, "name"));
+        if (!registry.contains(name))
+            TRACE("WARNING: Could not find " + std::string(what) + ": " + name + " for " + owner + ": " +
+                  v::text(r.get("name")));
+    }
+}
 }  // namespace
 
 Value AISystem::loadAI(std::string_view path) {
@@ -74,12 +87,8 @@ Value AISystem::_loadAIStates(std::string_view path) {
     Value list = loadAI(path);
     if (list.isNull() || !allAIStates) return list.isNull() ? Value() : list;
     return registerAll(list, *allAIStates, [this](const Record& r) {
-        if (auto* steps = v::array(r.get("steps")))
-            for (const Value& s : steps->items) {
-                const std::string name = v::text(v::get(s, "name"));
-                if (!stepHandler(name))
-                    TRACE("WARNING: Could not find step: " + name + " for state: " + v::text(r.get("name")));
-            }
+        traceUnknown(r, "steps", stepCallbacks, "step", "state");
+        traceUnknown(r, "conditions", conditionCallbacks, "condition", "state");
     });
 }
 
@@ -87,12 +96,10 @@ Value AISystem::_loadAIReactions(std::string_view path) {
     Value list = loadAI(path);
     if (list.isNull() || !allAIReactions) return list.isNull() ? Value() : list;
     return registerAll(list, *allAIReactions, [this](const Record& r) {
-        if (auto* steps = v::array(r.get("steps")))
-            for (const Value& s : steps->items) {
-                const std::string name = v::text(v::get(s, "name"));
-                if (!stepHandler(name))
-                    TRACE("WARNING: Could not find step: " + name + " for reaction: " + v::text(r.get("name")));
-            }
+        traceUnknown(r, "steps", stepCallbacks, "step", "reaction");
+        traceUnknown(r, "triggers", triggerCallbacks, "trigger", "reaction");
+        traceUnknown(r, "triggerConditions", triggerConditionCallbacks, "trigger condition", "reaction");
+        traceUnknown(r, "conditions", conditionCallbacks, "condition", "reaction");
     });
 }
 

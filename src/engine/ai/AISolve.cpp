@@ -6,14 +6,13 @@
 // they are marked dead and leave at the next gc; on success they stay until the step that
 // carries them out marks them dead.
 #include "engine/ai/AISystem.h"
-#include "engine/ai/AIValues.h"
 
 namespace tarnwick::engine::ai {
 
 using ecs::core::Entity;
 using runtime::Ref;
 using runtime::Value;
-namespace v = values;
+namespace v = runtime::content;
 
 namespace {
 // Appends a route, without its first node when that repeats the plan's last node.

@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "ecs/core/Engine.h"
-#include "engine/ai/AIValues.h"
+#include "runtime/Content.h"
 #include "engine/ai/CoreSteps.h"
+#include "engine/ai/Package.h"
+#include "engine/ai/PlannerKit.h"
 #include "runtime/Assert.h"
 #include "runtime/Random.h"
 #include "runtime/Pulse.h"
+#include "runtime/SafeCall.h"
 #include "runtime/Trace.h"
 
 namespace tarnwick::engine::ai {
@@ -16,14 +19,12 @@ using ecs::core::Entity;
 using runtime::Record;
 using runtime::Ref;
 using runtime::Value;
-namespace v = values;
+namespace v = runtime::content;
 
-QUENDREL_DEFINE_CLASS(AISystem, "tarnwick.engine.ai.AISystem", &ecs::tools::ListIteratingSystem::staticClass(),
+QUENDREL_DEFINE_CLASS(AISystem, &ecs::tools::ListIteratingSystem::staticClass(),
                       [](runtime::ClassBuilder<AISystem>& b) {
                           using T = AISystem;
-                          b.field("maxReplansPerTurn", &T::maxReplansPerTurn);
-                          b.field("replansThisTurn", &T::replansThisTurn);
-                          b.field("needReplanThisTurn", &T::needReplanThisTurn);
+                          QUENDREL_FIELDS(b, maxReplansPerTurn, replansThisTurn, needReplanThisTurn);
                           b.methodRaw("globalFlagSet", [](T& s, runtime::Args a) {
                               return Value(s.globalFlagSet(runtime::toString(runtime::argAt(a, 0))));
                           });
@@ -61,6 +62,7 @@ void AISystem::init() {
 }
 
 void AISystem::removeFromEngine(ecs::core::Engine& e) {
+    coreHandlers_.release();
     std::shared_ptr<ecs::core::NodeList> aiNodes = nodeList;
     ListIteratingSystemOf::removeFromEngine(e);
     for (const auto& list : waypointLists) {
@@ -104,21 +106,45 @@ void AISystem::removeFromEngine(ecs::core::Engine& e) {
 
 // --- Registry ---------------------------------------------------------------------------
 
-void AISystem::registerNodeActionGenerator(const runtime::Class& c, NodeActionGenerator g) {
-    nodeActionGeneratorCallbacks[&c] = std::move(g);
+namespace {
+// Handlers may run script code (a game handler's callback, a script setter): a failure in one
+// is traced with the handler's name and the handler answers `failed` (no solution, false,
+// finished, nothing), so it never unwinds through the planner's update. An empty handler stays
+// empty (the "null" trigger registration).
+template <class R, class... P>
+std::function<R(P...)> guarded(std::function<R(P...)> handler, std::string what, R failed = R()) {
+    if (!handler) return handler;
+    return [handler = std::move(handler), what = std::move(what), failed](P... args) -> R {
+        R answer = failed;
+        runtime::runSafely([&] { answer = handler(std::forward<P>(args)...); }, what);
+        return answer;
+    };
 }
-void AISystem::registerNodeHandler(const runtime::Class& c, NodeHandler h) { nodeCallbacks[&c] = std::move(h); }
-void AISystem::registerStepHandler(const std::string& name, StepHandler h) { stepCallbacks[name] = std::move(h); }
+}  // namespace
+
+void AISystem::registerNodeActionGenerator(const runtime::Class& c, NodeActionGenerator g) {
+    nodeActionGeneratorCallbacks[&c] = guarded(std::move(g), "AI node action generator " + c.name());
+}
+void AISystem::registerNodeHandler(const runtime::Class& c, NodeHandler h) {
+    nodeCallbacks[&c] = guarded(std::move(h), "AI node handler " + c.name(), true);
+}
+void AISystem::registerStepHandler(const std::string& name, StepHandler h) {
+    stepCallbacks[name] = guarded(std::move(h), "AI step handler " + name, std::optional<StepResult>());
+}
 void AISystem::registerConditionHandler(const std::string& name, ConditionHandler h) {
-    conditionCallbacks[name] = std::move(h);
+    conditionCallbacks[name] = guarded(std::move(h), "AI condition " + name, false);
 }
 void AISystem::registerTriggerHandler(const std::string& name, TriggerHandler h) {
-    triggerCallbacks[name] = std::move(h);
+    triggerCallbacks[name] = guarded(std::move(h), "AI trigger " + name, false);
 }
 void AISystem::registerTriggerConditionHandler(const std::string& name, TriggerConditionHandler h) {
-    triggerConditionCallbacks[name] = std::move(h);
+    triggerConditionCallbacks[name] = guarded(std::move(h), "AI trigger condition " + name, false);
 }
-void AISystem::registerPlanOptimizerCallback(PlanOptimizer o) { planOptimizerCallbacks.push_back(std::move(o)); }
+void AISystem::registerPlanOptimizerCallback(PlanOptimizer o) {
+    planOptimizerCallbacks.push_back([o = std::move(o)](Plan& plan, Entity* entity) {
+        runtime::runSafely([&] { o(plan, entity); }, "AI plan optimizer");
+    });
+}
 
 void AISystem::registerWaypointNodeType(const ecs::core::NodeClass& nc) {
     QUENDREL_ASSERT(engine, "a waypoint node type is registered on a system in an engine");
@@ -140,105 +166,60 @@ const NodeHandler* AISystem::nodeHandler(const AINode& step) const {
 }
 
 void AISystem::registerCoreHandlers() {
-    using V = const Value&;
-    auto step = [this](const std::string& name, const runtime::Class& nodeClass, StepHandler action,
-                       bool (AISystem::*handler)(AINode&, AIComponentNode&, double)) {
-        registerStepHandler(name, std::move(action));
-        registerNodeHandler(nodeClass, [this, handler](AINode& s, AIComponentNode& n, double dt) {
-            return (this->*handler)(s, n, dt);
-        });
-    };
-    auto action = [this](auto member) -> StepHandler {
-        return [this, member](V p, Entity* e, Entity* t) { return (this->*member)(p, e, t); };
-    };
-    auto nodeOnly = [](auto make) -> StepHandler {
-        return [make](V p, Entity* e, Entity* t) -> std::optional<StepResult> {
-            return stepResultForNode(make(p, e, t), false);
-        };
-    };
-    step("removeEntity", RemoveEntityAINode::staticClass(),
-         nodeOnly([](V p, Entity*, Entity*) { return runtime::make<RemoveEntityAINode>(p); }),
-         &AISystem::handleRemoveEntityNode);
-    step("removeChildEntitiesByTag", RemoveChildEntitiesByTagAINode::staticClass(),
-         nodeOnly([](V p, Entity*, Entity*) { return runtime::make<RemoveChildEntitiesByTagAINode>(p); }),
-         &AISystem::handleRemoveChildEntitiesByTagNode);
-    step("attachEntityDefinition", AttachEntityDefinitionAINode::staticClass(),
-         action(&AISystem::attachEntityDefinitionAction), &AISystem::handleAttachEntityDefinitionNode);
-    step("attachEntity", AttachEntityAINode::staticClass(), action(&AISystem::attachEntityAction),
-         &AISystem::handleAttachEntityNode);
-    step("spawnEntityDefinition", SpawnEntityDefinitionAINode::staticClass(),
-         action(&AISystem::spawnEntityDefinitionAction), &AISystem::handleSpawnEntityDefinitionNode);
-    step("spawnSpeak", SpawnSpeakAINode::staticClass(), action(&AISystem::spawnSpeakAction),
-         &AISystem::handleSpawnSpeakNode);
-    step("setAsTarget", SetTargetAINode::staticClass(), action(&AISystem::setAsTargetAction),
-         &AISystem::handleSetTargetNode);
-    step("setFlag", SetFlagAINode::staticClass(), nodeOnly([](V p, Entity*, Entity*) {
-             return runtime::make<SetFlagAINode>(v::text(v::get(p, "name")), v::truthy(v::get(p, "global")),
-                                                 runtime::toNumber(v::get(p, "timer")));
-         }),
-         &AISystem::handleSetFlagNode);
-    step("unsetFlag", UnsetFlagAINode::staticClass(), nodeOnly([](V p, Entity*, Entity*) {
-             return runtime::make<UnsetFlagAINode>(v::text(v::get(p, "name")), v::truthy(v::get(p, "global")),
-                                                   v::truthy(v::get(p, "timer")));
-         }),
-         &AISystem::handleUnsetFlagNode);
-    registerStepHandler("trace", nodeOnly([](V p, Entity*, Entity*) { return runtime::make<TraceAINode>(p); }));
-    registerNodeHandler(TraceAINode::staticClass(), [](AINode&, AIComponentNode&, double) { return true; });
-    step("clearSavedPlan", ClearSavedPlanAINode::staticClass(),
-         nodeOnly([](V p, Entity*, Entity*) { return runtime::make<ClearSavedPlanAINode>(v::text(v::get(p, "name"))); }),
-         &AISystem::handleClearSavedPlanNode);
-    step("checkState", CheckStateAINode::staticClass(),
-         nodeOnly([](V, Entity*, Entity*) { return runtime::make<CheckStateAINode>(); }),
-         &AISystem::handleCheckStateNode);
-    step("modifyComponent", ModifyComponentAINode::staticClass(), nodeOnly([](V p, Entity*, Entity*) {
-             return runtime::make<ModifyComponentAINode>(v::text(v::get(p, "component")), v::get(p, "values"));
-         }),
-         &AISystem::handleModifyComponentNode);
-    step("maybeContinue", MaybeContinueAINode::staticClass(), nodeOnly([](V p, Entity*, Entity*) {
-             return runtime::make<MaybeContinueAINode>(runtime::toNumber(v::get(p, "probability")));
-         }),
-         &AISystem::handleMaybeContinueNode);
-
-    auto cond = [this](auto m) -> ConditionHandler { return [this, m](V p, Entity* e) { return (this->*m)(p, e); }; };
-    auto trig = [this](auto m) -> TriggerConditionHandler {
-        return [this, m](V p, Entity* e, Entity* o) { return (this->*m)(p, e, o); };
-    };
-    auto asTrigger = [this](auto m) -> TriggerConditionHandler {
-        return [this, m](V p, Entity* e, Entity*) { return (this->*m)(p, e); };
-    };
-    auto negated = [](ConditionHandler c) -> ConditionHandler { return [c](V p, Entity* e) { return !c(p, e); }; };
-    registerConditionHandler("or", cond(&AISystem::orCondition));
-    registerTriggerConditionHandler("or", trig(&AISystem::orTriggerCondition));
-    registerConditionHandler("flagSet", cond(&AISystem::flagSetCondition));
-    registerConditionHandler("flagNotSet", cond(&AISystem::flagNotSetCondition));
-    registerTriggerConditionHandler("flagSet", asTrigger(&AISystem::flagSetCondition));
-    registerTriggerConditionHandler("flagNotSet", asTrigger(&AISystem::flagNotSetCondition));
-    registerConditionHandler("hasTarget", cond(&AISystem::hasTargetCondition));
-    registerConditionHandler("doesNotHaveTarget", negated(cond(&AISystem::hasTargetCondition)));
-    registerTriggerConditionHandler("hasTarget", asTrigger(&AISystem::hasTargetCondition));
-    registerTriggerConditionHandler("doesNotHaveTarget", [this](V p, Entity* e, Entity*) {
-        return !hasTargetCondition(p, e);
-    });
-    registerTriggerConditionHandler("otherIsTarget", trig(&AISystem::otherIsTargetTriggerCondition));
-    registerTriggerConditionHandler("otherIsNotTarget", [this](V p, Entity* e, Entity* o) {
-        return !otherIsTargetTriggerCondition(p, e, o);
-    });
-    registerTriggerHandler("flagChanged", [this](V p, Entity* e, Entity* o, V payload) {
-        return flagChangedHandler(p, e, o, payload);
-    });
-    registerTriggerHandler("globalFlagChanged", [this](V p, Entity* e, Entity* o, V payload) {
-        return flagChangedHandler(p, e, o, payload);
-    });
-    registerTriggerHandler("gotTarget", {});
-    registerTriggerHandler("lostTarget", {});
-    registerConditionHandler("random", cond(&AISystem::randomCondition));
-    registerTriggerConditionHandler("random", asTrigger(&AISystem::randomCondition));
-    registerTriggerConditionHandler("otherHasComponents", trig(&AISystem::otherHasComponents));
-    registerTriggerConditionHandler("otherDoesNotHaveComponents", trig(&AISystem::otherDoesNotHaveComponents));
-    registerTriggerConditionHandler("distanceLessThan", trig(&AISystem::distanceLessThan));
-    registerTriggerConditionHandler("distanceMoreThan", trig(&AISystem::distanceMoreThan));
-    registerConditionHandler("distanceToTargetLessThan", cond(&AISystem::distanceToTargetLessThan));
-    registerConditionHandler("distanceToTargetMoreThan", cond(&AISystem::distanceToTargetMoreThan));
+    using S = AISystem;
+    coreHandlers_.bind(*this, *this)
+        .step("removeEntity", &S::removeEntityAction)
+        .node(&S::handleRemoveEntityNode)
+        .step("removeChildEntitiesByTag", &S::removeChildEntitiesByTagAction)
+        .node(&S::handleRemoveChildEntitiesByTagNode)
+        .step(&S::attachEntityDefinitionAction)
+        .node(&S::handleAttachEntityDefinitionNode)
+        .step(&S::attachEntityAction)
+        .node(&S::handleAttachEntityNode)
+        .step(&S::spawnEntityDefinitionAction)
+        .node(&S::handleSpawnEntityDefinitionNode)
+        .step(&S::spawnSpeakAction)
+        .node(&S::handleSpawnSpeakNode)
+        .step(&S::setAsTargetAction)
+        .node(&S::handleSetTargetNode)
+        .step(&S::setFlagAction)
+        .node(&S::handleSetFlagNode)
+        .step(&S::unsetFlagAction)
+        .node(&S::handleUnsetFlagNode)
+        .step("trace", &S::traceAction)
+        .node(&S::handleTraceNode)
+        .step(&S::clearSavedPlanAction)
+        .node(&S::handleClearSavedPlanNode)
+        .step("checkState", &S::checkStateAction)
+        .node(&S::handleCheckStateNode)
+        .step(&S::modifyComponentAction)
+        .node(&S::handleModifyComponentNode)
+        .step(&S::maybeContinueAction)
+        .node(&S::handleMaybeContinueNode)
+        .condition("or", &S::orCondition)
+        .triggerCondition("or", &S::orTriggerCondition)
+        .condition("flagSet", &S::flagSetCondition)
+        .condition("flagNotSet", &S::flagNotSetCondition)
+        .triggerCondition("flagSet", &S::flagSetCondition)
+        .triggerCondition("flagNotSet", &S::flagNotSetCondition)
+        .condition("hasTarget", &S::hasTargetCondition)
+        .condition("doesNotHaveTarget", &S::doesNotHaveTargetCondition)
+        .triggerCondition("hasTarget", &S::hasTargetCondition)
+        .triggerCondition("doesNotHaveTarget", &S::doesNotHaveTargetCondition)
+        .triggerCondition("otherIsTarget", &S::otherIsTargetTriggerCondition)
+        .triggerCondition("otherIsNotTarget", &S::otherIsNotTargetTriggerCondition)
+        .trigger(events::kFlagChanged, &S::flagChangedHandler)
+        .trigger(events::kGlobalFlagChanged, &S::flagChangedHandler)
+        .trigger(events::kGotTarget)
+        .trigger(events::kLostTarget)
+        .condition("random", &S::randomCondition)
+        .triggerCondition("random", &S::randomCondition)
+        .triggerCondition("otherHasComponents", &S::otherHasComponents)
+        .triggerCondition("otherDoesNotHaveComponents", &S::otherDoesNotHaveComponents)
+        .triggerCondition("distanceLessThan", &S::distanceLessThan)
+        .triggerCondition("distanceMoreThan", &S::distanceMoreThan)
+        .condition("distanceToTargetLessThan", &S::distanceToTargetLessThan)
+        .condition("distanceToTargetMoreThan", &S::distanceToTargetMoreThan);
 }
 
 // --- The frame --------------------------------------------------------------------------
@@ -305,7 +286,7 @@ void AISystem::updateNode(AIComponentNode* node, double dt) {
     for (auto& [name, left] : ai._timedFlags.entries()) left -= dt;
 
     if (ai.targetEntity && !ai.targetEntity->alive) {
-        trigger("lostTarget", EntityRefs{Ref<Entity>(node->entity)});
+        trigger(events::kLostTarget, EntityRefs{Ref<Entity>(node->entity)});
         ai.targetEntity = nullptr;
     }
 
@@ -429,7 +410,7 @@ void AISystem::nodeAdded(AIComponentNode* node) {
     if (node->ai->brain) swapAIBrain(*node->ai, *node->ai->brain);
 }
 
-bool AISystem::handleCheckStateNode(AINode& step, AIComponentNode& node, double) {
+bool AISystem::handleCheckStateNode(CheckStateAINode& step, AIComponentNode& node, double) {
     node.ai->checkState = true;
     step.killme = true;
     return true;

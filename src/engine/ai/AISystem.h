@@ -13,7 +13,9 @@
 // Vocabulary plugs in by name and by class: step handlers, conditions, trigger conditions and
 // trigger (event) names by name, node handlers and node action generators by exact class,
 // plan optimizers in registration order, waypoint node types by node class. The last
-// registration under a key wins. The AI files (states, reactions, brains) name that vocabulary.
+// registration under a key wins. The AI files (states, reactions, brains) name that vocabulary;
+// a name they use that nothing registered is traced when they load. Systems bind their
+// vocabulary through the planner kit (PlannerKit.h), the planner its own core.
 //
 // Sections of the implementation: AISystem.cpp (registry, life in the engine, execution loop,
 // state choice), AIGraph.cpp (waypoint graph), AISolve.cpp (state solving), AIEvents.cpp
@@ -36,7 +38,10 @@
 #include "engine/ai/AIComponent.h"
 #include "engine/ai/AIWaypointNode.h"
 #include "engine/ai/AStar.h"
+#include "engine/ai/CoreSteps.h"
 #include "engine/ai/DecisionGraph.h"
+#include "engine/ai/EventNames.h"
+#include "engine/ai/PlannerLink.h"
 #include "engine/ai/StepResult.h"
 
 namespace tarnwick::engine::ai {
@@ -61,6 +66,26 @@ using NodeActionGenerator = std::function<std::vector<AIAction>(AINode& node)>;
 // Listeners get (name, receiving entities or null for all, triggering entity, payload).
 using TriggerSignal = ecs::signals::Signal<const std::string&, const EntityRefs*, ecs::core::Entity*,
                                            const runtime::Value&>;
+
+// The params of the core conditions.
+struct FlagParams {
+    std::string name;
+    bool global = false;
+    QUENDREL_PARAMS(name, global)
+};
+struct ChanceParams {
+    std::optional<double> probability;
+    QUENDREL_PARAMS(probability)
+};
+struct DistanceParams {
+    std::optional<double> distance;  // compared strictly; without it the test fails
+    QUENDREL_PARAMS(distance)
+};
+struct ComponentsParams {
+    runtime::Value components;  // short class names
+    bool any = false;
+    QUENDREL_PARAMS(components, any)
+};
 
 struct AIEvent {
     std::string name;
@@ -109,7 +134,7 @@ public:
                          const std::vector<std::string>* skipNames);
     bool pickState(AIComponent& ai, ecs::core::Entity* entity);
     bool pickCurrentNode(AIComponent& ai, ecs::core::Entity* entity);
-    bool handleCheckStateNode(AINode& step, AIComponentNode& node, double dt);
+    bool handleCheckStateNode(CheckStateAINode& step, AIComponentNode& node, double dt);
     static StepResult stepResultForNode(runtime::Ref<AINode> node, bool needsPhysicalNode = true);
     // The same for a node some holder keeps (a waypoint's node): the result holds it too.
     static StepResult stepResultForNode(AINode* node, bool needsPhysicalNode = true) {
@@ -162,21 +187,27 @@ public:
     bool globalFlagSet(std::string_view name) const;
 
     // --- Conditions (the registered built-ins, callable directly) -----------------------------
-    bool randomCondition(const runtime::Value& params, ecs::core::Entity* entity);
+    // A condition of two arguments is also the trigger condition of its name.
+    bool randomCondition(const ChanceParams& params, ecs::core::Entity* entity);
     bool orCondition(const runtime::Value& params, ecs::core::Entity* entity);
     bool orTriggerCondition(const runtime::Value& params, ecs::core::Entity* entity, ecs::core::Entity* other);
-    bool flagSetCondition(const runtime::Value& params, ecs::core::Entity* entity);
-    bool flagNotSetCondition(const runtime::Value& params, ecs::core::Entity* entity);
+    bool flagSetCondition(const FlagParams& params, ecs::core::Entity* entity);
+    bool flagNotSetCondition(const FlagParams& params, ecs::core::Entity* entity);
     bool hasTargetCondition(const runtime::Value& params, ecs::core::Entity* entity);
+    bool doesNotHaveTargetCondition(const runtime::Value& params, ecs::core::Entity* entity);
     bool otherIsTargetTriggerCondition(const runtime::Value& params, ecs::core::Entity* entity,
                                        ecs::core::Entity* other);
-    bool distanceLessThan(const runtime::Value& params, ecs::core::Entity* entity, ecs::core::Entity* other);
-    bool distanceMoreThan(const runtime::Value& params, ecs::core::Entity* entity, ecs::core::Entity* other);
-    bool distanceToTargetLessThan(const runtime::Value& params, ecs::core::Entity* entity);
-    bool distanceToTargetMoreThan(const runtime::Value& params, ecs::core::Entity* entity);
-    bool otherHasComponents(const runtime::Value& params, ecs::core::Entity* entity, ecs::core::Entity* other);
-    bool otherDoesNotHaveComponents(const runtime::Value& params, ecs::core::Entity* entity,
+    bool otherIsNotTargetTriggerCondition(const runtime::Value& params, ecs::core::Entity* entity,
+                                          ecs::core::Entity* other);
+    bool distanceLessThan(const DistanceParams& params, ecs::core::Entity* entity, ecs::core::Entity* other);
+    bool distanceMoreThan(const DistanceParams& params, ecs::core::Entity* entity, ecs::core::Entity* other);
+    bool distanceToTargetLessThan(const DistanceParams& params, ecs::core::Entity* entity);
+    bool distanceToTargetMoreThan(const DistanceParams& params, ecs::core::Entity* entity);
+    bool otherHasComponents(const ComponentsParams& params, ecs::core::Entity* entity, ecs::core::Entity* other);
+    bool otherDoesNotHaveComponents(const ComponentsParams& params, ecs::core::Entity* entity,
                                     ecs::core::Entity* other);
+    // "flagChanged" and "globalFlagChanged": the payload's flagName and newState as the
+    // params give them (a key missing on one side must be missing on the other).
     bool flagChangedHandler(const runtime::Value& params, ecs::core::Entity* entity, ecs::core::Entity* other,
                             const runtime::Value& payload);
 
@@ -232,33 +263,42 @@ private:
     bool passes(const runtime::Value& list, bool trigger, const runtime::Value& params, ecs::core::Entity* entity,
                 ecs::core::Entity* other);
 
-    // Core steps.
-    std::optional<StepResult> spawnEntityDefinitionAction(const runtime::Value& params, ecs::core::Entity* e,
-                                                          ecs::core::Entity* t);
-    bool handleSpawnEntityDefinitionNode(AINode& step, AIComponentNode& node, double dt);
-    std::optional<StepResult> attachEntityAction(const runtime::Value& params, ecs::core::Entity* e,
-                                                 ecs::core::Entity* t);
-    bool handleAttachEntityNode(AINode& step, AIComponentNode& node, double dt);
-    std::optional<StepResult> attachEntityDefinitionAction(const runtime::Value& params, ecs::core::Entity* e,
-                                                           ecs::core::Entity* t);
-    bool handleAttachEntityDefinitionNode(AINode& step, AIComponentNode& node, double dt);
-    std::optional<StepResult> spawnSpeakAction(const runtime::Value& params, ecs::core::Entity* e,
-                                               ecs::core::Entity* t);
-    bool handleSpawnSpeakNode(AINode& step, AIComponentNode& node, double dt);
-    std::optional<StepResult> setAsTargetAction(const runtime::Value& params, ecs::core::Entity* e,
-                                                ecs::core::Entity* t);
-    bool handleSetTargetNode(AINode& step, AIComponentNode& node, double dt);
-    bool handleRemoveEntityNode(AINode& step, AIComponentNode& node, double dt);
-    bool handleRemoveChildEntitiesByTagNode(AINode& step, AIComponentNode& node, double dt);
-    bool handleSetFlagNode(AINode& step, AIComponentNode& node, double dt);
-    bool handleUnsetFlagNode(AINode& step, AIComponentNode& node, double dt);
-    bool handleClearSavedPlanNode(AINode& step, AIComponentNode& node, double dt);
-    bool handleModifyComponentNode(AINode& step, AIComponentNode& node, double dt);
-    bool handleMaybeContinueNode(AINode& step, AIComponentNode& node, double dt);
+    // Core steps: (params, acting entity, triggering entity) -> the step's node; (the node,
+    // the acting entity's planner node, frame time) -> finished.
+    using Entity = ecs::core::Entity;
+    using StepAnswer = std::optional<StepResult>;
+    StepAnswer spawnEntityDefinitionAction(const SpawnEntityDefinitionStep& params, Entity* e, Entity* t);
+    bool handleSpawnEntityDefinitionNode(SpawnEntityDefinitionAINode& step, AIComponentNode& node, double dt);
+    StepAnswer attachEntityAction(const AttachEntityStep& params, Entity* e, Entity* t);
+    bool handleAttachEntityNode(AttachEntityAINode& step, AIComponentNode& node, double dt);
+    StepAnswer attachEntityDefinitionAction(const AttachEntityDefinitionStep& params, Entity* e, Entity* t);
+    bool handleAttachEntityDefinitionNode(AttachEntityDefinitionAINode& step, AIComponentNode& node, double dt);
+    StepAnswer spawnSpeakAction(const SpawnSpeakStep& params, Entity* e, Entity* t);
+    bool handleSpawnSpeakNode(SpawnSpeakAINode& step, AIComponentNode& node, double dt);
+    StepAnswer setAsTargetAction(const SetAsTargetStep& params, Entity* e, Entity* t);
+    bool handleSetTargetNode(SetTargetAINode& step, AIComponentNode& node, double dt);
+    StepAnswer removeEntityAction(const runtime::Value& params, Entity* e, Entity* t);
+    StepAnswer removeChildEntitiesByTagAction(const runtime::Value& params, Entity* e, Entity* t);
+    bool handleRemoveEntityNode(RemoveEntityAINode& step, AIComponentNode& node, double dt);
+    bool handleRemoveChildEntitiesByTagNode(RemoveChildEntitiesByTagAINode& step, AIComponentNode& node, double dt);
+    StepAnswer setFlagAction(const SetFlagStep& params, Entity* e, Entity* t);
+    bool handleSetFlagNode(SetFlagAINode& step, AIComponentNode& node, double dt);
+    StepAnswer unsetFlagAction(const UnsetFlagStep& params, Entity* e, Entity* t);
+    bool handleUnsetFlagNode(UnsetFlagAINode& step, AIComponentNode& node, double dt);
+    StepAnswer traceAction(const runtime::Value& params, Entity* e, Entity* t);
+    bool handleTraceNode(TraceAINode& step, AIComponentNode& node, double dt);
+    StepAnswer clearSavedPlanAction(const ClearSavedPlanStep& params, Entity* e, Entity* t);
+    bool handleClearSavedPlanNode(ClearSavedPlanAINode& step, AIComponentNode& node, double dt);
+    StepAnswer checkStateAction(const runtime::Value& params, Entity* e, Entity* t);
+    StepAnswer modifyComponentAction(const ModifyComponentStep& params, Entity* e, Entity* t);
+    bool handleModifyComponentNode(ModifyComponentAINode& step, AIComponentNode& node, double dt);
+    StepAnswer maybeContinueAction(const MaybeContinueStep& params, Entity* e, Entity* t);
+    bool handleMaybeContinueNode(MaybeContinueAINode& step, AIComponentNode& node, double dt);
     runtime::Value definitionNamed(const runtime::Value& name) const;
     runtime::Value pickDefinition(const runtime::Value& names) const;
     void markForRemoval(ecs::core::Entity* e);
 
+    PlannerLink coreHandlers_;                          // the core vocabulary's handlers
     std::vector<runtime::Ref<AINode>> temporaryNodes_;  // of the current solveState call
     std::vector<WaypointNodeBase*> nearScratch_;
 };

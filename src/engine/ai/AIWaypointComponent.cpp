@@ -1,19 +1,18 @@
 #include "engine/ai/AIWaypointComponent.h"
 
 #include "engine/ai/AIWaypointNode.h"
+#include "engine/ai/Package.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::ai {
 
 using runtime::Value;
 
-QUENDREL_DEFINE_CLASS(AIWaypointComponent, "tarnwick.engine.ai.AIWaypointComponent", &Component::staticClass(),
+QUENDREL_DEFINE_CLASS(AIWaypointComponent, &Component::staticClass(),
                       [](runtime::ClassBuilder<AIWaypointComponent>& b) {
                           using T = AIWaypointComponent;
-                          b.field("aiNode", &T::aiNode);
-                          b.field("_cost", &T::_cost);
-                          b.method("get_cost", &T::get_cost);
-                          b.method("set_cost", &T::set_cost);
+                          QUENDREL_FIELDS(b, aiNode, _cost);
+                          QUENDREL_PROPERTY(b, cost);
                           b.constructor(componentConstructor<T>());
                       })
 
@@ -38,12 +37,6 @@ void AIWaypointComponent::set_dynamicCost(DynamicCost fn) {
 
 std::string AIWaypointComponent::toString() const { return "AIWaypoint (" + runtime::numberToString(_cost) + ")"; }
 
-const ecs::core::NodeClass& AIWaypointNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<AIWaypointNode>(
-        "tarnwick.engine.ai.AIWaypointNode",
-        {ecs::core::NodeClass::field<&AIWaypointNode::waypoint>("waypoint"),
-         ecs::core::NodeClass::field<&AIWaypointNode::transform>("transform")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(AIWaypointNode, waypoint, transform)
 
 }  // namespace tarnwick::engine::ai

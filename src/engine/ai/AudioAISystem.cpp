@@ -2,20 +2,24 @@
 
 #include "ecs/core/Engine.h"
 #include "engine/ai/AISystem.h"
-#include "engine/ai/AIValues.h"
+#include "runtime/Content.h"
+#include "engine/ai/Package.h"
+#include "engine/ai/PlannerKit.h"
+#include "engine/audio/AudioSystem.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::ai {
 
+using audio::AudioSourceComponent;
 using ecs::core::Entity;
 using runtime::Value;
-namespace v = values;
+namespace v = runtime::content;
 
 double AudioAISystem::minDistance = 0.3;
 
-QUENDREL_DEFINE_CLASS(AudioAIListenerComponent, "tarnwick.engine.ai.AudioAIListenerComponent",
-                      &Component::staticClass(), [](runtime::ClassBuilder<AudioAIListenerComponent>& b) {
-                          b.field("threshold", &AudioAIListenerComponent::threshold);
+QUENDREL_DEFINE_CLASS(AudioAIListenerComponent, &Component::staticClass(),
+                      [](runtime::ClassBuilder<AudioAIListenerComponent>& b) {
+                          QUENDREL_FIELD(b, threshold);
                           b.constructor(componentConstructor<AudioAIListenerComponent>());
                       })
 
@@ -23,16 +27,10 @@ std::string AudioAIListenerComponent::toString() const {
     return "Audio AI listener (t: " + runtime::numberToString(threshold) + ")";
 }
 
-const ecs::core::NodeClass& AudioAIListenerNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<AudioAIListenerNode>(
-        "tarnwick.engine.ai.AudioAIListenerNode",
-        {ecs::core::NodeClass::field<&AudioAIListenerNode::transform>("transform"),
-         ecs::core::NodeClass::field<&AudioAIListenerNode::aiListener>("aiListener")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(AudioAIListenerNode, transform, aiListener)
 
-QUENDREL_DEFINE_CLASS(AudioAISystem, "tarnwick.engine.ai.AudioAISystem",
-                      &ecs::tools::ListIteratingSystem::staticClass(), [](runtime::ClassBuilder<AudioAISystem>& b) {
+QUENDREL_DEFINE_CLASS(AudioAISystem, &ecs::tools::ListIteratingSystem::staticClass(),
+                      [](runtime::ClassBuilder<AudioAISystem>& b) {
                           b.staticField("minDistance", [] { return Value(AudioAISystem::minDistance); },
                                         [](const Value& x) { AudioAISystem::minDistance = runtime::toNumber(x); });
                           b.constructor([](runtime::Args) { return runtime::make<AudioAISystem>(); });
@@ -43,35 +41,30 @@ AudioAISystem::AudioAISystem()
     nodeUpdateFunction = {};  // nothing to do per frame
 }
 
-// removeFromEngine has unsubscribed; the audio side may be gone by now.
+// removeFromEngine has unsubscribed (or the audio system, leaving first, dropped its signal).
 AudioAISystem::~AudioAISystem() = default;
 
 void AudioAISystem::init() {
     ListIteratingSystemOf::init();
-    if (audio) audio->soundPlayed.add<&AudioAISystem::soundPlayed>(this);
+    if (auto* audio = engine ? engine->getSystem<audio::AudioSystem>() : nullptr; audio && audio->soundPlayed)
+        audio->soundPlayed->add<&AudioAISystem::soundPlayed>(this);
     aiSystem = engine ? engine->getSystem<AISystem>() : nullptr;
-    token_ = std::make_shared<AudioAISystem*>(this);
-    if (aiSystem)
-        aiSystem->registerTriggerHandler(
-            "sound", [weak = std::weak_ptr<AudioAISystem*>(token_)](const Value& p, Entity* e, Entity* t,
-                                                                     const Value& payload) {
-                auto self = weak.lock();
-                return self && (*self)->soundTriggerHandler(p, e, t, payload);
-            });
+    if (aiSystem) planner.bind(*aiSystem, *this).trigger(events::kSound, &AudioAISystem::soundTriggerHandler);
 }
 
 void AudioAISystem::removeFromEngine(ecs::core::Engine& e) {
+    planner.release();
     ListIteratingSystemOf::removeFromEngine(e);
     aiSystem = nullptr;
-    token_.reset();
     if (heardSomething) {
         heardSomething->removeAll();
         heardSomething.reset();
     }
-    if (audio) audio->soundPlayed.remove<&AudioAISystem::soundPlayed>(this);
+    if (auto* audio = e.getSystem<audio::AudioSystem>(); audio && audio->soundPlayed)
+        audio->soundPlayed->remove<&AudioAISystem::soundPlayed>(this);
 }
 
-void AudioAISystem::soundPlayed(Entity* entity, AudioSourceView* source) {
+void AudioAISystem::soundPlayed(Entity* entity, AudioSourceComponent* source) {
     if (!aiSystem || !source) return;
     if (!source->shouldTriggerAIEvent) return;
     source->shouldTriggerAIEvent = false;
@@ -81,14 +74,14 @@ void AudioAISystem::soundPlayed(Entity* entity, AudioSourceView* source) {
         hearers_.emplace_back(node->entity);
         if (heardSomething) heardSomething->dispatch(node->entity, entity);
     }
-    if (!hearers_.empty()) aiSystem->trigger("sound", EntityRefs(hearers_.begin(), hearers_.end()), entity);
+    if (!hearers_.empty()) aiSystem->trigger(events::kSound, EntityRefs(hearers_.begin(), hearers_.end()), entity);
     hearers_.clear();
 }
 
-bool AudioAISystem::canHear(AudioAIListenerNode& node, Entity* entity, AudioSourceView* source) {
+bool AudioAISystem::canHear(AudioAIListenerNode& node, Entity* entity, AudioSourceComponent* source) {
     if (!entity || entity == node.entity) return false;
-    if (!source || !source->hasClip()) return false;
-    const Value definition = source->clipDefinition();
+    if (!source || source->clip.isNull()) return false;
+    const Value& definition = source->clipDefinition;
     if (definition.isNull()) return false;
     auto* t = entity->get<core::TransformComponent>();
     if (!t) return false;
@@ -101,14 +94,14 @@ bool AudioAISystem::canHear(AudioAIListenerNode& node, Entity* entity, AudioSour
 }
 
 bool AudioAISystem::soundTriggerHandler(const Value& params, Entity* entity, Entity* triggering, const Value&) {
-    AudioSourceView* source = audio && audio->sourceOf && triggering ? audio->sourceOf(triggering) : nullptr;
+    AudioSourceComponent* source = triggering ? triggering->get<AudioSourceComponent>() : nullptr;
     if (!source) return false;
     auto* a = entity ? entity->get<core::TransformComponent>() : nullptr;
     auto* b = triggering->get<core::TransformComponent>();
     if (a && b && geom::Vec2::distance(a->get_position(), b->get_position()) < minDistance) return false;
     runtime::Array* wanted = v::array(v::get(params, "category"));
     if (params.isNull() || !v::has(params, "category") || (wanted && wanted->length() == 0)) return true;
-    const Value definition = source->clipDefinition();
+    const Value& definition = source->clipDefinition;
     const Value category = v::get(definition, "category");
     if (definition.isNull() || category.isNull() || (category.isString() && category.asString().empty()))
         return false;

@@ -7,8 +7,74 @@
 #include <string>
 
 #include "engine/ai/AINode.h"
+#include "engine/ai/StepParams.h"
 
 namespace tarnwick::engine::ai {
+
+// --- The params of the core steps -------------------------------------------------------
+
+struct SetFlagStep {
+    static constexpr const char* stepName = "setFlag";
+    std::string name;
+    bool global = false;
+    double timer = 0;  // above 0: a timed entity flag of that many seconds
+    QUENDREL_PARAMS(name, global, timer)
+};
+struct UnsetFlagStep {
+    static constexpr const char* stepName = "unsetFlag";
+    std::string name;
+    bool global = false;
+    bool timer = false;  // true: the timed flag
+    QUENDREL_PARAMS(name, global, timer)
+};
+struct ClearSavedPlanStep {
+    static constexpr const char* stepName = "clearSavedPlan";
+    std::string name;  // a state's
+    QUENDREL_PARAMS(name)
+};
+struct ModifyComponentStep {
+    static constexpr const char* stepName = "modifyComponent";
+    std::string component;  // a registered component's short class name
+    runtime::Value values;  // a record: field name to new value
+    QUENDREL_PARAMS(component, values)
+};
+struct MaybeContinueStep {
+    static constexpr const char* stepName = "maybeContinue";
+    double probability = 0;  // the chance to go on with the plan
+    QUENDREL_PARAMS(probability)
+};
+struct SetAsTargetStep {
+    static constexpr const char* stepName = "setAsTarget";
+    runtime::Ref<ecs::core::Entity> targetEntity;  // else the triggering entity
+    QUENDREL_PARAMS(targetEntity)
+};
+struct AttachEntityStep {
+    static constexpr const char* stepName = "attachEntity";
+    runtime::Ref<ecs::core::Entity> entityToAttach;
+    QUENDREL_PARAMS(entityToAttach)
+};
+struct AttachEntityDefinitionStep {
+    static constexpr const char* stepName = "attachEntityDefinition";
+    runtime::Value definition;  // a definition's name, or the definition itself
+    QUENDREL_PARAMS(definition)
+};
+// The nodes of the two spawning steps carry the definition picked and write it back as it
+// is, so these params are read only.
+struct SpawnSpeakStep {
+    static constexpr const char* stepName = "spawnSpeak";
+    runtime::Value definitions;  // definition names, one picked at random
+    bool allowSpamming = false;
+    QUENDREL_PARAMS(definitions, allowSpamming)
+};
+struct SpawnEntityDefinitionStep {
+    static constexpr const char* stepName = "spawnEntityDefinition";
+    runtime::Value definitions;  // definition names, one picked at random
+    runtime::Ref<ecs::core::Entity> replaceEntity;
+    std::optional<geom::Vec2> spawnPosition;
+    QUENDREL_PARAMS(definitions, replaceEntity, spawnPosition)
+};
+
+// --- Node classes -----------------------------------------------------------------------
 
 class MaybeContinueAINode : public AINode {
     QUENDREL_CLASS(MaybeContinueAINode)

@@ -1,5 +1,6 @@
 #include "engine/control/CameraControlComponent.h"
 
+#include "engine/control/Package.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::control {
@@ -30,26 +31,13 @@ std::string CameraControlComponent::toString() const {
            ", wheelzoomrate: " + runtime::toString(runtime::Value(wheelZoomRate));
 }
 
-QUENDREL_DEFINE_CLASS(CameraControlComponent, "tarnwick.engine.control.CameraControlComponent",
-                      &Component::staticClass(), [](runtime::ClassBuilder<CameraControlComponent>& b) {
-                          using C = CameraControlComponent;
-                          b.field("leftKeyCodes", &C::leftKeyCodes);
-                          b.field("rightKeyCodes", &C::rightKeyCodes);
-                          b.field("upKeyCodes", &C::upKeyCodes);
-                          b.field("downKeyCodes", &C::downKeyCodes);
-                          b.field("zoomInKeyCodes", &C::zoomInKeyCodes);
-                          b.field("zoomOutKeyCodes", &C::zoomOutKeyCodes);
-                          b.field("rotateLeftKeyCodes", &C::rotateLeftKeyCodes);
-                          b.field("rotateRightKeyCodes", &C::rotateRightKeyCodes);
-                          b.field("resetKeyCodes", &C::resetKeyCodes);
-                          b.field("panningRate", &C::panningRate);
-                          b.field("zoomRate", &C::zoomRate);
-                          b.field("wheelZoomRate", &C::wheelZoomRate);
-                          b.field("maxZoom", &C::maxZoom);
-                          b.field("minZoom", &C::minZoom);
-                          b.field("referenceZoomDisplayArea", &C::referenceZoomDisplayArea);
-                          b.field("edgeScroll", &C::edgeScroll);
-                          b.field("edgeScrollThresholds", &C::edgeScrollThresholds);
+QUENDREL_DEFINE_CLASS(CameraControlComponent, &Component::staticClass(),
+                      [](runtime::ClassBuilder<CameraControlComponent>& b) {
+                          QUENDREL_FIELDS(b, leftKeyCodes, rightKeyCodes, upKeyCodes, downKeyCodes,
+                                          zoomInKeyCodes, zoomOutKeyCodes, rotateLeftKeyCodes,
+                                          rotateRightKeyCodes, resetKeyCodes, panningRate, zoomRate,
+                                          wheelZoomRate, maxZoom, minZoom, referenceZoomDisplayArea,
+                                          edgeScroll, edgeScrollThresholds);
                           b.constructor(componentConstructor<CameraControlComponent>());
                       })
 

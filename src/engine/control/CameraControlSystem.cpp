@@ -4,10 +4,11 @@
 
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
+#include "engine/control/Package.h"
 #include "engine/control/PointerTrackerComponent.h"
 #include "engine/core/TransformComponent.h"
-#include "engine/rendering/CameraComponent.h"
-#include "engine/rendering/CameraSystem.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/services/GameServices.h"
 #include "platform/KeyPoll.h"
 #include "runtime/Reflect.h"
@@ -16,13 +17,7 @@ namespace tarnwick::engine::control {
 
 using geom::Vec2;
 
-const ecs::core::NodeClass& CameraControlNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<CameraControlNode>(
-        "tarnwick.engine.control.CameraControlNode",
-        {ecs::core::NodeClass::field<&CameraControlNode::control>("control"),
-         ecs::core::NodeClass::field<&CameraControlNode::transform>("transform")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(CameraControlNode, control, transform)
 
 void CameraControlSystem::init() {
     ListIteratingSystemOf::init();
@@ -126,8 +121,8 @@ void CameraControlSystem::updateNode(CameraControlNode* node, double) {
     wheelAmount = 0;
 }
 
-QUENDREL_DEFINE_CLASS(CameraControlSystem, "tarnwick.engine.control.CameraControlSystem",
-                      &ecs::tools::ListIteratingSystem::staticClass(), [](runtime::ClassBuilder<CameraControlSystem>& b) {
+QUENDREL_DEFINE_CLASS(CameraControlSystem, &ecs::tools::ListIteratingSystem::staticClass(),
+                      [](runtime::ClassBuilder<CameraControlSystem>& b) {
                           b.constructor([](runtime::Args) { return runtime::make<CameraControlSystem>(); });
                       })
 

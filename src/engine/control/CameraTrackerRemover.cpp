@@ -2,19 +2,14 @@
 
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
+#include "engine/control/Package.h"
 #include "engine/control/PointerDragSystem.h"
-#include "engine/rendering/CameraComponent.h"
+#include "engine/rendering/cameras/CameraComponent.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::control {
 
-const ecs::core::NodeClass& CurrentlyDraggedNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<CurrentlyDraggedNode>(
-        "tarnwick.engine.control.CurrentlyDraggedNode",
-        {ecs::core::NodeClass::field<&CurrentlyDraggedNode::draggable>("draggable"),
-         ecs::core::NodeClass::field<&CurrentlyDraggedNode::pointerTracker>("pointerTracker")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(CurrentlyDraggedNode, draggable, pointerTracker)
 
 void CameraTrackerRemover::init() {
     ListIteratingSystemOf::init();
@@ -64,7 +59,7 @@ void CameraTrackerRemover::update(double) {
     }
 }
 
-QUENDREL_DEFINE_CLASS(CameraTrackerRemover, "tarnwick.engine.control.CameraTrackerRemover",
+QUENDREL_DEFINE_CLASS(CameraTrackerRemover,
                       &ecs::tools::ListIteratingSystem::staticClass(),
                       [](runtime::ClassBuilder<CameraTrackerRemover>& b) {
                           b.constructor([](runtime::Args) { return runtime::make<CameraTrackerRemover>(); });

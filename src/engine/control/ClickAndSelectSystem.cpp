@@ -5,13 +5,14 @@
 
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
+#include "engine/control/Package.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/core/TweenerComponent.h"
 #include "engine/physics/ColliderComponent.h"
 #include "engine/physics/RigidBodyComponent.h"
-#include "engine/rendering/CameraComponent.h"
-#include "engine/rendering/CameraSystem.h"
-#include "engine/rendering/SpriteComponent.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/services/GameServices.h"
 #include "platform/DisplayObjectContainer.h"
 #include "platform/KeyCodes.h"
@@ -27,31 +28,11 @@ using ecs::core::NodesOf;
 using geom::Vec2;
 using rendering::SpriteComponent;
 
-const NodeClass& SelectorNode::nodeClass() {
-    static const auto cls = NodeClass::make<SelectorNode>(
-        "tarnwick.engine.control.SelectorNode",
-        {NodeClass::field<&SelectorNode::transform>("transform"), NodeClass::field<&SelectorNode::collider>("collider"),
-         NodeClass::field<&SelectorNode::mouse>("mouse")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(SelectorNode, transform, collider, mouse)
 
-const NodeClass& SelectableNode::nodeClass() {
-    static const auto cls = NodeClass::make<SelectableNode>(
-        "tarnwick.engine.control.SelectableNode",
-        {NodeClass::field<&SelectableNode::transform>("transform"),
-         NodeClass::field<&SelectableNode::collider>("collider"),
-         NodeClass::field<&SelectableNode::selectable>("selectable")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(SelectableNode, transform, collider, selectable)
 
-const NodeClass& ClickableNode::nodeClass() {
-    static const auto cls = NodeClass::make<ClickableNode>(
-        "tarnwick.engine.control.ClickableNode",
-        {NodeClass::field<&ClickableNode::transform>("transform"),
-         NodeClass::field<&ClickableNode::collider>("collider"),
-         NodeClass::field<&ClickableNode::clickable>("clickable")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(ClickableNode, transform, collider, clickable)
 
 namespace {
 
@@ -72,10 +53,11 @@ int clickLayer(const Entity& entity) {
     return 0;
 }
 
-void call(const runtime::Value& callback, Entity* entity) {
+// `field` names the callback in the trace line of a failure.
+void call(const runtime::Value& callback, Entity* entity, std::string_view field) {
     if (callback.isNull()) return;
     const std::array<runtime::Value, 1> args{runtime::Value(entity)};
-    runtime::callSafely(callback, args, "Clickable callback");
+    runtime::callSafely(callback, args, field);
 }
 
 }  // namespace
@@ -172,7 +154,10 @@ void ClickAndSelectSystem::handleEnterAndLeave() {
         ClickableNode* n = fireCallbacksFor[i];
         if (!n) continue;
         const ClickableComponent& c = *n->clickable;
-        call(c.over ? c.enterCallback : c.leaveCallback, n->entity);
+        if (c.over)
+            call(c.enterCallback, n->entity, "ClickableComponent.enterCallback");
+        else
+            call(c.leaveCallback, n->entity, "ClickableComponent.leaveCallback");
     }
 }
 
@@ -220,7 +205,7 @@ void ClickAndSelectSystem::handleClicks() {
     const runtime::Ref<ClickableComponent> clickable(clickedNode->clickable);
     const runtime::Ref<PointerTrackerComponent> tracker(clickedSelectorNode->mouse);
     if (tracker->clicked) {
-        call(clickable->callback, entity.get());
+        call(clickable->callback, entity.get(), "ClickableComponent.callback");
         if (const auto* selectable = entity->get<SelectableComponent>()) {
             if (!isAdditive())
                 toggleSelection(entity.get(), false);
@@ -230,7 +215,8 @@ void ClickAndSelectSystem::handleClicks() {
                 toggleSelection(entity.get(), true);
         }
     }
-    if (tracker->secondaryClicked) call(clickable->secondaryCallback, entity.get());
+    if (tracker->secondaryClicked)
+        call(clickable->secondaryCallback, entity.get(), "ClickableComponent.secondaryCallback");
     tracker->clicked = false;
     tracker->secondaryClicked = false;
 }
@@ -440,17 +426,12 @@ void ClickAndSelectSystem::removeSelectionVisualizationSprite() {
     canvas.reset();
 }
 
-QUENDREL_DEFINE_CLASS(ClickAndSelectSystem, "tarnwick.engine.control.ClickAndSelectSystem",
+QUENDREL_DEFINE_CLASS(ClickAndSelectSystem,
                       &ecs::tools::ListIteratingSystem::staticClass(),
                       [](runtime::ClassBuilder<ClickAndSelectSystem>& b) {
-                          QUENDREL_FIELD(b, allowPaintSelect);
-                          QUENDREL_FIELD(b, anyClicksThisFrame);
-                          QUENDREL_METHOD(b, isAdditive);
-                          QUENDREL_METHOD(b, toggleSelection);
-                          QUENDREL_METHOD(b, select);
-                          QUENDREL_METHOD(b, deselect);
-                          QUENDREL_METHOD(b, selectNext);
-                          QUENDREL_METHOD(b, clear);
+                          QUENDREL_FIELDS(b, allowPaintSelect, anyClicksThisFrame);
+                          QUENDREL_METHODS(b, isAdditive, toggleSelection, select, deselect, selectNext,
+                                           clear);
                           b.constructor([](runtime::Args a) {
                               return runtime::make<ClickAndSelectSystem>(a.empty() || a[0].isNull() ||
                                                                          runtime::Convert<bool>::from(a[0]));

@@ -5,10 +5,11 @@
 #pragma once
 
 #include "ecs/Component.h"
+#include "engine/core/ComponentViews.h"
 
 namespace tarnwick::engine::control {
 
-class ClickableComponent : public Component {
+class ClickableComponent : public Component, public core::ClickableView {
     QUENDREL_CLASS(ClickableComponent)
 public:
     runtime::Value callback;           // a primary click landed on the entity
@@ -17,6 +18,11 @@ public:
     runtime::Value enterCallback;      // `over` turned true
     runtime::Value leaveCallback;      // `over` turned false
     bool animateOnHover = false;       // for the hover animation of the presentation
+
+    void setHoverCallbacks(runtime::Value enter, runtime::Value leave) override {
+        enterCallback = std::move(enter);
+        leaveCallback = std::move(leave);
+    }
 };
 
 }  // namespace tarnwick::engine::control

@@ -1,14 +1,14 @@
 #include "engine/control/GamepadComponent.h"
 
 #include "engine/control/GamepadSystem.h"
+#include "engine/control/Package.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::control {
 
-QUENDREL_DEFINE_CLASS(GamepadComponent, "tarnwick.engine.control.GamepadComponent", &Component::staticClass(),
+QUENDREL_DEFINE_CLASS(GamepadComponent, &Component::staticClass(),
                       [](runtime::ClassBuilder<GamepadComponent>& b) {
-                          QUENDREL_FIELD(b, id);
-                          QUENDREL_FIELD(b, gamepad);
+                          QUENDREL_FIELDS(b, id, gamepad);
                           b.constructor(componentConstructor<GamepadComponent>());
                       })
 

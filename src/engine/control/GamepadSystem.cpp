@@ -1,5 +1,6 @@
 #include "engine/control/GamepadSystem.h"
 
+#include "engine/control/Package.h"
 #include "engine/services/GameServices.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
@@ -20,11 +21,7 @@ void Gamepad::release() {
     for (auto& [index, pressed] : buttons) pressed = false;
 }
 
-const ecs::core::NodeClass& GamepadNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<GamepadNode>(
-        "tarnwick.engine.control.GamepadNode", {ecs::core::NodeClass::field<&GamepadNode::gamepad>("gamepad")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(GamepadNode, gamepad)
 
 void GamepadSystem::listen(std::string_view type, void (GamepadSystem::*handler)(const StageEvent&)) {
     listeners_.emplace_back(type, stage_->addEventListener(type, [this, handler](const StageEvent& e) {
@@ -96,15 +93,13 @@ void GamepadSystem::onDeviceRemoved(const StageEvent& event) {
     if (it != gamepads.end()) it->second->release();
 }
 
-QUENDREL_DEFINE_CLASS(Gamepad, "tarnwick.engine.control.Gamepad", nullptr, [](runtime::ClassBuilder<Gamepad>& b) {
-    QUENDREL_METHOD(b, setAxis);
-    QUENDREL_METHOD(b, setButton);
-    QUENDREL_METHOD(b, dispose);
+QUENDREL_DEFINE_CLASS(Gamepad, nullptr, [](runtime::ClassBuilder<Gamepad>& b) {
+    QUENDREL_METHODS(b, setAxis, setButton, dispose);
     b.constructor([](runtime::Args) { return runtime::make<Gamepad>(); });
 })
 
-QUENDREL_DEFINE_CLASS(GamepadSystem, "tarnwick.engine.control.GamepadSystem",
-                      &ecs::tools::ListIteratingSystem::staticClass(), [](runtime::ClassBuilder<GamepadSystem>& b) {
+QUENDREL_DEFINE_CLASS(GamepadSystem, &ecs::tools::ListIteratingSystem::staticClass(),
+                      [](runtime::ClassBuilder<GamepadSystem>& b) {
                           b.constructor([](runtime::Args) { return runtime::make<GamepadSystem>(); });
                       })
 

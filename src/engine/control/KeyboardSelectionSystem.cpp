@@ -1,11 +1,13 @@
 #include "engine/control/KeyboardSelectionSystem.h"
 
 #include "ecs/core/Engine.h"
+#include "engine/control/Package.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/services/GameServices.h"
 #include "platform/KeyCodes.h"
 #include "platform/KeyPoll.h"
 #include "runtime/Reflect.h"
+#include "runtime/SafeCall.h"
 
 namespace tarnwick::engine::control {
 
@@ -36,10 +38,11 @@ int KeyboardSelectionSystem::getQuickKeyForEntity(ecs::core::Entity* entity) {
     return -1;
 }
 
+// The method may be a script's: a failure in it is traced with its name and the keys go on.
 void KeyboardSelectionSystem::select(std::string_view method, std::initializer_list<runtime::Value> args) {
-    const runtime::Value self(clickAndSelectSystem.get());
-    const runtime::Value fn = runtime::getField(self, method);
-    if (!fn.isNull()) runtime::callFunction(self, fn, runtime::Args(args.begin(), args.size()));
+    const runtime::Value fn = runtime::getField(runtime::Value(clickAndSelectSystem.get()), method);
+    runtime::callSafely(fn, runtime::Args(args.begin(), args.size()),
+                        clickAndSelectSystem->getShortName() + "." + std::string(method));
 }
 
 void KeyboardSelectionSystem::update(double) {
@@ -64,7 +67,7 @@ void KeyboardSelectionSystem::update(double) {
     }
 }
 
-QUENDREL_DEFINE_CLASS(KeyboardSelectionSystem, "tarnwick.engine.control.KeyboardSelectionSystem",
+QUENDREL_DEFINE_CLASS(KeyboardSelectionSystem,
                       &ecs::tools::ListIteratingSystem::staticClass(),
                       [](runtime::ClassBuilder<KeyboardSelectionSystem>& b) {
                           QUENDREL_METHOD(b, getQuickKeyForEntity);

@@ -5,25 +5,14 @@
 
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
+#include "engine/control/Package.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::control {
 
-const ecs::core::NodeClass& DraggerNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<DraggerNode>(
-        "tarnwick.engine.control.DraggerNode", {ecs::core::NodeClass::field<&DraggerNode::collider>("collider"),
-                                                ecs::core::NodeClass::field<&DraggerNode::mouse>("mouse")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(DraggerNode, collider, mouse)
 
-const ecs::core::NodeClass& DraggableNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<DraggableNode>(
-        "tarnwick.engine.control.DraggableNode",
-        {ecs::core::NodeClass::field<&DraggableNode::collider>("collider"),
-         ecs::core::NodeClass::field<&DraggableNode::selectable>("selectable"),
-         ecs::core::NodeClass::field<&DraggableNode::draggable>("draggable")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(DraggableNode, collider, selectable, draggable)
 
 void PointerDragSystem::init() {
     ListIteratingSystemOf::init();
@@ -81,14 +70,14 @@ void PointerDragSystem::update(double) {
     for (DraggableNode* n : lost) stopDragging(n);
 }
 
-QUENDREL_DEFINE_CLASS(DraggableComponent, "tarnwick.engine.control.DraggableComponent", &Component::staticClass(),
+QUENDREL_DEFINE_CLASS(DraggableComponent, &Component::staticClass(),
                       [](runtime::ClassBuilder<DraggableComponent>& b) {
-                          b.field("currentlyDragged", &DraggableComponent::currentlyDragged);
+                          QUENDREL_FIELD(b, currentlyDragged);
                           b.constructor(componentConstructor<DraggableComponent>());
                       })
 
-QUENDREL_DEFINE_CLASS(PointerDragSystem, "tarnwick.engine.control.PointerDragSystem",
-                      &ecs::tools::ListIteratingSystem::staticClass(), [](runtime::ClassBuilder<PointerDragSystem>& b) {
+QUENDREL_DEFINE_CLASS(PointerDragSystem, &ecs::tools::ListIteratingSystem::staticClass(),
+                      [](runtime::ClassBuilder<PointerDragSystem>& b) {
                           b.constructor([](runtime::Args) { return runtime::make<PointerDragSystem>(); });
                       })
 

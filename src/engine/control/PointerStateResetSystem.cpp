@@ -1,6 +1,7 @@
 #include "engine/control/PointerStateResetSystem.h"
 
 #include "ecs/core/Engine.h"
+#include "engine/control/Package.h"
 #include "engine/control/PointerSystem.h"
 #include "runtime/Reflect.h"
 
@@ -21,8 +22,8 @@ void PointerStateResetSystem::update(double) {
     for (auto& p : pointerSystem->pointers) p->resetEdges();
 }
 
-QUENDREL_DEFINE_CLASS(PointerStateResetSystem, "tarnwick.engine.control.PointerStateResetSystem",
-                      &ecs::core::System::staticClass(), [](runtime::ClassBuilder<PointerStateResetSystem>& b) {
+QUENDREL_DEFINE_CLASS(PointerStateResetSystem, &ecs::core::System::staticClass(),
+                      [](runtime::ClassBuilder<PointerStateResetSystem>& b) {
                           b.constructor([](runtime::Args) { return runtime::make<PointerStateResetSystem>(); });
                       })
 

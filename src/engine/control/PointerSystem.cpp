@@ -1,8 +1,9 @@
 #include "engine/control/PointerSystem.h"
 
 #include "ecs/core/Engine.h"
-#include "engine/rendering/CameraComponent.h"
-#include "engine/rendering/CameraSystem.h"
+#include "engine/control/Package.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/services/GameServices.h"
 #include "platform/KeyCodes.h"
 #include "platform/KeyPoll.h"
@@ -179,7 +180,7 @@ void PointerSystem::update(double) {
     }
 }
 
-QUENDREL_DEFINE_CLASS(PointerSystem, "tarnwick.engine.control.PointerSystem", &ecs::core::System::staticClass(),
+QUENDREL_DEFINE_CLASS(PointerSystem, &ecs::core::System::staticClass(),
                       [](runtime::ClassBuilder<PointerSystem>& b) {
                           b.constructor([](runtime::Args) { return runtime::make<PointerSystem>(); });
                       })

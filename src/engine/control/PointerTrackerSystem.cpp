@@ -1,9 +1,10 @@
 #include "engine/control/PointerTrackerSystem.h"
 
 #include "ecs/core/Engine.h"
+#include "engine/control/Package.h"
 #include "engine/control/PointerSystem.h"
 #include "engine/core/TransformComponent.h"
-#include "engine/rendering/CameraComponent.h"
+#include "engine/rendering/cameras/CameraComponent.h"
 #include "platform/Multitouch.h"
 #include "runtime/Reflect.h"
 
@@ -11,13 +12,7 @@ namespace tarnwick::engine::control {
 
 using rendering::CameraComponent;
 
-const ecs::core::NodeClass& PointerTrackerNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<PointerTrackerNode>(
-        "tarnwick.engine.control.PointerTrackerNode",
-        {ecs::core::NodeClass::field<&PointerTrackerNode::transform>("transform"),
-         ecs::core::NodeClass::field<&PointerTrackerNode::pointer>("pointer")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(PointerTrackerNode, transform, pointer)
 
 namespace {
 bool screenSpace(const PointerTrackerComponent& c) { return c.camera && c.camera->screenProjection; }
@@ -180,8 +175,8 @@ void PointerTrackerSystem::updatePositionAndScale(PointerTrackerNode* node, cons
     node->transform->localScaleFromValues(scale.x * ratio, scale.y * ratio);
 }
 
-QUENDREL_DEFINE_CLASS(PointerTrackerSystem, "tarnwick.engine.control.PointerTrackerSystem",
-                      &ecs::tools::ListIteratingSystem::staticClass(), [](runtime::ClassBuilder<PointerTrackerSystem>& b) {
+QUENDREL_DEFINE_CLASS(PointerTrackerSystem, &ecs::tools::ListIteratingSystem::staticClass(),
+                      [](runtime::ClassBuilder<PointerTrackerSystem>& b) {
                           b.constructor([](runtime::Args) { return runtime::make<PointerTrackerSystem>(); });
                       })
 

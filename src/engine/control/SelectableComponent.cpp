@@ -1,19 +1,16 @@
 #include "engine/control/SelectableComponent.h"
 
+#include "engine/control/Package.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::control {
 
 std::string SelectableComponent::toString() const { return selected ? "Selected" : "Not selected"; }
 
-QUENDREL_DEFINE_CLASS(SelectableComponent, "tarnwick.engine.control.SelectableComponent", &Component::staticClass(),
+QUENDREL_DEFINE_CLASS(SelectableComponent, &Component::staticClass(),
                       [](runtime::ClassBuilder<SelectableComponent>& b) {
-                          using C = SelectableComponent;
-                          b.field("indicatorDefinition", &C::indicatorDefinition);
-                          b.field("deselectedAlpha", &C::deselectedAlpha);
-                          b.field("centerWhenReselectedWithin", &C::centerWhenReselectedWithin);
-                          b.field("selected", &C::selected);
-                          b.field("selectedTime", &C::selectedTime);
+                          QUENDREL_FIELDS(b, indicatorDefinition, deselectedAlpha, centerWhenReselectedWithin,
+                                          selected, selectedTime);
                           b.constructor(componentConstructor<SelectableComponent>());
                       })
 

@@ -2,9 +2,9 @@
 
 #include <epoxy/gl.h>
 
-#include "engine/rendering/CameraComponent.h"
-#include "engine/rendering/CameraSystem.h"
-#include "engine/rendering/LineDrawer.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
+#include "engine/rendering/layers/LineDrawer.h"
 
 namespace tarnwick::engine::control {
 

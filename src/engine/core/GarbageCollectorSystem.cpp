@@ -1,17 +1,13 @@
 #include "engine/core/GarbageCollectorSystem.h"
 
 #include "ecs/core/Engine.h"
+#include "engine/core/Package.h"
 
 namespace tarnwick::engine::core {
 
-const ecs::core::NodeClass& GarbageCollectorNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<GarbageCollectorNode>(
-        "tarnwick.engine.core.GarbageCollectorNode",
-        {ecs::core::NodeClass::field<&GarbageCollectorNode::garbage>("garbage")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(GarbageCollectorNode, garbage)
 
-QUENDREL_DEFINE_CLASS(GarbageCollectorSystem, "tarnwick.engine.core.GarbageCollectorSystem",
+QUENDREL_DEFINE_CLASS(GarbageCollectorSystem,
                       &ecs::tools::ListIteratingSystem::staticClass(),
                       [](runtime::ClassBuilder<GarbageCollectorSystem>& b) {
                           b.constructor(

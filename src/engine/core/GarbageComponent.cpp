@@ -1,10 +1,11 @@
 #include "engine/core/GarbageComponent.h"
 
 #include "ecs/core/Entity.h"
+#include "engine/core/Package.h"
 
 namespace tarnwick::engine::core {
 
-QUENDREL_DEFINE_CLASS(GarbageComponent, "tarnwick.engine.core.GarbageComponent", &Component::staticClass(),
+QUENDREL_DEFINE_CLASS(GarbageComponent, &Component::staticClass(),
                       [](runtime::ClassBuilder<GarbageComponent>& b) {
                           b.staticField("reusableInstance",
                                         [] { return runtime::Value(GarbageComponent::reusableInstance()); });

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/Package.h"
 #include "runtime/GeomValues.h"
 #include "ecs/core/Entity.h"
 
@@ -59,6 +60,18 @@ void TransformComponent::markGlobalChange() {
     globalTransformChanged.dispatch(this);
     // By index: a listener may re-parent transforms during the walk.
     for (std::size_t i = 0; i < children.size(); ++i) children[i]->set_globalHasChanged(true);
+}
+
+void TransformComponent::placeSilently(double x, double y, double rotation, double scaleX, double scaleY) {
+    _localPosition.setxy(x, y);
+    _localRotation = rotation;
+    _localScale.setxy(scaleX, scaleY);
+    _localHasChanged = true;
+    _globalHasChanged = true;
+    _globalPositionHasChanged = true;
+    _globalRotationHasChanged = true;
+    _globalScaleHasChanged = true;
+    transformChangedDuringCurrentFrame = true;
 }
 
 bool TransformComponent::get_localHasChanged() { return _localHasChanged; }
@@ -353,76 +366,33 @@ std::string TransformComponent::toString() const {
 
 // --- Registration -------------------------------------------------------------------------
 
-QUENDREL_DEFINE_CLASS(TransformComponent, "tarnwick.engine.core.TransformComponent",
-                      &Component::staticClass(), [](runtime::ClassBuilder<TransformComponent>& b) {
+QUENDREL_DEFINE_CLASS(TransformComponent, &Component::staticClass(),
+                      [](runtime::ClassBuilder<TransformComponent>& b) {
                           using runtime::Value;
                           using T = TransformComponent;
-                          QUENDREL_FIELD(b, entity);
-                          QUENDREL_FIELD(b, zIndex);
-                          b.field("transformChangedDuringCurrentFrame",
-                                  &T::transformChangedDuringCurrentFrame);
-                          QUENDREL_FIELD(b, ignoreParentRotation);
-                          QUENDREL_FIELD(b, _localHasChanged);
-                          QUENDREL_FIELD(b, _globalHasChanged);
-                          QUENDREL_FIELD(b, _simpleLocalScale);
-                          QUENDREL_FIELD(b, _localScale);
-                          QUENDREL_FIELD(b, _localPosition);
-                          QUENDREL_FIELD(b, _localRotation);
-                          QUENDREL_FIELD(b, _globalScaleHasChanged);
-                          QUENDREL_FIELD(b, _scale);
-                          QUENDREL_FIELD(b, _globalPositionHasChanged);
-                          QUENDREL_FIELD(b, _globalPosition);
-                          QUENDREL_FIELD(b, _globalRotationHasChanged);
-                          QUENDREL_FIELD(b, _globalRotation);
-                          QUENDREL_FIELD(b, _forward);
-                          QUENDREL_FIELD(b, _right);
+                          QUENDREL_FIELDS(b, entity, zIndex, transformChangedDuringCurrentFrame,
+                                          ignoreParentRotation, _localHasChanged, _globalHasChanged,
+                                          _simpleLocalScale, _localScale, _localPosition, _localRotation,
+                                          _globalScaleHasChanged, _scale, _globalPositionHasChanged,
+                                          _globalPosition, _globalRotationHasChanged, _globalRotation,
+                                          _forward, _right);
                           b.field("children", [](T& t) {
                               auto out = runtime::newArray();
                               for (T* c : t.children) out->push(Value(c));
                               return Value(out);
                           });
                           b.field("parent", [](T& t) { return Value(t.parent); });
-                          QUENDREL_FIELD(b, _local);
-                          QUENDREL_FIELD(b, _global);
-                          QUENDREL_FIELD(b, _globalWithIgnoredRotation);
-                          QUENDREL_GETTER(b, localHasChanged);
-                          QUENDREL_SETTER(b, localHasChanged);
-                          QUENDREL_GETTER(b, globalHasChanged);
-                          QUENDREL_SETTER(b, globalHasChanged);
-                          QUENDREL_GETTER(b, simpleLocalScale);
-                          QUENDREL_SETTER(b, simpleLocalScale);
-                          QUENDREL_GETTER(b, localScale);
-                          QUENDREL_SETTER(b, localScale);
-                          QUENDREL_METHOD(b, localScaleFromValues);
-                          QUENDREL_GETTER(b, localPosition);
-                          QUENDREL_SETTER(b, localPosition);
-                          QUENDREL_METHOD(b, localPositionFromValues);
-                          QUENDREL_METHOD(b, translate);
-                          QUENDREL_METHOD(b, translateWithValues);
-                          QUENDREL_GETTER(b, localRotation);
-                          QUENDREL_SETTER(b, localRotation);
-                          QUENDREL_GETTER(b, scale);
-                          QUENDREL_SETTER(b, position);
-                          QUENDREL_GETTER(b, position);
-                          QUENDREL_METHOD(b, positionFromValues);
-                          QUENDREL_SETTER(b, rotation);
-                          QUENDREL_GETTER(b, rotation);
-                          QUENDREL_METHOD(b, rotate);
-                          QUENDREL_GETTER(b, forward);
-                          QUENDREL_GETTER(b, right);
-                          QUENDREL_GETTER(b, root);
-                          QUENDREL_SETTER(b, local);
-                          QUENDREL_GETTER(b, local);
-                          QUENDREL_GETTER(b, global);
-                          QUENDREL_METHOD(b, lookAt);
-                          QUENDREL_METHOD(b, angleTo);
-                          QUENDREL_METHOD(b, globalAngleTo);
-                          QUENDREL_METHOD(b, dotProduct);
-                          QUENDREL_SETTER(b, scaleX);
-                          QUENDREL_SETTER(b, scaleY);
-                          QUENDREL_SETTER(b, x);
-                          QUENDREL_SETTER(b, y);
-                          QUENDREL_METHOD(b, clone);
+                          QUENDREL_FIELDS(b, _local, _global, _globalWithIgnoredRotation);
+                          QUENDREL_METHODS(b, get_localHasChanged, set_localHasChanged, get_globalHasChanged,
+                                           set_globalHasChanged, get_simpleLocalScale, set_simpleLocalScale,
+                                           get_localScale, set_localScale, localScaleFromValues,
+                                           get_localPosition, set_localPosition, localPositionFromValues,
+                                           translate, translateWithValues, get_localRotation,
+                                           set_localRotation, get_scale, set_position, get_position,
+                                           positionFromValues, set_rotation, get_rotation, rotate,
+                                           get_forward, get_right, get_root, set_local, get_local, get_global,
+                                           lookAt, angleTo, globalAngleTo, dotProduct, set_scaleX, set_scaleY,
+                                           set_x, set_y, clone);
                           b.staticField("up", [] { return runtime::toValue(TransformComponent::up); });
                           b.constructor(componentConstructor<TransformComponent>());
                       })

@@ -99,6 +99,11 @@ public:
     virtual double set_x(double value);
     virtual double set_y(double value);
 
+    // Writes the local position, rotation and scale at once and raises the change flags as a
+    // local change does, but dispatches no change signal and tells no child transform: for
+    // owners that place leaf transforms every frame (the images of a skeletal animation).
+    void placeSilently(double x, double y, double rotation, double scaleX, double scaleY);
+
     // A new transform with this one's local position, scale and rotation.
     virtual runtime::Ref<TransformComponent> clone();
 

@@ -1,15 +1,11 @@
+#include "engine/core/Package.h"
 #include "engine/core/TransformSystem.h"
 
 namespace tarnwick::engine::core {
 
-const ecs::core::NodeClass& TransformNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<TransformNode>(
-        "tarnwick.engine.core.TransformNode",
-        {ecs::core::NodeClass::field<&TransformNode::transform>("transform")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(TransformNode, transform)
 
-QUENDREL_DEFINE_CLASS(TransformSystem, "tarnwick.engine.core.TransformSystem",
+QUENDREL_DEFINE_CLASS(TransformSystem,
                       &ecs::tools::ListIteratingSystem::staticClass(),
                       [](runtime::ClassBuilder<TransformSystem>& b) {
                           b.constructor([](runtime::Args) { return runtime::make<TransformSystem>(); });

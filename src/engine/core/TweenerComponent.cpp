@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "engine/core/Package.h"
 #include "runtime/GeomValues.h"
 #include "engine/core/EasingFunctions.h"
 
@@ -20,17 +21,15 @@ struct SharedCurve {
     Value array;  // built on first use, then shared
 };
 
+// Each curve under the name of its member of EasingFunctions.
+#define SHARED_CURVE(name) SharedCurve{#name, &EasingFunctions::name, {}}
 std::array<SharedCurve, 6>& sharedCurves() {
-    static std::array<SharedCurve, 6> curves{{
-        {"ease", &EasingFunctions::ease, {}},
-        {"linear", &EasingFunctions::linear, {}},
-        {"easeIn", &EasingFunctions::easeIn, {}},
-        {"easeOut", &EasingFunctions::easeOut, {}},
-        {"easeInOut", &EasingFunctions::easeInOut, {}},
-        {"easeOutOver", &EasingFunctions::easeOutOver, {}},
-    }};
+    static std::array<SharedCurve, 6> curves{SHARED_CURVE(ease),      SHARED_CURVE(linear),
+                                             SHARED_CURVE(easeIn),    SHARED_CURVE(easeOut),
+                                             SHARED_CURVE(easeInOut), SHARED_CURVE(easeOutOver)};
     return curves;
 }
+#undef SHARED_CURVE
 
 SharedCurve* findCurve(std::string_view name) {
     for (SharedCurve& c : sharedCurves())
@@ -85,41 +84,23 @@ Value sharedEasingCurve(std::string_view name) {
 
 // --- TweenerComponent ---------------------------------------------------------------------
 
-QUENDREL_DEFINE_CLASS(TweenerComponent, "tarnwick.engine.core.TweenerComponent", &Component::staticClass(),
+QUENDREL_DEFINE_CLASS(TweenerComponent, &Component::staticClass(),
                       [](runtime::ClassBuilder<TweenerComponent>& b) {
                           using T = TweenerComponent;
-                          b.field("_component", &T::_component);
-                          b.method("get_component", &T::get_component);
-                          b.method("set_component", &T::set_component);
-                          b.field("field", &T::field);
-                          b.field("duration", &T::duration);
-                          b.field("easing", &T::easing);
-                          b.field("repeat", &T::repeat);
-                          b.field("firstValueFromTarget", &T::firstValueFromTarget);
-                          b.field("resetOnDisable", &T::resetOnDisable);
-                          b.field("disableOnceFinished", &T::disableOnceFinished);
-                          b.field("randomStartTime", &T::randomStartTime);
-                          b.field("useUnadjustedFrameTime", &T::useUnadjustedFrameTime);
-                          b.field("numberOfValues", &T::numberOfValues);
-                          b.field("values", &T::values);
-                          b.method("set_values", &T::set_values);
-                          b.field("_componentClass", &T::_componentClass);
-                          b.field("_timeLeft", &T::_timeLeft);
-                          b.field("_delta", &T::_delta);
-                          b.field("_isVec2", &T::_isVec2);
+                          QUENDREL_FIELD(b, _component);
+                          QUENDREL_PROPERTY(b, component);
+                          QUENDREL_FIELDS(b, field, duration, easing, repeat, firstValueFromTarget,
+                                          resetOnDisable, disableOnceFinished, randomStartTime,
+                                          useUnadjustedFrameTime, numberOfValues, values);
+                          QUENDREL_SETTER(b, values);
+                          QUENDREL_FIELDS(b, _componentClass, _timeLeft, _delta, _isVec2);
                           b.field("_keySpline", [](T& t) {
                               const KeySpline& s = t._keySpline;
                               return Value(runtime::newArray({s.mx1, s.my1, s.mx2, s.my2}));
                           });
-                          b.field("_finished", &T::_finished);
-                          b.field("_currentIndex", &T::_currentIndex);
-                          b.field("_previousValue", &T::_previousValue);
-                          b.field("_getFirstValueFromTarget", &T::_getFirstValueFromTarget);
-                          b.field("currentValue", &T::currentValue);
-                          b.method("reset", &T::reset);
-                          b.method("_recalculateDelta", &T::_recalculateDelta);
-                          b.method("step", &T::step);
-                          b.method("isTweening", &T::isTweening);
+                          QUENDREL_FIELDS(b, _finished, _currentIndex, _previousValue,
+                                          _getFirstValueFromTarget, currentValue);
+                          QUENDREL_METHODS(b, reset, _recalculateDelta, step, isTweening);
                           b.constructor(componentConstructor<T>());
                       })
 

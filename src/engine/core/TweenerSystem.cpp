@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Package.h"
 #include "runtime/GeomValues.h"
 #include "ecs/core/Entity.h"
 #include "engine/services/GameServices.h"
@@ -13,18 +14,13 @@ namespace tarnwick::engine::core {
 
 using runtime::Value;
 
-const ecs::core::NodeClass& TweenerNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<TweenerNode>(
-        "tarnwick.engine.core.TweenerNode", {ecs::core::NodeClass::field<&TweenerNode::tweener>("tweener")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(TweenerNode, tweener)
 
-QUENDREL_DEFINE_CLASS(TweenerSystem, "tarnwick.engine.core.TweenerSystem",
+QUENDREL_DEFINE_CLASS(TweenerSystem,
                       &ecs::tools::ListIteratingSystem::staticClass(),
                       [](runtime::ClassBuilder<TweenerSystem>& b) {
                           using T = TweenerSystem;
-                          b.field("point", &T::point);
-                          b.field("easedPoint", &T::easedPoint);
+                          QUENDREL_FIELDS(b, point, easedPoint);
                           b.field("val", [](T& s) { return Value(s.val); });
                           b.field("component", [](T& s) { return Value(s.component); });
                           b.constructor([](runtime::Args) { return runtime::make<TweenerSystem>(); });

@@ -2,19 +2,15 @@
 
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
-#include "engine/rendering/CameraComponent.h"
-#include "engine/rendering/CameraSystem.h"
+#include "engine/movement/Package.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
 
 namespace tarnwick::engine::movement {
 
 using runtime::Value;
 
-const ecs::core::NodeClass& CameraShakerNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<CameraShakerNode>(
-        "tarnwick.engine.movement.CameraShakerNode",
-        {ecs::core::NodeClass::field<&CameraShakerNode::shaker>("shaker")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(CameraShakerNode, shaker)
 
 void CameraShakeSystem::nodeAdded(CameraShakerNode* node) { initiateShake(node); }
 
@@ -40,8 +36,8 @@ void CameraShakeSystem::initiateShake(CameraShakerNode* node) {
     target.add(Component::create<ShakeComponent>(Value(params)));
 }
 
-QUENDREL_DEFINE_CLASS(CameraShakeSystem, "tarnwick.engine.movement.CameraShakeSystem",
-                      &ecs::tools::ListIteratingSystem::staticClass(), [](runtime::ClassBuilder<CameraShakeSystem>& b) {
+QUENDREL_DEFINE_CLASS(CameraShakeSystem, &ecs::tools::ListIteratingSystem::staticClass(),
+                      [](runtime::ClassBuilder<CameraShakeSystem>& b) {
                           b.constructor([](runtime::Args) { return runtime::make<CameraShakeSystem>(); });
                       })
 

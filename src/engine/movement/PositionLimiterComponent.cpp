@@ -1,5 +1,6 @@
 #include "engine/movement/PositionLimiterComponent.h"
 
+#include "engine/movement/Package.h"
 #include "runtime/GeomValues.h"
 
 namespace tarnwick::engine::movement {
@@ -12,13 +13,10 @@ std::string PositionLimiterComponent::toString() const {
            "," + numberToString(maxY);
 }
 
-QUENDREL_DEFINE_CLASS(PositionLimiterComponent, "tarnwick.engine.movement.PositionLimiterComponent",
-                      &Component::staticClass(), [](runtime::ClassBuilder<PositionLimiterComponent>& b) {
+QUENDREL_DEFINE_CLASS(PositionLimiterComponent, &Component::staticClass(),
+                      [](runtime::ClassBuilder<PositionLimiterComponent>& b) {
                           using T = PositionLimiterComponent;
-                          QUENDREL_FIELD(b, minX);
-                          QUENDREL_FIELD(b, minY);
-                          QUENDREL_FIELD(b, maxX);
-                          QUENDREL_FIELD(b, maxY);
+                          QUENDREL_FIELDS(b, minX, minY, maxX, maxY);
                           b.field(
                               "target", [](T& c) { return c.target ? runtime::toValue(*c.target) : Value(); },
                               [](T& c, const Value& v) {

@@ -1,16 +1,11 @@
+#include "engine/movement/Package.h"
 #include "engine/movement/PositionLimiterSystem.h"
 
 #include <algorithm>
 
 namespace tarnwick::engine::movement {
 
-const ecs::core::NodeClass& PositionLimiterNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<PositionLimiterNode>(
-        "tarnwick.engine.movement.PositionLimiterNode",
-        {ecs::core::NodeClass::field<&PositionLimiterNode::transform>("transform"),
-         ecs::core::NodeClass::field<&PositionLimiterNode::lim>("lim")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(PositionLimiterNode, transform, lim)
 
 void PositionLimiterSystem::updateNode(PositionLimiterNode* node, double) {
     const PositionLimiterComponent& lim = *node->lim;
@@ -25,7 +20,7 @@ void PositionLimiterSystem::updateNode(PositionLimiterNode* node, double) {
     if (t.get_localPosition() == before) t.set_localHasChanged(true);
 }
 
-QUENDREL_DEFINE_CLASS(PositionLimiterSystem, "tarnwick.engine.movement.PositionLimiterSystem",
+QUENDREL_DEFINE_CLASS(PositionLimiterSystem,
                       &ecs::tools::ListIteratingSystem::staticClass(),
                       [](runtime::ClassBuilder<PositionLimiterSystem>& b) {
                           b.constructor([](runtime::Args) { return runtime::make<PositionLimiterSystem>(); });

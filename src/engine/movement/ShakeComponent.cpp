@@ -1,6 +1,7 @@
 #include "engine/movement/ShakeComponent.h"
 
-#include "engine/rendering/CameraComponent.h"
+#include "engine/movement/Package.h"
+#include "engine/rendering/cameras/CameraComponent.h"
 #include "runtime/GeomValues.h"
 
 namespace tarnwick::engine::movement {
@@ -20,13 +21,10 @@ std::string CameraShakerComponent::toString() const {
            " with magnitude: " + numberToString(magnitude);
 }
 
-QUENDREL_DEFINE_CLASS(ShakeComponent, "tarnwick.engine.movement.ShakeComponent", &Component::staticClass(),
+QUENDREL_DEFINE_CLASS(ShakeComponent, &Component::staticClass(),
                       [](runtime::ClassBuilder<ShakeComponent>& b) {
                           using T = ShakeComponent;
-                          QUENDREL_FIELD(b, duration);
-                          QUENDREL_FIELD(b, magnitude);
-                          QUENDREL_FIELD(b, useUnadjustedFrameTime);
-                          QUENDREL_FIELD(b, elapsed);
+                          QUENDREL_FIELDS(b, duration, magnitude, useUnadjustedFrameTime, elapsed);
                           b.field(
                               "originalPosition",
                               [](T& c) { return c.originalPosition ? runtime::toValue(*c.originalPosition) : Value(); },
@@ -39,8 +37,8 @@ QUENDREL_DEFINE_CLASS(ShakeComponent, "tarnwick.engine.movement.ShakeComponent",
                           b.constructor(componentConstructor<ShakeComponent>());
                       })
 
-QUENDREL_DEFINE_CLASS(CameraShakerComponent, "tarnwick.engine.movement.CameraShakerComponent",
-                      &ShakeComponent::staticClass(), [](runtime::ClassBuilder<CameraShakerComponent>& b) {
+QUENDREL_DEFINE_CLASS(CameraShakerComponent, &ShakeComponent::staticClass(),
+                      [](runtime::ClassBuilder<CameraShakerComponent>& b) {
                           QUENDREL_FIELD(b, camera);
                           QUENDREL_METHOD(b, reuse);
                           b.constructor(componentConstructor<CameraShakerComponent>());

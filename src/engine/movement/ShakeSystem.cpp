@@ -2,17 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/movement/Package.h"
 #include "engine/services/GameServices.h"
 #include "runtime/Random.h"
 
 namespace tarnwick::engine::movement {
 
-const ecs::core::NodeClass& ShakeNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<ShakeNode>(
-        "tarnwick.engine.movement.ShakeNode", {ecs::core::NodeClass::field<&ShakeNode::transform>("transform"),
-                                              ecs::core::NodeClass::field<&ShakeNode::shake>("shake")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(ShakeNode, transform, shake)
 
 void ShakeSystem::updateNode(ShakeNode* node, double time) {
     ShakeComponent& shake = *node->shake;
@@ -36,8 +32,8 @@ void ShakeSystem::updateNode(ShakeNode* node, double time) {
     }
 }
 
-QUENDREL_DEFINE_CLASS(ShakeSystem, "tarnwick.engine.movement.ShakeSystem",
-                      &ecs::tools::ListIteratingSystem::staticClass(), [](runtime::ClassBuilder<ShakeSystem>& b) {
+QUENDREL_DEFINE_CLASS(ShakeSystem, &ecs::tools::ListIteratingSystem::staticClass(),
+                      [](runtime::ClassBuilder<ShakeSystem>& b) {
                           b.constructor([](runtime::Args) { return runtime::make<ShakeSystem>(); });
                       })
 

@@ -1,5 +1,6 @@
 #include "engine/movement/SimpleMoverComponent.h"
 
+#include "engine/movement/Package.h"
 #include "runtime/GeomValues.h"
 
 namespace tarnwick::engine::movement {
@@ -20,15 +21,11 @@ std::string SimpleMoverComponent::toString() const {
            ", damp: " + n(damping);
 }
 
-QUENDREL_DEFINE_CLASS(SimpleMoverComponent, "tarnwick.engine.movement.SimpleMoverComponent",
-                      &Component::staticClass(), [](runtime::ClassBuilder<SimpleMoverComponent>& b) {
+QUENDREL_DEFINE_CLASS(SimpleMoverComponent, &Component::staticClass(),
+                      [](runtime::ClassBuilder<SimpleMoverComponent>& b) {
                           using T = SimpleMoverComponent;
-                          QUENDREL_FIELD(b, speed);
-                          QUENDREL_FIELD(b, maxSpeed);
-                          QUENDREL_FIELD(b, angularVelocity);
-                          QUENDREL_FIELD(b, ignoreRotation);
-                          QUENDREL_FIELD(b, damping);
-                          QUENDREL_FIELD(b, acceleration);
+                          QUENDREL_FIELDS(b, speed, maxSpeed, angularVelocity, ignoreRotation, damping,
+                                          acceleration);
                           b.field(
                               "direction", [](T& c) { return c.direction ? runtime::toValue(*c.direction) : Value(); },
                               [](T& c, const Value& v) {

@@ -1,3 +1,4 @@
+#include "engine/movement/Package.h"
 #include "engine/movement/SimpleMoverSystem.h"
 
 #include <cmath>
@@ -9,13 +10,7 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 }  // namespace
 
-const ecs::core::NodeClass& SimpleMoverNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<SimpleMoverNode>(
-        "tarnwick.engine.movement.SimpleMoverNode",
-        {ecs::core::NodeClass::field<&SimpleMoverNode::transform>("transform"),
-         ecs::core::NodeClass::field<&SimpleMoverNode::mover>("mover")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(SimpleMoverNode, transform, mover)
 
 double SimpleMoverSystem::wrapAngle(double angle) {
     if (!std::isfinite(angle)) return angle;
@@ -58,8 +53,8 @@ void SimpleMoverSystem::updateNode(SimpleMoverNode* node, double time) {
     }
 }
 
-QUENDREL_DEFINE_CLASS(SimpleMoverSystem, "tarnwick.engine.movement.SimpleMoverSystem",
-                      &ecs::tools::ListIteratingSystem::staticClass(), [](runtime::ClassBuilder<SimpleMoverSystem>& b) {
+QUENDREL_DEFINE_CLASS(SimpleMoverSystem, &ecs::tools::ListIteratingSystem::staticClass(),
+                      [](runtime::ClassBuilder<SimpleMoverSystem>& b) {
                           QUENDREL_METHOD(b, wrapAngle);
                           b.constructor([](runtime::Args) { return runtime::make<SimpleMoverSystem>(); });
                       })

@@ -6,7 +6,6 @@
 #include "engine/navigation/HotspotComponent.h"
 #include "engine/navigation/NavigationNodes.h"
 #include "engine/navigation/PathFollowerSystem.h"
-#include "engine/navigation/StepParams.h"
 #include "engine/physics/ColliderComponent.h"
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/steering/SteeringComponent.h"
@@ -24,16 +23,13 @@ namespace {
 constexpr int kMaxInsertedPathNodes = 100;
 }
 
-std::optional<StepResult> PathFollowerSystem::followTarget(const Value& params, Entity*, Entity*) {
+PathFollowerSystem::StepAnswer PathFollowerSystem::followTarget(const FollowTargetStep& params, Entity*, Entity*) {
     if (!ais) return std::nullopt;
     return ai::AISystem::stepResultForNode(
-        runtime::make<FollowTargetAINode>(stepNumber(params, "closeEnoughDistance", 0.25),
-                                          stepNumber(params, "maxDistance", 0)),
-        false);
+        runtime::make<FollowTargetAINode>(params.closeEnoughDistance, params.maxDistance), false);
 }
 
-bool PathFollowerSystem::followAINodeHandler(AINode& step, ai::AIComponentNode& aiEntry, double) {
-    auto& node = static_cast<FollowTargetAINode&>(step);
+bool PathFollowerSystem::followAINodeHandler(FollowTargetAINode& node, ai::AIComponentNode& aiEntry, double) {
     Entity* entity = aiEntry.entity;
     ai::AIComponent& ai = *aiEntry.ai;
     auto* transform = entity->get<core::TransformComponent>();

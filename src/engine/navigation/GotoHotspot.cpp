@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "ecs/core/Engine.h"
-#include "engine/ai/AIValues.h"
 #include "engine/navigation/HotspotSystem.h"
 #include "engine/navigation/PathFollowerSystem.h"
 #include "util/ArrayUtils.h"
@@ -37,23 +36,19 @@ ai::StepResult nodeOf(const HotspotNode* hotspot) {
 
 }  // namespace
 
-std::optional<ai::StepResult> HotspotSystem::gotoHotspot(const Value& params, Entity* entity, Entity*) {
+std::optional<ai::StepResult> HotspotSystem::gotoHotspot(const GotoHotspotStep& params, Entity* entity, Entity*) {
     const HotspotNodes hotspots = getMatchingHotspots(params, true);
     // Only a goer keeps the state a walk to a hotspot needs.
     auto* goer = entity ? entity->get<HotspotGoerComponent>() : nullptr;
     if (hotspots.empty() || !goer) return std::nullopt;
-    const Value flag = ai::values::get(params, "hasToBeEmpty");
-    bool hasToBeEmpty = flag.isBool() && flag.asBool();
+    bool hasToBeEmpty = params.hasToBeEmpty;
     goer->checkForOccupancy = hasToBeEmpty;
     goer->patrolling = false;
 
-    const Value name = ai::values::get(params, "name");
-    if (!name.isNull() && !runtime::toString(name).empty() &&
-        (!hasToBeEmpty || !occupiedBySomeoneElse(*hotspots.front(), entity)))
+    if (!params.name.empty() && (!hasToBeEmpty || !occupiedBySomeoneElse(*hotspots.front(), entity)))
         return nodeOf(hotspots.front());
 
-    const Value behaviorName = ai::values::get(params, "behavior");
-    const std::string behavior = behaviorName.isString() ? behaviorName.asString() : "";
+    const std::string& behavior = params.behavior;
     const auto candidates = [&]() -> ai::StepResult {
         std::vector<Ref<ai::AINode>> nodes;
         for (const HotspotNode* h : hotspots)
@@ -104,7 +99,7 @@ std::optional<ai::StepResult> HotspotSystem::gotoHotspot(const Value& params, En
     return candidates();
 }
 
-bool HotspotSystem::canGotoHotspot(const Value& params, Entity* entity) {
+bool HotspotSystem::canGotoHotspot(const GotoHotspotStep& params, Entity* entity) {
     const std::optional<ai::StepResult> result = gotoHotspot(params, entity, nullptr);
     if (!result || result->nodes.empty() || !ais) return false;
     auto* transform = entity->get<core::TransformComponent>();
@@ -118,7 +113,9 @@ bool HotspotSystem::canGotoHotspot(const Value& params, Entity* entity) {
     });
 }
 
-bool HotspotSystem::canNotGotoHotspot(const Value& params, Entity* entity) { return !canGotoHotspot(params, entity); }
+bool HotspotSystem::canNotGotoHotspot(const GotoHotspotStep& params, Entity* entity) {
+    return !canGotoHotspot(params, entity);
+}
 
 bool HotspotSystem::hotspotAINodeHandler(ai::AINode& node, ai::AIComponentNode& aiNode, double dt) {
     auto* paths = engine->getSystem<PathFollowerSystem>();

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "engine/navigation/HotspotGoerComponent.h"
+#include "engine/navigation/Package.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
 
@@ -13,23 +14,17 @@ namespace tarnwick::engine::navigation {
 
 using runtime::Value;
 
-QUENDREL_DEFINE_CLASS(HotspotAINode, "tarnwick.engine.navigation.HotspotAINode", &ai::AINode::staticClass(),
+QUENDREL_DEFINE_CLASS(HotspotAINode, &ai::AINode::staticClass(),
                       [](runtime::ClassBuilder<HotspotAINode>& b) {
                           b.constructor([](runtime::Args) { return runtime::make<HotspotAINode>(); });
                       })
 
-QUENDREL_DEFINE_CLASS(HotspotComponent, "tarnwick.engine.navigation.HotspotComponent",
-                      &ai::AIWaypointComponent::staticClass(), [](runtime::ClassBuilder<HotspotComponent>& b) {
+QUENDREL_DEFINE_CLASS(HotspotComponent, &ai::AIWaypointComponent::staticClass(),
+                      [](runtime::ClassBuilder<HotspotComponent>& b) {
                           using T = HotspotComponent;
-                          QUENDREL_FIELD(b, name);
-                          QUENDREL_FIELD(b, group);
-                          QUENDREL_FIELD(b, category);
-                          QUENDREL_FIELD(b, suspiciousness);
-                          QUENDREL_FIELD(b, patrolTime);
+                          QUENDREL_FIELDS(b, name, group, category, suspiciousness, patrolTime);
                           QUENDREL_PROPERTY(b, facing);
-                          QUENDREL_FIELD(b, _facing);
-                          QUENDREL_FIELD(b, hasFacing);
-                          QUENDREL_FIELD(b, radFacing);
+                          QUENDREL_FIELDS(b, _facing, hasFacing, radFacing);
                           QUENDREL_PROPERTY(b, desirability);
                           QUENDREL_FIELD(b, _desirability);
                           QUENDREL_PROPERTY(b, actions);
@@ -41,20 +36,15 @@ QUENDREL_DEFINE_CLASS(HotspotComponent, "tarnwick.engine.navigation.HotspotCompo
                           b.constructor(componentConstructor<T>());
                       })
 
-QUENDREL_DEFINE_CLASS(HotspotGoerComponent, "tarnwick.engine.navigation.HotspotGoerComponent",
-                      &Component::staticClass(), [](runtime::ClassBuilder<HotspotGoerComponent>& b) {
+QUENDREL_DEFINE_CLASS(HotspotGoerComponent, &Component::staticClass(),
+                      [](runtime::ClassBuilder<HotspotGoerComponent>& b) {
                           using T = HotspotGoerComponent;
-                          QUENDREL_FIELD(b, occupancyCheckDistance);
-                          QUENDREL_FIELD(b, occupancyCheckDepth);
-                          QUENDREL_FIELD(b, checkForOccupancy);
+                          QUENDREL_FIELDS(b, occupancyCheckDistance, occupancyCheckDepth, checkForOccupancy);
                           b.field("currentHotspots", [](T& g) {
                               std::vector<Value> hotspots(g.currentHotspots.begin(), g.currentHotspots.end());
                               return Value(runtime::newArray(std::move(hotspots)));
                           });
-                          QUENDREL_FIELD(b, previousHotspot);
-                          QUENDREL_FIELD(b, patrolling);
-                          QUENDREL_FIELD(b, patrolTime);
-                          QUENDREL_FIELD(b, patrolReturning);
+                          QUENDREL_FIELDS(b, previousHotspot, patrolling, patrolTime, patrolReturning);
                           b.constructor(componentConstructor<T>());
                       })
 

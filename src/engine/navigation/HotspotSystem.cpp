@@ -4,7 +4,10 @@
 #include <cctype>
 
 #include "ecs/core/Engine.h"
-#include "engine/ai/AIValues.h"
+#include "runtime/Content.h"
+#include "engine/ai/PlannerKit.h"
+#include "engine/navigation/HotspotObjective.h"
+#include "engine/navigation/Package.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
@@ -15,19 +18,18 @@ using ecs::core::Entity;
 using runtime::Ref;
 using runtime::Value;
 
-QUENDREL_DEFINE_CLASS(SetHotspotStateAINode, "tarnwick.engine.navigation.SetHotspotStateAINode",
-                      &ai::AINode::staticClass(), [](runtime::ClassBuilder<SetHotspotStateAINode>& b) {
-                          QUENDREL_FIELD(b, params);
-                          QUENDREL_FIELD(b, state);
+QUENDREL_DEFINE_CLASS(SetHotspotStateAINode, &ai::AINode::staticClass(),
+                      [](runtime::ClassBuilder<SetHotspotStateAINode>& b) {
+                          QUENDREL_FIELDS(b, params, state);
                       })
 
-QUENDREL_DEFINE_CLASS(AlmostAtHotspotAINode, "tarnwick.engine.navigation.AlmostAtHotspotAINode",
-                      &ai::AINode::staticClass(), [](runtime::ClassBuilder<AlmostAtHotspotAINode>& b) {
+QUENDREL_DEFINE_CLASS(AlmostAtHotspotAINode, &ai::AINode::staticClass(),
+                      [](runtime::ClassBuilder<AlmostAtHotspotAINode>& b) {
                           QUENDREL_FIELD(b, params);
                       })
 
-QUENDREL_DEFINE_CLASS(HotspotSystem, "tarnwick.engine.navigation.HotspotSystem",
-                      &ecs::tools::ListIteratingSystem::staticClass(), [](runtime::ClassBuilder<HotspotSystem>& b) {
+QUENDREL_DEFINE_CLASS(HotspotSystem, &ecs::tools::ListIteratingSystem::staticClass(),
+                      [](runtime::ClassBuilder<HotspotSystem>& b) {
                           using T = HotspotSystem;
                           b.methodRaw("getMatchingHotspots", [](T& s, runtime::Args a) {
                               auto list = runtime::newArray();
@@ -39,26 +41,9 @@ QUENDREL_DEFINE_CLASS(HotspotSystem, "tarnwick.engine.navigation.HotspotSystem",
                           b.constructor([](runtime::Args) { return runtime::make<T>(); });
                       })
 
-const ecs::core::NodeClass& HotspotNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<HotspotNode>(
-        "tarnwick.engine.navigation.HotspotNode",
-        {ecs::core::NodeClass::field<&HotspotNode::transform>("transform"),
-         ecs::core::NodeClass::field<&HotspotNode::waypoint>("waypoint"),
-         ecs::core::NodeClass::field<&HotspotNode::collider>("collider")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(HotspotNode, transform, waypoint, collider)
 
-const ecs::core::NodeClass& AIDudeNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<AIDudeNode>(
-        "tarnwick.engine.navigation.AIDudeNode",
-        {ecs::core::NodeClass::field<&AIDudeNode::ai>("ai"),
-         ecs::core::NodeClass::field<&AIDudeNode::transform>("transform"),
-         ecs::core::NodeClass::field<&AIDudeNode::collider>("collider"),
-         ecs::core::NodeClass::field<&AIDudeNode::follower>("follower"),
-         ecs::core::NodeClass::field<&AIDudeNode::hsGoer>("hsGoer"),
-         ecs::core::NodeClass::field<&AIDudeNode::steering>("steering")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(AIDudeNode, ai, transform, collider, follower, hsGoer, steering)
 
 Value SetHotspotStateAINode::toStep() {
     auto step = runtime::newRecord();
@@ -80,18 +65,12 @@ bool contains(const std::vector<Entity*>& entities, const Entity* e) {
     return std::find(entities.begin(), entities.end(), e) != entities.end();
 }
 
-// True when the key holds a text that equals `value`; a missing, null or empty text matches
-// every hotspot.
-bool keeps(const Value& params, std::string_view key, const std::string& value) {
-    const Value wanted = ai::values::get(params, key);
-    if (wanted.isNull()) return true;
-    const std::string text = runtime::toString(wanted);
-    return text.empty() || text == value;
-}
+// An empty wanted text matches every hotspot.
+bool keeps(const std::string& wanted, const std::string& value) { return wanted.empty() || wanted == value; }
 
 // True when the array under `key` holds `value` as one of its texts.
 bool listed(const Value& params, std::string_view key, const std::string& value) {
-    auto* list = ai::values::get(params, key).as<runtime::Array>();
+    auto* list = runtime::content::array(runtime::content::get(params, key));
     if (!list) return false;
     return std::any_of(list->items.begin(), list->items.end(),
                        [&](const Value& v) { return v.isString() && v.asString() == value; });
@@ -100,13 +79,6 @@ bool listed(const Value& params, std::string_view key, const std::string& value)
 std::string lowered(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
-}
-
-// A component of the game's layer, reached by its short class name (null when the game has
-// no such class or the entity none of it).
-Component* gameComponent(Entity* e, std::string_view shortName) {
-    const runtime::Class* cls = Component::getRegisteredComponentType(shortName);
-    return cls && e ? e->get(*cls) : nullptr;
 }
 
 }  // namespace
@@ -122,61 +94,31 @@ void HotspotSystem::init() {
     ais = engine->getSystem<ai::AISystem>();
     if (!ais) return;
     ais->registerWaypointNodeType(HotspotNode::nodeClass());
-    // The handlers hold the system: the AI system may outlive it.
-    const Ref<HotspotSystem> self(this);
-    ais->registerConditionHandler("canGotoHotspot",
-                                  [self](const Value& p, Entity* e) { return self->canGotoHotspot(p, e); });
-    ais->registerConditionHandler("canNotGotoHotspot",
-                                  [self](const Value& p, Entity* e) { return self->canNotGotoHotspot(p, e); });
-    ais->registerStepHandler("gotoHotspot",
-                             [self](const Value& p, Entity* e, Entity* t) { return self->gotoHotspot(p, e, t); });
-    ais->registerNodeHandler(HotspotAINode::staticClass(), [self](ai::AINode& n, ai::AIComponentNode& a, double dt) {
-        return self->hotspotAINodeHandler(n, a, dt);
-    });
-    ais->registerStepHandler("almostAtHotspot", [self](const Value& p, Entity* e, Entity* t) {
-        return self->almostAtHotspot(p, e, t);
-    });
-    ais->registerNodeHandler(AlmostAtHotspotAINode::staticClass(),
-                             [self](ai::AINode& n, ai::AIComponentNode& a, double dt) {
-                                 return self->almostAtHotspotAINodeHandler(n, a, dt);
-                             });
-    ais->registerStepHandler("enableHotspot",
-                             [self](const Value& p, Entity* e, Entity* t) { return self->enableHotspot(p, e, t); });
-    ais->registerStepHandler("disableHotspot",
-                             [self](const Value& p, Entity* e, Entity* t) { return self->disableHotspot(p, e, t); });
-    ais->registerNodeHandler(SetHotspotStateAINode::staticClass(),
-                             [self](ai::AINode& n, ai::AIComponentNode& a, double dt) {
-                                 return self->setHotspotStateAINodeHandler(n, a, dt);
-                             });
-    ais->registerConditionHandler("atHotspot", [self](const Value& p, Entity* e) { return self->atHotspot(p, e); });
-    ais->registerTriggerConditionHandler("atHotspot", [self](const Value& p, Entity* e, Entity* o) {
-        return self->atHotspotTriggerConditionHandler(p, e, o);
-    });
-    ais->registerTriggerConditionHandler("otherAtHotspot", [self](const Value& p, Entity* e, Entity* o) {
-        return self->otherAtHotspotTriggerConditionHandler(p, e, o);
-    });
-    ais->registerConditionHandler("notAtHotspot", [self](const Value& p, Entity* e) { return self->notAtHotspot(p, e); });
-    ais->registerTriggerConditionHandler("notAtHotspot", [self](const Value& p, Entity* e, Entity* o) {
-        return self->notAtHotspotTriggerConditionHandler(p, e, o);
-    });
-    ais->registerTriggerConditionHandler("otherNotAtHotspot", [self](const Value& p, Entity* e, Entity* o) {
-        return self->otherNotAtHotspotTriggerConditionHandler(p, e, o);
-    });
-    ais->registerTriggerHandler("enteredHotspot", [self](const Value& p, Entity* e, Entity* o, const Value& v) {
-        return self->enteredHotspotTriggerHandler(p, e, o, v);
-    });
-    ais->registerTriggerHandler("otherEnteredHotspot", [self](const Value& p, Entity* e, Entity* o, const Value& v) {
-        return self->otherEnteredHotspotTriggerHandler(p, e, o, v);
-    });
-    ais->registerTriggerHandler("leftHotspot", [self](const Value& p, Entity* e, Entity* o, const Value& v) {
-        return self->leftHotspotTriggerHandler(p, e, o, v);
-    });
-    ais->registerTriggerHandler("otherLeftHotspot", [self](const Value& p, Entity* e, Entity* o, const Value& v) {
-        return self->otherLeftHotspotTriggerHandler(p, e, o, v);
-    });
+    using S = HotspotSystem;
+    planner.bind(*ais, *this)
+        .condition("canGotoHotspot", &S::canGotoHotspot)
+        .condition("canNotGotoHotspot", &S::canNotGotoHotspot)
+        .step(&S::gotoHotspot)
+        .node<HotspotAINode>(&S::hotspotAINodeHandler)
+        .step("almostAtHotspot", &S::almostAtHotspot)
+        .node<AlmostAtHotspotAINode>(&S::almostAtHotspotAINodeHandler)
+        .step("enableHotspot", &S::enableHotspot)
+        .step("disableHotspot", &S::disableHotspot)
+        .node<SetHotspotStateAINode>(&S::setHotspotStateAINodeHandler)
+        .condition("atHotspot", &S::atHotspot)
+        .triggerCondition("atHotspot", &S::atHotspotTriggerConditionHandler)
+        .triggerCondition("otherAtHotspot", &S::otherAtHotspotTriggerConditionHandler)
+        .condition("notAtHotspot", &S::notAtHotspot)
+        .triggerCondition("notAtHotspot", &S::notAtHotspotTriggerConditionHandler)
+        .triggerCondition("otherNotAtHotspot", &S::otherNotAtHotspotTriggerConditionHandler)
+        .trigger(events::kEnteredHotspot, &S::enteredHotspotTriggerHandler)
+        .trigger(events::kOtherEnteredHotspot, &S::otherEnteredHotspotTriggerHandler)
+        .trigger(events::kLeftHotspot, &S::leftHotspotTriggerHandler)
+        .trigger(events::kOtherLeftHotspot, &S::otherLeftHotspotTriggerHandler);
 }
 
 void HotspotSystem::removeFromEngine(ecs::core::Engine& e) {
+    planner.release();
     ListIteratingSystemOf::removeFromEngine(e);
     if (hotspotList) {
         hotspotList->nodeAdded.remove<&HotspotSystem::hotspotNodeAdded>(this);
@@ -221,19 +163,23 @@ std::optional<double> HotspotSystem::hotSpotDynamicCost(Entity*, ai::AINode*, ai
 
 // --- Matching --------------------------------------------------------------------------------
 
-HotspotSystem::HotspotNodes HotspotSystem::getMatchingHotspots(const Value& params, bool onlyEnabled) {
+HotspotSystem::HotspotNodes HotspotSystem::getMatchingHotspots(const HotspotQuery& query, bool onlyEnabled) {
     HotspotNodes found;
     if (!hotspotList) return found;
-    const Value id = ai::values::get(params, "id");
+    const Value& id = query.id;
     for (ecs::core::Node* n = hotspotList->head; n; n = n->next) {
         auto* hotspot = static_cast<HotspotNode*>(n);
         const HotspotComponent& h = *hotspot->waypoint;
         if (onlyEnabled && !h.enabled()) continue;
         if (!id.isNull() && !(id.isNumber() && id.asNumber() == hotspot->entity->id)) continue;
-        if (keeps(params, "category", h.category) && keeps(params, "group", h.group) && keeps(params, "name", h.name))
+        if (keeps(query.category, h.category) && keeps(query.group, h.group) && keeps(query.name, h.name))
             found.push_back(hotspot);
     }
     return found;
+}
+
+HotspotSystem::HotspotNodes HotspotSystem::getMatchingHotspots(const Value& params, bool onlyEnabled) {
+    return getMatchingHotspots(runtime::content::read<HotspotQuery>(params, "hotspot query"), onlyEnabled);
 }
 
 bool HotspotSystem::hotspotMatches(const HotspotComponent& hotspot, const Value& params) {
@@ -340,18 +286,15 @@ void HotspotSystem::updateHotspotList(AIDudeNode& goer) {
         if (!h || !h->enabled() || holds(now, h)) continue;
         now.emplace_back(h);
         if (holds(old, h)) continue;
-        ais->trigger("enteredHotspot", ai::EntityRefs{Ref<Entity>(self)}, nullptr, Value(h));
-        ais->trigger("otherEnteredHotspot", std::nullopt, self, Value(h));
-        Component* objective = gameComponent(e, "ObjectiveComponent");
-        Component* team = gameComponent(self, "TeamComponent");
-        if (objective && team && runtime::toString(runtime::getProperty(Value(team), "name")) == "goons")
-            runtime::setProperty(Value(objective), "wasCompleted", Value(true));
+        ais->trigger(events::kEnteredHotspot, ai::EntityRefs{Ref<Entity>(self)}, nullptr, Value(h));
+        ais->trigger(events::kOtherEnteredHotspot, std::nullopt, self, Value(h));
+        if (auto* objective = e->find<HotspotObjective>()) objective->hotspotEnteredBy(*self);
     }
     goer.hsGoer->currentHotspots = std::move(now);
     for (const Ref<HotspotComponent>& h : old) {
         if (holds(goer.hsGoer->currentHotspots, h.get())) continue;
-        ais->trigger("leftHotspot", ai::EntityRefs{Ref<Entity>(self)}, nullptr, Value(h));
-        ais->trigger("otherLeftHotspot", std::nullopt, self, Value(h));
+        ais->trigger(events::kLeftHotspot, ai::EntityRefs{Ref<Entity>(self)}, nullptr, Value(h));
+        ais->trigger(events::kOtherLeftHotspot, std::nullopt, self, Value(h));
     }
 }
 
@@ -394,11 +337,11 @@ void HotspotSystem::updateNode(AIDudeNode* goer, double dt) {
     if (next < plan->length() && plan->steps[next]->getClass() == &AlmostAtHotspotAINode::staticClass()) {
         auto& approach = static_cast<AlmostAtHotspotAINode&>(*plan->steps[next]);
         approach.killme = true;
-        const Value distance = ai::values::get(approach.params, "distance");
+        const Value distance = runtime::content::get(approach.params, "distance");
         const auto hotspotAt = firstHotspot->getPosition();
         if (!distance.isNumber() || !hotspotAt || !(geom::Vec2::distance(*hotspotAt, at) < distance.asNumber()))
             return;
-        const Value state = ai::values::get(approach.params, "state");
+        const Value state = runtime::content::get(approach.params, "state");
         plan->steps.erase(plan->steps.begin() + next);
         auto* goal = state.as<runtime::Record>();
         if (!goal) {
@@ -443,7 +386,7 @@ void HotspotSystem::updateNode(AIDudeNode* goer, double dt) {
 
 std::optional<ai::StepResult> HotspotSystem::almostAtHotspot(const Value& params, Entity*, Entity*) {
     Value stepParams = params;
-    const Value state = ai::values::get(params, "state");
+    const Value state = runtime::content::get(params, "state");
     if (state.isString()) {
         // A state that is not loaded keeps its name, so the goer can say which one it missed.
         Value loaded = state;
@@ -452,7 +395,7 @@ std::optional<ai::StepResult> HotspotSystem::almostAtHotspot(const Value& params
             if (it != ais->allAIStates->end()) loaded = Value(it->second);
         }
         auto r = runtime::newRecord();
-        r->set("distance", ai::values::get(params, "distance"));
+        r->set("distance", runtime::content::get(params, "distance"));
         r->set("state", loaded);
         stepParams = Value(r);
     }

@@ -8,7 +8,8 @@
 // Every second frame each goer's presence is brought up to date from its collider's contacts:
 // standing at a hotspot is physics contact, never a distance. Entering and leaving raise the
 // AI events "enteredHotspot" / "leftHotspot" (the goer) and "otherEnteredHotspot" /
-// "otherLeftHotspot" (every AI entity), the HotspotComponent as payload. Then the goer's plan
+// "otherLeftHotspot" (every AI entity), the HotspotComponent as payload; an objective of the
+// game on the hotspot's entity (HotspotObjective.h) is told of the entry. Then the goer's plan
 // is watched for the hotspot it heads to: an approach entry ("almostAtHotspot") starts its
 // follow-up state once the goer is near enough, and a hotspot someone else took makes the
 // goer give up its plan.
@@ -29,6 +30,30 @@
 #include "engine/steering/SteeringComponent.h"
 
 namespace tarnwick::engine::navigation {
+
+namespace events {
+// Raised by the hotspot system, the HotspotComponent as payload: to the goer, and to every AI
+// entity with the goer as triggering entity.
+inline constexpr const char* kEnteredHotspot = "enteredHotspot";
+inline constexpr const char* kLeftHotspot = "leftHotspot";
+inline constexpr const char* kOtherEnteredHotspot = "otherEnteredHotspot";
+inline constexpr const char* kOtherLeftHotspot = "otherLeftHotspot";
+}  // namespace events
+
+// Which hotspots: all the fields given must match (a missing or empty text matches all).
+struct HotspotQuery {
+    runtime::Value id;  // an entity id; any other value matches none
+    std::string category;
+    std::string group;
+    std::string name;
+    QUENDREL_PARAMS(id, category, group, name)
+};
+struct GotoHotspotStep : HotspotQuery {
+    static constexpr const char* stepName = "gotoHotspot";
+    bool hasToBeEmpty = false;
+    std::string behavior;  // "queue", "patrol", "patrolBackAndForth", "random" or none
+    QUENDREL_PARAMS(id, category, group, name, hasToBeEmpty, behavior)
+};
 
 struct HotspotNode : ai::WaypointNodeBase {
     core::TransformComponent* transform = nullptr;
@@ -88,10 +113,11 @@ public:
     // Presence, then the watch over the plan (nothing when dt is 0).
     void updateNode(AIDudeNode* goer, double dt) override;
 
-    // The hotspots matching the selecting params ("id", "category", "group", "name": all
-    // given must match), in list order; empty when none does.
-    virtual HotspotNodes getMatchingHotspots(const Value& params, bool onlyEnabled);
-    virtual std::optional<ai::StepResult> gotoHotspot(const Value& params, Entity* entity, Entity* triggering);
+    // The hotspots matching the query, in list order; empty when none does.
+    virtual HotspotNodes getMatchingHotspots(const HotspotQuery& query, bool onlyEnabled);
+    // The same for a query record ("id", "category", "group", "name").
+    HotspotNodes getMatchingHotspots(const Value& params, bool onlyEnabled);
+    virtual std::optional<ai::StepResult> gotoHotspot(const GotoHotspotStep& params, Entity* entity, Entity* triggering);
     virtual std::optional<ai::StepResult> almostAtHotspot(const Value& params, Entity* entity, Entity* triggering);
     virtual std::optional<ai::StepResult> enableHotspot(const Value& params, Entity* entity, Entity* triggering);
     virtual std::optional<ai::StepResult> disableHotspot(const Value& params, Entity* entity, Entity* triggering);
@@ -101,8 +127,8 @@ public:
     virtual bool atHotspot(const Value& params, Entity* entity);
     // The full step (with its effects on the goer), then whether a path leads from the
     // waypoint nearest to the entity to one of the step's hotspots.
-    virtual bool canGotoHotspot(const Value& params, Entity* entity);
-    virtual bool canNotGotoHotspot(const Value& params, Entity* entity);
+    virtual bool canGotoHotspot(const GotoHotspotStep& params, Entity* entity);
+    virtual bool canNotGotoHotspot(const GotoHotspotStep& params, Entity* entity);
     virtual bool notAtHotspot(const Value& params, Entity* entity);
     // Any of "categories", "groups" or "names" holding the hotspot's value.
     virtual bool hotspotMatches(const HotspotComponent& hotspot, const Value& params);
@@ -129,6 +155,7 @@ public:
     static int sortHotspotGroup(const HotspotNode& a, const HotspotNode& b);
 
     ai::AISystem* ais = nullptr;
+    ai::PlannerLink planner;  // from init to removeFromEngine
     std::shared_ptr<ecs::core::NodeList> hotspotList;
     std::unordered_map<std::string, HotspotNodes> hsGroups;
     ai::AINode* firstHotspot = nullptr;

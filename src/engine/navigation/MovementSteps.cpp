@@ -7,7 +7,6 @@
 #include "engine/navigation/NavigationNodes.h"
 #include "engine/navigation/PathFollowerComponent.h"
 #include "engine/navigation/PathFollowerSystem.h"
-#include "engine/navigation/StepParams.h"
 #include "engine/steering/SteeringComponent.h"
 #include "runtime/GeomValues.h"
 #include "runtime/Random.h"
@@ -22,10 +21,8 @@ using ecs::core::Entity;
 using geom::Vec2;
 using runtime::Ref;
 using runtime::Value;
-namespace v = ai::values;
 
 namespace {
-bool flag(const Value& params, std::string_view key) { return runtime::Convert<bool>::from(v::get(params, key)); }
 std::optional<Vec2> worldPosition(Entity* e) {
     auto* t = e ? e->get<core::TransformComponent>() : nullptr;
     return t ? std::optional(t->get_position()) : std::nullopt;
@@ -35,45 +32,46 @@ AINode* graphNodeOf(ai::WaypointNodeBase* entry) { return entry ? entry->waypoin
 
 // --- Movement steps ----------------------------------------------------------------------
 
-std::optional<StepResult> PathFollowerSystem::gotoWaypoint(const Value& params, Entity*, Entity*) {
-    AINode* node = v::get(params, "waypoint").as<AINode>();
-    if (!ais || !node) return std::nullopt;
-    return AISystem::stepResultForNode(node, true);
+PathFollowerSystem::StepAnswer PathFollowerSystem::gotoWaypoint(const ai::GotoWaypointStep& params, Entity*, Entity*) {
+    if (!ais || !params.waypoint) return std::nullopt;
+    return AISystem::stepResultForNode(params.waypoint, true);
 }
 
-std::optional<StepResult> PathFollowerSystem::gotoCoordinates(const Value& params, Entity* entity, Entity*) {
-    if (!ais || params.isNull()) return std::nullopt;
+PathFollowerSystem::StepAnswer PathFollowerSystem::gotoCoordinates(const std::optional<GotoCoordinatesStep>& params,
+                                                                   Entity* entity, Entity*) {
+    if (!ais || !params) return std::nullopt;
     auto* follower = entity ? entity->get<PathFollowerComponent>() : nullptr;
-    const Value name = v::get(params, "name");
-    std::optional<Vec2> target = follower && name.isString() ? follower->rememberedLocation(name.asString()) : std::nullopt;
-    if (!target) target = Vec2{stepNumber(params, "x"), stepNumber(params, "y")};
+    std::optional<Vec2> target = follower && params->name ? follower->rememberedLocation(*params->name) : std::nullopt;
+    if (!target) target = Vec2{params->x, params->y};
     return AISystem::stepResultForNode(runtime::make<GotoCoordinatesAINode>(target->x, target->y), false);
 }
 
-std::optional<StepResult> PathFollowerSystem::gotoNearestWaypoint(const Value& params, Entity*, Entity* triggering) {
+PathFollowerSystem::StepAnswer PathFollowerSystem::gotoNearestWaypoint(
+    const std::optional<GotoNearestWaypointStep>& params, Entity*, Entity* triggering) {
     if (!ais) return std::nullopt;
-    if (params.isNull()) {
+    if (!params) {
         const std::optional<Vec2> p = worldPosition(triggering);
         if (!p) return std::nullopt;
         tempVec2 = *p;
     } else {
-        tempVec2 = {stepNumber(params, "x"), stepNumber(params, "y")};
+        tempVec2 = {params->x, params->y};
     }
-    const double radius = stepNumber(params, "maxDistance", 5.0);
+    const double radius = params ? params->maxDistance : GotoNearestWaypointStep{}.maxDistance;
     AINode* node = graphNodeOf(ais->findNearestWaypointNodeInList(tempVec2, ais->waypointList, radius));
     if (!node) return std::nullopt;
     return AISystem::stepResultForNode(node, true);
 }
 
-std::optional<StepResult> PathFollowerSystem::gotoRandomWaypoint(const Value& params, Entity*, Entity*) {
-    if (!ais || params.isNull()) return std::nullopt;
-    const std::vector<ai::WaypointNodeBase*> inside = ais->findAllWaypointNodesWithin(
-        stepNumber(params, "minX"), stepNumber(params, "minY"), stepNumber(params, "maxX"), stepNumber(params, "maxY"));
+PathFollowerSystem::StepAnswer PathFollowerSystem::gotoRandomWaypoint(
+    const std::optional<GotoRandomWaypointStep>& params, Entity*, Entity*) {
+    if (!ais || !params) return std::nullopt;
+    const std::vector<ai::WaypointNodeBase*> inside =
+        ais->findAllWaypointNodesWithin(params->minX, params->minY, params->maxX, params->maxY);
     if (inside.empty()) return std::nullopt;
     return AISystem::stepResultForNode(graphNodeOf(util::ArrayUtils::pickAtRandom(inside)), true);
 }
 
-std::optional<StepResult> PathFollowerSystem::gotoSomewhereClose(const Value&, Entity* entity, Entity*) {
+PathFollowerSystem::StepAnswer PathFollowerSystem::gotoSomewhereClose(const Value&, Entity* entity, Entity*) {
     auto* aic = entity ? entity->get<ai::AIComponent>() : nullptr;
     if (!ais || !aic) return std::nullopt;
     Ref<AINode> start = aic->currentNode;
@@ -116,18 +114,19 @@ void PathFollowerSystem::findRandomNode(AINode* node, std::vector<Ref<AINode>>& 
 
 // --- Turning and wandering ---------------------------------------------------------------
 
-std::optional<StepResult> PathFollowerSystem::turnInPlace(const Value& params, Entity* entity, Entity* triggering) {
+PathFollowerSystem::StepAnswer PathFollowerSystem::turnInPlace(const TurnInPlaceStep& params, Entity* entity,
+                                                               Entity* triggering) {
     if (!ais) return std::nullopt;
     double angle = 0;
     core::TransformComponent* keepLooking = nullptr;
-    const bool random = flag(params, "random");
+    const bool random = params.random;
     if (random) {
         angle = runtime::random() * 360;
-    } else if (!v::get(params, "angle").isNull()) {
-        angle = runtime::Convert<double>::from(v::get(params, "angle"));
+    } else if (params.angle) {
+        angle = *params.angle;
     } else if (auto* other = triggering ? triggering->get<core::TransformComponent>() : nullptr) {
         auto* own = entity ? entity->get<core::TransformComponent>() : nullptr;
-        if (flag(params, "keepLooking"))
+        if (params.keepLooking)
             keepLooking = other;
         else if (own)
             angle = own->globalAngleTo(other->get_position()) * 180 / std::numbers::pi;
@@ -136,8 +135,7 @@ std::optional<StepResult> PathFollowerSystem::turnInPlace(const Value& params, E
                                        false);
 }
 
-bool PathFollowerSystem::turnInPlaceAINodeHandler(AINode& step, ai::AIComponentNode& entry, double dt) {
-    auto& node = static_cast<TurnInPlaceAINode&>(step);
+bool PathFollowerSystem::turnInPlaceAINodeHandler(TurnInPlaceAINode& node, ai::AIComponentNode& entry, double dt) {
     auto* steering = entry.entity->get<steering::SteeringComponent>();
     auto* transform = entry.entity->get<core::TransformComponent>();
     if (!steering || !transform) return true;
@@ -149,15 +147,14 @@ bool PathFollowerSystem::turnInPlaceAINodeHandler(AINode& step, ai::AIComponentN
     return !steering->align(node.radAngle, 0.1, true, dt);
 }
 
-std::optional<StepResult> PathFollowerSystem::wander(const Value& params, Entity*, Entity*) {
+PathFollowerSystem::StepAnswer PathFollowerSystem::wander(const WanderStep& params, Entity*, Entity*) {
     if (!ais) return std::nullopt;
-    return AISystem::stepResultForNode(
-        runtime::make<WanderAINode>(stepNumber(params, "strength", 1.0), stepNumber(params, "rate", 1.0)), false);
+    return AISystem::stepResultForNode(runtime::make<WanderAINode>(params.strength, params.rate), false);
 }
 
 // The wander circle is the same for every wander step; the node's strength and rate are
 // carried for its step entry only.
-bool PathFollowerSystem::wanderAINodeHandler(AINode&, ai::AIComponentNode& entry, double) {
+bool PathFollowerSystem::wanderAINodeHandler(WanderAINode&, ai::AIComponentNode& entry, double) {
     entry.ai->currentNode = nullptr;
     if (auto* steering = entry.entity->get<steering::SteeringComponent>()) steering->wander(0.24, 1.41421, 0.3);
     return false;
@@ -165,21 +162,21 @@ bool PathFollowerSystem::wanderAINodeHandler(AINode&, ai::AIComponentNode& entry
 
 // --- Remembered places -------------------------------------------------------------------
 
-std::optional<StepResult> PathFollowerSystem::rememberWaypoint(const Value& params, Entity* entity, Entity* triggering) {
-    if (!ais || params.isNull()) return std::nullopt;
+PathFollowerSystem::StepAnswer PathFollowerSystem::rememberWaypoint(const std::optional<RememberWaypointStep>& params,
+                                                                    Entity* entity, Entity* triggering) {
+    if (!ais || !params) return std::nullopt;
     std::optional<Vec2> position;
-    if (flag(params, "useCurrentTargetEntitysPosition")) {
+    if (params->useCurrentTargetEntitysPosition) {
         auto* aic = entity ? entity->get<ai::AIComponent>() : nullptr;
         position = worldPosition(aic ? aic->targetEntity.get() : nullptr);
     } else {
         position = worldPosition(triggering);
     }
-    return AISystem::stepResultForNode(runtime::make<RememberWaypointAINode>(v::text(v::get(params, "name")), position),
-                                       false);
+    return AISystem::stepResultForNode(runtime::make<RememberWaypointAINode>(params->name, position), false);
 }
 
-bool PathFollowerSystem::rememberWaypointAINodeHandler(AINode& step, ai::AIComponentNode& entry, double) {
-    auto& node = static_cast<RememberWaypointAINode&>(step);
+bool PathFollowerSystem::rememberWaypointAINodeHandler(RememberWaypointAINode& node, ai::AIComponentNode& entry,
+                                                       double) {
     auto* follower = entry.entity->get<PathFollowerComponent>();
     if (!follower) return true;
     const std::optional<Vec2> position = node.targetPosition ? node.targetPosition : worldPosition(entry.entity);
@@ -187,46 +184,44 @@ bool PathFollowerSystem::rememberWaypointAINodeHandler(AINode& step, ai::AICompo
     return true;
 }
 
-std::optional<StepResult> PathFollowerSystem::clearRememberedWaypoint(const Value& params, Entity*, Entity*) {
-    if (!ais || params.isNull()) return std::nullopt;
-    const Value name = v::get(params, "name");
-    return AISystem::stepResultForNode(
-        runtime::make<ClearRememberedWaypointAINode>(name.isNull() ? std::string() : v::text(name)), false);
+PathFollowerSystem::StepAnswer PathFollowerSystem::clearRememberedWaypoint(
+    const std::optional<ClearRememberedWaypointStep>& params, Entity*, Entity*) {
+    if (!ais || !params) return std::nullopt;
+    return AISystem::stepResultForNode(runtime::make<ClearRememberedWaypointAINode>(params->name), false);
 }
 
-bool PathFollowerSystem::clearRememberedWaypointAINodeHandler(AINode& step, ai::AIComponentNode& entry, double) {
-    if (auto* follower = entry.entity->get<PathFollowerComponent>())
-        follower->forgetLocation(static_cast<ClearRememberedWaypointAINode&>(step).name);
+bool PathFollowerSystem::clearRememberedWaypointAINodeHandler(ClearRememberedWaypointAINode& node,
+                                                              ai::AIComponentNode& entry, double) {
+    if (auto* follower = entry.entity->get<PathFollowerComponent>()) follower->forgetLocation(node.name);
     return true;
 }
 
-std::optional<StepResult> PathFollowerSystem::gotoRememberedWaypoint(const Value& params, Entity* entity,
-                                                                     Entity* triggering) {
-    if (!ais || params.isNull()) return std::nullopt;
+PathFollowerSystem::StepAnswer PathFollowerSystem::gotoRememberedWaypoint(const std::optional<PlaceName>& params,
+                                                                          Entity* entity, Entity* triggering) {
+    if (!ais || !params) return std::nullopt;
     auto* follower = entity ? entity->get<PathFollowerComponent>() : nullptr;
-    const std::optional<Vec2> place = follower ? follower->rememberedLocation(v::text(v::get(params, "name")))
-                                               : std::nullopt;
+    const std::optional<Vec2> place = follower ? follower->rememberedLocation(params->name) : std::nullopt;
     if (!place) return std::nullopt;
-    auto at = runtime::newRecord();
-    at->set("x", place->x);
-    at->set("y", place->y);
-    return gotoNearestWaypoint(Value(at), entity, triggering);
+    return gotoNearestWaypoint(GotoNearestWaypointStep{place->x, place->y}, entity, triggering);
 }
 
-bool PathFollowerSystem::hasRememberedWaypointCondition(const Value& params, Entity* entity) {
+bool PathFollowerSystem::hasRememberedWaypointCondition(const std::optional<PlaceName>& params, Entity* entity) {
     auto* follower = entity ? entity->get<PathFollowerComponent>() : nullptr;
-    return follower && !params.isNull() && follower->rememberedLocation(v::text(v::get(params, "name")));
+    return follower && params && follower->rememberedLocation(params->name);
 }
 
-bool PathFollowerSystem::hasRememberedWaypointTriggerCondition(const Value& params, Entity* entity, Entity*) {
+bool PathFollowerSystem::hasRememberedWaypointTriggerCondition(const std::optional<PlaceName>& params, Entity* entity,
+                                                               Entity*) {
     return hasRememberedWaypointCondition(params, entity);
 }
 
-bool PathFollowerSystem::doesNotHaveRememberedWaypointCondition(const Value& params, Entity* entity) {
-    return !params.isNull() && !hasRememberedWaypointCondition(params, entity);
+bool PathFollowerSystem::doesNotHaveRememberedWaypointCondition(const std::optional<PlaceName>& params,
+                                                                Entity* entity) {
+    return params && !hasRememberedWaypointCondition(params, entity);
 }
 
-bool PathFollowerSystem::doesNotHaveRememberedWaypointTriggerCondition(const Value& params, Entity* entity, Entity*) {
+bool PathFollowerSystem::doesNotHaveRememberedWaypointTriggerCondition(const std::optional<PlaceName>& params,
+                                                                       Entity* entity, Entity*) {
     return doesNotHaveRememberedWaypointCondition(params, entity);
 }
 

@@ -2,6 +2,7 @@
 
 #include <numbers>
 
+#include "engine/navigation/Package.h"
 #include "runtime/GeomValues.h"
 #include "runtime/Objects.h"
 
@@ -10,48 +11,37 @@ namespace tarnwick::engine::navigation {
 using runtime::Value;
 
 namespace {
-Value stepEntry(const char* name, runtime::Ref<runtime::Record> params) {
-    auto s = runtime::newRecord();
-    s->set("name", name);
-    s->set("params", Value(params));
-    return Value(s);
-}
 Value vec(const std::optional<geom::Vec2>& v) { return v ? runtime::Convert<geom::Vec2>::to(*v) : Value(); }
 std::optional<geom::Vec2> vecFrom(const Value& v) {
     return v.isNull() ? std::nullopt : std::optional(runtime::Convert<geom::Vec2>::from(v));
 }
 }  // namespace
 
-QUENDREL_DEFINE_CLASS(GotoCoordinatesAINode, "tarnwick.engine.navigation.GotoCoordinatesAINode",
-                      &ai::AINode::staticClass(), [](runtime::ClassBuilder<GotoCoordinatesAINode>&) {})
+QUENDREL_DEFINE_CLASS(GotoCoordinatesAINode, &ai::AINode::staticClass(),
+                      [](runtime::ClassBuilder<GotoCoordinatesAINode>&) {})
 
-QUENDREL_DEFINE_CLASS(FollowTargetAINode, "tarnwick.engine.navigation.FollowTargetAINode", &ai::AINode::staticClass(),
+QUENDREL_DEFINE_CLASS(FollowTargetAINode, &ai::AINode::staticClass(),
                       [](runtime::ClassBuilder<FollowTargetAINode>& b) {
-                          QUENDREL_FIELD(b, closeEnoughDistance);
-                          QUENDREL_FIELD(b, maxDistance);
-                          QUENDREL_FIELD(b, pathingDelay);
+                          QUENDREL_FIELDS(b, closeEnoughDistance, maxDistance, pathingDelay);
                       })
 
-QUENDREL_DEFINE_CLASS(TurnInPlaceAINode, "tarnwick.engine.navigation.TurnInPlaceAINode", &ai::AINode::staticClass(),
+QUENDREL_DEFINE_CLASS(TurnInPlaceAINode, &ai::AINode::staticClass(),
                       [](runtime::ClassBuilder<TurnInPlaceAINode>& b) {
                           using T = TurnInPlaceAINode;
                           QUENDREL_FIELD(b, radAngle);
                           b.field(
                               "lookAtPosition", [](T& n) { return vec(n.lookAtPosition); },
                               [](T& n, const Value& v) { n.lookAtPosition = vecFrom(v); });
-                          QUENDREL_FIELD(b, random);
-                          QUENDREL_FIELD(b, keepLookingAtTransform);
+                          QUENDREL_FIELDS(b, random, keepLookingAtTransform);
                       })
 
-QUENDREL_DEFINE_CLASS(WanderAINode, "tarnwick.engine.navigation.WanderAINode", &ai::AINode::staticClass(),
+QUENDREL_DEFINE_CLASS(WanderAINode, &ai::AINode::staticClass(),
                       [](runtime::ClassBuilder<WanderAINode>& b) {
-                          QUENDREL_FIELD(b, strength);
-                          QUENDREL_FIELD(b, rate);
-                          QUENDREL_FIELD(b, theta);
+                          QUENDREL_FIELDS(b, strength, rate, theta);
                       })
 
-QUENDREL_DEFINE_CLASS(RememberWaypointAINode, "tarnwick.engine.navigation.RememberWaypointAINode",
-                      &ai::AINode::staticClass(), [](runtime::ClassBuilder<RememberWaypointAINode>& b) {
+QUENDREL_DEFINE_CLASS(RememberWaypointAINode, &ai::AINode::staticClass(),
+                      [](runtime::ClassBuilder<RememberWaypointAINode>& b) {
                           using T = RememberWaypointAINode;
                           QUENDREL_FIELD(b, name);
                           b.field(
@@ -59,7 +49,7 @@ QUENDREL_DEFINE_CLASS(RememberWaypointAINode, "tarnwick.engine.navigation.Rememb
                               [](T& n, const Value& v) { n.targetPosition = vecFrom(v); });
                       })
 
-QUENDREL_DEFINE_CLASS(ClearRememberedWaypointAINode, "tarnwick.engine.navigation.ClearRememberedWaypointAINode",
+QUENDREL_DEFINE_CLASS(ClearRememberedWaypointAINode,
                       &ai::AINode::staticClass(),
                       [](runtime::ClassBuilder<ClearRememberedWaypointAINode>& b) { QUENDREL_FIELD(b, name); })
 
@@ -67,21 +57,14 @@ GotoCoordinatesAINode::GotoCoordinatesAINode(double x, double y) : AINode(nullpt
 
 Value GotoCoordinatesAINode::toStep() {
     const geom::Vec2 p = _position.value_or(geom::Vec2{});
-    auto params = runtime::newRecord();
-    params->set("x", p.x);
-    params->set("y", p.y);
-    return stepEntry("gotoCoordinates", params);
+    return ai::toStep(GotoCoordinatesStep{p.x, p.y, std::nullopt});
 }
 
 FollowTargetAINode::FollowTargetAINode(double closeEnough, double max, double delay)
     : closeEnoughDistance(closeEnough), maxDistance(max), pathingDelay(delay) {}
 
 Value FollowTargetAINode::toStep() {
-    auto params = runtime::newRecord();
-    params->set("closeEnoughDistance", closeEnoughDistance);
-    params->set("maxDistance", maxDistance);
-    params->set("pathingDelay", pathingDelay);
-    return stepEntry("followTarget", params);
+    return ai::toStep(FollowTargetStep{closeEnoughDistance, maxDistance, pathingDelay});
 }
 
 TurnInPlaceAINode::TurnInPlaceAINode(double angle, bool random_, std::optional<geom::Vec2> lookAt,
@@ -97,17 +80,12 @@ Value TurnInPlaceAINode::toStep() {
     params->set("random", random);
     params->set("lookAtPosition", vec(lookAtPosition));
     params->set("keepLooking", keepLookingAtTransform != nullptr);
-    return stepEntry("turnInPlace", params);
+    return ai::stepEntry(TurnInPlaceStep::stepName, Value(params));
 }
 
 WanderAINode::WanderAINode(double strength_, double rate_) : strength(strength_), rate(rate_) {}
 
-Value WanderAINode::toStep() {
-    auto params = runtime::newRecord();
-    params->set("strength", strength);
-    params->set("rate", rate);
-    return stepEntry("wander", params);
-}
+Value WanderAINode::toStep() { return ai::toStep(WanderStep{strength, rate}); }
 
 RememberWaypointAINode::RememberWaypointAINode(std::string name_, std::optional<geom::Vec2> position)
     : name(std::move(name_)), targetPosition(position) {
@@ -115,17 +93,11 @@ RememberWaypointAINode::RememberWaypointAINode(std::string name_, std::optional<
 }
 
 Value RememberWaypointAINode::toStep() {
-    auto params = runtime::newRecord();
-    params->set("name", name);
-    return stepEntry("rememberWaypoint", params);
+    return ai::stepEntry(RememberWaypointStep::stepName, Value(runtime::content::write(PlaceName{name})));
 }
 
 ClearRememberedWaypointAINode::ClearRememberedWaypointAINode(std::string name_) : name(std::move(name_)) {}
 
-Value ClearRememberedWaypointAINode::toStep() {
-    auto params = runtime::newRecord();
-    params->set("name", name);
-    return stepEntry("clearRememberedWaypoint", params);
-}
+Value ClearRememberedWaypointAINode::toStep() { return ai::toStep(ClearRememberedWaypointStep{name}); }
 
 }  // namespace tarnwick::engine::navigation

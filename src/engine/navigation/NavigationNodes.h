@@ -7,8 +7,72 @@
 #include <string>
 
 #include "engine/ai/AINode.h"
+#include "engine/ai/StepParams.h"
 
 namespace tarnwick::engine::navigation {
+
+// --- The params of the path follower's steps and conditions ------------------------------
+// A step whose params are optional (std::optional) has no solution without any.
+
+struct GotoCoordinatesStep {
+    static constexpr const char* stepName = "gotoCoordinates";
+    double x = 0;
+    double y = 0;
+    std::optional<std::string> name;  // a remembered place, used instead when the walker has it
+    QUENDREL_PARAMS(x, y, name)
+};
+// Without params: the place of the triggering entity.
+struct GotoNearestWaypointStep {
+    static constexpr const char* stepName = "gotoNearestWaypoint";
+    double x = 0;
+    double y = 0;
+    double maxDistance = 5.0;
+    QUENDREL_PARAMS(x, y, maxDistance)
+};
+struct GotoRandomWaypointStep {
+    static constexpr const char* stepName = "gotoRandomWaypoint";
+    double minX = 0;
+    double minY = 0;
+    double maxX = 0;
+    double maxY = 0;
+    QUENDREL_PARAMS(minX, minY, maxX, maxY)
+};
+struct TurnInPlaceStep {
+    static constexpr const char* stepName = "turnInPlace";
+    bool random = false;
+    std::optional<double> angle;  // degrees
+    bool keepLooking = false;     // keep facing the triggering entity
+    QUENDREL_PARAMS(random, angle, keepLooking)
+};
+struct WanderStep {
+    static constexpr const char* stepName = "wander";
+    double strength = 1.0;
+    double rate = 1.0;
+    QUENDREL_PARAMS(strength, rate)
+};
+struct RememberWaypointStep {
+    static constexpr const char* stepName = "rememberWaypoint";
+    std::string name;
+    bool useCurrentTargetEntitysPosition = false;  // else the triggering entity's
+    QUENDREL_PARAMS(name, useCurrentTargetEntitysPosition)
+};
+struct ClearRememberedWaypointStep {
+    static constexpr const char* stepName = "clearRememberedWaypoint";
+    std::string name;
+    QUENDREL_PARAMS(name)
+};
+// A remembered place by name: "gotoRememberedWaypoint" and the conditions.
+struct PlaceName {
+    std::string name;
+    QUENDREL_PARAMS(name)
+};
+struct FollowTargetStep {
+    static constexpr const char* stepName = "followTarget";
+    double closeEnoughDistance = 0.25;
+    double maxDistance = 0;
+    double pathingDelay = 0;  // written by the node, not read by the step
+    QUENDREL_PARAMS(closeEnoughDistance, maxDistance, pathingDelay)
+};
 
 // A free map position, walked like a waypoint.
 class GotoCoordinatesAINode : public ai::AINode {

@@ -1,13 +1,13 @@
 #include "engine/navigation/PathFollowerComponent.h"
 
+#include "engine/navigation/Package.h"
 #include "runtime/GeomValues.h"
 
 namespace tarnwick::engine::navigation {
 
-QUENDREL_DEFINE_CLASS(PathFollowerComponent, "tarnwick.engine.navigation.PathFollowerComponent",
-                      &Component::staticClass(), [](runtime::ClassBuilder<PathFollowerComponent>& b) {
-                          QUENDREL_FIELD(b, closeEnoughDistance);
-                          QUENDREL_FIELD(b, rememberedLocations);
+QUENDREL_DEFINE_CLASS(PathFollowerComponent, &Component::staticClass(),
+                      [](runtime::ClassBuilder<PathFollowerComponent>& b) {
+                          QUENDREL_FIELDS(b, closeEnoughDistance, rememberedLocations);
                           b.constructor(componentConstructor<PathFollowerComponent>());
                       })
 

@@ -4,7 +4,9 @@
 
 #include "ecs/core/Engine.h"
 #include "engine/core/TransformComponent.h"
+#include "engine/ai/PlannerKit.h"
 #include "engine/navigation/NavigationNodes.h"
+#include "engine/navigation/Package.h"
 #include "engine/navigation/PathFollowerComponent.h"
 #include "engine/physics/ColliderComponent.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -27,15 +29,7 @@ using steering::SteeringComponent;
 
 int PathFollowerSystem::maxNodesToOptimizeFromBeginning = 20;
 
-const ecs::core::NodeClass& PathFollowerNode::nodeClass() {
-    using N = PathFollowerNode;
-    static const auto cls = ecs::core::NodeClass::make<N>(
-        "tarnwick.engine.navigation.PathFollowerNode",
-        {ecs::core::NodeClass::field<&N::transform>("transform"), ecs::core::NodeClass::field<&N::ai>("ai"),
-         ecs::core::NodeClass::field<&N::follower>("follower"), ecs::core::NodeClass::field<&N::rigidBody>("rigidBody"),
-         ecs::core::NodeClass::field<&N::collider>("collider"), ecs::core::NodeClass::field<&N::steering>("steering")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(PathFollowerNode, transform, ai, follower, rigidBody, collider, steering)
 
 namespace {
 // A plan of the class's by-name calls; a missing or non-plan argument reads as an empty plan.
@@ -50,13 +44,11 @@ Value vecValue(const std::optional<geom::Vec2>& v) {
 }  // namespace
 
 QUENDREL_DEFINE_CLASS(
-    PathFollowerSystem, "tarnwick.engine.navigation.PathFollowerSystem",
+    PathFollowerSystem,
     &ecs::tools::ListIteratingSystem::staticClass(), [](runtime::ClassBuilder<PathFollowerSystem>& b) {
         using T = PathFollowerSystem;
-        QUENDREL_FIELD(b, maxSegmentCount);
-        QUENDREL_FIELD(b, rayCollisionGroup);
-        QUENDREL_FIELD(b, rayCollisionTargets);
-        QUENDREL_FIELD(b, sinceLastPoppedFromRecentlyUsed);
+        QUENDREL_FIELDS(b, maxSegmentCount, rayCollisionGroup, rayCollisionTargets,
+                        sinceLastPoppedFromRecentlyUsed);
         // A script rule replaces the system's: it is called with the two steps and its
         // answer read as a Bool (a failure answers false).
         b.field(
@@ -71,7 +63,7 @@ QUENDREL_DEFINE_CLASS(
                 if (fn.isNull()) return;
                 s.allowSkipping = [fn](AINode* node, AINode* following) {
                     Value args[] = {node ? Value(node) : Value(), following ? Value(following) : Value()};
-                    return runtime::Convert<bool>::from(runtime::callSafely(fn, args, "Path skipping rule"));
+                    return runtime::Convert<bool>::from(runtime::callSafely(fn, args, "PathFollowerSystem.allowSkipping"));
                 };
             });
         b.staticField(
@@ -124,79 +116,38 @@ void PathFollowerSystem::init() {
     pathOptimizationFilter = filter;
 
     ais = engine ? engine->getSystem<ai::AISystem>() : nullptr;
-    token_ = std::make_shared<PathFollowerSystem*>(this);
-    if (ais) {
-        // The planner reaches this system through the token: once the system has left its
-        // engine, its steps have no solution, its conditions are false and its nodes finish.
-        const std::weak_ptr<PathFollowerSystem*> weak = token_;
-        auto step = [weak](auto fn) {
-            return [weak, fn](const Value& p, Entity* e, Entity* t) -> std::optional<ai::StepResult> {
-                auto self = weak.lock();
-                return self ? ((*self)->*fn)(p, e, t) : std::nullopt;
-            };
-        };
-        auto node = [weak](auto fn) {
-            return [weak, fn](AINode& n, ai::AIComponentNode& entry, double dt) {
-                auto self = weak.lock();
-                return !self || ((*self)->*fn)(n, entry, dt);
-            };
-        };
-        auto cond = [weak](auto fn) {
-            return [weak, fn](const Value& p, Entity* e) {
-                auto self = weak.lock();
-                return self && ((*self)->*fn)(p, e);
-            };
-        };
-        auto trig = [weak](auto fn) {
-            return [weak, fn](const Value& p, Entity* e, Entity* t) {
-                auto self = weak.lock();
-                return self && ((*self)->*fn)(p, e, t);
-            };
-        };
-        ais->registerStepHandler("gotoWaypoint", step(&PathFollowerSystem::gotoWaypoint));
-        ais->registerStepHandler("gotoCoordinates", step(&PathFollowerSystem::gotoCoordinates));
-        ais->registerStepHandler("gotoNearestWaypoint", step(&PathFollowerSystem::gotoNearestWaypoint));
-        ais->registerStepHandler("gotoRandomWaypoint", step(&PathFollowerSystem::gotoRandomWaypoint));
-        ais->registerStepHandler("gotoSomewhereClose", step(&PathFollowerSystem::gotoSomewhereClose));
-        ais->registerStepHandler("turnInPlace", step(&PathFollowerSystem::turnInPlace));
-        ais->registerStepHandler("wander", step(&PathFollowerSystem::wander));
-        ais->registerStepHandler("rememberWaypoint", step(&PathFollowerSystem::rememberWaypoint));
-        ais->registerStepHandler("gotoRememberedWaypoint", step(&PathFollowerSystem::gotoRememberedWaypoint));
-        ais->registerStepHandler("clearRememberedWaypoint", step(&PathFollowerSystem::clearRememberedWaypoint));
-        ais->registerConditionHandler("hasRememberedWaypoint",
-                                      cond(&PathFollowerSystem::hasRememberedWaypointCondition));
-        ais->registerTriggerConditionHandler("hasRememberedWaypoint",
-                                             trig(&PathFollowerSystem::hasRememberedWaypointTriggerCondition));
-        ais->registerConditionHandler("doesNotHaveRememberedWaypoint",
-                                      cond(&PathFollowerSystem::doesNotHaveRememberedWaypointCondition));
-        ais->registerTriggerConditionHandler(
-            "doesNotHaveRememberedWaypoint", trig(&PathFollowerSystem::doesNotHaveRememberedWaypointTriggerCondition));
-        ais->registerStepHandler("followTarget", step(&PathFollowerSystem::followTarget));
-        ais->registerNodeHandler(AINode::staticClass(), node(&PathFollowerSystem::aiNodeHandler));
-        ais->registerNodeHandler(GotoCoordinatesAINode::staticClass(), node(&PathFollowerSystem::aiNodeHandler));
-        ais->registerNodeHandler(TurnInPlaceAINode::staticClass(), node(&PathFollowerSystem::turnInPlaceAINodeHandler));
-        ais->registerNodeHandler(WanderAINode::staticClass(), node(&PathFollowerSystem::wanderAINodeHandler));
-        ais->registerNodeHandler(FollowTargetAINode::staticClass(), node(&PathFollowerSystem::followAINodeHandler));
-        ais->registerNodeHandler(RememberWaypointAINode::staticClass(),
-                                 node(&PathFollowerSystem::rememberWaypointAINodeHandler));
-        ais->registerNodeHandler(ClearRememberedWaypointAINode::staticClass(),
-                                 node(&PathFollowerSystem::clearRememberedWaypointAINodeHandler));
-    }
     physicsSystem = engine ? engine->getSystem<physics::PhysicsSystem>() : nullptr;
-    if (ais && physicsSystem) {
-        const std::weak_ptr<PathFollowerSystem*> weak = token_;
-        ais->registerPlanOptimizerCallback([weak](Plan& p, Entity* e) {
-            if (auto self = weak.lock()) (*self)->optimizeAIPlanBeginning(p, e);
-        });
-        ais->registerPlanOptimizerCallback([weak](Plan& p, Entity* e) {
-            if (auto self = weak.lock()) (*self)->optimizeAIPlanEnd(p, e);
-        });
-    }
+    if (!ais) return;
+    using S = PathFollowerSystem;
+    auto binding = planner.bind(*ais, *this);
+    binding.step(&S::gotoWaypoint)
+        .step(&S::gotoCoordinates)
+        .step(&S::gotoNearestWaypoint)
+        .step(&S::gotoRandomWaypoint)
+        .step("gotoSomewhereClose", &S::gotoSomewhereClose)
+        .step(&S::turnInPlace)
+        .step(&S::wander)
+        .step(&S::rememberWaypoint)
+        .step("gotoRememberedWaypoint", &S::gotoRememberedWaypoint)
+        .step(&S::clearRememberedWaypoint)
+        .condition("hasRememberedWaypoint", &S::hasRememberedWaypointCondition)
+        .triggerCondition("hasRememberedWaypoint", &S::hasRememberedWaypointTriggerCondition)
+        .condition("doesNotHaveRememberedWaypoint", &S::doesNotHaveRememberedWaypointCondition)
+        .triggerCondition("doesNotHaveRememberedWaypoint", &S::doesNotHaveRememberedWaypointTriggerCondition)
+        .step(&S::followTarget)
+        .node<AINode>(&S::aiNodeHandler)
+        .node<GotoCoordinatesAINode>(&S::aiNodeHandler)
+        .node(&S::turnInPlaceAINodeHandler)
+        .node(&S::wanderAINodeHandler)
+        .node(&S::followAINodeHandler)
+        .node(&S::rememberWaypointAINodeHandler)
+        .node(&S::clearRememberedWaypointAINodeHandler);
+    if (physicsSystem) binding.optimizer(&S::optimizeAIPlanBeginning).optimizer(&S::optimizeAIPlanEnd);
 }
 
 void PathFollowerSystem::removeFromEngine(ecs::core::Engine& e) {
+    planner.release();
     ListIteratingSystemOf::removeFromEngine(e);
-    token_.reset();
     pathOptimizationFilter.reset();
     segments.clear();
     recentlyUsedRandomNodes.clear();

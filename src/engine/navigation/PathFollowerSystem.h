@@ -27,6 +27,7 @@
 
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/ai/AISystem.h"
+#include "engine/navigation/NavigationNodes.h"
 #include "engine/physics/kit/Kit.h"
 
 namespace tarnwick::engine::core {
@@ -93,33 +94,41 @@ public:
     bool canGoFromPositionToPosition(const Vec2& from, const Vec2& to, Entity* entity);
 
     // --- Movement steps -------------------------------------------------------------------------
-    std::optional<ai::StepResult> gotoWaypoint(const Value& params, Entity* entity, Entity* triggering);
-    std::optional<ai::StepResult> gotoCoordinates(const Value& params, Entity* entity, Entity* triggering);
-    std::optional<ai::StepResult> gotoNearestWaypoint(const Value& params, Entity* entity, Entity* triggering);
-    std::optional<ai::StepResult> gotoRandomWaypoint(const Value& params, Entity* entity, Entity* triggering);
-    std::optional<ai::StepResult> gotoSomewhereClose(const Value& params, Entity* entity, Entity* triggering);
+    using StepAnswer = std::optional<ai::StepResult>;
+    StepAnswer gotoWaypoint(const ai::GotoWaypointStep& params, Entity* entity, Entity* triggering);
+    StepAnswer gotoCoordinates(const std::optional<GotoCoordinatesStep>& params, Entity* entity, Entity* triggering);
+    StepAnswer gotoNearestWaypoint(const std::optional<GotoNearestWaypointStep>& params, Entity* entity,
+                                   Entity* triggering);
+    StepAnswer gotoRandomWaypoint(const std::optional<GotoRandomWaypointStep>& params, Entity* entity,
+                                  Entity* triggering);
+    StepAnswer gotoSomewhereClose(const Value& params, Entity* entity, Entity* triggering);
     // Extends path by up to depth random steps along the graph's arcs, never revisiting a
     // node; the last step avoids the recently used destinations.
     void findRandomNode(ai::AINode* node, std::vector<runtime::Ref<ai::AINode>>& path, int depth = 1);
 
     // --- Turning, wandering, remembered places --------------------------------------------------
-    std::optional<ai::StepResult> turnInPlace(const Value& params, Entity* entity, Entity* triggering);
-    std::optional<ai::StepResult> wander(const Value& params, Entity* entity, Entity* triggering);
-    std::optional<ai::StepResult> rememberWaypoint(const Value& params, Entity* entity, Entity* triggering);
-    std::optional<ai::StepResult> gotoRememberedWaypoint(const Value& params, Entity* entity, Entity* triggering);
-    std::optional<ai::StepResult> clearRememberedWaypoint(const Value& params, Entity* entity, Entity* triggering);
-    bool hasRememberedWaypointCondition(const Value& params, Entity* entity);
-    bool hasRememberedWaypointTriggerCondition(const Value& params, Entity* entity, Entity* triggering);
-    bool doesNotHaveRememberedWaypointCondition(const Value& params, Entity* entity);
-    bool doesNotHaveRememberedWaypointTriggerCondition(const Value& params, Entity* entity, Entity* triggering);
-    bool turnInPlaceAINodeHandler(ai::AINode& node, ai::AIComponentNode& aiEntry, double dt);
-    bool wanderAINodeHandler(ai::AINode& node, ai::AIComponentNode& aiEntry, double dt);
-    bool rememberWaypointAINodeHandler(ai::AINode& node, ai::AIComponentNode& aiEntry, double dt);
-    bool clearRememberedWaypointAINodeHandler(ai::AINode& node, ai::AIComponentNode& aiEntry, double dt);
+    StepAnswer turnInPlace(const TurnInPlaceStep& params, Entity* entity, Entity* triggering);
+    StepAnswer wander(const WanderStep& params, Entity* entity, Entity* triggering);
+    StepAnswer rememberWaypoint(const std::optional<RememberWaypointStep>& params, Entity* entity, Entity* triggering);
+    StepAnswer gotoRememberedWaypoint(const std::optional<PlaceName>& params, Entity* entity, Entity* triggering);
+    StepAnswer clearRememberedWaypoint(const std::optional<ClearRememberedWaypointStep>& params, Entity* entity,
+                                       Entity* triggering);
+    // All four are false without params.
+    bool hasRememberedWaypointCondition(const std::optional<PlaceName>& params, Entity* entity);
+    bool hasRememberedWaypointTriggerCondition(const std::optional<PlaceName>& params, Entity* entity,
+                                               Entity* triggering);
+    bool doesNotHaveRememberedWaypointCondition(const std::optional<PlaceName>& params, Entity* entity);
+    bool doesNotHaveRememberedWaypointTriggerCondition(const std::optional<PlaceName>& params, Entity* entity,
+                                                       Entity* triggering);
+    bool turnInPlaceAINodeHandler(TurnInPlaceAINode& node, ai::AIComponentNode& aiEntry, double dt);
+    bool wanderAINodeHandler(WanderAINode& node, ai::AIComponentNode& aiEntry, double dt);
+    bool rememberWaypointAINodeHandler(RememberWaypointAINode& node, ai::AIComponentNode& aiEntry, double dt);
+    bool clearRememberedWaypointAINodeHandler(ClearRememberedWaypointAINode& node, ai::AIComponentNode& aiEntry,
+                                              double dt);
 
     // --- Following a target ---------------------------------------------------------------------
-    std::optional<ai::StepResult> followTarget(const Value& params, Entity* entity, Entity* triggering);
-    bool followAINodeHandler(ai::AINode& node, ai::AIComponentNode& aiEntry, double dt);
+    StepAnswer followTarget(const FollowTargetStep& params, Entity* entity, Entity* triggering);
+    bool followAINodeHandler(FollowTargetAINode& node, ai::AIComponentNode& aiEntry, double dt);
     // Where the entity will be after `time` seconds at its current velocity; nullopt without a body.
     static std::optional<Vec2> getPredictedPosition(Entity* entity, double time);
 
@@ -144,8 +153,7 @@ private:
     static double lineMargin(Entity* entity);
     bool sees(const Vec2& from, const Vec2& to, double margin);
 
-    // What the planner's registrations reach this system through, from init to removeFromEngine.
-    std::shared_ptr<PathFollowerSystem*> token_;
+    ai::PlannerLink planner;  // from init to removeFromEngine
 };
 
 }  // namespace tarnwick::engine::navigation

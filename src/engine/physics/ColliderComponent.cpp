@@ -6,6 +6,7 @@
 
 #include "ecs/core/Entity.h"
 #include "engine/core/TransformComponent.h"
+#include "engine/physics/Package.h"
 #include "runtime/GeomValues.h"
 
 namespace tarnwick::engine::physics {
@@ -221,10 +222,10 @@ std::vector<int> intsOf(const Value& v) {
 }
 }  // namespace
 
-QUENDREL_DEFINE_CLASS(ColliderComponent, "tarnwick.engine.physics.ColliderComponent", &Component::staticClass(),
+QUENDREL_DEFINE_CLASS(ColliderComponent, &Component::staticClass(),
                       [](runtime::ClassBuilder<ColliderComponent>& b) {
                           using T = ColliderComponent;
-                          b.field("collisionGroup", &T::collisionGroup);
+                          QUENDREL_FIELD(b, collisionGroup);
                           b.field(
                               "collidesWith", [](T& c) { return intArray(c.collidesWith); },
                               [](T& c, const Value& v) { c.collidesWith = intsOf(v); });
@@ -256,33 +257,20 @@ QUENDREL_DEFINE_CLASS(ColliderComponent, "tarnwick.engine.physics.ColliderCompon
                           b.field(
                               "radius", [](T& c) { return Value(c._radius); },
                               [](T& c, const Value& v) { c._definitionRadius = v; });
-                          b.field("_radius", &T::_radius);
+                          QUENDREL_FIELD(b, _radius);
                           b.field(
                               "width", [](T& c) { return Value(c.get_width()); },
                               [](T& c, const Value& v) { c._definitionWidth = v; });
                           b.field(
                               "height", [](T& c) { return Value(c.get_height()); },
                               [](T& c, const Value& v) { c._definitionHeight = v; });
-                          b.field("minX", &T::minX);
-                          b.field("maxX", &T::maxX);
-                          b.field("minY", &T::minY);
-                          b.field("maxY", &T::maxY);
-                          b.field("flipX", &T::flipX);
-                          b.field("flipY", &T::flipY);
-                          b.field("flipXY", &T::flipXY);
-                          b.method("get_radius", &T::get_radius);
-                          b.method("get_width", &T::get_width);
-                          b.method("get_height", &T::get_height);
+                          QUENDREL_FIELDS(b, minX, maxX, minY, maxY, flipX, flipY, flipXY);
+                          QUENDREL_METHODS(b, get_radius, get_width, get_height);
                           b.methodRaw("get_offset", [](T& c, runtime::Args) {
                               return c._offset ? runtime::toValue(*c._offset) : Value();
                           });
-                          b.method("set_offset", &T::set_offset);
-                          b.method("offsetFromValues", &T::offsetFromValues);
-                          b.method("set_offsetX", &T::set_offsetX);
-                          b.method("set_offsetY", &T::set_offsetY);
-                          b.method("set_vertices", &T::set_vertices);
-                          b.method("addCircle", &T::addCircle);
-                          b.method("addBox", &T::addBox);
+                          QUENDREL_METHODS(b, set_offset, offsetFromValues, set_offsetX, set_offsetY,
+                                           set_vertices, addCircle, addBox);
                           b.methodRaw("addPolygon", [](T& c, runtime::Args a) {
                               c.addPolygon(pointsOf(runtime::argAt(a, 0)));
                               return Value();
@@ -293,8 +281,7 @@ QUENDREL_DEFINE_CLASS(ColliderComponent, "tarnwick.engine.physics.ColliderCompon
                                   runtime::fromValue<Vec2>(runtime::argAt(a, 0)),
                                   max.isNumber() ? max.asNumber() : 100000.0));
                           });
-                          b.method("contains", &T::contains);
-                          b.method("clone", &T::clone);
+                          QUENDREL_METHODS(b, contains, clone);
                           b.constructor(componentConstructor<ColliderComponent>());
                       })
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ecs/Component.h"
+#include "engine/core/ComponentViews.h"
 #include "engine/physics/kit/Kit.h"
 
 namespace ecs::core {
@@ -26,7 +27,7 @@ class Entity;
 
 namespace tarnwick::engine::physics {
 
-class ColliderComponent : public Component {
+class ColliderComponent : public Component, public core::ColliderView {
     QUENDREL_CLASS(ColliderComponent)
 public:
     using Vec2 = geom::Vec2;
@@ -54,6 +55,7 @@ public:
 
     void reuse() override {}
     std::string toString() const override;
+    Bounds colliderBounds() const override { return {minX, maxX, minY, maxY}; }
 
     virtual double get_radius();
     virtual double get_width();

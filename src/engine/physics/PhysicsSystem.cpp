@@ -9,9 +9,10 @@
 #include "ecs/core/Entity.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/physics/ColliderComponent.h"
+#include "engine/physics/Package.h"
 #include "engine/physics/RigidBodyComponent.h"
-#include "engine/rendering/CameraComponent.h"
-#include "engine/rendering/CameraSystem.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::physics {
@@ -24,14 +25,7 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 }
 
-const ecs::core::NodeClass& PhysicsNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<PhysicsNode>(
-        "tarnwick.engine.physics.PhysicsNode",
-        {ecs::core::NodeClass::field<&PhysicsNode::rigidBody>("rigidBody"),
-         ecs::core::NodeClass::field<&PhysicsNode::collider>("collider"),
-         ecs::core::NodeClass::field<&PhysicsNode::transform>("transform")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(PhysicsNode, rigidBody, collider, transform)
 
 PhysicsSystem::PhysicsSystem(Opt meter_, Opt wgx, Opt wgy, Opt wld, Opt wad, Opt sgx, Opt sgy, Opt sld, Opt sad) {
     if (meter_) meter = *meter_;
@@ -221,21 +215,14 @@ void registerPhysicsQueryMembers(runtime::ClassBuilder<PhysicsSystem>& b);
 
 // --- Class registration -----------------------------------------------------------------------
 
-QUENDREL_DEFINE_CLASS(PhysicsSystem, "tarnwick.engine.physics.PhysicsSystem",
-                      &ecs::tools::ListIteratingSystem::staticClass(), [](runtime::ClassBuilder<PhysicsSystem>& b) {
+QUENDREL_DEFINE_CLASS(PhysicsSystem, &ecs::tools::ListIteratingSystem::staticClass(),
+                      [](runtime::ClassBuilder<PhysicsSystem>& b) {
                           using T = PhysicsSystem;
                           b.field("worldSpace", [](T& s) { return Value(s.worldSpace); });
                           b.field("screenSpace", [](T& s) { return Value(s.screenSpace); });
-                          b.field("meter", &T::meter);
-                          b.field("velocityIterations", &T::velocityIterations);
-                          b.field("positionIterations", &T::positionIterations);
-                          b.field("worldLinearDrag", &T::worldLinearDrag);
-                          b.field("worldAngularDrag", &T::worldAngularDrag);
-                          b.field("screenLinearDrag", &T::screenLinearDrag);
-                          b.field("screenAngularDrag", &T::screenAngularDrag);
-                          b.field("minimumTimeStep", &T::minimumTimeStep);
-                          b.field("temporarilyDisableCopyingFromTransformToRigidBody",
-                                  &T::temporarilyDisableCopyingFromTransformToRigidBody);
+                          QUENDREL_FIELDS(b, meter, velocityIterations, positionIterations, worldLinearDrag,
+                                          worldAngularDrag, screenLinearDrag, screenAngularDrag,
+                                          minimumTimeStep, temporarilyDisableCopyingFromTransformToRigidBody);
                           registerPhysicsQueryMembers(b);
                           b.constructor([](runtime::Args a) {
                               auto opt = [&a](std::size_t i) -> Opt {

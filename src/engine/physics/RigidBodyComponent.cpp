@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "engine/physics/ColliderComponent.h"
+#include "engine/physics/Package.h"
 #include "runtime/GeomValues.h"
 
 namespace tarnwick::engine::physics {
@@ -193,60 +194,30 @@ std::string RigidBodyMoverComponent::toString() const {
 
 // --- Registration -------------------------------------------------------------------------
 
-QUENDREL_DEFINE_CLASS(RigidBodyComponent, "tarnwick.engine.physics.RigidBodyComponent", &Component::staticClass(),
+QUENDREL_DEFINE_CLASS(RigidBodyComponent, &Component::staticClass(),
                       [](runtime::ClassBuilder<RigidBodyComponent>& b) {
                           using T = RigidBodyComponent;
                           using runtime::Value;
-                          b.field("density", &T::density);
-                          b.field("elasticity", &T::elasticity);
-                          b.field("dynamicFriction", &T::dynamicFriction);
-                          b.field("staticFriction", &T::staticFriction);
-                          b.field("rollingFriction", &T::rollingFriction);
-                          b.field("isDynamic", &T::isDynamic);
-                          b.field("isSensor", &T::isSensor);
-                          b.field("isKinematic", &T::isKinematic);
-                          b.field("isBullet", &T::isBullet);
-                          b.field("allowRotation", &T::allowRotation);
-                          b.field("layer", &T::layer);
-                          b.field("copyPositionFrom", &T::copyPositionFrom);
-                          b.field("copyRotationFrom", &T::copyRotationFrom);
+                          QUENDREL_FIELDS(b, density, elasticity, dynamicFriction, staticFriction,
+                                          rollingFriction, isDynamic, isSensor, isKinematic, isBullet,
+                                          allowRotation, layer, copyPositionFrom, copyRotationFrom);
                           b.field("body", [](T& c) { return Value(c.body); });
-                          b.field("tempVec", &T::tempVec);
-                          b.field("meter", &T::meter);
+                          QUENDREL_FIELDS(b, tempVec, meter);
                           b.field("_space", [](T& c) { return Value(c._space); });
                           b.field("mass", [](T& c) { return Value(c.get_mass()); });
-                          b.method("set_enabled", &T::set_enabled);
-                          b.method("reuse", &T::reuse);
-                          b.method("get_space", &T::get_space);
-                          b.method("set_space", &T::set_space);
-                          b.method("hasBody", &T::hasBody);
-                          b.method("get_mass", &T::get_mass);
-                          b.method("get_velocity", &T::get_velocity);
-                          b.method("set_velocity", &T::set_velocity);
-                          b.method("applyImpulse", &T::applyImpulse);
-                          b.method("applyAngularImpulse", &T::applyAngularImpulse);
-                          b.method("applyImpulseForward", &T::applyImpulseForward);
-                          b.method("setConstantForceForward", &T::setConstantForceForward);
-                          b.method("getForwardVelocity", &T::getForwardVelocity);
-                          b.method("getLateralVelocity", &T::getLateralVelocity);
-                          b.method("clone", &T::clone);
-                          b.method("get_rotation", &T::get_rotation);
-                          b.method("set_rotation", &T::set_rotation);
-                          b.method("addRotation", &T::addRotation);
-                          b.method("get_position", &T::get_position);
-                          b.method("set_position", &T::set_position);
-                          b.method("setPositionAndRotation", &T::setPositionAndRotation);
-                          b.method("scale", &T::scale);
+                          QUENDREL_METHODS(b, set_enabled, reuse, get_space, set_space, hasBody, get_mass,
+                                           get_velocity, set_velocity, applyImpulse, applyAngularImpulse,
+                                           applyImpulseForward, setConstantForceForward, getForwardVelocity,
+                                           getLateralVelocity, clone, get_rotation, set_rotation, addRotation,
+                                           get_position, set_position, setPositionAndRotation, scale);
                           b.staticField("up", [] { return runtime::toValue(RigidBodyComponent::up); });
                           b.staticField("right", [] { return runtime::toValue(RigidBodyComponent::right); });
                           b.constructor(componentConstructor<RigidBodyComponent>());
                       })
 
-QUENDREL_DEFINE_CLASS(RigidBodyMoverComponent, "tarnwick.engine.physics.RigidBodyMoverComponent",
-                      &Component::staticClass(), [](runtime::ClassBuilder<RigidBodyMoverComponent>& b) {
-                          using T = RigidBodyMoverComponent;
-                          b.field("acceleration", &T::acceleration);
-                          b.field("torque", &T::torque);
+QUENDREL_DEFINE_CLASS(RigidBodyMoverComponent, &Component::staticClass(),
+                      [](runtime::ClassBuilder<RigidBodyMoverComponent>& b) {
+                          QUENDREL_FIELDS(b, acceleration, torque);
                           b.constructor(componentConstructor<RigidBodyMoverComponent>());
                       })
 

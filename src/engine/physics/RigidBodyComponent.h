@@ -15,6 +15,7 @@
 #include <string>
 
 #include "ecs/Component.h"
+#include "engine/core/ComponentViews.h"
 #include "engine/physics/kit/Kit.h"
 
 namespace tarnwick::engine::physics {
@@ -22,7 +23,7 @@ namespace tarnwick::engine::physics {
 class ColliderComponent;
 struct PhysicsNode;
 
-class RigidBodyComponent : public Component {
+class RigidBodyComponent : public Component, public core::RigidBodyView {
     QUENDREL_CLASS(RigidBodyComponent)
 public:
     using Vec2 = geom::Vec2;

@@ -1,5 +1,6 @@
 #include "engine/physics/WrappedRayResult.h"
 
+#include "engine/physics/Package.h"
 #include "runtime/GeomValues.h"
 
 namespace tarnwick::engine::physics {
@@ -26,11 +27,11 @@ void WrappedRayResult::dispose() {
     normal.reset();
 }
 
-QUENDREL_DEFINE_CLASS(WrappedRayResult, "tarnwick.engine.physics.WrappedRayResult", nullptr,
+QUENDREL_DEFINE_CLASS(WrappedRayResult, nullptr,
                       [](runtime::ClassBuilder<WrappedRayResult>& b) {
                           using T = WrappedRayResult;
                           b.field("normal", [](T& w) { return w.normal ? runtime::toValue(*w.normal) : Value(); });
-                          b.field("distance", &T::distance);
+                          QUENDREL_FIELD(b, distance);
                           b.field("result", [](T& w) {
                               if (!w.result) return Value();
                               auto r = runtime::newRecord();
@@ -42,9 +43,7 @@ QUENDREL_DEFINE_CLASS(WrappedRayResult, "tarnwick.engine.physics.WrappedRayResul
                           });
                           b.field("inner", [](T& w) { return Value(w.get_inner()); });
                           b.field("shape", [](T& w) { return Value(w.get_shape()); });
-                          b.method("get_inner", &T::get_inner);
-                          b.method("get_shape", &T::get_shape);
-                          b.method("dispose", &T::dispose);
+                          QUENDREL_METHODS(b, get_inner, get_shape, dispose);
                       })
 
 }  // namespace tarnwick::engine::physics

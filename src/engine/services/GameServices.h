@@ -36,6 +36,7 @@ class StringMap;
 
 namespace tarnwick::engine {
 
+class GameState;
 class Scene;
 namespace rendering {
 class RenderingContext;
@@ -94,6 +95,10 @@ public:
     virtual const std::vector<int>* get_screenLayers() const { return nullptr; }
     // Text id -> localised text; null before the texts are loaded.
     virtual runtime::StringMap* get_localisedTexts() const { return nullptr; }
+
+    // --- The game ------------------------------------------------------------------------
+    // What the game's main class offers the folders below it; null without it.
+    virtual GameState* get_gameState() { return nullptr; }
 };
 
 }  // namespace tarnwick::engine

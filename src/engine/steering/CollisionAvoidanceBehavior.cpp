@@ -7,6 +7,7 @@
 #include "engine/core/GarbageComponent.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/physics/RigidBodyComponent.h"
+#include "engine/steering/Package.h"
 
 namespace tarnwick::engine::steering {
 
@@ -15,18 +16,13 @@ using geom::Vec2;
 using runtime::Ref;
 using runtime::Value;
 
-QUENDREL_DEFINE_CLASS(CollisionAvoidanceBehavior, "tarnwick.engine.steering.CollisionAvoidanceBehavior",
-                      &SteeringBehavior::staticClass(), [](runtime::ClassBuilder<CollisionAvoidanceBehavior>& b) {
+QUENDREL_DEFINE_CLASS(CollisionAvoidanceBehavior, &SteeringBehavior::staticClass(),
+                      [](runtime::ClassBuilder<CollisionAvoidanceBehavior>& b) {
                           using T = CollisionAvoidanceBehavior;
-                          QUENDREL_FIELD(b, colliderRadius);
-                          QUENDREL_FIELD(b, detectionRadiusFactor);
-                          QUENDREL_FIELD(b, collisionGroup);
-                          QUENDREL_FIELD(b, collidesWith);
-                          QUENDREL_FIELD(b, actualTargetEntity);
-                          QUENDREL_FIELD(b, avoidanceEntity);
-                          QUENDREL_FIELD(b, avoidanceCollider);
-                          QUENDREL_METHOD(b, createAvoidanceCollider);
-                          QUENDREL_METHOD(b, destroyAvoidanceCollider);
+                          QUENDREL_FIELDS(b, colliderRadius, detectionRadiusFactor, collisionGroup,
+                                          collidesWith, actualTargetEntity, avoidanceEntity,
+                                          avoidanceCollider);
+                          QUENDREL_METHODS(b, createAvoidanceCollider, destroyAvoidanceCollider);
                           b.constructor([](runtime::Args a) { return makeBehavior<T>(runtime::argAt(a, 0)); });
                       })
 

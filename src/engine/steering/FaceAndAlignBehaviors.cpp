@@ -2,6 +2,7 @@
 
 #include "engine/steering/AlignBehavior.h"
 #include "engine/steering/FaceBehavior.h"
+#include "engine/steering/Package.h"
 #include "runtime/GeomValues.h"
 
 namespace tarnwick::engine::steering {
@@ -14,17 +15,15 @@ MaybeOutput FaceBehavior::calculate(const SteeringInput& input) {
 
 MaybeOutput AlignBehavior::calculate(const SteeringInput& input) { return align(input, targetRotation, targetRadius); }
 
-QUENDREL_DEFINE_CLASS(FaceBehavior, "tarnwick.engine.steering.FaceBehavior", &SteeringBehavior::staticClass(),
+QUENDREL_DEFINE_CLASS(FaceBehavior, &SteeringBehavior::staticClass(),
                       [](runtime::ClassBuilder<FaceBehavior>& b) {
-                          QUENDREL_FIELD(b, target);
-                          QUENDREL_FIELD(b, targetRadius);
+                          QUENDREL_FIELDS(b, target, targetRadius);
                           b.constructor([](runtime::Args a) { return makeBehavior<FaceBehavior>(runtime::argAt(a, 0)); });
                       })
 
-QUENDREL_DEFINE_CLASS(AlignBehavior, "tarnwick.engine.steering.AlignBehavior", &SteeringBehavior::staticClass(),
+QUENDREL_DEFINE_CLASS(AlignBehavior, &SteeringBehavior::staticClass(),
                       [](runtime::ClassBuilder<AlignBehavior>& b) {
-                          QUENDREL_FIELD(b, targetRotation);
-                          QUENDREL_FIELD(b, targetRadius);
+                          QUENDREL_FIELDS(b, targetRotation, targetRadius);
                           b.constructor([](runtime::Args a) { return makeBehavior<AlignBehavior>(runtime::argAt(a, 0)); });
                       })
 

@@ -1,4 +1,5 @@
 #include "engine/steering/HumanFilter.h"
+#include "engine/steering/Package.h"
 
 #include <cmath>
 
@@ -17,7 +18,7 @@ SteeringOutput& HumanFilter::filter(const SteeringInput& input, SteeringOutput& 
     return output;
 }
 
-QUENDREL_DEFINE_CLASS(HumanFilter, "tarnwick.engine.steering.HumanFilter", &SteeringFilter::staticClass(),
+QUENDREL_DEFINE_CLASS(HumanFilter, &SteeringFilter::staticClass(),
                       [](runtime::ClassBuilder<HumanFilter>& b) {
                           b.constructor([](runtime::Args a) { return makeBehavior<HumanFilter>(runtime::argAt(a, 0)); });
                       })

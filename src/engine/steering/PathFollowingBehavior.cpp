@@ -1,5 +1,6 @@
 #include "engine/steering/PathFollowingBehavior.h"
 
+#include "engine/steering/Package.h"
 #include "runtime/GeomValues.h"
 
 namespace tarnwick::engine::steering {
@@ -17,12 +18,9 @@ MaybeOutput PathFollowingBehavior::calculate(const SteeringInput& input) {
     return slowDownRadius > d ? arrive(input, target) : seek(input, target);
 }
 
-QUENDREL_DEFINE_CLASS(PathFollowingBehavior, "tarnwick.engine.steering.PathFollowingBehavior",
-                      &SteeringBehavior::staticClass(), [](runtime::ClassBuilder<PathFollowingBehavior>& b) {
-                          QUENDREL_FIELD(b, from);
-                          QUENDREL_FIELD(b, to);
-                          QUENDREL_FIELD(b, targetRadius);
-                          QUENDREL_FIELD(b, slowDownRadius);
+QUENDREL_DEFINE_CLASS(PathFollowingBehavior, &SteeringBehavior::staticClass(),
+                      [](runtime::ClassBuilder<PathFollowingBehavior>& b) {
+                          QUENDREL_FIELDS(b, from, to, targetRadius, slowDownRadius);
                           b.constructor([](runtime::Args a) {
                               return makeBehavior<PathFollowingBehavior>(runtime::argAt(a, 0));
                           });

@@ -1,6 +1,7 @@
 #include "engine/steering/SteeringBehavior.h"
 
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/steering/Package.h"
 #include "util/ObjectUtils.h"
 
 namespace tarnwick::engine::steering {
@@ -72,17 +73,13 @@ void SteeringBehavior::applyParams(const runtime::Value& params) {
 
 SteeringOutput& SteeringFilter::filter(const SteeringInput&, SteeringOutput& output) { return output; }
 
-QUENDREL_DEFINE_CLASS(SteeringBehavior, "tarnwick.engine.steering.SteeringBehavior", nullptr,
+QUENDREL_DEFINE_CLASS(SteeringBehavior, nullptr,
                       [](runtime::ClassBuilder<SteeringBehavior>& b) {
-                          QUENDREL_FIELD(b, priority);
-                          QUENDREL_FIELD(b, position);
-                          QUENDREL_FIELD(b, enabled);
-                          QUENDREL_FIELD(b, weight);
-                          QUENDREL_FIELD(b, physicsSystem);
+                          QUENDREL_FIELDS(b, priority, position, enabled, weight, physicsSystem);
                           b.constructor([](runtime::Args a) { return makeBehavior<SteeringBehavior>(runtime::argAt(a, 0)); });
                       })
 
-QUENDREL_DEFINE_CLASS(SteeringFilter, "tarnwick.engine.steering.SteeringFilter", &SteeringBehavior::staticClass(),
+QUENDREL_DEFINE_CLASS(SteeringFilter, &SteeringBehavior::staticClass(),
                       [](runtime::ClassBuilder<SteeringFilter>& b) {
                           b.constructor([](runtime::Args a) { return makeBehavior<SteeringFilter>(runtime::argAt(a, 0)); });
                       })

@@ -11,15 +11,17 @@
 #include "engine/steering/CollisionAvoidanceBehavior.h"
 #include "engine/steering/FaceBehavior.h"
 #include "engine/steering/HumanFilter.h"
+#include "engine/steering/Package.h"
 #include "engine/steering/PathFollowingBehavior.h"
 #include "engine/steering/SeekBehavior.h"
 #include "engine/steering/WallAndObstacleAvoidanceBehavior.h"
 #include "engine/steering/WanderBehavior.h"
-#include "runtime/GeomValues.h"
+#include "runtime/Content.h"
 #include "runtime/Trace.h"
 
 namespace tarnwick::engine::steering {
 
+namespace content = runtime::content;
 using geom::Vec2;
 using runtime::Ref;
 using runtime::Value;
@@ -27,20 +29,21 @@ using runtime::Value;
 namespace {
 constexpr double kPi = 3.141592653589793;
 
-Value fieldOf(const Value& v, std::string_view name) {
-    return runtime::hasField(v, name) ? runtime::getField(v, name) : Value();
-}
+// The numbers a definition gives a movement mode; the others are the base mode's.
+struct ModeOverlay {
+    std::optional<double> maxSpeed;
+    std::optional<double> maxAngularSpeed;
+    std::optional<double> stepInterval;
+    QUENDREL_PARAMS(maxSpeed, maxAngularSpeed, stepInterval)
+};
 
 // A new mode: `base` with the numbers the overlay record gives laid over it.
-Ref<MovementModeDefinition> mergedMode(const MovementModeDefinition& base, const Value& overlay) {
-    auto mode = runtime::make<MovementModeDefinition>(base.maxSpeed, base.maxAngularSpeed, base.stepInterval);
-    auto take = [&overlay](const char* name, double& field) {
-        if (runtime::hasField(overlay, name)) field = runtime::toNumber(runtime::getField(overlay, name));
-    };
-    take("maxSpeed", mode->maxSpeed);
-    take("maxAngularSpeed", mode->maxAngularSpeed);
-    take("stepInterval", mode->stepInterval);
-    return mode;
+Ref<MovementModeDefinition> mergedMode(const MovementModeDefinition& base, const Value& overlay,
+                                       const std::string& name) {
+    const auto o = content::read<ModeOverlay>(overlay, "SteeringComponent movement mode " + name);
+    return runtime::make<MovementModeDefinition>(o.maxSpeed.value_or(base.maxSpeed),
+                                                 o.maxAngularSpeed.value_or(base.maxAngularSpeed),
+                                                 o.stepInterval.value_or(base.stepInterval));
 }
 
 }  // namespace
@@ -59,23 +62,23 @@ Ref<SteeringComponent> SteeringComponent::create(const Value& params) {
     Ref<SteeringComponent> c = runtime::make<SteeringComponent>();
     c->modes.emplace("walk", Ref<MovementModeDefinition>(&walkDefaults()));
     c->modes.emplace("run", Ref<MovementModeDefinition>(&runDefaults()));
-    const Value definedModes = fieldOf(params, "modes");
+    const Value definedModes = content::get(params, "modes");
     for (const std::string& name : runtime::fieldNames(definedModes)) {
         auto it = c->modes.find(name);
-        c->modes[name] = mergedMode(it != c->modes.end() ? *it->second : walkDefaults(),
-                                    runtime::getField(definedModes, name));
+        c->modes[name] =
+            mergedMode(it != c->modes.end() ? *it->second : walkDefaults(), content::get(definedModes, name), name);
     }
     c->set_currentMode("walk");
-    const Value mode = fieldOf(params, "currentMode");
+    const Value mode = content::get(params, "currentMode");
     if (!mode.isNull()) {
         const std::string name = runtime::toString(mode);
         if (c->set_currentMode(name) != name)
             runtime::trace::write("No movement mode \"" + name + "\"; the steering walks");
     }
 
-    const Value behaviorParams = fieldOf(params, "behaviors");
+    const Value behaviorParams = content::get(params, "behaviors");
     auto paramsFor = [&behaviorParams](const runtime::Class& cls) {
-        return fieldOf(behaviorParams, cls.shortName());
+        return content::get(behaviorParams, cls.shortName());
     };
     c->add(makeBehavior<WallAndObstacleAvoidanceBehavior>(paramsFor(WallAndObstacleAvoidanceBehavior::staticClass())).get());
     c->add(makeBehavior<CollisionAvoidanceBehavior>(paramsFor(CollisionAvoidanceBehavior::staticClass())).get());
@@ -331,30 +334,21 @@ std::string SteeringComponent::toString() const {
     return text;
 }
 
-QUENDREL_DEFINE_CLASS(MovementModeDefinition, "tarnwick.engine.steering.MovementModeDefinition", nullptr,
+QUENDREL_DEFINE_CLASS(MovementModeDefinition, nullptr,
                       [](runtime::ClassBuilder<MovementModeDefinition>& b) {
-                          QUENDREL_FIELD(b, maxSpeed);
-                          QUENDREL_FIELD(b, maxAngularSpeed);
-                          QUENDREL_FIELD(b, stepInterval);
+                          QUENDREL_FIELDS(b, maxSpeed, maxAngularSpeed, stepInterval);
                           b.constructor([](runtime::Args) { return runtime::make<MovementModeDefinition>(); });
                       })
 
-QUENDREL_DEFINE_CLASS(SteeringComponent, "tarnwick.engine.steering.SteeringComponent", &Component::staticClass(),
+QUENDREL_DEFINE_CLASS(SteeringComponent, &Component::staticClass(),
                       [](runtime::ClassBuilder<SteeringComponent>& b) {
                           using T = SteeringComponent;
                           QUENDREL_PROPERTY(b, currentMode);
-                          QUENDREL_FIELD(b, _currentMode);
-                          QUENDREL_FIELD(b, currentModeDef);
-                          QUENDREL_FIELD(b, timeSinceFootstep);
-                          QUENDREL_FIELD(b, rigidBody);
-                          QUENDREL_FIELD(b, transform);
+                          QUENDREL_FIELDS(b, _currentMode, currentModeDef, timeSinceFootstep, rigidBody,
+                                          transform);
                           b.field("physicsSystem", [](T& c) { return runtime::toValue(c.physicsSystem); });
-                          QUENDREL_SETTER(b, physicsSystem);
-                          QUENDREL_METHOD(b, stop);
-                          QUENDREL_METHOD(b, disableAllBehaviors);
-                          QUENDREL_METHOD(b, disableAvoidance);
-                          QUENDREL_METHOD(b, enableAvoidance);
-                          QUENDREL_METHOD(b, wander);
+                          QUENDREL_METHODS(b, set_physicsSystem, stop, disableAllBehaviors, disableAvoidance,
+                                           enableAvoidance, wander);
                           b.methodRaw("followPath", [](T& c, runtime::Args a) {
                               auto point = [&a](std::size_t i) -> std::optional<Vec2> {
                                   const Value& v = runtime::argAt(a, i);
@@ -381,8 +375,7 @@ QUENDREL_DEFINE_CLASS(SteeringComponent, "tarnwick.engine.steering.SteeringCompo
                           b.methodRaw("arrive", [=](T& c, runtime::Args a) {
                               return Value(c.arrive(runtime::fromValue<Vec2>(runtime::argAt(a, 0)), flag(a, 1), numberOr(a, 2, 0)));
                           });
-                          b.method("add", &T::add);
-                          b.method("remove", &T::remove);
+                          QUENDREL_METHODS(b, add, remove);
                           b.methodRaw("getByType", [](T& c, runtime::Args a) {
                               const runtime::Class* cls = runtime::fromValue<const runtime::Class*>(runtime::argAt(a, 0));
                               SteeringBehavior* found = cls ? c.getByType(*cls) : nullptr;

@@ -3,12 +3,13 @@
 #include <cmath>
 
 #include "ecs/core/Engine.h"
-#include "engine/ai/AISystem.h"
+#include "engine/ai/PlannerKit.h"
 #include "engine/core/GarbageComponent.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/steering/CollisionAvoidanceBehavior.h"
+#include "engine/steering/Package.h"
 #include "engine/steering/SteeringComponent.h"
 #include "runtime/Trace.h"
 
@@ -16,43 +17,24 @@ namespace tarnwick::engine::steering {
 
 using runtime::Value;
 
-const ecs::core::NodeClass& SteeringNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<SteeringNode>(
-        "tarnwick.engine.steering.SteeringNode",
-        {ecs::core::NodeClass::field<&SteeringNode::steering>("steering"),
-         ecs::core::NodeClass::field<&SteeringNode::rigidBody>("rigidBody"),
-         ecs::core::NodeClass::field<&SteeringNode::transform>("transform")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(SteeringNode, steering, rigidBody, transform)
 
 SetMovementModeAINode::SetMovementModeAINode(std::string mode) : mode(std::move(mode)) { continuousExecution = true; }
 
-Value SetMovementModeAINode::toStep() {
-    auto params = runtime::newRecord();
-    params->set("mode", mode);
-    auto step = runtime::newRecord();
-    step->set("name", "setMovementMode");
-    step->set("params", Value(params));
-    return Value(step);
-}
+Value SetMovementModeAINode::toStep() { return ai::toStep(SetMovementModeStep{mode}); }
 
 void SteeringSystem::init() {
     ListIteratingSystemOf::init();
     physicsSystem = engine->getSystem<physics::PhysicsSystem>();
     ais = engine->getSystem<ai::AISystem>();
-    if (!ais) return;
-    // The handlers hold the system: the AI system may outlive its place in the engine.
-    const runtime::Ref<SteeringSystem> self(this);
-    ais->registerStepHandler("setMovementMode", [self](const Value& params, ecs::core::Entity* e, ecs::core::Entity* o) {
-        return self->setMovementMode(params, e, o);
-    });
-    ais->registerNodeHandler(SetMovementModeAINode::staticClass(),
-                             [self](ai::AINode& node, ai::AIComponentNode& aiNode, double dt) {
-                                 return self->handleSetMovementNode(node, aiNode, dt);
-                             });
+    if (ais)
+        planner.bind(*ais, *this)
+            .step(SetMovementModeStep::stepName, &SteeringSystem::setMovementMode)
+            .node(&SteeringSystem::handleSetMovementNode);
 }
 
 void SteeringSystem::removeFromEngine(ecs::core::Engine& engine) {
+    planner.release();
     physicsSystem = nullptr;
     ListIteratingSystemOf::removeFromEngine(engine);
 }
@@ -107,32 +89,29 @@ std::optional<ai::StepResult> SteeringSystem::setMovementMode(const Value& param
                                                               ecs::core::Entity*) {
     runtime::trace::write("movement mode params: " + runtime::toString(params));
     if (!ais) return std::nullopt;
-    const Value mode = runtime::hasField(params, "mode") ? runtime::getField(params, "mode") : Value();
-    auto step = runtime::make<SetMovementModeAINode>(mode.isNull() ? std::string() : runtime::toString(mode));
+    const auto read = runtime::content::read<SetMovementModeStep>(params, "AI step setMovementMode");
+    auto step = runtime::make<SetMovementModeAINode>(read.mode);
     return ai::AISystem::stepResultForNode(runtime::Ref<ai::AINode>(step), false);
 }
 
-bool SteeringSystem::handleSetMovementNode(ai::AINode& node, ai::AIComponentNode& aiNode, double) {
-    QUENDREL_ASSERT(node.getClass() == &SetMovementModeAINode::staticClass(), "a setMovementMode step");
-    auto& step = static_cast<SetMovementModeAINode&>(node);
+bool SteeringSystem::handleSetMovementNode(SetMovementModeAINode& step, ai::AIComponentNode& aiNode, double) {
     step.killme = true;
     runtime::trace::write("mode: " + step.mode);
     if (auto* steering = aiNode.entity->get<SteeringComponent>()) steering->set_currentMode(step.mode);
     return true;
 }
 
-QUENDREL_DEFINE_CLASS(SetMovementModeAINode, "tarnwick.engine.steering.SetMovementModeAINode",
-                      &ai::AINode::staticClass(), [](runtime::ClassBuilder<SetMovementModeAINode>& b) {
+QUENDREL_DEFINE_CLASS(SetMovementModeAINode, &ai::AINode::staticClass(),
+                      [](runtime::ClassBuilder<SetMovementModeAINode>& b) {
                           QUENDREL_FIELD(b, mode);
                           b.constructor([](runtime::Args a) {
                               return runtime::make<SetMovementModeAINode>(runtime::fromValue<std::string>(runtime::argAt(a, 0)));
                           });
                       })
 
-QUENDREL_DEFINE_CLASS(SteeringSystem, "tarnwick.engine.steering.SteeringSystem",
-                      &ecs::tools::ListIteratingSystem::staticClass(), [](runtime::ClassBuilder<SteeringSystem>& b) {
-                          QUENDREL_FIELD(b, physicsSystem);
-                          QUENDREL_FIELD(b, ais);
+QUENDREL_DEFINE_CLASS(SteeringSystem, &ecs::tools::ListIteratingSystem::staticClass(),
+                      [](runtime::ClassBuilder<SteeringSystem>& b) {
+                          QUENDREL_FIELDS(b, physicsSystem, ais);
                           b.constructor([](runtime::Args) { return runtime::make<SteeringSystem>(); });
                       })
 

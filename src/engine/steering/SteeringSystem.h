@@ -19,6 +19,7 @@
 #include "ecs/core/Node.h"
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/ai/AINode.h"
+#include "engine/ai/PlannerLink.h"
 #include "engine/ai/StepResult.h"
 
 namespace tarnwick::engine::core {
@@ -44,6 +45,12 @@ struct SteeringNode : ecs::core::Node {
     static const ecs::core::NodeClass& nodeClass();
 };
 
+struct SetMovementModeStep {
+    static constexpr const char* stepName = "setMovementMode";
+    std::string mode;  // a movement mode's name
+    QUENDREL_PARAMS(mode)
+};
+
 // The plan step of "setMovementMode": no entity, no position; the next step runs in the
 // same frame.
 class SetMovementModeAINode : public ai::AINode {
@@ -61,7 +68,7 @@ public:
     // Forgets the physics system and lets go of the node list's hooks.
     void removeFromEngine(ecs::core::Engine& engine) override;
     void update(double dt) override;
-    // Finds the physics and AI systems; with an AI system, registers "setMovementMode".
+    // Finds the physics and AI systems; with an AI system, binds "setMovementMode".
     void init() override;
     int getSystemPriority() override { return 12; }
     void updateNode(SteeringNode* node, double dt) override;
@@ -70,13 +77,14 @@ public:
 
     // Node handler of SetMovementModeAINode: switches the mode (an entity without steering
     // is left alone) and finishes.
-    virtual bool handleSetMovementNode(ai::AINode& node, ai::AIComponentNode& aiNode, double dt);
-    // Step handler of "setMovementMode".
+    virtual bool handleSetMovementNode(SetMovementModeAINode& node, ai::AIComponentNode& aiNode, double dt);
+    // Step handler of "setMovementMode": traces the params as they came, then reads them.
     virtual std::optional<ai::StepResult> setMovementMode(const runtime::Value& params, ecs::core::Entity* entity,
                                                           ecs::core::Entity* other);
 
     physics::PhysicsSystem* physicsSystem = nullptr;  // from init to removeFromEngine
     ai::AISystem* ais = nullptr;                      // null in a scene without AI
+    ai::PlannerLink planner;                          // from init to removeFromEngine
 };
 
 }  // namespace tarnwick::engine::steering

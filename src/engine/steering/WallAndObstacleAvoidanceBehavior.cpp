@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/steering/Package.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::steering {
@@ -41,17 +42,13 @@ std::optional<InteractionFilter> filterFrom(const Value& v) {
 
 }  // namespace
 
-QUENDREL_DEFINE_CLASS(WallAndObstacleAvoidanceBehavior, "tarnwick.engine.steering.WallAndObstacleAvoidanceBehavior",
+QUENDREL_DEFINE_CLASS(WallAndObstacleAvoidanceBehavior,
                       &SteeringBehavior::staticClass(),
                       [](runtime::ClassBuilder<WallAndObstacleAvoidanceBehavior>& b) {
                           using T = WallAndObstacleAvoidanceBehavior;
-                          QUENDREL_FIELD(b, colliderRadius);
-                          QUENDREL_FIELD(b, sideFeelerDistanceFactor);
-                          QUENDREL_FIELD(b, sideFeelerMinAngle);
-                          QUENDREL_FIELD(b, sideFeelerMaxAngle);
-                          QUENDREL_FIELD(b, sideFeelerMaxAngleCollisionCount);
-                          QUENDREL_FIELD(b, collisionGroup);
-                          QUENDREL_FIELD(b, collidesWith);
+                          QUENDREL_FIELDS(b, colliderRadius, sideFeelerDistanceFactor, sideFeelerMinAngle,
+                                          sideFeelerMaxAngle, sideFeelerMaxAngleCollisionCount,
+                                          collisionGroup, collidesWith);
                           b.field(
                               "avoidanceFilter", [](T& s) { return filterValue(s.avoidanceFilter); },
                               [](T& s, const Value& v) { s.avoidanceFilter = filterFrom(v); });

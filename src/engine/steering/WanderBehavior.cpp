@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/steering/Package.h"
 #include "runtime/Random.h"
 
 namespace tarnwick::engine::steering {
@@ -21,12 +22,9 @@ MaybeOutput WanderBehavior::calculate(const SteeringInput& input) {
     return seek(input, centre + Vec2(wanderR * std::cos(a), wanderR * std::sin(a)));
 }
 
-QUENDREL_DEFINE_CLASS(WanderBehavior, "tarnwick.engine.steering.WanderBehavior", &SteeringBehavior::staticClass(),
+QUENDREL_DEFINE_CLASS(WanderBehavior, &SteeringBehavior::staticClass(),
                       [](runtime::ClassBuilder<WanderBehavior>& b) {
-                          QUENDREL_FIELD(b, wanderR);
-                          QUENDREL_FIELD(b, wanderD);
-                          QUENDREL_FIELD(b, change);
-                          QUENDREL_FIELD(b, wanderTheta);
+                          QUENDREL_FIELDS(b, wanderR, wanderD, change, wanderTheta);
                           b.constructor([](runtime::Args a) { return makeBehavior<WanderBehavior>(runtime::argAt(a, 0)); });
                       })
 

@@ -1,11 +1,11 @@
+#include "engine/tiled/Package.h"
 #include "engine/tiled/TileMap.h"
 
 namespace tarnwick::engine::tiled {
 
-QUENDREL_DEFINE_CLASS(TileMap, "tarnwick.engine.tiled.TileMap", nullptr, [](auto& b) {
+QUENDREL_DEFINE_CLASS(TileMap, nullptr, [](auto& b) {
     using T = TileMap;
-    QUENDREL_FIELD(b, w);
-    QUENDREL_FIELD(b, h);
+    QUENDREL_FIELDS(b, w, h);
     b.methodRaw("get", [](T& m, runtime::Args a) {
         return runtime::Value(m.get(runtime::toInt(runtime::argAt(a, 0)), runtime::toInt(runtime::argAt(a, 1))));
     });

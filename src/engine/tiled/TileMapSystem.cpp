@@ -3,28 +3,30 @@
 #include <algorithm>
 
 #include "ecs/core/Engine.h"
-#include "engine/rendering/SpritesheetManager.h"
-#include "engine/rendering/TiledTilesheet.h"
+#include "engine/rendering/sprites/SpritesheetManager.h"
+#include "engine/rendering/sprites/TiledTilesheet.h"
 #include "engine/services/GameServices.h"
 #include "engine/tiled/MapValues.h"
+#include "engine/tiled/Package.h"
 #include "engine/tiled/TMXParser.h"
 #include "engine/tiled/TiledEntityCreator.h"
 #include "runtime/Assets.h"
+#include "runtime/Content.h"
 #include "runtime/Trace.h"
 
 namespace tarnwick::engine::tiled {
 
 using runtime::Value;
-namespace m = map;
+namespace m = runtime::content;
 
-QUENDREL_DEFINE_CLASS(MapHandler, "tarnwick.engine.tiled.MapHandler", nullptr, [](auto& b) {
+QUENDREL_DEFINE_CLASS(MapHandler, nullptr, [](auto& b) {
     b.constructor([](runtime::Args a) {
         return runtime::make<MapHandler>(runtime::argAt(a, 0).as<TileMap>(),
                                          runtime::argAt(a, 1).as<ecs::core::Engine>());
     });
 })
 
-QUENDREL_DEFINE_CLASS(TileMapSystem, "tarnwick.engine.tiled.TileMapSystem", &ecs::core::System::staticClass(),
+QUENDREL_DEFINE_CLASS(TileMapSystem, &ecs::core::System::staticClass(),
                       [](auto& b) {
                           using T = TileMapSystem;
                           b.constructor([](runtime::Args) { return runtime::make<T>(); });
@@ -72,7 +74,7 @@ std::optional<std::string> checkSize(const Value& o, const std::string& where) {
         const Value v = m::get(o, k);
         if (!v.isNull() && !v.isNumber()) return where + k;
     }
-    const double w = m::number(m::get(o, "width")), h = m::number(m::get(o, "height"));
+    const double w = runtime::toNumber(m::get(o, "width")), h = runtime::toNumber(m::get(o, "height"));
     if (w > kMaxCells || h > kMaxCells || (w > 0 && h > 0 && w * h > kMaxCells)) return where + "width";
     return std::nullopt;
 }
@@ -212,7 +214,7 @@ bool TileMapSystem::loadMapTilesheetsAndImages(const Value& document, const std:
             sheets->addTiledTileSheet(image.source, image.path, height);
         } else if (m::has(document, "tilewidth")) {
             sheets->addImage(m::text(m::get(image.source, "name")), image.path, height,
-                             m::number(m::get(document, "tilewidth")));
+                             runtime::toNumber(m::get(document, "tilewidth")));
         } else {
             sheets->addImage(m::text(m::get(image.source, "name")), image.path, height);
         }
@@ -262,8 +264,8 @@ runtime::Ref<TileMap> TileMapSystem::loadMap(const Value& options) {
     const bool loadAllObjects = !loadAll.isBool() || loadAll.asBool();
     const Value definitions(game ? static_cast<runtime::Object*>(game->get_entityDefinitions()) : nullptr);
 
-    auto tileMap = runtime::make<TileMap>(m::integer(m::get(*document, "width")),
-                                          m::integer(m::get(*document, "height")));
+    auto tileMap = runtime::make<TileMap>(runtime::toInt(m::get(*document, "width")),
+                                          runtime::toInt(m::get(*document, "height")));
     std::vector<runtime::Ref<ecs::core::Entity>> added;
     auto addAll = [&](const std::vector<runtime::Ref<ecs::core::Entity>>& list) {
         for (const auto& e : list) {

@@ -4,20 +4,22 @@
 #include <cctype>
 #include <cstdlib>
 #include <optional>
+#include <unordered_map>
 #include <numbers>
 
 #include "engine/core/TransformComponent.h"
 #include "engine/physics/ColliderComponent.h"
-#include "engine/rendering/SpriteComponent.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/tiled/MapValues.h"
 #include "engine/tiled/TiledEntityCreator.h"
+#include "runtime/Content.h"
 #include "runtime/Pulse.h"
 
 namespace tarnwick::engine::tiled {
 
 using runtime::Value;
 using ecs::core::Entity;
-namespace m = map;
+namespace m = runtime::content;
 
 namespace {
 
@@ -81,10 +83,10 @@ std::vector<TiledEntityCreator::EntityRef> TiledEntityCreator::createTiles(const
                                                                           const Value& definitions,
                                                                           const Tags* layerTags) {
     std::vector<EntityRef> cells;
-    const int width = m::integer(m::get(map, "width"));
-    const int height = m::integer(m::get(map, "height"));
-    const double tw = m::number(m::get(map, "tilewidth"));
-    const double th = m::number(m::get(map, "tileheight"));
+    const int width = runtime::toInt(m::get(map, "width"));
+    const int height = runtime::toInt(m::get(map, "height"));
+    const double tw = runtime::toNumber(m::get(map, "tilewidth"));
+    const double th = runtime::toNumber(m::get(map, "tileheight"));
     if (width > 0 && height > 0) cells.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int row = 0; row < height; ++row) {
         runtime::pulse();
@@ -116,41 +118,59 @@ std::vector<TiledEntityCreator::EntityRef> TiledEntityCreator::createTiles(const
     return cells;
 }
 
-std::vector<TiledEntityCreator::EntityRef> TiledEntityCreator::createTileGraphicLayer(
-    const Value& layer, const Value& map, TileMap& tileMap, const Value& tilesets, int layerNumber,
-    const std::vector<EntityRef>& cells, int count, const Value& definitions, std::vector<WallPolygon>& wallShapes) {
-    std::vector<EntityRef> created;
-    const int lw = m::integer(m::get(layer, "width"));
-    const int lh = m::integer(m::get(layer, "height"));
-    const int mapWidth = m::integer(m::get(map, "width"));
-    auto* data = m::get(layer, "data").as<runtime::Array>();
-    if (!data) return created;
-    const double alpha = m::number(m::get(layer, "opacity"));
-    for (int row = 0; row < lh; ++row) {
-        runtime::pulse();
-        for (int column = 0; column < lw; ++column) {
-            const Value g = data->get(lw * row + column);
-            const double gid = m::number(g);
-            if (gid == 0) continue;
-            const long long ci = static_cast<long long>(column) + static_cast<long long>(mapWidth) * row;
-            Entity* parent = ci >= 0 && ci < static_cast<long long>(cells.size()) ? cells[ci].get() : nullptr;
-            EntityRef tile = createTile(map, tilesets, column, row, gid, parent, layerNumber, count, alpha,
-                                        definitions, wallShapes);
-            if (tile)
-                created.push_back(std::move(tile));
-            else
-                ++tileMap.unmatchedTiles;
-        }
-    }
-    return created;
+namespace {
+
+// What one gid makes in one layer: the tile's definition and how its entity is built from it.
+// A plan without a component override script is the same for every cell of the gid, so the
+// layer makes it once; a script runs for each tile, as it may keep state between runs.
+struct TilePlan {
+    enum class Kind { Unmatched, Wall, Components, Extended };
+    Kind kind = Kind::Unmatched;
+    TileDefinition tile;
+    bool scripted = false;
+    // Components: each class once, in order, with its parameters; `shared` when none holds an
+    // object (numbers, flags and text only), so every tile may take the same records.
+    std::vector<std::pair<const runtime::Class*, Value>> components;
+    bool shared = true;
+    ecs::ClassMap<Value> extended;  // Extended: the merged components of the definition chain
+};
+
+bool hasComponentOverrides(const Value& properties) {
+    auto* props = properties.as<runtime::Record>();
+    if (!props) return false;
+    for (const auto& [key, raw] : props->fields.entries())
+        if (Component::getRegisteredComponentType(key)) return true;
+    return false;
 }
 
-TiledEntityCreator::EntityRef TiledEntityCreator::createTile(const Value& map, const Value& tilesets, int column,
-                                                             int row, double gid, Entity* parent, int layerNumber,
-                                                             int count, double alpha, const Value& definitions,
-                                                             std::vector<WallPolygon>& wallShapes) {
-    const TileDefinition tile = parseTileDefinition(gid, tilesets);
-    if (tile.tileset.isNull()) return {};
+bool holdsObjects(const Value& record) {
+    auto* r = record.as<runtime::Record>();
+    if (!r) return !record.isNull();
+    for (const auto& [key, v] : r->fields.entries())
+        if (v.asObject()) return true;
+    return false;
+}
+
+void takeComponents(TilePlan& plan, const Value& definition) {
+    plan.kind = TilePlan::Kind::Components;
+    for (const Value& e : m::get(definition, "components").as<runtime::Array>()->items) {
+        auto* c = m::get(e, "c").as<runtime::ClassValue>();
+        if (!c) continue;
+        if (std::any_of(plan.components.begin(), plan.components.end(), [c](const auto& p) { return p.first == &c->cls; }))
+            continue;
+        Value d = m::get(e, "d");
+        if (d.isNull()) d = Value(runtime::newRecord());
+        plan.shared = plan.shared && !holdsObjects(d);
+        plan.components.emplace_back(&c->cls, d);
+    }
+}
+
+TilePlan planTile(const Value& map, const Value& tilesets, double gid, int layerNumber, int count, double alpha,
+                  const Value& definitions) {
+    TilePlan plan;
+    plan.tile = TiledEntityCreator::parseTileDefinition(gid, tilesets);
+    const TileDefinition& tile = plan.tile;
+    if (tile.tileset.isNull()) return plan;
     const std::string key = std::to_string(tile.id);
     const Value tileset = tile.tileset;
 
@@ -179,33 +199,93 @@ TiledEntityCreator::EntityRef TiledEntityCreator::createTile(const Value& map, c
             definitionName = Value(m::text(m::get(properties, "entityDefinition")));
     }
     if (definitionName.isString() && definitionName.asString() == "wall") {
-        addWallShapes(map, tile, column, row, wallShapes);
-        return buildFromComponents(definition, parent);
+        takeComponents(plan, definition);
+        plan.kind = TilePlan::Kind::Wall;
+        return plan;
     }
-    addTileCollisionDataToDefinition(definition, tile, m::integer(m::get(map, "tilewidth")),
-                                     m::integer(m::get(map, "tileheight")));
+    TiledEntityCreator::addTileCollisionDataToDefinition(definition, tile, runtime::toInt(m::get(map, "tilewidth")),
+                                                         runtime::toInt(m::get(map, "tileheight")));
     if (!properties.isNull()) {
-        addComponentOverridesToDefinition(definition, properties);
+        plan.scripted = hasComponentOverrides(properties);
+        TiledEntityCreator::addComponentOverridesToDefinition(definition, properties);
         if (definitionName.isString()) {
             runtime::setField(definition, "extend", m::get(definitions, definitionName.asString()));
             if (!m::get(definition, "extend").isNull()) {
-                EntityRef entity = Entity::construct(Value(), parent, true);
-                entity->poolable = true;
-                ecs::ClassMap<Value> classes;
-                Entity::extendComponentDefinition(definition, classes);
-                entity->addComponentsFromMap(&classes);
-                return entity;
+                plan.kind = TilePlan::Kind::Extended;
+                Entity::extendComponentDefinition(definition, plan.extended);
+                return plan;
             }
         }
     }
-    return buildFromComponents(definition, parent);
+    takeComponents(plan, definition);
+    return plan;
+}
+
+TiledEntityCreator::EntityRef buildTile(const TilePlan& plan, const Value& map, int column, int row, Entity* parent,
+                                        std::vector<WallPolygon>& wallShapes) {
+    if (plan.kind == TilePlan::Kind::Unmatched) return {};
+    if (plan.kind == TilePlan::Kind::Wall) TiledEntityCreator::addWallShapes(map, plan.tile, column, row, wallShapes);
+    TiledEntityCreator::EntityRef entity = Entity::construct(Value(), parent, true);
+    entity->poolable = true;
+    if (plan.kind == TilePlan::Kind::Extended) {
+        entity->addComponentsFromMap(&plan.extended);
+        return entity;
+    }
+    for (const auto& [cls, d] : plan.components) entity->addComponentFromDefinition(cls, d, !plan.shared);
+    return entity;
+}
+
+}  // namespace
+
+std::vector<TiledEntityCreator::EntityRef> TiledEntityCreator::createTileGraphicLayer(
+    const Value& layer, const Value& map, TileMap& tileMap, const Value& tilesets, int layerNumber,
+    const std::vector<EntityRef>& cells, int count, const Value& definitions, std::vector<WallPolygon>& wallShapes) {
+    std::vector<EntityRef> created;
+    const int lw = runtime::toInt(m::get(layer, "width"));
+    const int lh = runtime::toInt(m::get(layer, "height"));
+    const int mapWidth = runtime::toInt(m::get(map, "width"));
+    auto* data = m::get(layer, "data").as<runtime::Array>();
+    if (!data) return created;
+    const double alpha = runtime::toNumber(m::get(layer, "opacity"));
+    std::unordered_map<double, TilePlan> plans;  // by gid, those without a script
+    for (int row = 0; row < lh; ++row) {
+        runtime::pulse();
+        for (int column = 0; column < lw; ++column) {
+            const Value g = data->get(lw * row + column);
+            const double gid = runtime::toNumber(g);
+            if (gid == 0) continue;
+            const long long ci = static_cast<long long>(column) + static_cast<long long>(mapWidth) * row;
+            Entity* parent = ci >= 0 && ci < static_cast<long long>(cells.size()) ? cells[ci].get() : nullptr;
+            EntityRef tile;
+            if (auto known = plans.find(gid); known != plans.end()) {
+                tile = buildTile(known->second, map, column, row, parent, wallShapes);
+            } else {
+                TilePlan plan = planTile(map, tilesets, gid, layerNumber, count, alpha, definitions);
+                tile = buildTile(plan, map, column, row, parent, wallShapes);
+                if (!plan.scripted && !std::isnan(gid)) plans.emplace(gid, std::move(plan));
+            }
+            if (tile)
+                created.push_back(std::move(tile));
+            else
+                ++tileMap.unmatchedTiles;
+        }
+    }
+    return created;
+}
+
+TiledEntityCreator::EntityRef TiledEntityCreator::createTile(const Value& map, const Value& tilesets, int column,
+                                                             int row, double gid, Entity* parent, int layerNumber,
+                                                             int count, double alpha, const Value& definitions,
+                                                             std::vector<WallPolygon>& wallShapes) {
+    return buildTile(planTile(map, tilesets, gid, layerNumber, count, alpha, definitions), map, column, row, parent,
+                     wallShapes);
 }
 
 // --- Object pass ---------------------------------------------------------------------------
 
 Value TiledEntityCreator::createCircleColliderEntityDef(const Value& o, double s) {
-    const double x = m::number(m::get(o, "x")), y = m::number(m::get(o, "y"));
-    const double w = m::number(m::get(o, "width")), h = m::number(m::get(o, "height"));
+    const double x = runtime::toNumber(m::get(o, "x")), y = runtime::toNumber(m::get(o, "y"));
+    const double w = runtime::toNumber(m::get(o, "width")), h = runtime::toNumber(m::get(o, "height"));
     Value def = newDefinition();
     auto& c = *m::get(def, "components").as<runtime::Array>();
     auto collider = runtime::newRecord();
@@ -226,23 +306,23 @@ Value TiledEntityCreator::createPolygonColliderEntityDef(const Value& o, double 
     for (int i = 0; i < m::length(polygon); ++i) {
         const Value p = m::at(polygon, i);
         auto v = runtime::newRecord();
-        v->set("x", -m::number(m::get(p, "x")) / s);
-        v->set("y", -m::number(m::get(p, "y")) / s);
+        v->set("x", -runtime::toNumber(m::get(p, "x")) / s);
+        v->set("y", -runtime::toNumber(m::get(p, "y")) / s);
         vertices->push(Value(v));
     }
     auto collider = runtime::newRecord();
     collider->set("vertices", Value(vertices));
     c.push(entry(physics::ColliderComponent::staticClass(), Value(collider)));
     auto t = runtime::newRecord();
-    t->set("x", m::number(m::get(o, "x")) / s);
-    t->set("y", -m::number(m::get(o, "y")) / s);
+    t->set("x", runtime::toNumber(m::get(o, "x")) / s);
+    t->set("y", -runtime::toNumber(m::get(o, "y")) / s);
     c.push(entry(core::TransformComponent::staticClass(), Value(t)));
     return def;
 }
 
 Value TiledEntityCreator::createRectangleColliderEntityDef(const Value& o, double s) {
-    const double x = m::number(m::get(o, "x")), y = m::number(m::get(o, "y"));
-    const double w = m::number(m::get(o, "width")), h = m::number(m::get(o, "height"));
+    const double x = runtime::toNumber(m::get(o, "x")), y = runtime::toNumber(m::get(o, "y"));
+    const double w = runtime::toNumber(m::get(o, "width")), h = runtime::toNumber(m::get(o, "height"));
     Value def = newDefinition();
     auto& c = *m::get(def, "components").as<runtime::Array>();
     auto collider = runtime::newRecord();
@@ -257,16 +337,16 @@ Value TiledEntityCreator::createRectangleColliderEntityDef(const Value& o, doubl
 }
 
 Value TiledEntityCreator::createEntityDefWithCollidersAndTransforms(const Value& o, double s) {
-    const double w = m::number(m::get(o, "width")), h = m::number(m::get(o, "height"));
-    if (m::isTrue(m::get(o, "ellipse")) && w > 0 && h > 0) return createCircleColliderEntityDef(o, s);
+    const double w = runtime::toNumber(m::get(o, "width")), h = runtime::toNumber(m::get(o, "height"));
+    if (m::truthy(m::get(o, "ellipse")) && w > 0 && h > 0) return createCircleColliderEntityDef(o, s);
     if (m::length(m::get(o, "polygon")) > 0) return createPolygonColliderEntityDef(o, s);
     if (w > 0 && h > 0) return createRectangleColliderEntityDef(o, s);
     return {};
 }
 
 Value TiledEntityCreator::createEntityDefWithTransform(const Value& o, double w, double h, double s) {
-    const double r = m::number(m::get(o, "rotation")) * std::numbers::pi / 180.0;
-    const double ox = m::number(m::get(o, "x")), oy = m::number(m::get(o, "y"));
+    const double r = runtime::toNumber(m::get(o, "rotation")) * std::numbers::pi / 180.0;
+    const double ox = runtime::toNumber(m::get(o, "x")), oy = runtime::toNumber(m::get(o, "y"));
     auto t = runtime::newRecord();
     t->set("x", (ox + std::cos(r) * w * 0.5 + std::sin(r) * h * 0.5) / s);
     t->set("y", (-oy - std::sin(r) * w * 0.5 + std::cos(r) * h * 0.5) / s);
@@ -286,8 +366,8 @@ Value TiledEntityCreator::createEntityDefWithTransform(const Value& o, double w,
 void TiledEntityCreator::createObjectsForMap(const Value& map, TileMap& tileMap, const Value& definitions,
                                              const Tags* layerTags, bool loadAllObjects, const Tags* forcedLayers) {
     const Value tilesets = reversedTilesets(map);
-    const double s = m::number(m::get(map, "tilewidth"));
-    const double th = m::number(m::get(map, "tileheight"));
+    const double s = runtime::toNumber(m::get(map, "tilewidth"));
+    const double th = runtime::toNumber(m::get(map, "tileheight"));
     const runtime::Class* itemClass = Component::getRegisteredComponentType("ItemComponent");
     const runtime::Class* hotspotClass = Component::getRegisteredComponentType("HotspotComponent");
     const Value layers = m::get(map, "layers");
@@ -301,7 +381,7 @@ void TiledEntityCreator::createObjectsForMap(const Value& map, TileMap& tileMap,
         const Value objects = m::get(layer, "objects");
         for (int oi = 0; oi < m::length(objects); ++oi) {
             const Value o = m::at(objects, oi);
-            if (!m::isTrue(m::get(o, "visible"))) continue;
+            if (!m::truthy(m::get(o, "visible"))) continue;
             std::optional<TileDefinition> tile;
             Value tileset;
             int tileId = 0;
@@ -315,8 +395,8 @@ void TiledEntityCreator::createObjectsForMap(const Value& map, TileMap& tileMap,
             if (definition.isNull()) {
                 const bool sized = gid.isNumber() && gid.asNumber() >= 0;
                 // A tile object is one tile: the tile width across and the tile height up.
-                const double w = sized ? s : m::number(m::get(o, "width"));
-                const double h = sized ? th : m::number(m::get(o, "height"));
+                const double w = sized ? s : runtime::toNumber(m::get(o, "width"));
+                const double h = sized ? th : runtime::toNumber(m::get(o, "height"));
                 definition = createEntityDefWithTransform(o, w, h, s);
                 if (tile)
                     addTileCollisionDataToDefinition(definition, *tile, static_cast<int>(s), static_cast<int>(th));
@@ -341,12 +421,12 @@ void TiledEntityCreator::createObjectsForMap(const Value& map, TileMap& tileMap,
             const Value name = m::get(o, "name");
             const bool named = !name.isNull() && !m::text(name).empty();
             if (named) runtime::setField(definition, "name", Value(m::text(name)));
-            if (!loadAllObjects && !m::contains(forcedLayers, layerName) && itemClass) {
+            if (!loadAllObjects && !listed(forcedLayers, layerName) && itemClass) {
                 ecs::ClassMap<Value> classes;
                 Entity::extendComponentDefinition(definition, classes);
                 if (classes.exists(itemClass)) {
                     const Value item = classes.get(itemClass);
-                    if (!m::isTrue(m::get(item, "respawnable")) && m::isTrue(m::get(item, "lootable"))) continue;
+                    if (!m::truthy(m::get(item, "respawnable")) && m::truthy(m::get(item, "lootable"))) continue;
                 }
             }
             EntityRef entity = Entity::create(definition, nullptr, true);
@@ -355,7 +435,7 @@ void TiledEntityCreator::createObjectsForMap(const Value& map, TileMap& tileMap,
                 sprite->set("layer", n);
                 sprite->set("sheet", m::text(m::get(tileset, "name")));
                 sprite->set("name", tileId);
-                sprite->set("alpha", m::number(m::get(layer, "opacity")));
+                sprite->set("alpha", runtime::toNumber(m::get(layer, "opacity")));
                 sprite->set("flipX", tile->flippedHorizontally);
                 sprite->set("flipY", tile->flippedVertically);
                 sprite->set("flipXY", tile->flippedDiagonally);
@@ -397,7 +477,7 @@ void TiledEntityCreator::createImagesForMap(const Value& map, TileMap& tileMap, 
         sprite->set("layer", getLayerNumber(layer));
         sprite->set("sheet", name);
         sprite->set("name", name);
-        sprite->set("alpha", m::number(m::get(layer, "opacity")));
+        sprite->set("alpha", runtime::toNumber(m::get(layer, "opacity")));
         c.push(entry(rendering::SpriteComponent::staticClass(), Value(sprite)));
         auto t = runtime::newRecord();
         t->set("x", 0);

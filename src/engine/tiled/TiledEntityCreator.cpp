@@ -7,7 +7,7 @@
 
 #include "engine/physics/ColliderComponent.h"
 #include "engine/physics/RigidBodyComponent.h"
-#include "engine/tiled/MapValues.h"
+#include "runtime/Content.h"
 #include "runtime/Trace.h"
 #include "script/Interp.h"
 #include "script/Parser.h"
@@ -15,7 +15,7 @@
 namespace tarnwick::engine::tiled {
 
 using runtime::Value;
-namespace m = map;
+namespace m = runtime::content;
 
 namespace {
 
@@ -100,12 +100,12 @@ TileDefinition TiledEntityCreator::parseTileDefinition(double gid, const Value& 
 // --- Layers --------------------------------------------------------------------------------
 
 bool TiledEntityCreator::layerShouldBeDrawn(const Value& layer, const Tags* layerTags, const Tags* forcedLayers) {
-    if (forcedLayers && m::contains(forcedLayers, m::text(m::get(layer, "name")))) return true;
-    if (!m::isTrue(m::get(layer, "visible"))) return false;
+    if (forcedLayers && listed(forcedLayers, m::text(m::get(layer, "name")))) return true;
+    if (!m::truthy(m::get(layer, "visible"))) return false;
     if (!layerTags) return true;
     const Value properties = m::get(layer, "properties");
     if (!m::has(properties, "levelState")) return true;
-    return m::contains(layerTags, m::text(m::get(properties, "levelState")));
+    return listed(layerTags, m::text(m::get(properties, "levelState")));
 }
 
 int TiledEntityCreator::getLayerNumber(const Value& layer) {
@@ -142,20 +142,20 @@ void TiledEntityCreator::addTileCollisionDataToDefinition(const Value& definitio
     for (int i = 0; i < m::length(objects); ++i) {
         const Value o = m::at(objects, i);
         const Value polygon = m::get(o, "polygon");
-        if (m::isTrue(m::get(o, "ellipse"))) {
-            params->set("radius", m::number(m::get(o, "width")) * 0.5 / tw);
+        if (m::truthy(m::get(o, "ellipse"))) {
+            params->set("radius", runtime::toNumber(m::get(o, "width")) * 0.5 / tw);
             params->set("width", 0);
             params->set("height", 0);
             vertices = Value();
         } else if (m::length(polygon) > 0) {
-            const double ox = tw * 0.5 - m::number(m::get(o, "x"));
-            const double oy = th * 0.5 - m::number(m::get(o, "y"));
+            const double ox = tw * 0.5 - runtime::toNumber(m::get(o, "x"));
+            const double oy = th * 0.5 - runtime::toNumber(m::get(o, "y"));
             auto points = runtime::newArray();
             for (int k = 0; k < m::length(polygon); ++k) {
                 const Value p = m::at(polygon, k);
                 auto point = runtime::newRecord();
-                point->set("x", (ox - m::number(m::get(p, "x"))) / tw);
-                point->set("y", (oy - m::number(m::get(p, "y"))) / th);
+                point->set("x", (ox - runtime::toNumber(m::get(p, "x"))) / tw);
+                point->set("y", (oy - runtime::toNumber(m::get(p, "y"))) / th);
                 points->push(Value(point));
             }
             if (vertices.isNull()) vertices = Value(runtime::newArray());
@@ -163,10 +163,10 @@ void TiledEntityCreator::addTileCollisionDataToDefinition(const Value& definitio
             params->set("width", 0);
             params->set("height", 0);
             params->set("radius", 0);
-        } else if (m::get(o, "width").isNumber() && m::number(m::get(o, "width")) > 0 &&
-                   m::number(m::get(o, "height")) > 0) {
-            params->set("width", m::number(m::get(o, "width")) / tw);
-            params->set("height", m::number(m::get(o, "height")) / th);
+        } else if (m::get(o, "width").isNumber() && runtime::toNumber(m::get(o, "width")) > 0 &&
+                   runtime::toNumber(m::get(o, "height")) > 0) {
+            params->set("width", runtime::toNumber(m::get(o, "width")) / tw);
+            params->set("height", runtime::toNumber(m::get(o, "height")) / th);
             params->set("radius", 0);
             vertices = Value();
         }

@@ -7,6 +7,7 @@
 // map system adds them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,6 +37,10 @@ struct WallPolygon {
 };
 
 using Tags = std::vector<std::string>;
+// The list holds the name (no list holds none).
+inline bool listed(const Tags* list, std::string_view name) {
+    return list && std::find(list->begin(), list->end(), name) != list->end();
+}
 
 class TiledEntityCreator {
 public:

@@ -10,7 +10,7 @@
 
 #include "engine/core/TransformComponent.h"
 #include "engine/physics/ColliderComponent.h"
-#include "engine/tiled/MapValues.h"
+#include "runtime/Content.h"
 #include "engine/tiled/TiledEntityCreator.h"
 #include "runtime/Trace.h"
 
@@ -18,7 +18,7 @@ namespace tarnwick::engine::tiled {
 
 using runtime::Value;
 using geom::Vec2;
-namespace m = map;
+namespace m = runtime::content;
 
 namespace {
 
@@ -67,8 +67,8 @@ void TiledEntityCreator::addWallShapes(const Value& map, const TileDefinition& t
     const Value objects = m::get(m::get(m::get(m::get(tile.tileset, "tiles"), std::to_string(tile.id)), "objectgroup"),
                                  "objects");
     if (objects.isNull()) return;
-    const double tw = m::number(m::get(map, "tilewidth"));
-    const double th = m::number(m::get(map, "tileheight"));
+    const double tw = runtime::toNumber(m::get(map, "tilewidth"));
+    const double th = runtime::toNumber(m::get(map, "tileheight"));
     // The cell centre, rows by the tile height, in units of one tile width.
     const double cx = (tw * column + tw * 0.5) / tw;
     const double cy = -(th * row + th * 0.5) / tw;
@@ -77,15 +77,15 @@ void TiledEntityCreator::addWallShapes(const Value& map, const TileDefinition& t
         const Value polygon = m::get(o, "polygon");
         WallPolygon shape;
         if (m::length(polygon) > 0) {
-            const double offX = tw * 0.5 - m::number(m::get(o, "x"));
-            const double offY = th * 0.5 - m::number(m::get(o, "y"));
+            const double offX = tw * 0.5 - runtime::toNumber(m::get(o, "x"));
+            const double offY = th * 0.5 - runtime::toNumber(m::get(o, "y"));
             for (int k = 0; k < m::length(polygon); ++k) {
                 const Value p = m::at(polygon, k);
                 shape.vertices.push_back(
-                    {(offX - m::number(m::get(p, "x"))) / tw, -((offY - m::number(m::get(p, "y"))) / th)});
+                    {(offX - runtime::toNumber(m::get(p, "x"))) / tw, -((offY - runtime::toNumber(m::get(p, "y"))) / th)});
             }
-        } else if (m::number(m::get(o, "width")) > 0 && m::number(m::get(o, "height")) > 0) {
-            shape = box(m::number(m::get(o, "width")) / tw, m::number(m::get(o, "height")) / th);
+        } else if (runtime::toNumber(m::get(o, "width")) > 0 && runtime::toNumber(m::get(o, "height")) > 0) {
+            shape = box(runtime::toNumber(m::get(o, "width")) / tw, runtime::toNumber(m::get(o, "height")) / th);
         } else {
             continue;
         }

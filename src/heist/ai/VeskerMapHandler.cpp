@@ -8,10 +8,11 @@
 #include "engine/ai/AIWaypointNode.h"
 #include "engine/navigation/HotspotComponent.h"
 #include "engine/physics/ColliderComponent.h"
-#include "engine/physics/CollisionCategories.h"
 #include "engine/physics/PhysicsNode.h"
 #include "engine/physics/RigidBodyComponent.h"
+#include "heist/ai/Package.h"
 #include "heist/navigation/EntranceComponent.h"
+#include "heist/tables/CollisionCategories.h"
 #include "runtime/Trace.h"
 
 namespace vesker::ai {
@@ -26,17 +27,15 @@ using tarnwick::engine::ai::GraphNode;
 using tarnwick::engine::core::TransformComponent;
 using tarnwick::engine::tiled::TileMap;
 namespace kit = tarnwick::engine::physics::kit;
-namespace cc = tarnwick::engine::physics::categories;
+namespace cc = vesker::categories;
 
-QUENDREL_DEFINE_CLASS(VeskerMapHandler, "vesker.ai.VeskerMapHandler",
+QUENDREL_DEFINE_CLASS(VeskerMapHandler,
                       &tarnwick::engine::tiled::MapHandler::staticClass(),
                       [](runtime::ClassBuilder<VeskerMapHandler>& b) {
                           using T = VeskerMapHandler;
-                          QUENDREL_FIELD(b, map);
-                          QUENDREL_FIELD(b, minPathRadius);
-                          QUENDREL_FIELD(b, waypointPathRadius);
-                          QUENDREL_FIELD(b, maxSquaredDistanceFromWaypointToWaypoint);
-                          QUENDREL_FIELD(b, maxSquaredDistanceFromWaypointToEntrance);
+                          QUENDREL_FIELDS(b, map, minPathRadius, waypointPathRadius,
+                                          maxSquaredDistanceFromWaypointToWaypoint,
+                                          maxSquaredDistanceFromWaypointToEntrance);
                           QUENDREL_METHOD(b, addWaypoints);
                           b.constructor([](runtime::Args a) {
                               return runtime::make<T>(runtime::argAt(a, 0).as<TileMap>(),
@@ -76,6 +75,11 @@ kit::AABB worldBounds(const kit::Body& body) {
     }
     if (minX > maxX) return {};
     return {minX, minY, maxX - minX, maxY - minY};
+}
+
+// True when the graph already holds an arc from a to b.
+bool joined(const tarnwick::engine::ai::AINode& a, const tarnwick::engine::ai::AINode& b) {
+    return a.node && b.node && a.node->arcTo(b.node);
 }
 
 bool bodyContains(const kit::Body& body, const Vec2& point) {
@@ -163,7 +167,9 @@ std::vector<VeskerMapHandler::AIAction> VeskerMapHandler::connect(AINode& node, 
         const Vec2 to = member->transform->get_position();
         const double d2 = Vec2::dsq(from, to);
         if (d2 > reach) continue;
-        if (d2 != 0 && !checkLine(from, to, entrance)) continue;
+        // A pair already joined (the other end was built first, with a mutual arc) keeps its
+        // arc whatever the corridor says now: its rays are cast once, from the first end.
+        if (d2 != 0 && !joined(node, *member->waypoint->aiNode) && !checkLine(from, to, entrance)) continue;
         actions.emplace_back(member->waypoint->aiNode, cost, "move", true);
     }
     return actions;

@@ -1,9 +1,11 @@
 #include "heist/scenes/PathSkipping.h"
 
+#include <algorithm>
+
 #include "engine/navigation/HotspotComponent.h"
 #include "engine/navigation/NavigationNodes.h"
-#include "engine/physics/CollisionCategories.h"
 #include "heist/navigation/EntranceComponent.h"
+#include "heist/tables/CollisionCategories.h"
 #include "runtime/Reflect.h"
 
 namespace vesker::scenes {
@@ -12,19 +14,18 @@ using tarnwick::engine::ai::AINode;
 namespace nav = tarnwick::engine::navigation;
 
 namespace {
-// Plan steps of the game's looting and door systems, compared by their registered names (a
-// class that is not registered matches no step).
-bool isStep(const runtime::Class* cls, std::string_view fullName) { return cls && cls == runtime::findClass(fullName); }
+bool isStep(const runtime::Class* cls, NamedStep step) {
+    return cls && cls == runtime::findClass(namedStepClasses[static_cast<std::size_t>(step)]);
+}
 
 // The door of an entrance step is locked or jammed.
 bool doorShut(AINode* next) {
     auto* door = next->entity ? next->entity->get<navigation::EntranceComponent>() : nullptr;
     if (!door) return false;
     const runtime::Value v(door);
-    auto flag = [&](std::string_view name) {
+    return std::any_of(namedDoorFlags.begin(), namedDoorFlags.end(), [&](std::string_view name) {
         return runtime::hasField(v, name) && runtime::Convert<bool>::from(runtime::getProperty(v, name));
-    };
-    return flag("locked") || flag("jammed");
+    });
 }
 }  // namespace
 
@@ -34,12 +35,12 @@ bool allowSkipping(AINode* current, AINode* next) {
     const runtime::Class* n = next ? next->getClass() : nullptr;
     const bool plain = c == &AINode::staticClass();
     const bool place = plain || c == &nav::GotoCoordinatesAINode::staticClass() || c == &nav::HotspotAINode::staticClass();
-    const bool toClose = isStep(n, "vesker.navigation.CloseAINode");
-    if (plain && isStep(n, "vesker.systems.LootAINode")) return false;
+    const bool toClose = isStep(n, NamedStep::close);
+    if (plain && isStep(n, NamedStep::loot)) return false;
     if (plain && toClose) return true;
     if (place && n == &navigation::EntranceAINode::staticClass() && doorShut(next)) return false;
-    if (place && (toClose || isStep(n, "vesker.navigation.UnlockAINode") || isStep(n, "vesker.navigation.LockAINode") ||
-                  isStep(n, "vesker.navigation.PickLockAINode")))
+    if (place && (toClose || isStep(n, NamedStep::unlock) || isStep(n, NamedStep::lock) ||
+                  isStep(n, NamedStep::pickLock)))
         return false;
     if (c == &navigation::EntranceAINode::staticClass())
         return n == &AINode::staticClass() || n == &nav::HotspotAINode::staticClass();
@@ -47,7 +48,7 @@ bool allowSkipping(AINode* current, AINode* next) {
 }
 
 runtime::Ref<nav::PathFollowerSystem> createPathFollower() {
-    namespace cc = tarnwick::engine::physics::categories;
+    namespace cc = vesker::categories;
     return runtime::make<nav::PathFollowerSystem>(
         cc::CC_AI_PATH_GENERATION_RAY, cc::CC_STATIC_OBSTACLE | cc::CC_WALLS,
         std::vector<const runtime::Class*>{&AINode::staticClass(), &nav::GotoCoordinatesAINode::staticClass(),

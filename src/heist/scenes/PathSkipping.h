@@ -1,6 +1,9 @@
 // How the levels walk: the path follower every level adds, with the levels' skipping rule.
 #pragma once
 
+#include <array>
+#include <string_view>
+
 #include "engine/navigation/PathFollowerSystem.h"
 
 namespace vesker::scenes {
@@ -14,5 +17,14 @@ bool allowSkipping(tarnwick::engine::ai::AINode* current, tarnwick::engine::ai::
 // The path follower of a level: lines of the path-generation category, blocked by walls and
 // static obstacles; waypoints, coordinates, hotspots and doors count as places on a path.
 runtime::Ref<tarnwick::engine::navigation::PathFollowerSystem> createPathFollower();
+
+// The steps of the game's looting and door systems and the door's flags, which the rule knows
+// by name until those systems register them (a name that is not registered matches nothing).
+// Once registered, the rule compares their classes and fields directly and the name goes.
+enum class NamedStep { loot, close, unlock, lock, pickLock };
+inline constexpr std::array<std::string_view, 5> namedStepClasses = {
+    "vesker.systems.LootAINode", "vesker.navigation.CloseAINode", "vesker.navigation.UnlockAINode",
+    "vesker.navigation.LockAINode", "vesker.navigation.PickLockAINode"};
+inline constexpr std::array<std::string_view, 2> namedDoorFlags = {"locked", "jammed"};
 
 }  // namespace vesker::scenes

@@ -5,9 +5,10 @@
 // Contact bookkeeping: Box2D reports touching per fixture pair, and one kit shape may be
 // several fixtures (a split polygon). A count per pair of kit shapes turns fixture events
 // into one BEGIN when the first fixture pair touches and one END when the last stops.
-// Events are queued while Box2D works and delivered after it: at the end of `step`, or, for
-// the END of a body or shape that leaves the simulation between steps, as soon as it has
-// left. So listeners never run inside Box2D's calls.
+// Events are queued while Box2D works and delivered after it: at the end of `step`, once the
+// step is over, or, for the END of a body or shape that leaves the simulation between steps,
+// as soon as it has left. So listeners never run inside Box2D's calls, and they may add and
+// remove bodies: what their changes end is queued behind the events still to deliver.
 #include "engine/physics/kit/Kit.h"
 
 #include <box2d/b2_distance.h>
@@ -17,9 +18,9 @@
 #include <numbers>
 #include <cmath>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "engine/physics/kit/Decompose.h"
+#include "engine/physics/kit/Package.h"
 #include "runtime/Assert.h"
 #include "runtime/GeomValues.h"
 
@@ -90,16 +91,29 @@ struct SpaceImpl final : b2ContactListener, b2ContactFilter {
         }
     }
 
-    // Sensing pairs of a shape that leaves the simulation end with it.
+    // Sensing pairs of a shape that leaves the simulation end with it, in the order they began.
     void forgetPassive(const Shape* s) {
-        for (auto it = passive.begin(); it != passive.end();) {
-            if (it->a == s || it->b == s) {
-                touch(it->a, it->b, -1);
-                it = passive.erase(it);
-            } else {
-                ++it;
-            }
+        endPassiveIf([s](const PairKey& k) { return k.a == s || k.b == s; });
+    }
+
+    // Ends the passive pairs that pass `gone`, in the order they began (a vector, not a hash
+    // set: the order of events must not depend on where the shapes lie in memory).
+    template <class Gone>
+    void endPassiveIf(Gone gone) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < passive.size(); ++i) {
+            const PairKey k = passive[i];
+            if (gone(k))
+                touch(k.a, k.b, -1);
+            else
+                passive[kept++] = k;
         }
+        passive.resize(kept);
+    }
+    // Pairs are kept as found (the sensing shape first) and compared in either order.
+    static bool listed(const std::vector<PairKey>& list, const PairKey& k) {
+        const PairKey key = PairKey::of(k.a, k.b);
+        return std::any_of(list.begin(), list.end(), [&](const PairKey& x) { return PairKey::of(x.a, x.b) == key; });
     }
 
     // Box2D makes no contact unless one body is dynamic. Kinematic sensors sense static and
@@ -119,9 +133,11 @@ struct SpaceImpl final : b2ContactListener, b2ContactFilter {
                         Shape* sb = shapeOf(g);
                         if (!sa->sensorEnabled() && !sb->sensorEnabled()) return true;
                         if (!sa->filter().shouldSense(sb->filter())) return true;
-                        if (b2TestOverlap(f->GetShape(), 0, g->GetShape(), 0, f->GetBody()->GetTransform(),
+                        const PairKey k{sa, sb};
+                        if (!listed(self->current, k) &&
+                            b2TestOverlap(f->GetShape(), 0, g->GetShape(), 0, f->GetBody()->GetTransform(),
                                           gb->GetTransform()))
-                            self->current.insert(PairKey::of(sa, sb));
+                            self->current.push_back(k);
                         return true;
                     }
                 } q;
@@ -130,16 +146,12 @@ struct SpaceImpl final : b2ContactListener, b2ContactFilter {
                 world.QueryAABB(&q, f->GetAABB(0));
             }
         }
-        for (auto it = passive.begin(); it != passive.end();) {
-            if (!current.count(*it)) {
-                touch(it->a, it->b, -1);
-                it = passive.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        endPassiveIf([this](const PairKey& k) { return !listed(current, k); });
         for (const PairKey& k : current)
-            if (passive.insert(k).second) touch(k.a, k.b, +1);
+            if (!listed(passive, k)) {
+                passive.push_back(k);
+                touch(k.a, k.b, +1);
+            }
     }
 
     // Delivers what a change between steps ended.
@@ -147,18 +159,31 @@ struct SpaceImpl final : b2ContactListener, b2ContactFilter {
         if (!stepping) dispatch();
     }
 
+    // Delivers the queue in order, and then what the listeners' changes queued meanwhile; a
+    // dispatch reached from inside a listener leaves that to the running one. A listener may
+    // drop the space's last other reference: the space lives until the delivery is over.
     void dispatch() {
-        if (events.empty()) return;
-        delivering.clear();  // left over only when a listener threw
-        delivering.swap(events);
-        for (const Event& e : delivering) {
-            const InteractionCallback cb{e.a.get(), e.b.get()};
-            for (std::size_t i = 0; i < listeners.size(); ++i) {
-                Ref<InteractionListener> l = listeners[i];
-                if (l->event == e.event && l->handler) l->handler(cb);
+        if (dispatching || events.empty()) return;
+        const runtime::Hold keep(&owner);
+        dispatching = true;
+        struct Done {
+            SpaceImpl& w;
+            ~Done() {
+                w.dispatching = false;
+                w.delivering.clear();  // left over only when a listener threw
+            }
+        } done{*this};
+        while (!events.empty()) {
+            delivering.clear();
+            delivering.swap(events);
+            for (const Event& e : delivering) {
+                const InteractionCallback cb{e.a.get(), e.b.get()};
+                for (std::size_t i = 0; i < listeners.size(); ++i) {
+                    Ref<InteractionListener> l = listeners[i];
+                    if (l->event == e.event && l->handler) l->handler(cb);
+                }
             }
         }
-        delivering.clear();
     }
 
     static SpaceImpl* of(const Body* b);
@@ -178,12 +203,15 @@ struct SpaceImpl final : b2ContactListener, b2ContactFilter {
     b2World world;
     double linearDrag = 0, angularDrag = 0;
     bool stepping = false;
+    bool dispatching = false;
     std::uint32_t stamp = 0;
     std::vector<Ref<Body>> bodies;
     std::vector<Ref<Constraint>> constraints;
     std::vector<Ref<InteractionListener>> listeners;
     std::unordered_map<PairKey, int, PairHash> counts;
-    std::unordered_set<PairKey, PairHash> passive, current;
+    // Sensing pairs between non-dynamic bodies: those that touch, in the order they began, and
+    // this step's, in the order found (few: kinematic sensors over static shapes).
+    std::vector<PairKey> passive, current;
     std::vector<Event> events, delivering;
 };
 
@@ -702,21 +730,24 @@ bool Space::stepping() const noexcept { return impl_->stepping; }
 void Space::step(double dt, int velocityIterations, int positionIterations) {
     SpaceImpl& w = *impl_;
     QUENDREL_ASSERT(!w.stepping, "a space does not step inside its own step");
-    w.stepping = true;
-    struct Done {
-        SpaceImpl& w;
-        ~Done() { w.stepping = false; }
-    } done{w};
-    for (const Ref<Body>& b : w.bodies) {
-        const Vec2& f = b->force_;
-        if ((f.x != 0 || f.y != 0) && b->native_ && b->isDynamic()) b->native_->ApplyForceToCenter(w.toB2(f), false);
+    {
+        w.stepping = true;
+        struct Done {
+            SpaceImpl& w;
+            ~Done() { w.stepping = false; }
+        } done{w};
+        for (const Ref<Body>& b : w.bodies) {
+            const Vec2& f = b->force_;
+            if ((f.x != 0 || f.y != 0) && b->native_ && b->isDynamic())
+                b->native_->ApplyForceToCenter(w.toB2(f), false);
+        }
+        w.world.Step(static_cast<float>(dt), velocityIterations, positionIterations);
+        // A step without time: contacts are brought up to where the step left the bodies, so
+        // the events below describe the end of the step, not its start.
+        w.world.Step(0.0f, velocityIterations, positionIterations);
+        w.sensePassive();
     }
-    w.world.Step(static_cast<float>(dt), velocityIterations, positionIterations);
-    // A step without time: contacts are brought up to where the step left the bodies, so
-    // the events below describe the end of the step, not its start.
-    w.world.Step(0.0f, velocityIterations, positionIterations);
-    w.sensePassive();
-    w.dispatch();
+    w.dispatch();  // after the step: the listeners may change the space
 }
 
 void Space::addListener(InteractionListener* l) {
@@ -915,27 +946,24 @@ void Space::shapesInAABB(const AABB& aabb, const InteractionFilter* filter, std:
 
 // --- Registration -------------------------------------------------------------------------------
 
-QUENDREL_DEFINE_CLASS(Shape, "tarnwick.engine.physics.kit.Shape", nullptr, [](runtime::ClassBuilder<Shape>& b) {
-    b.method("area", &Shape::area);
-    b.method("contains", &Shape::contains);
+QUENDREL_DEFINE_CLASS(Shape, nullptr, [](runtime::ClassBuilder<Shape>& b) {
+    QUENDREL_METHODS(b, area, contains);
 })
-QUENDREL_DEFINE_CLASS(Circle, "tarnwick.engine.physics.kit.Circle", &Shape::staticClass(),
-                      [](runtime::ClassBuilder<Circle>& b) { b.method("radius", &Circle::radius); })
-QUENDREL_DEFINE_CLASS(Polygon, "tarnwick.engine.physics.kit.Polygon", &Shape::staticClass(),
-                      [](runtime::ClassBuilder<Polygon>&) {})
-QUENDREL_DEFINE_CLASS(Body, "tarnwick.engine.physics.kit.Body", nullptr, [](runtime::ClassBuilder<Body>& b) {
-    b.method("mass", &Body::mass);
-    b.method("isSleeping", &Body::isSleeping);
+QUENDREL_DEFINE_CLASS(Circle, &Shape::staticClass(),
+                      [](runtime::ClassBuilder<Circle>& b) { QUENDREL_METHOD(b, radius); })
+QUENDREL_DEFINE_CLASS(Polygon, &Shape::staticClass(), [](runtime::ClassBuilder<Polygon>&) {})
+QUENDREL_DEFINE_CLASS(Body, nullptr, [](runtime::ClassBuilder<Body>& b) {
+    QUENDREL_METHODS(b, mass, isSleeping);
 })
-QUENDREL_DEFINE_CLASS(Constraint, "tarnwick.engine.physics.kit.Constraint", nullptr,
+QUENDREL_DEFINE_CLASS(Constraint, nullptr,
                       [](runtime::ClassBuilder<Constraint>&) {})
-QUENDREL_DEFINE_CLASS(WeldJoint, "tarnwick.engine.physics.kit.WeldJoint", &Constraint::staticClass(),
+QUENDREL_DEFINE_CLASS(WeldJoint, &Constraint::staticClass(),
                       [](runtime::ClassBuilder<WeldJoint>&) {})
-QUENDREL_DEFINE_CLASS(PivotJoint, "tarnwick.engine.physics.kit.PivotJoint", &Constraint::staticClass(),
+QUENDREL_DEFINE_CLASS(PivotJoint, &Constraint::staticClass(),
                       [](runtime::ClassBuilder<PivotJoint>&) {})
-QUENDREL_DEFINE_CLASS(InteractionListener, "tarnwick.engine.physics.kit.InteractionListener", nullptr,
+QUENDREL_DEFINE_CLASS(InteractionListener, nullptr,
                       [](runtime::ClassBuilder<InteractionListener>&) {})
-QUENDREL_DEFINE_CLASS(Space, "tarnwick.engine.physics.kit.Space", nullptr, [](runtime::ClassBuilder<Space>& b) {
+QUENDREL_DEFINE_CLASS(Space, nullptr, [](runtime::ClassBuilder<Space>& b) {
     // The broadphase follows every pose write, so bringing it up to date has nothing to do.
     b.method("sync_broadphase", &Space::syncBroadphase);
 })

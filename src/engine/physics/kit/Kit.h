@@ -14,9 +14,11 @@
 // What the kit guarantees on top of Box2D:
 // - BEGIN once when two shapes of different bodies start interacting (collision or sensing),
 //   END once when they stop, per pair of kit shapes, however many convex pieces a shape was
-//   split into. Listeners run inside `step`, after the step: the contacts they report are
-//   those of the bodies where the step left them. Nothing may enter or leave a space while
-//   its listeners run (asserted).
+//   split into. Listeners run at the end of `step`, once the step is over, in the order in
+//   which the step found the contacts: the contacts they report are those of the bodies where
+//   the step left them. A listener may add and remove bodies, shapes and joints; the ENDs its
+//   removals cause are delivered after the step's own events. Nothing may enter or leave a
+//   space during the step itself (asserted).
 // - Sensing between two bodies of which neither is dynamic (Box2D makes no contact there):
 //   a kinematic body's sensor shapes sense static and kinematic shapes. Static shapes never
 //   interact with each other.
@@ -391,7 +393,8 @@ public:
     double worldAngularDrag() const noexcept;
     void setWorldAngularDrag(double d);
 
-    // Advances by dt seconds, then delivers BEGIN and END of the step to the listeners.
+    // Advances by dt seconds, then, with the step over, delivers its BEGIN and END events to
+    // the listeners.
     void step(double dt, int velocityIterations = 8, int positionIterations = 3);
     bool stepping() const noexcept;
 

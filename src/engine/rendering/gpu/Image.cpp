@@ -1,0 +1,92 @@
+#include "engine/rendering/gpu/Image.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "runtime/Assert.h"
+#include "runtime/Assets.h"
+#include "runtime/Trace.h"
+
+// The one translation unit that holds the image decoder and the resampler.
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_NO_STDIO
+#define STBI_FAILURE_USERMSG
+// The game's pictures are PNG; the other readers of the library are not exposed to content.
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+#define STB_IMAGE_RESIZE_IMPLEMENTATION
+#include <stb/stb_image_resize.h>
+
+namespace tarnwick::engine::rendering {
+
+Image::Image(int width, int height)
+    : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height * 4, 0) {
+    QUENDREL_ASSERT(width >= 0 && height >= 0, "an image has no negative size");
+}
+
+Image::Image(int width, int height, std::vector<std::uint8_t> pixels)
+    : width_(width), height_(height), pixels_(std::move(pixels)) {
+    QUENDREL_ASSERT(pixels_.size() == static_cast<std::size_t>(width) * height * 4, "four bytes per pixel");
+}
+
+std::shared_ptr<Image> Image::load(std::string_view assetPath) {
+    std::optional<std::filesystem::path> file = runtime::assets::resolve(assetPath);
+    if (!file) return nullptr;
+    std::optional<std::string> bytes = runtime::readFile(file->string());
+    if (!bytes) return nullptr;
+    return decode({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, assetPath);
+}
+
+std::shared_ptr<Image> Image::decode(std::span<const std::uint8_t> bytes, std::string_view label) {
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        TRACE("Could not decode image " + std::string(label) + ": too large");
+        return nullptr;
+    }
+    const int length = static_cast<int>(bytes.size());
+    int width = 0, height = 0, channels = 0;
+    // The header first: a picture beyond the limit is refused before anything is allocated.
+    if (!stbi_info_from_memory(bytes.data(), length, &width, &height, &channels)) {
+        TRACE("Could not decode image " + std::string(label) + ": " + stbi_failure_reason());
+        return nullptr;
+    }
+    if (static_cast<std::int64_t>(width) * height > maxPixels) {
+        TRACE("WARNING: Image " + std::string(label) + " refused: " + std::to_string(width) + " x " +
+              std::to_string(height) + " pixels is beyond the limit of " + std::to_string(maxPixels));
+        return nullptr;
+    }
+    stbi_uc* data = stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4);
+    if (!data) {
+        TRACE("Could not decode image " + std::string(label) + ": " + stbi_failure_reason());
+        return nullptr;
+    }
+    std::vector<std::uint8_t> pixels(data, data + static_cast<std::size_t>(width) * height * 4);
+    stbi_image_free(data);
+    return std::make_shared<Image>(width, height, std::move(pixels));
+}
+
+std::shared_ptr<Image> Image::resampled(int width, int height) const {
+    auto out = std::make_shared<Image>(width, height);
+    if (width == 0 || height == 0 || width_ == 0 || height_ == 0) return out;
+    // Alpha-weighted, so transparent pixels do not bleed their colour into their neighbours.
+    stbir_resize_uint8_generic(pixels_.data(), width_, height_, 0, out->pixels_.data(), width, height, 0, 4,
+                               3, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT, STBIR_COLORSPACE_LINEAR,
+                               nullptr);
+    return out;
+}
+
+void Image::copyInto(Image& target, int x, int y) const {
+    const int left = std::max(0, x), top = std::max(0, y);
+    const int right = std::min(target.width_, x + width_), bottom = std::min(target.height_, y + height_);
+    if (left >= right || top >= bottom) return;
+    const std::size_t rowBytes = static_cast<std::size_t>(right - left) * 4;
+    for (int row = top; row < bottom; ++row) {
+        const std::uint8_t* from =
+            pixels_.data() + (static_cast<std::size_t>(row - y) * width_ + (left - x)) * 4;
+        std::uint8_t* to = target.pixels_.data() + (static_cast<std::size_t>(row) * target.width_ + left) * 4;
+        std::memcpy(to, from, rowBytes);
+    }
+}
+
+}  // namespace tarnwick::engine::rendering

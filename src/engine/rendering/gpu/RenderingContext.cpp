@@ -1,0 +1,180 @@
+#include "engine/rendering/gpu/RenderingContext.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "platform/OpenGLView.h"
+#include "runtime/Reflect.h"
+
+namespace tarnwick::engine::rendering {
+namespace {
+
+std::string glText(GLenum name) {
+    const GLubyte* text = glGetString(name);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+// Command-line quality levels 1..4 become quarters.
+double qualityOf(int level) { return std::clamp(level, 1, 4) * 0.25; }
+
+}  // namespace
+
+ManagedObject::~ManagedObject() {
+    while (registeredWith_ && registeredWith_->removeManagedObject(*this)) {
+    }
+}
+
+RenderingContext::RenderingContext(int w, int h, const runtime::Value& textureQualityOption,
+                                   const runtime::Value& fboQualityOption,
+                                   const runtime::Value& maxTextureSizeOption,
+                                   const runtime::Value& noNonPowerOfTwoTexturesOption) {
+    init();
+    resize(w, h);
+    if (!gpuPropertiesChecked) probeGpu();
+    applyOptions(textureQualityOption, fboQualityOption, maxTextureSizeOption, noNonPowerOfTwoTexturesOption);
+    printStats();
+}
+
+RenderingContext::~RenderingContext() {
+    for (ManagedObject* object : managedObjects_) object->setRegisteredContext(nullptr);
+}
+
+void RenderingContext::init() {
+    valid = false;
+    if (!platform::OpenGLView::isSupported())
+        runtime::raise(runtime::Value("ERROR: OpenGLView is not supported!"));
+    if (!view) view = std::make_shared<platform::OpenGLView>();
+    GLuint vertexArray = 0;
+    glGenVertexArrays(1, &vertexArray);
+    glBindVertexArray(vertexArray);
+    vertexArray_ = vertexArray;
+    valid = true;
+}
+
+void RenderingContext::resize(int w, int h) {
+    width = w;
+    height = h;
+    if (valid) glViewport(0, 0, width, height);
+}
+
+// ---- GPU probe and options -----------------------------------------------------------------
+
+bool RenderingContext::gpuAllowsNonPowerOfTwoTextures() {
+    // The core profile has no single extension string: ask name by name.
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const GLubyte* name = glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i));
+        if (!name) continue;
+        std::string_view text = reinterpret_cast<const char*>(name);
+        if (text == "GL_ARB_texture_non_power_of_two" || text == "GL_OES_texture_npot") return true;
+    }
+    return false;
+}
+
+void RenderingContext::probeGpu() {
+    gpuPropertiesChecked = true;
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    maxTextureSize = size;
+    if (gpuAllowsNonPowerOfTwoTextures()) nonPowerOfTwoTextures = true;
+}
+
+void RenderingContext::applyOptions(const runtime::Value& textureQualityOption,
+                                    const runtime::Value& fboQualityOption,
+                                    const runtime::Value& maxTextureSizeOption,
+                                    const runtime::Value& noNonPowerOfTwoTexturesOption) {
+    // The size option can only lower the GPU's limit.
+    if (maxTextureSizeOption.isInt()) maxTextureSize = std::min(maxTextureSizeOption.asInt(), maxTextureSize);
+    if (noNonPowerOfTwoTexturesOption.isBool())
+        nonPowerOfTwoTextures = !noNonPowerOfTwoTexturesOption.asBool();
+    if (textureQualityOption.isInt()) textureQuality = qualityOf(textureQualityOption.asInt());
+    if (fboQualityOption.isInt()) fboQuality = qualityOf(fboQualityOption.asInt());
+}
+
+void RenderingContext::printStats() {
+    std::string report;
+    report += "GRAPHICS CARD:\n";
+    report += "- Vendor: " + glText(GL_VENDOR) + "\n";
+    report += "- Card: " + glText(GL_RENDERER) + "\n";
+    report += "- Driver: " + glText(GL_VERSION) + "\n";
+    report += "- GLSL Version: " + glText(GL_SHADING_LANGUAGE_VERSION) + "\n";
+    report += "- Max texture size: " + std::to_string(maxTextureSize) + "\n";
+    report += std::string("- Allow use of non power of two textures: ") +
+              (nonPowerOfTwoTextures ? "true" : "false") + "\n";
+    report += "- Texture quality: " + runtime::numberToString(textureQuality) + "\n";
+    report += "- FBO quality: " + runtime::numberToString(fboQuality) + "\n";
+    std::fputs(report.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// ---- registry ------------------------------------------------------------------------------
+
+void RenderingContext::addManagedObject(ManagedObject& object) {
+    managedObjects_.push_back(&object);
+    object.setRegisteredContext(this);
+}
+
+ManagedObject* RenderingContext::removeManagedObject(ManagedObject& object) {
+    auto it = std::find(managedObjects_.begin(), managedObjects_.end(), &object);
+    if (it == managedObjects_.end()) return nullptr;
+    managedObjects_.erase(it);
+    if (std::find(managedObjects_.begin(), managedObjects_.end(), &object) == managedObjects_.end())
+        object.setRegisteredContext(nullptr);
+    return &object;
+}
+
+void RenderingContext::destroy() {
+    if (!valid) {
+        // The GL context is gone and no GL call may be made: the objects' resources died with
+        // it, so they are only let go of.
+        for (ManagedObject* object : managedObjects_) object->setRegisteredContext(nullptr);
+        managedObjects_.clear();
+    }
+    // Each object unregisters itself inside its destroy, and may take others with it: always
+    // take the current head, and drop it only when it did not go by itself.
+    while (!managedObjects_.empty()) {
+        ManagedObject* object = managedObjects_.front();
+        object->destroy();
+        if (!managedObjects_.empty() && managedObjects_.front() == object) {
+            managedObjects_.pop_front();
+            if (std::find(managedObjects_.begin(), managedObjects_.end(), object) == managedObjects_.end())
+                object->setRegisteredContext(nullptr);
+        }
+    }
+    if (valid && vertexArray_ != 0) {
+        glBindVertexArray(0);
+        glDeleteVertexArrays(1, &vertexArray_);
+    }
+    vertexArray_ = 0;
+    valid = false;
+    view.reset();
+    width = 0;
+    height = 0;
+}
+
+// ---- context loss --------------------------------------------------------------------------
+
+void RenderingContext::contextLost() {
+    valid = false;
+    for (ManagedObject* object : managedObjects_) object->bound = false;
+    lost.dispatch(this);
+}
+
+void RenderingContext::contextRestored() {
+    init();
+    // A create may register further objects; they are made already and are not visited.
+    std::size_t count = managedObjects_.size();
+    auto it = managedObjects_.begin();
+    for (std::size_t i = 0; i < count && it != managedObjects_.end(); ++i) {
+        ManagedObject* object = *it++;
+        object->create();
+    }
+    resize(width, height);
+    restored.dispatch(this);
+}
+
+}  // namespace tarnwick::engine::rendering

@@ -1,0 +1,88 @@
+// The engine's handle on the OpenGL context.
+//
+// - Owns the OpenGL view whose render callback drives the frame loop, and keeps the GL
+//   viewport at the size last given to `resize`.
+// - Probes the GPU once per process and combines the answers with the command-line options
+//   into the process-wide settings texture and frame-buffer code reads (the statics below).
+// - Keeps the registry of managed GPU objects (ManagedObject.h), in registration order.
+// - Runs the context-loss protocol: on loss every managed object forgets that it is bound (no
+//   GL call: the GL objects died with the context); on restore every managed object builds its
+//   resource again, in registration order, and the viewport is set again.
+//
+// Main thread only, with the window's GL context current.
+#pragma once
+
+#include <list>
+#include <memory>
+
+#include "ecs/signals/Signal.h"
+#include "engine/rendering/gpu/ManagedObject.h"
+#include "platform/fwd.h"
+#include "runtime/Value.h"
+
+namespace tarnwick::engine::rendering {
+
+class RenderingContext {
+public:
+    // width, height: the viewport in pixels. The four options are the command-line values of
+    // the same names (null when absent): maxTextureSize and the two qualities count only as
+    // Int, noNonPowerOfTwoTextures only as Bool; anything else is ignored. Throws
+    // runtime::Failure "ERROR: OpenGLView is not supported!" where there is no GL view.
+    RenderingContext(int width, int height, const runtime::Value& textureQuality = {},
+                     const runtime::Value& fboQuality = {}, const runtime::Value& maxTextureSize = {},
+                     const runtime::Value& noNonPowerOfTwoTextures = {});
+    virtual ~RenderingContext();
+    RenderingContext(const RenderingContext&) = delete;
+    RenderingContext& operator=(const RenderingContext&) = delete;
+
+    // Creates the view when missing, binds the context's vertex array object; marks the
+    // context valid.
+    virtual void init();
+    // Stores the size and sets the viewport (the size only while the context is not valid).
+    virtual void resize(int width, int height);
+    // Appends at the tail; duplicates are not prevented.
+    virtual void addManagedObject(ManagedObject& object);
+    // Removes the first entry that is this very object; returns it, or null when it was not
+    // registered.
+    virtual ManagedObject* removeManagedObject(ManagedObject& object);
+    // Destroys every managed object (each unregisters itself meanwhile), empties the registry
+    // and releases the view. Nothing re-creates the context afterwards. While the GL context is
+    // lost the objects are only unregistered (their destroy would call GL).
+    virtual void destroy();
+    virtual void contextLost();
+    virtual void contextRestored();
+    // The GPU report, nine lines on standard output.
+    virtual void printStats();
+
+    const std::list<ManagedObject*>& managedObjects() const { return managedObjects_; }
+
+    std::shared_ptr<platform::OpenGLView> view;  // null after destroy
+    int width = 0;
+    int height = 0;
+    bool valid = false;
+    ecs::signals::Signal1<RenderingContext*> lost;      // at the end of contextLost
+    ecs::signals::Signal1<RenderingContext*> restored;  // at the end of contextRestored
+
+    // Process-wide settings, shared by every context.
+    static inline double textureQuality = 1.0;  // 0.25, 0.5, 0.75 or 1 from the command line
+    static inline double fboQuality = 1.0;
+    static inline int maxTextureSize = 64;  // the GPU's limit after the first construction
+    static inline bool nonPowerOfTwoTextures = false;
+    static inline bool gpuPropertiesChecked = false;
+
+    // The GPU's extension names include one of the two that allow non-power-of-two textures.
+    static bool gpuAllowsNonPowerOfTwoTextures();
+
+private:
+    void probeGpu();
+    void applyOptions(const runtime::Value& textureQuality, const runtime::Value& fboQuality,
+                      const runtime::Value& maxTextureSize, const runtime::Value& noNonPowerOfTwoTextures);
+
+    std::list<ManagedObject*> managedObjects_;
+    // The core profile draws only with a vertex array object bound. One is made per GL
+    // context and stays bound, so that buffers and attribute arrays behave for every GPU
+    // object as on a context without that requirement.
+    unsigned vertexArray_ = 0;
+};
+
+}  // namespace tarnwick::engine::rendering

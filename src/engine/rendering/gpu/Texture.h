@@ -1,0 +1,79 @@
+// A 2-D GL texture made from one image, with its sampling settings.
+//
+// A managed object of the rendering context: it keeps the image it was made from and its
+// settings, so that `create` can build the GL texture again after a loss of the GL context.
+// The image is uploaded unchanged: size limits, quality and power-of-two rounding are for the
+// code that prepares the image (atlases, frame buffers).
+//
+// `bound` is the texture's own record of being bound, not GL's: binding another texture to
+// the same target does not clear it. Owners unbind before others bind (the batches do so).
+// The sampling setters and `uploadImage` leave the texture bound; the caller unbinds.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/rendering/gpu/Image.h"
+#include "engine/rendering/gpu/ManagedObject.h"
+
+namespace tarnwick::engine::rendering {
+
+class RenderingContext;
+
+class Texture : public ManagedObject {
+public:
+    // GL enum values the defaults are made of (the GL header names are macros).
+    static constexpr int TEXTURE_2D = 0x0DE1;
+    static constexpr int NEAREST = 0x2600;
+    static constexpr int LINEAR = 0x2601;
+    static constexpr int LINEAR_MIPMAP_NEAREST = 0x2701;
+    static constexpr int CLAMP_TO_EDGE = 0x812F;
+    static constexpr int RGBA = 0x1908;
+    static constexpr int UNSIGNED_BYTE = 0x1401;
+
+    // Registers with the context and creates the GL texture at once. The six ints are GL enum
+    // values; 0 means the default: minification NEAREST (LINEAR_MIPMAP_NEAREST with
+    // mipmaps), magnification LINEAR, wrapping CLAMP_TO_EDGE, RGBA of UNSIGNED_BYTE (a data
+    // type given without a format is not used). `bitmapData` must not be null.
+    Texture(RenderingContext& context, std::shared_ptr<Image> bitmapData, int minFilter = 0,
+            int magFilter = 0, int wrapS = 0, int wrapT = 0, bool genMipmaps = false, int format = 0,
+            int dataType = 0);
+    ~Texture() override;
+
+    // A new GL texture, configured and filled from `bitmapData`; leaves it unbound.
+    void create() override;
+    // Deletes the GL texture and leaves the registry; `bitmapData` stays referenced.
+    void destroy() override;
+
+    // Change the GL texture's sampling now and remember it for re-creation. `alreadyBound`
+    // skips the bind (the caller has just bound it).
+    void setWrap(int wrapS, int wrapT, bool alreadyBound = false);
+    void setFilter(int minFilter, int magFilter, bool alreadyBound = false);
+    // Replaces the GL texture's pixels with `image` (0 for format and data type: RGBA,
+    // UNSIGNED_BYTE). Only the construction image comes back after a context loss.
+    void uploadImage(const Image& image, int format = 0, int dataType = 0, bool genMipmaps = false,
+                     bool alreadyBound = false);
+    // Binds unless marked bound; with unit ≥ 0 that texture unit is selected first.
+    void bind(int unit = -1);
+    // Always binds no texture to the target; the active unit stays.
+    void unbind();
+
+    // "<GL name>: <width>, <height>"
+    std::string toString() const;
+
+    unsigned id = 0;                      // the GL texture; 0 before create and after destroy
+    RenderingContext* context = nullptr;  // null after destroy
+    int target = TEXTURE_2D;
+    int width = 0;  // of the image last uploaded; 0 after destroy
+    int height = 0;
+    int wrapS = CLAMP_TO_EDGE;
+    int wrapT = CLAMP_TO_EDGE;
+    int minFilter = NEAREST;
+    int magFilter = LINEAR;
+    bool genMipmaps = false;
+    std::shared_ptr<Image> bitmapData;  // what create uploads, also after a restore
+    int format = RGBA;
+    int dataType = UNSIGNED_BYTE;
+};
+
+}  // namespace tarnwick::engine::rendering

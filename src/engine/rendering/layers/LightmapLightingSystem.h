@@ -1,0 +1,83 @@
+// Composes the final picture of a lit scene from three off-screen pictures drawn earlier in
+// the frame: the world as the main camera saw it (its frame buffer), the height map of the
+// same view (its height-map frame buffer) and the lightmap that the lights camera drew into
+// its own frame buffer. `afterRender` (the lights camera's hook) clears the window and draws
+// one quad over the main camera's view with the world picture, through the lighting shader
+// "engine/shaders/fragment.lightmaplighting.frag", which combines the three.
+//
+// The system does not wire itself: the level gives the lights camera an `afterRender` that
+// calls this one's, and sets `mainCamera` (a camera with `renderToTexture` and
+// `renderHeightmap`). Priority 16; no per-frame work of its own. The quad follows the stage
+// size through the stage-resize signal and is drawn with the main camera's projection alone,
+// so it covers the viewport wherever the camera stands and whatever its zoom.
+//
+// LightSourceComponent is the data of a light (colour and falloff), set from definitions.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "ecs/Component.h"
+#include "ecs/core/System.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "geom/Mat23.h"
+
+namespace tarnwick::engine::rendering {
+
+class CameraSystem;
+class ShaderProgram;
+class SpriteBatch;
+
+class LightmapLightingSystem : public ecs::core::System {
+    QUENDREL_CLASS(LightmapLightingSystem)
+public:
+    LightmapLightingSystem();
+    ~LightmapLightingSystem() override;
+
+    int getSystemPriority() override { return 16; }
+    // Makes the shader and the batch, reads the uniform locations, sizes the quad to the
+    // stage and subscribes to stage resizes.
+    void init() override;
+    // Releases the shader and the batch and unsubscribes; `mainCamera` stays.
+    void removeFromEngine(ecs::core::Engine& engine) override;
+
+    // The quad's corners for a stage of width × height pixels, centred on the view.
+    virtual void onStageResize(int width, int height);
+    // Draws the lit picture into the window. `lights` is the camera whose frame buffer holds
+    // the lightmap. Draws nothing while a picture it needs is missing.
+    virtual void afterRender(CameraComponent& lights);
+
+    runtime::Ref<CameraComponent> mainCamera;  // set by the level
+    std::unique_ptr<SpriteBatch> spriteBatch;  // 2 quads, drawing with lightingShader
+    std::unique_ptr<ShaderProgram> lightingShader;
+    geom::Mat23 fboRenderTransform;  // identity
+    std::array<float, 8> fboVertices{};
+    std::array<float, 8> fboUVs{0, 1, 0, 0, 1, 0, 1, 1};
+    int resolutionUniform = -1;
+    int heightmapTextureUniform = -1;
+    int lightmapTextureUniform = -1;
+    int cameraScaleUniform = -1;
+    runtime::Ref<CameraSystem> cameraSystem;
+    float colorWithAlpha;  // opaque white, packed
+    // The lightmap's size as a fraction of the view (a setting, 1 by default): the lights are
+    // soft, and a smaller lightmap stretched over the picture costs a fraction of the fill.
+    // Handed to the lights camera at each pass; its buffer follows from the next frame on.
+    double lightmapScale = 1.0;
+
+private:
+    util::Mat4 identityView_ = util::MathUtils::createMat4();
+};
+
+class LightSourceComponent : public Component {
+    QUENDREL_CLASS(LightSourceComponent)
+public:
+    LightSourceComponent();
+    // "Light \"" followed by the colour array's text and "\"".
+    std::string toString() const override;
+
+    double falloff = 1.0;
+    runtime::Value color;  // [red, green, blue, alpha], 0..1 each; [1, 1, 1, 1] by default
+};
+
+}  // namespace tarnwick::engine::rendering

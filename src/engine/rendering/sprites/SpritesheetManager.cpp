@@ -1,0 +1,162 @@
+#include "engine/rendering/sprites/SpritesheetManager.h"
+
+#include <memory>
+#include <utility>
+
+#include "engine/rendering/gpu/Package.h"
+#include "engine/rendering/gpu/Image.h"
+#include "engine/rendering/sprites/SparrowTilesheet.h"
+#include "engine/rendering/sprites/TiledTilesheet.h"
+#include "runtime/Assets.h"
+#include "runtime/Objects.h"
+#include "runtime/Reflect.h"
+#include "runtime/Trace.h"
+
+namespace tarnwick::engine::rendering {
+
+using runtime::Value;
+
+QUENDREL_DEFINE_CLASS(SpritesheetManager, nullptr,
+                      [](runtime::ClassBuilder<SpritesheetManager>& b) {
+                          using T = SpritesheetManager;
+                          b.field("sheets", [](T& m) {
+                              auto out = runtime::make<runtime::StringMap>();
+                              for (const auto& [name, sheet] : m.sheets) out->map.set(name, Value(sheet));
+                              return Value(out);
+                          });
+                          QUENDREL_METHOD(b, destroy);
+                          b.methodRaw("addSpriteSheet", [](T& m, runtime::Args a) {
+                              m.addSpriteSheet(runtime::fromValue<std::string>(runtime::argAt(a, 0)), runtime::argAt(a, 1));
+                              return Value();
+                          });
+                          b.methodRaw("addTiledTileSheet", [](T& m, runtime::Args a) {
+                              m.addTiledTileSheet(runtime::argAt(a, 0), runtime::fromValue<std::string>(runtime::argAt(a, 1)),
+                                                  runtime::fromValue<std::string>(runtime::argAt(a, 2)));
+                              return Value();
+                          });
+                          b.methodRaw("addImage", [](T& m, runtime::Args a) {
+                              const Value scale = runtime::argAt(a, 3);
+                              m.addImage(runtime::fromValue<std::string>(runtime::argAt(a, 0)),
+                                         runtime::fromValue<std::string>(runtime::argAt(a, 1)),
+                                         runtime::fromValue<std::string>(runtime::argAt(a, 2)),
+                                         scale.isNull() ? 1.0 : runtime::fromValue<double>(scale));
+                              return Value();
+                          });
+                          b.methodRaw("removeSheet", [](T& m, runtime::Args a) {
+                              m.removeSheet(runtime::fromValue<std::string>(runtime::argAt(a, 0)));
+                              return Value();
+                          });
+                      })
+
+namespace {
+
+// An entry value as a path: converted to text; null or missing gives "".
+std::string textOf(const Value& v) { return v.isNull() ? std::string() : runtime::fromValue<std::string>(v); }
+
+std::string normalized(std::string_view path) { return runtime::normalizePath(path); }
+
+}  // namespace
+
+SpritesheetManager::SpritesheetManager(GameServices& g, RenderingContext& c) : context(&c), game(&g) {
+    // Pinned: the owner deletes the manager; a value that held it must never be the last.
+    retain();
+}
+
+SpritesheetManager::~SpritesheetManager() {
+    for (auto& [name, sheet] : sheets) sheet->destroy();
+}
+
+Tilesheet* SpritesheetManager::getSheet(std::string_view name) const {
+    auto it = sheets.find(name);
+    return it == sheets.end() ? nullptr : it->second.get();
+}
+
+void SpritesheetManager::addSpriteSheet(std::string_view name, const Value& entry) {
+    if (!context || sheets.contains(name)) return;
+    const std::string definitionsPath = textOf(runtime::getField(entry, "definitions"));
+    const std::string bitmapPath = textOf(runtime::getField(entry, "bitmap"));
+    std::optional<std::string> xml = runtime::assets::readText(definitionsPath);
+    std::shared_ptr<Image> bitmap = Image::load(bitmapPath);
+    if (!xml || !bitmap) return;
+    std::shared_ptr<Image> heightmap;
+    if (runtime::hasField(entry, "heightmap")) {
+        heightmap = Image::load(textOf(runtime::getField(entry, "heightmap")));
+        if (!heightmap) return;
+    }
+    const Value mipmapValue = runtime::getField(entry, "mipmap");
+    const bool mipmap = mipmapValue.isNull() ? true : runtime::fromValue<bool>(mipmapValue);
+    // A density must be a positive number: a missing one would make the scale infinite.
+    const Value densityValue = runtime::getField(entry, "pixelDensity");
+    double density = densityValue.isNumber() ? densityValue.asNumber() : 1.0;
+    if (!(density > 0)) density = 1.0;
+
+    try {
+        sheets.emplace(std::string(name), runtime::make<SparrowTilesheet>(*context, std::move(bitmap), std::move(heightmap),
+                                                                        *xml, 1.0 / density, mipmap));
+    } catch (const runtime::Failure& f) {
+        TRACE("WARNING: Could not parse file: " + definitionsPath + " (" + runtime::toString(f.value) + ")");
+    }
+}
+
+void SpritesheetManager::addTiledTileSheet(const Value& tileset, std::string_view imagePath,
+                                           std::string_view heightmapPath) {
+    if (!context || tileset.isNull()) return;
+    const std::string name = textOf(runtime::getField(tileset, "name"));
+    const std::string path = normalized(imagePath);
+    if (sheets.contains(name)) return;
+    std::shared_ptr<Image> bitmap = Image::load(path);
+    if (!bitmap) return;
+    if (auto bad = TiledTilesheet::checkNumbers(tileset)) {
+        TRACE("WARNING: Could not load tileset " + name + " (" + path + "): \"" + *bad + "\" is out of range");
+        return;
+    }
+    const TiledTilesheet::Grid grid = TiledTilesheet::gridOf(tileset, bitmap->width(), bitmap->height());
+    if (grid.frames() > TiledTilesheet::kMaxFrames) {
+        TRACE("WARNING: Could not load tileset " + name + " (" + path + "): " + std::to_string(grid.frames()) +
+              " tiles is beyond the limit of " + std::to_string(TiledTilesheet::kMaxFrames));
+        return;
+    }
+    std::shared_ptr<Image> heightmap;
+    if (!heightmapPath.empty()) heightmap = Image::load(normalized(heightmapPath));
+    const int tileWidth = runtime::fromValue<int>(runtime::getField(tileset, "tilewidth"));
+    const double textureScale = tileWidth > 0 ? 1.0 / tileWidth : 1.0;
+    sheets.emplace(name,
+                   runtime::make<TiledTilesheet>(*context, std::move(bitmap), std::move(heightmap), tileset, textureScale));
+}
+
+void SpritesheetManager::addImage(std::string_view name, std::string_view imagePath, std::string_view heightmapPath,
+                                  double scale) {
+    if (!context) return;
+    std::shared_ptr<Image> bitmap = Image::load(normalized(imagePath));
+    if (!bitmap) return;
+    std::shared_ptr<Image> heightmap;
+    if (!heightmapPath.empty()) heightmap = Image::load(normalized(heightmapPath));
+    const Rectangle whole{0, 0, static_cast<double>(bitmap->width()), static_cast<double>(bitmap->height())};
+    const double textureScale = scale > 0 ? 1.0 / scale : 1.0;
+    auto sheet = runtime::make<Tilesheet>(*context, std::move(bitmap), std::move(heightmap), 1, textureScale, true);
+    sheet->addDefinition(name, whole, whole);
+    // The replaced atlas goes with its textures, so none stays registered with the context.
+    auto it = sheets.find(name);
+    if (it == sheets.end()) {
+        sheets.emplace(std::string(name), std::move(sheet));
+    } else {
+        it->second->destroy();
+        it->second = std::move(sheet);
+    }
+}
+
+void SpritesheetManager::removeSheet(std::string_view name) {
+    auto it = sheets.find(name);
+    if (it == sheets.end()) return;
+    it->second->destroy();
+    sheets.erase(it);
+}
+
+void SpritesheetManager::destroy() {
+    for (auto& [name, sheet] : sheets) sheet->destroy();
+    sheets.clear();
+    game = nullptr;
+    context = nullptr;
+}
+
+}  // namespace tarnwick::engine::rendering

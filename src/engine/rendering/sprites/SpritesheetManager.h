@@ -1,0 +1,68 @@
+// The registry of texture atlases by name, one per run (the shell creates it at start-up and
+// destroys it at exit). Scenes register the sprite sheets they need, the tile map system the
+// tilesets and image layers of a map; sprites and other users look atlases up by name.
+//
+// The first registration of a name wins for sprite sheets and tilesets, so a sheet is loaded
+// once and shared by every scene; a single image replaces (and destroys) an earlier atlas of
+// its name. Missing files are not errors: the atlas is simply not registered (users of the
+// name then fail to initialise). A malformed Sparrow document is reported with its path and
+// not registered either.
+//
+// Paths are asset paths ("assets/spritesheets/characters.png"); an empty height-map path
+// means none. Images are read fresh on every registration. Main thread only, with the GL
+// context current.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/rendering/sprites/Tilesheet.h"
+#include "runtime/Bind.h"
+
+namespace tarnwick::engine {
+class GameServices;
+}
+
+namespace tarnwick::engine::rendering {
+
+class RenderingContext;
+
+class SpritesheetManager : public runtime::Object {
+    QUENDREL_CLASS(SpritesheetManager)
+public:
+    // The owner (the shell) holds the manager outside the reference count: values that
+    // reach it by name never free it.
+    SpritesheetManager(GameServices& game, RenderingContext& context);
+    ~SpritesheetManager() override;
+
+    // Registers a Sparrow atlas from a sheet entry: "definitions" (XML path) and "bitmap"
+    // (image path) required, "heightmap" (image path; when given it must load), "mipmap"
+    // (default true), "pixelDensity" (pixels per world unit: textureScale = 1 / it; a missing
+    // or non-positive density counts as 1). A name already registered is left alone.
+    virtual void addSpriteSheet(std::string_view name, const runtime::Value& entry);
+    // Registers a Tiled tileset image under the tileset's "name" (textureScale = 1 /
+    // "tilewidth": one tile per world unit). A missing height map leaves the atlas without one.
+    // A tileset whose numbers are out of range, or whose grid over the image has more than
+    // TiledTilesheet::kMaxFrames tiles, is traced ("WARNING: Could not load tileset ...") and
+    // not registered.
+    virtual void addTiledTileSheet(const runtime::Value& tileset, std::string_view imagePath,
+                                   std::string_view heightmapPath = {});
+    // Registers a single image as a one-frame atlas (textureScale = 1 / scale), replacing and
+    // destroying any atlas of that name. Its frame is named `name`, so the part before the
+    // first "_" is its sprite name.
+    virtual void addImage(std::string_view name, std::string_view imagePath, std::string_view heightmapPath = {},
+                          double scale = 1.0);
+    // Destroys and unregisters one atlas; nothing when the name is not registered.
+    virtual void removeSheet(std::string_view name);
+    // Destroys every atlas and forgets the game and the context; unusable afterwards.
+    virtual void destroy();
+
+    // The atlas registered under name, or null.
+    Tilesheet* getSheet(std::string_view name) const;
+
+    runtime::StringTable<runtime::Ref<Tilesheet>> sheets;
+    RenderingContext* context;  // null after destroy
+    GameServices* game;         // stored only; null after destroy
+};
+
+}  // namespace tarnwick::engine::rendering

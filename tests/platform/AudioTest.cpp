@@ -1,0 +1,116 @@
+// The audio decoder and the OpenAL device.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/AudioDecoder.h"
+#include "platform/OpenAL.h"
+#include "runtime/Assets.h"
+#include "runtime/Trace.h"
+#include "support/Wav.h"
+
+namespace platform {
+namespace {
+
+using test_support::wavFile;
+
+// Upward zero crossings per second of 16-bit mono samples: the frequency of a sine.
+double crossingsPerSecond(const DecodedAudio& a) {
+    std::vector<std::int16_t> s(a.data.size() / 2);
+    std::memcpy(s.data(), a.data.data(), s.size() * 2);
+    int crossings = 0;
+    for (std::size_t i = 1; i < s.size(); ++i) crossings += s[i - 1] < 0 && s[i] >= 0;
+    return crossings * static_cast<double>(a.sampleRate) / static_cast<double>(s.size());
+}
+
+TEST(AudioDecoder, ReadsEightAndSixteenBitMonoAndStereoWav) {
+    struct Case {
+        int bits, channels;
+        std::vector<int> samples;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {8, 1, {0, 128, 255}, {0, 128, 255}},
+        {8, 2, {1, 2, 3, 4}, {1, 2, 3, 4}},
+        {16, 1, {-2, 1000}, {0xfe, 0xff, 0xe8, 0x03}},
+        {16, 2, {1, -1, 32767, -32768}, {1, 0, 0xff, 0xff, 0xff, 0x7f, 0x00, 0x80}},
+    };
+    for (const Case& c : cases) {
+        const auto a = decodeAudio(wavFile(c.bits, c.channels, 22050, c.samples), "made.wav");
+        ASSERT_TRUE(a) << c.bits << " " << c.channels;
+        EXPECT_EQ(a->bitsPerSample, c.bits);
+        EXPECT_EQ(a->channels, c.channels);
+        EXPECT_EQ(a->sampleRate, 22050);
+        EXPECT_EQ(a->data, c.bytes) << c.bits << " " << c.channels;
+    }
+}
+
+TEST(AudioDecoder, ReadsOggVorbisFromTheAssetStore) {
+    const auto oldRoot = runtime::assets::root();
+    runtime::assets::setRoot(QUENDREL_TEST_DIR);
+    const auto a = decodeAudioFile("assets/fixtures/tone.ogg");
+    runtime::assets::setRoot(oldRoot);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->bitsPerSample, 16);
+    EXPECT_EQ(a->channels, 1);
+    EXPECT_EQ(a->sampleRate, 44100);
+    EXPECT_NEAR(static_cast<double>(a->data.size()), 44100 / 4 * 2, 2 * 2048);  // a quarter second
+    EXPECT_NEAR(crossingsPerSecond(*a), 440, 10);
+}
+
+TEST(AudioDecoder, RefusesWhatItCannotPlayNamingTheFile) {
+    std::string threeChannels = wavFile(16, 3, 8000, {1, 2, 3});
+    std::string truncated = wavFile(16, 1, 8000, {1, 2, 3, 4});
+    truncated.resize(30);
+    const std::string cases[] = {
+        "plain text, not a sound",
+        wavFile(16, 1, 8000, {}).replace(20, 2, "\x55\x00", 2),  // MPEG layer 3 in a WAV
+        threeChannels,
+        truncated,
+        "OggS but nothing of Vorbis after it",
+    };
+    for (const std::string& bytes : cases) {
+        runtime::trace::Capture trace;
+        EXPECT_FALSE(decodeAudio(bytes, "bad.wav")) << bytes.substr(0, 8);
+        ASSERT_EQ(trace.lines().size(), 1u) << trace.text();
+        EXPECT_NE(trace.text().find("Could not decode sound bad.wav: "), std::string::npos) << trace.text();
+    }
+    runtime::trace::Capture trace;
+    EXPECT_FALSE(decodeAudioFile("assets/audio/none.ogg"));
+    EXPECT_FALSE(decodeAudioFile("../outside.wav"));
+    EXPECT_TRUE(trace.contains("Could not read sound assets/audio/none.ogg: "));
+    EXPECT_TRUE(trace.contains("Refused asset path outside the asset folder: ../outside.wav"));
+}
+
+// Run in a process of its own (the library picks its output driver once per process).
+TEST(AudioDeviceDeathTest, WithoutAnOutputTheGameRunsSilent) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
+            runtime::trace::Capture trace;
+            AudioDevice device;
+            const bool silent = !device.isOpen() && al::context() == 0 && trace.lines().size() == 1 &&
+                                trace.contains("No audio output could be opened (no device)");
+            std::_Exit(silent ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(AudioDevice, OpensOneContextAtATime) {
+    const std::uint64_t before = al::context();
+    EXPECT_EQ(before, 0u);
+    std::uint64_t first = 0;
+    {
+        AudioDevice device(AudioDevice::Kind::Loopback);
+        ASSERT_TRUE(device.isOpen());
+        first = al::context();
+        EXPECT_NE(first, 0u);
+    }
+    EXPECT_EQ(al::context(), 0u);
+    AudioDevice again(AudioDevice::Kind::Loopback);
+    EXPECT_NE(al::context(), first);  // names of the first context mean nothing in this one
+}
+
+}  // namespace
+}  // namespace platform
