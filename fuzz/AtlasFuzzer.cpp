@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         float corners[8], uvs[8];
         for (int k = 0; k < sheet->tileCount; ++k) {
             sheet->getVertices(corners, k);
-            sheet->getUVs(uvs, k);
+            sheet->getUVs(uvs, k, false, false, false);
         }
         sheet->destroy();
     } catch (const runtime::Failure&) {
