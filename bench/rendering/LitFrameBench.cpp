@@ -28,11 +28,11 @@
 #include "engine/core/TransformSystem.h"
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/rendering/gpu/FrameBuffer.h"
+#include "engine/rendering/gpu/Texture.h"
 #include "engine/rendering/layers/Layer.h"
 #include "engine/rendering/layers/LayerSettings.h"
 #include "engine/rendering/layers/RenderSystem.h"
 #include "engine/rendering/sprites/SpritesheetManager.h"
-#include "engine/rendering/gpu/Texture.h"
 #include "engine/rendering/sprites/Tilesheet.h"
 #include "runtime/Assets.h"
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "ecs/core/Engine.h"
-#include "runtime/Content.h"
 #include "engine/ai/CoreSteps.h"
 #include "engine/ai/Package.h"
 #include "engine/ai/PlannerKit.h"
 #include "runtime/Assert.h"
-#include "runtime/Random.h"
+#include "runtime/Content.h"
 #include "runtime/Pulse.h"
+#include "runtime/Random.h"
 #include "runtime/SafeCall.h"
 #include "runtime/Trace.h"
 

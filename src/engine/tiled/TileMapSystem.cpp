@@ -6,7 +6,6 @@
 #include "engine/rendering/sprites/SpritesheetManager.h"
 #include "engine/rendering/sprites/TiledTilesheet.h"
 #include "engine/services/GameServices.h"
-#include "engine/tiled/MapValues.h"
 #include "engine/tiled/Package.h"
 #include "engine/tiled/TMXParser.h"
 #include "engine/tiled/TiledEntityCreator.h"

@@ -112,7 +112,7 @@ int TiledEntityCreator::getLayerNumber(const Value& layer) {
     const Value properties = m::get(layer, "properties");
     if (!m::has(properties, "layer")) return 0;
     const Value v = m::get(properties, "layer");
-    return m::integer(v);  // a text reads as its leading digits, wrapped into 32 bits
+    return runtime::toInt(v);  // a text reads as its leading digits, wrapped into 32 bits
 }
 
 // --- Collision data and overrides ----------------------------------------------------------
