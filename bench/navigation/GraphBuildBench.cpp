@@ -3,7 +3,8 @@
 // level has a border wall and every fourth row a wall with a gap, so lines are tested against
 // walls as in a real map. Built at 30, 60, 120 and 200 cells a side; after the runs the
 // growth exponent fitted to the times over the cells is printed (goal: at most 1.2), and the
-// 200 x 200 build against its goal of 300 ms.
+// 200 x 200 build against its goal of 300 ms. Times are the thread's CPU time, which leaves out
+// the turns other programs take on a shared machine.
 //
 // And a walled 100 × 80 map from its load (the JSON read, the tiles, the combined walls, the
 // waypoints) through the arrival of 40 characters to the end of its first frame (goal 300 ms).
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "BenchLevel.h"
+#include "Interleaved.h"
 #include "NavigationFigures.h"
 #include "engine/ai/AIComponent.h"
 #include "engine/core/TransformSystem.h"
@@ -95,9 +97,9 @@ void BM_GraphBuild(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     Level level(side);
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = bench::ThreadClock::now();
         level.build();
-        const double took = Seconds(std::chrono::steady_clock::now() - start).count();
+        const double took = Seconds(bench::ThreadClock::now() - start).count();
         state.PauseTiming();
         auto [it, first] = buildSeconds().emplace(side, took);
         if (!first) it->second = std::min(it->second, took);
@@ -212,9 +214,9 @@ double& firstFrameSeconds() {
 void BM_WalledLevelFromLoadToFirstFrame(benchmark::State& state) {
     WalledLevel level;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = bench::ThreadClock::now();
         level.loadAndRunTheFirstFrame();
-        const double took = Seconds(std::chrono::steady_clock::now() - start).count();
+        const double took = Seconds(bench::ThreadClock::now() - start).count();
         state.PauseTiming();
         if (!level.map) {
             state.SkipWithError("the map did not load");
