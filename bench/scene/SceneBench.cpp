@@ -90,10 +90,13 @@ struct Shell {
         game->start(scene);
     }
     TestLevelScene& level() { return static_cast<TestLevelScene&>(*game->currentScene); }
-    // One frame of the application, a 60th of a second after the last.
+    // One frame of the application, a 60th of a second after the last. The pump and the
+    // drawing are called one by one: a game replaced by `start` has asked the application to
+    // end, and runFrame would then draw nothing.
     void frame() {
         clock.advance(16);
-        app->runFrame();
+        app->pumpEvents();
+        app->renderFrame();
     }
 
     std::string storage;
