@@ -15,12 +15,9 @@ int main(int argc, char** argv) {
     try {
         platform::Application app(argc, argv, window);
         vesker::registerTheQuendrelClasses();
-        int code = 0;
-        {
-            runtime::Ref<vesker::TheQuendrel> game = runtime::make<vesker::TheQuendrel>();
-            code = app.run();
-        }  // the game lets go of the stage before the application closes the window
-        return code;
+        // The game shuts its scene down and lets go of the stage before the application closes
+        // the window.
+        return runtime::make<vesker::TheQuendrel>()->runFrames();
     } catch (const std::exception& e) {
         // Start-up failed before the frame loop could report it.
         if (auto* reporter = tarnwick::engine::CrashDumper::active())

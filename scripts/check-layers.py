@@ -2,7 +2,7 @@
 """Fails when a quoted #include runs against the layer table below.
 
 Each folder of src/ (and app/) lists the folders it may include besides its own, so a new edge
-is a one-line change of this table, reviewed with the code that needs it. A test or benchmark
+is a one-line change of this table, reviewed with the code that needs it. A test, benchmark or fuzz
 folder may include the folders it exercises, what those may include, tests/support and the
 test folders it names. A file belongs to the longest folder of the tables its path starts with.
 An include is resolved beside the including file, then under src/, tests/ and bench/, then as a
@@ -148,6 +148,7 @@ TESTS = {
     "bench/navigation": ["engine/navigation", "heist/ai"],
     "bench/spriter": ["engine/spriter", "engine/rendering/gpu"],
     "bench/scene": ["engine", "heist/ai", "tests/app"],
+    "fuzz": ["heist/ai", "heist/navigation", "engine/tiled", "engine/rendering/text"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -197,7 +198,7 @@ def resolve(root, dirpath, target):
 def includes(root):
     """(file, line number, include text, its folder, the included file's folder) of every quoted
     include, the file relative to the root."""
-    for top in ("src", "app", "tests", "bench"):
+    for top in ("src", "app", "tests", "bench", "fuzz"):
         for dirpath, dirs, files in os.walk(os.path.join(root, top)):
             dirs.sort()
             for name in sorted(files):

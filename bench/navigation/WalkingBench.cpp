@@ -143,5 +143,3 @@ void BM_FrameOf40Walkers(benchmark::State& state) {
 BENCHMARK(BM_FrameOf40Walkers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

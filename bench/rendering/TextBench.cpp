@@ -1,7 +1,10 @@
 // Cost of text: the relayout of a 200-character bitmap-font text (its characters reused, as
 // `updateText` does without a preceding clear, and the full relayout through the system after
-// a text change, which takes the pooled characters back), and one frame of 50 font texts that
-// did not change (placement and overlay quads, no re-render; draw calls discarded).
+// a text change, which takes the pooled characters back), a new bitmap-font text of 2,000,
+// 20,000 and 100,000 characters (the time per character shows whether the layout is linear),
+// a font text of a million characters (cut at the texture limit), and one frame of 50 font
+// texts that did not change (placement and overlay quads, no re-render; draw calls
+// discarded).
 //
 // Run: SDL_VIDEODRIVER=offscreen build/default/bench/rendering/bench_text
 //      --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -15,6 +18,7 @@
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/sprites/SpritesheetManager.h"
+#include "engine/rendering/text/FontText.h"
 #include "engine/rendering/text/FontTextComponent.h"
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "engine/rendering/text/PixelTextSystem.h"
@@ -109,6 +113,46 @@ void BM_PixelTextChangedText(benchmark::State& state) {
     ecs::core::Entity::clearEntityPools();
 }
 BENCHMARK(BM_PixelTextChangedText)->Unit(benchmark::kMicrosecond);
+
+// A new text of n characters laid out from nothing (its characters made, wrapped at 200): the
+// time per character, which stays flat when the layout is linear in its characters.
+void BM_PixelTextOfNCharacters(benchmark::State& state) {
+    Scene& s = scene();
+    std::string text;
+    while (text.size() < static_cast<std::size_t>(state.range(0))) text += text200();
+    text.resize(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        auto engine = runtime::make<ecs::core::Engine>();
+        auto system = runtime::make<PixelTextSystem>();
+        engine->addSystem(system.get(), 14, &s.game);
+        auto e = pixelText(text);
+        engine->addEntity(e.get());
+        engine->update(0.016);
+        state.PauseTiming();
+        engine->removeAllEntities();
+        engine->removeAllSystems();
+        ecs::core::Entity::clearEntityPools();
+        state.ResumeTiming();
+    }
+    state.counters["ns_per_character"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)) * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PixelTextOfNCharacters)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A font text of a million characters: the picture is cut at the texture limit, so the cost is
+// that of the part that fits.
+void BM_FontTextOfAMillionCharacters(benchmark::State& state) {
+    scene();
+    const std::string text(1000000, 'W');
+    for (auto _ : state) {
+        TextField field;
+        field.setText(text);
+        field.rasterise();
+        benchmark::DoNotOptimize(field.picture());
+    }
+}
+BENCHMARK(BM_FontTextOfAMillionCharacters)->Unit(benchmark::kMillisecond);
 
 void BM_FiftyUnchangedFontTexts(benchmark::State& state) {
     Scene& s = scene();

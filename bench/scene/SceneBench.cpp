@@ -1,7 +1,12 @@
 // The test level as the running game has it (the shell on the offscreen window, the scene's
 // systems, real GL drawing through the camera): loading and tearing the scene down, and one
-// frame with its characters walking. After the frame benchmark, the frame's time per system
-// priority is printed as shares of the whole.
+// frame with its characters walking. A frame is the application's whole frame (events, the
+// game's tick, the drawing and the swap, after which the headless driver's commands are
+// flushed, so the frame is really drawn). After the frame benchmark, the time of the game's
+// update per system priority is printed as shares of it.
+//
+// The soak: 20,000 frames of the test level, with the resident memory at the start and at the
+// end (goal: growth under 5 MB).
 //
 // Walled levels of 30², 60², 120² and 200² cells and of 100 × 80 with 40 crew members: the
 // start (from no scene to the end of the first frame, which builds the waypoint graph) and a
@@ -34,6 +39,7 @@
 #include "engine/steering/SteeringComponent.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
+#include "platform/Process.h"
 #include "runtime/Assets.h"
 #include "runtime/Random.h"
 
@@ -87,6 +93,14 @@ struct Shell {
         game->start(scene);
     }
     TestLevelScene& level() { return static_cast<TestLevelScene&>(*game->currentScene); }
+    // One frame of the application, a 60th of a second after the last. The pump and the
+    // drawing are called one by one: a game replaced by `start` has asked the application to
+    // end, and runFrame would then draw nothing.
+    void frame() {
+        clock.advance(16);
+        app->pumpEvents();
+        app->renderFrame();
+    }
 
     std::string storage;
     std::filesystem::path assets;
@@ -305,7 +319,7 @@ void BM_OneFrameOfTheTestLevel(benchmark::State& state) {
     int frame = 0;
     for (auto _ : state) {
         keepWalking(s.level(), frame++);
-        s.game->update(kFrame);
+        s.frame();
     }
 
     const FrameShares shares = timeBySystem(s, 600, [&] { keepWalking(s.level(), frame++); });
@@ -324,6 +338,26 @@ void BM_OneFrameOfTheTestLevel(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OneFrameOfTheTestLevel)->Unit(benchmark::kMicrosecond);
+
+// Resident memory in MB.
+double residentMegabytes() { return static_cast<double>(platform::residentBytes()) / (1024.0 * 1024.0); }
+
+void BM_SoakOf20000Frames(benchmark::State& state) {
+    Shell& s = shell();
+    constexpr int kFrames = 20000;
+    for (auto _ : state) {
+        int frame = 0;
+        for (int i = 0; i < 600; ++i) keepWalking(s.level(), frame++), s.frame();  // warmed up
+        const double start = residentMegabytes();
+        for (int i = 0; i < kFrames; ++i) keepWalking(s.level(), frame++), s.frame();
+        const double end = residentMegabytes();
+        state.counters["rss_start_MB"] = start;
+        state.counters["rss_end_MB"] = end;
+        std::printf("soak: resident memory %.1f MB at the start, %.1f MB after %d frames: %+.1f MB (goal: under 5 MB)\n",
+                    start, end, kFrames, end - start);
+    }
+}
+BENCHMARK(BM_SoakOf20000Frames)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -72,6 +72,8 @@ void EntityDefinitionsLoader::load(std::string_view path, const runtime::Ref<run
 void EntityDefinitionsLoader::loadText(std::string_view text, std::string_view path,
                                        const runtime::Ref<runtime::Record>& definitions) {
     const std::string where(path);
+    interp.setSource(where);
+    interp.setStepBudget(script::contentStepBudget);
     for (const SplitDefinition& def : stripImportsFromData(text, where)) {
         script::ProgramPtr program;
         try {
@@ -133,8 +135,8 @@ std::vector<EntityDefinitionsLoader::SplitDefinition> EntityDefinitionsLoader::s
             anyDefinition = true;
         } else if (line.back() == ';') {
             if (!name) {
-                TRACE(anyDefinition ? listText(current) : std::string("null"));
-                TRACE("on line: " + std::string(line));
+                TRACE(anyDefinition ? runtime::trace::excerpt(listText(current)) : std::string("null"));
+                TRACE("on line: " + runtime::trace::excerpt(line));
                 continue;
             }
             current.emplace_back(line);
@@ -187,6 +189,11 @@ const std::vector<std::string>& EntityDefinitionsLoader::startupFiles() {
 }
 
 void EntityDefinitionsLoader::loadStartupDefinitions(const runtime::Ref<runtime::Record>& definitions) {
+    if (auto problem = runtime::assets::rootProblem()) {
+        TRACE("ERROR: The asset folder " + runtime::assets::root().string() + " " + *problem +
+              ": no definition file was loaded");
+        return;
+    }
     EntityDefinitionsLoader loader;
     // Files the game's content does not have (yet) are skipped and named in one line, not one
     // warning each.

@@ -66,7 +66,8 @@ public:
     static const std::vector<std::string>& startupFiles();
     // One loader over every start-up file, into `definitions`. The files the content lacks are
     // named in one warning ("WARNING: 3 of the 24 definition files are absent and were
-    // skipped: <paths>").
+    // skipped: <paths>"). An asset root that is missing, empty or no folder is named in one
+    // error line with what is wrong with it, and nothing is loaded.
     static void loadStartupDefinitions(const runtime::Ref<runtime::Record>& definitions);
 
     script::Parser parser;

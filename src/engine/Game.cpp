@@ -34,6 +34,7 @@
 #include "platform/KeyPoll.h"
 #include "platform/OpenGLView.h"
 #include "platform/Process.h"
+#include "runtime/Assert.h"
 #include "runtime/SafeCall.h"
 #include "runtime/Trace.h"
 #include "script/Interp.h"
@@ -153,7 +154,7 @@ QUENDREL_DEFINE_CLASS(Game, nullptr, [](runtime::ClassBuilder<Game>& b) {
                                {"endPriority", endPriority},
                                {"preCleanupPriority", preCleanupPriority},
                                {"cleanupPriority", cleanupPriority}})
-        b.staticField(name, [value] { return Value(value); });
+        b.staticField(name, [value = value] { return Value(value); });
 })
 
 // ---- construction ------------------------------------------------------------------------
@@ -404,6 +405,14 @@ void Game::_exit() {
     ecs::core::Entity::clearEntityPools();
     script::collectCycles();
     if (platform::Application* app = platform::Application::current()) app->requestExit(0);
+}
+
+int Game::runFrames() {
+    platform::Application* app = platform::Application::current();
+    QUENDREL_ASSERT(app, "the frames run on the live application");
+    const int code = app->run();
+    _exit();  // the first exit code stands
+    return code;
 }
 
 // ---- frame loop ----------------------------------------------------------------------------

@@ -139,6 +139,11 @@ public:
     void exit();
     // The shutdown itself: tears the shell down and asks the application to end with code 0.
     virtual void _exit();
+    // The application's frames until they end (the game's exit, the window's close or an
+    // uncaught frame error), then the shutdown, while the stage and everything the scene
+    // stands on are still there: a frame error leaves the scene up, and releasing the game
+    // with it would remove its systems after what they reach. Returns the run's exit code.
+    int runFrames();
 
     // --- Frame loop ---------------------------------------------------------------------
     // The frame tick (dt in seconds). With focus: the engine's update (whose updateComplete

@@ -2,10 +2,13 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/Process.h"
 #include "platform/SdlEvents.h"
+#include "runtime/Pulse.h"
 #include "runtime/Trace.h"
 
 namespace platform {
@@ -66,9 +69,23 @@ Application::Application(int argc, const char* const* argv, const WindowConfig& 
       clock_(clock ? clock : &systemClock_),
       frameRate_(config.frameRate) {
     setProcessArguments(argc, argv);
+    runtime::setPulseHook(&Application::pulse);
 }
 
-Application::~Application() = default;
+Application::~Application() { runtime::setPulseHook(nullptr); }
+
+void Application::pulse() {
+    Application* app = gCurrent;
+    const std::uint64_t now = SDL_GetTicks64();
+    if (!app || now - app->lastPulse_ < kPulseMilliseconds) return;
+    app->lastPulse_ = now;
+    SDL_PumpEvents();
+    SDL_Event quit;
+    if (SDL_PeepEvents(&quit, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) <= 0) return;
+    TRACE("Quit requested during a long load: the program ends now");
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
 
 Application* Application::current() { return gCurrent; }
 

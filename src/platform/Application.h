@@ -9,8 +9,15 @@
 //
 // Closing the window (or SIGINT) calls the close handler, which the game points at its own
 // exit path; with no handler the application requests exit itself.
+//
+// Between frames nothing reads the events, so a quit asked for while a long load runs (the
+// window closed, SIGTERM or SIGINT, which SDL turns into a quit event) would wait for the
+// load. The application is the process's pulse hook (runtime/Pulse.h): at most every
+// kPulseMilliseconds it pumps the window system's events, and when a quit is among them it
+// ends the program at once (code 0) rather than in the middle of the load's own frame.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +64,10 @@ public:
     bool exitRequested() const { return exitRequested_; }
     int exitCode() const { return exitCode_; }
 
+    static constexpr unsigned kPulseMilliseconds = 100;
+    // The pulse hook: ends the program when a quit has arrived since the last frame.
+    static void pulse();
+
     void setCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
     void setCrashHandler(std::function<void(const std::string& message)> handler) {
         crashHandler_ = std::move(handler);
@@ -85,6 +96,7 @@ private:
     SystemClock systemClock_;
     Clock* clock_;
     int frameRate_;
+    std::uint64_t lastPulse_ = 0;  // SDL ticks
     bool exitRequested_ = false;
     int exitCode_ = 0;
     std::function<void()> closeHandler_;

@@ -1,5 +1,9 @@
 #include "platform/Process.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+
 namespace platform {
 namespace {
 
@@ -20,5 +24,14 @@ void setProcessArguments(int argc, const char* const* argv) {
 void setProcessArguments(std::vector<std::string> arguments) { storedArguments() = std::move(arguments); }
 
 const std::vector<std::string>& processArguments() { return storedArguments(); }
+
+std::size_t residentBytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (!f) return 0;
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+    return static_cast<std::size_t>(resident) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
 
 }  // namespace platform

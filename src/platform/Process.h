@@ -1,7 +1,9 @@
 // The process arguments, kept for the game to parse. Set once by Application from main's
-// argc/argv; tests may set them directly.
+// argc/argv; tests may set them directly. And the process's resident memory, for the checks
+// that long runs stay flat.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,5 +14,9 @@ void setProcessArguments(int argc, const char* const* argv);
 void setProcessArguments(std::vector<std::string> arguments);
 // The arguments after the program path, in order; empty until set.
 const std::vector<std::string>& processArguments();
+
+// The process's resident memory in bytes, from the kernel's count of its pages (0 where
+// unknown).
+std::size_t residentBytes();
 
 }  // namespace platform

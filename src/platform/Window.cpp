@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <stdexcept>
+#include <string_view>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -50,9 +51,16 @@ void requestContextKind(bool stencil) {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, stencil ? 8 : 0);
 }
 
+// The headless driver draws into an off-screen surface whose swap does nothing.
+bool swapShowsNothing() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::string_view(driver) == "offscreen";
+}
+
 }  // namespace
 
-Window::Window(const WindowConfig& config) : vsync_(config.vsync) {
+Window::Window(const WindowConfig& config)
+    : vsync_(config.vsync), flushAfterSwap_(swapShowsNothing()) {
     requestContextKind(config.stencil);
     Uint32 flags = SDL_WINDOW_OPENGL | (config.resizable ? SDL_WINDOW_RESIZABLE : 0);
     window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -93,7 +101,9 @@ void Window::destroyContext() {
 }
 
 void Window::swap() {
-    if (context_) SDL_GL_SwapWindow(window_);
+    if (!context_) return;
+    SDL_GL_SwapWindow(window_);
+    if (flushAfterSwap_) glFlush();
 }
 
 int Window::drawableWidth() const {

@@ -48,6 +48,9 @@ public:
     // Makes a new context current (vsync and vertex array object as at start). False, with no
     // context, when that fails.
     bool createContext();
+    // Shows the frame. Where the swap does not reach the GPU (the headless driver's has no
+    // screen to show it on), the frame's commands are flushed instead: otherwise the GL driver
+    // keeps every queued draw and its buffers, and memory grows with every frame.
     void swap();
 
     std::uint32_t id() const;  // SDL's window id
@@ -57,6 +60,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;  // SDL_GLContext; null while lost
     bool vsync_;
+    bool flushAfterSwap_;
 };
 
 }  // namespace platform

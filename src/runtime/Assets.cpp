@@ -153,4 +153,15 @@ std::vector<std::string> list(std::string_view folder) {
     return out;
 }
 
+std::optional<std::string> rootProblem() {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(root(), ec);
+    if (!std::filesystem::exists(status)) return std::string("does not exist");
+    if (!std::filesystem::is_directory(status)) return std::string("is not a folder");
+    const std::filesystem::directory_iterator entries(root(), ec);
+    if (ec) return "cannot be read (" + ec.message() + ")";
+    if (entries == std::filesystem::directory_iterator()) return std::string("is empty");
+    return std::nullopt;
+}
+
 }  // namespace runtime::assets

@@ -48,5 +48,8 @@ std::optional<std::string> readText(std::string_view path);
 bool exists(std::string_view path);
 // Entries of an asset folder (names only, sorted), empty when missing or refused.
 std::vector<std::string> list(std::string_view folder);
+// What keeps the root from holding any content ("does not exist", "is not a folder", "is
+// empty", "cannot be read (<reason>)"), or nothing when it is a folder with entries.
+std::optional<std::string> rootProblem();
 
 }  // namespace runtime::assets

@@ -133,6 +133,7 @@ const Class& arrayClass() {
             return v;
         });
         method<A>(c, "unshift", [](A& self, Args a) {
+            checkArrayLength(self.items.size() + 1);
             self.items.insert(self.items.begin(), argAt(a, 0));
             return Value();
         });
@@ -140,6 +141,7 @@ const Class& arrayClass() {
             int n = self.length();
             int pos = toInt(argAt(a, 0));
             if (pos < 0) pos = std::max(0, n + pos);
+            checkArrayLength(self.items.size() + 1);
             self.items.insert(self.items.begin() + std::min(pos, n), argAt(a, 1));
             return Value();
         });
@@ -157,8 +159,10 @@ const Class& arrayClass() {
             return Value(-1);
         });
         method<A>(c, "concat", [](A& self, Args a) {
+            auto* other = argAt(a, 0).as<Array>();
+            if (other) checkArrayLength(self.items.size() + other->items.size());
             auto out = newArray(self.items);
-            if (auto* other = argAt(a, 0).as<Array>()) out->items.insert(out->items.end(), other->items.begin(), other->items.end());
+            if (other) out->items.insert(out->items.end(), other->items.begin(), other->items.end());
             return Value(out);
         });
         method<A>(c, "copy", [](A& self, Args) { return Value(newArray(self.items)); });
@@ -167,6 +171,7 @@ const Class& arrayClass() {
             for (std::size_t i = 0; i < self.items.size(); ++i) {
                 if (i) out += sep;
                 out += toString(self.items[i]);
+                checkStringSize(out.size());
             }
             return Value(std::move(out));
         });

@@ -8,11 +8,23 @@ namespace runtime {
 
 void Array::set(int i, Value v) {
     if (i < 0) return;
-    if (i >= length()) items.resize(static_cast<std::size_t>(i) + 1);
+    if (i >= length()) {
+        checkArrayLength(static_cast<std::size_t>(i) + 1);
+        items.resize(static_cast<std::size_t>(i) + 1);
+    }
     items[static_cast<std::size_t>(i)] = std::move(v);
 }
 
 namespace {
+// Appends one part of a text form; false once the text budget is spent (the text then ends
+// with "...").
+bool append(std::string& out, const std::string& part) {
+    out += part;
+    if (!textSpent()) return true;
+    if (!out.ends_with("...")) out += "...";
+    return false;
+}
+
 template <class Range, class KeyText>
 std::string joinEntries(const Range& entries, KeyText keyText, const char* sep) {
     std::string out = "{";
@@ -20,9 +32,7 @@ std::string joinEntries(const Range& entries, KeyText keyText, const char* sep) 
     for (const auto& [k, v] : entries) {
         if (!first) out += ", ";
         first = false;
-        out += keyText(k);
-        out += sep;
-        out += toString(v);
+        if (!append(out, keyText(k) + sep + toString(v))) break;
     }
     return out + "}";
 }
@@ -32,7 +42,7 @@ std::string Array::toString() const {
     std::string out = "[";
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i) out += ",";
-        out += runtime::toString(items[i]);
+        if (!append(out, runtime::toString(items[i]))) break;
     }
     return out + "]";
 }
@@ -53,7 +63,7 @@ std::string List::toString() const {
     for (const auto& v : items) {
         if (!first) out += ", ";
         first = false;
-        out += runtime::toString(v);
+        if (!append(out, runtime::toString(v))) break;
     }
     return out + "}";
 }
@@ -65,7 +75,7 @@ std::string Record::toString() const {
     for (const auto& [k, v] : fields.entries()) {
         if (!first) out += ", ";
         first = false;
-        out += k + " : " + runtime::toString(v);
+        if (!append(out, k + " : " + runtime::toString(v))) break;
     }
     return out + " }";
 }
@@ -76,7 +86,7 @@ std::string EnumValue::toString() const {
     out += "(";
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (i) out += ",";
-        out += runtime::toString(args[i]);
+        if (!append(out, runtime::toString(args[i]))) break;
     }
     return out + ")";
 }

@@ -15,6 +15,21 @@
 
 namespace runtime {
 
+// The most bytes one string, or one array's elements, may take (a process-wide setting): a
+// script that doubles a text or an array in a loop meets a LimitFailure (Reflect.h) here
+// instead of exhausting memory.
+inline std::size_t maxValueBytes = std::size_t{256} << 20;
+// Raises "Size limit exceeded: <what> <size> <unit> is past the limit of <n> bytes".
+[[noreturn]] void raiseSizeLimit(const char* what, std::size_t size, const char* unit);
+inline void checkStringSize(std::size_t bytes) {
+    if (bytes > maxValueBytes) [[unlikely]]
+        raiseSizeLimit("a string of", bytes, "bytes");
+}
+inline void checkArrayLength(std::size_t length) {
+    if (length > maxValueBytes / sizeof(Value)) [[unlikely]]
+        raiseSizeLimit("an array of", length, "elements");
+}
+
 class Array final : public Object {
 public:
     Array() = default;
@@ -27,8 +42,12 @@ public:
     // Null outside the array.
     Value get(int i) const { return i >= 0 && i < length() ? items[i] : Value(); }
     // Writing past the end grows the array with nulls; a negative index does nothing.
+    // Growing past maxValueBytes raises a LimitFailure.
     void set(int i, Value v);
-    void push(Value v) { items.push_back(std::move(v)); }
+    void push(Value v) {
+        checkArrayLength(items.size() + 1);
+        items.push_back(std::move(v));
+    }
 
     std::vector<Value> items;
     TrackedLink tracked{this};

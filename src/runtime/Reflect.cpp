@@ -1,5 +1,6 @@
 #include "runtime/Reflect.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -11,6 +12,13 @@ namespace runtime {
 Failure::Failure(Value v) : value(std::move(v)), text_(toString(value)) {}
 
 void raise(Value v) { throw Failure(std::move(v)); }
+
+LimitFailure::LimitFailure(std::string text, bool isLocated) : Failure(Value(std::move(text))), located(isLocated) {}
+
+void raiseSizeLimit(const char* what, std::size_t size, const char* unit) {
+    throw LimitFailure(std::string("Size limit exceeded: ") + what + " " + std::to_string(size) + " " + unit +
+                       " is past the limit of " + std::to_string(maxValueBytes) + " bytes");
+}
 
 std::string numberToString(double f) {
     if (std::isnan(f)) return "NaN";
@@ -32,13 +40,16 @@ namespace {
 // where it recurs past the limit instead of recursing forever.
 thread_local int textDepth = 0;
 constexpr int kMaxTextDepth = 64;
+// The bytes of text the forms inside the outermost toString may still add.
+thread_local std::size_t textBudget = 0;
 struct TextDepth {
-    TextDepth() { ++textDepth; }
+    TextDepth() {
+        if (textDepth++ == 0) textBudget = maxValueBytes;
+    }
     ~TextDepth() { --textDepth; }
 };
-}  // namespace
 
-std::string toString(const Value& v) {
+std::string plainText(const Value& v) {
     switch (v.type()) {
         case Value::Type::Null: return "null";
         case Value::Type::Bool: return v.asBool() ? "true" : "false";
@@ -52,6 +63,21 @@ std::string toString(const Value& v) {
         }
     }
     return "null";
+}
+}  // namespace
+
+bool textSpent() { return textDepth > 0 && textBudget == 0; }
+
+std::string toString(const Value& v) {
+    if (textSpent()) return "...";
+    const std::size_t before = textBudget;
+    std::string text = plainText(v);
+    if (textDepth > 0) {
+        // Each text form pays for the bytes it adds to what the forms inside it paid for.
+        const std::size_t own = text.size() - std::min(text.size(), before - textBudget);
+        textBudget -= std::min(own, textBudget);
+    }
+    return text;
 }
 
 double toNumber(const Value& v) {

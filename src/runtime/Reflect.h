@@ -25,14 +25,28 @@ private:
 };
 [[noreturn]] void raise(Value v);
 
+// A failure from a bound on what script code may use (the steps of one evaluation, the size
+// of one string or array). Scripts catch it as any failure; the interpreter it leaves adds
+// its source and line to the text, once (then it is `located`).
+class LimitFailure : public Failure {
+public:
+    explicit LimitFailure(std::string text, bool located = false);
+    const bool located;
+};
+
 // The platform's own failure texts.
 inline constexpr const char* kNullObjectReference = "Null Object Reference";
 inline constexpr const char* kInvalidField = "Invalid field:";
 
 // --- Conversions -----------------------------------------------------------------------
 // Text: null "null", booleans "true"/"false", numbers in decimal (a whole Float without a
-// fraction), strings themselves, objects their toString.
+// fraction), strings themselves, objects their toString. The text forms inside one
+// toString share a budget of maxValueBytes bytes of text: a value that holds another many
+// times over (or itself) prints "..." where the budget ran out, rather than taking time and
+// memory exponential in its nesting.
 std::string toString(const Value& v);
+// True inside a toString whose text budget is spent: a container's text form stops there.
+bool textSpent();
 std::string numberToString(double f);
 // Numeric value: a number itself, a boolean 1 or 0, a string the number at the start of
 // its text as atof reads it, anything else 0.

@@ -13,27 +13,27 @@
 #pragma once
 
 #include <concepts>
-#include <source_location>
 #include <string>
 #include <string_view>
 
 #include "runtime/Reflect.h"
+#include "runtime/Trace.h"
 
 namespace runtime {
 
 // Writes the trace line of a failure caught at the boundary.
 void traceFailure(const Failure& failure, std::string_view what,
-                  const std::source_location& where = std::source_location::current());
+                  const SourceLocation& where = SourceLocation::current());
 
 // Calls a function value (null calls nothing and gives null).
 Value callSafely(const Value& fn, Args args, std::string_view what = "Script callback failed",
-                 const std::source_location& where = std::source_location::current());
+                 const SourceLocation& where = SourceLocation::current());
 
 // Runs engine code that may run script code (a property write through a script setter).
 // `describe` is the text of the trace line, or a callable making it, called only on failure.
 template <class Body, class Describe>
 bool runSafely(Body&& body, Describe&& describe,
-               const std::source_location& where = std::source_location::current()) {
+               const SourceLocation& where = SourceLocation::current()) {
     try {
         body();
         return true;

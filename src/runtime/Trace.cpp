@@ -1,5 +1,6 @@
 #include "runtime/Trace.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace runtime::trace {
@@ -28,6 +29,19 @@ std::string methodName(const char* function) {
     }
     return std::string(f);
 }
+// The length of the printable UTF-8 character at the start of `text`, 0 when it is none (a
+// control code, a stray or cut byte).
+std::size_t printableLength(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead == '\t' || (lead >= 0x20 && lead < 0x7F)) return 1;
+    const std::size_t n = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                        : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (n == 0 || text.size() < n) return 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0;
+    const bool c1Control = lead == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0;
+    return c1Control ? 0 : n;
+}
 }  // namespace
 
 std::string Line::format() const {
@@ -43,7 +57,19 @@ Sink setSink(Sink s) {
     return old;
 }
 
-void write(std::string_view message, const std::source_location& where) {
+std::string excerpt(std::string_view text, std::size_t limit) {
+    std::string out;
+    std::size_t at = 0;
+    for (std::size_t shown = 0; at < text.size() && shown < limit; ++shown) {
+        const std::size_t n = printableLength(text.substr(at));
+        out.append(n == 0 ? std::string_view("?") : text.substr(at, n));
+        at += std::max<std::size_t>(n, 1);
+    }
+    if (at < text.size()) out += "...";
+    return out;
+}
+
+void write(std::string_view message, const SourceLocation& where) {
     Line line{baseName(where.file_name()), static_cast<int>(where.line()), methodName(where.function_name()),
               std::string(message)};
     sink()(line);

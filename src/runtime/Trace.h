@@ -2,11 +2,41 @@
 // Tests capture it with trace::Capture.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace runtime {
+
+// Where a call was written. Where the compiler cannot make std::source_location (clang
+// before 15 with this standard library), the compiler's own builtins stand in; the
+// function is then its bare name.
+#if __has_builtin(__builtin_source_location)
+using SourceLocation = std::source_location;
+#else
+class SourceLocation {
+public:
+    static constexpr SourceLocation current(const char* file = __builtin_FILE(), int line = __builtin_LINE(),
+                                            const char* function = __builtin_FUNCTION()) {
+        return SourceLocation(file, line, function);
+    }
+    constexpr const char* file_name() const { return file_; }
+    constexpr unsigned line() const { return static_cast<unsigned>(line_); }
+    constexpr const char* function_name() const { return function_; }
+
+private:
+    constexpr SourceLocation(const char* file, int line, const char* function)
+        : file_(file), line_(line), function_(function) {}
+    const char* file_;
+    int line_;
+    const char* function_;
+};
+#endif
+
+}  // namespace runtime
 
 namespace runtime::trace {
 
@@ -22,7 +52,12 @@ struct Line {
 using Sink = std::function<void(const Line&)>;
 // Replaces the sink; an empty sink restores the default (standard error). Returns the old one.
 Sink setSink(Sink sink);
-void write(std::string_view message, const std::source_location& where = std::source_location::current());
+void write(std::string_view message, const SourceLocation& where = SourceLocation::current());
+// At most `limit` characters of content quoted in a trace line: printable text (UTF-8, and
+// tabs) as it is, each control code or byte of no character as '?', and a longer text is cut
+// and ends with "...". Content lines echoed to
+// the log go through this, so a binary file cannot write control codes or megabytes there.
+std::string excerpt(std::string_view text, std::size_t limit = 80);
 // Writes a line whose position is given by the caller (the script language's trace uses
 // file "script", line 0).
 void writeLine(const Line& line);

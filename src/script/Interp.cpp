@@ -8,6 +8,7 @@
 #include <typeinfo>
 #include <memory>
 
+#include "runtime/Pulse.h"
 #include "runtime/Trace.h"
 #include "script/Enums.h"
 #include "script/InterpCore.h"
@@ -76,7 +77,31 @@ ScriptFunction::~ScriptFunction() {
     if (nextLive) nextLive->prevLive = prevLive;
 }
 
-Value ScriptFunction::call(Args args) { return core->invoke(*this, args); }
+template <class Body>
+Value InterpCore::outermost(Body&& body) {
+    stepsLeft = stepBudget > 0 ? stepBudget : ~std::uint64_t{0};
+    try {
+        return body();
+    } catch (const runtime::LimitFailure& f) {
+        if (f.located) throw;
+        std::string text = runtime::toString(f.value);
+        if (!source.empty()) text += " in " + source;
+        throw runtime::LimitFailure(text + " on line: " + std::to_string(line), true);
+    }
+}
+
+void InterpCore::stepCheck() {
+    if (stepsLeft == 0) {
+        stepsLeft = 1;  // every further step fails too
+        throw runtime::LimitFailure("Step budget exceeded (" + std::to_string(stepBudget) + " steps)");
+    }
+    runtime::pulse();
+}
+
+Value ScriptFunction::call(Args args) {
+    if (core->running > 0) return core->invoke(*this, args);
+    return core->outermost([&] { return core->invoke(*this, args); });
+}
 
 // --- Frames ----------------------------------------------------------------------------
 
@@ -278,15 +303,21 @@ Value Interp::getVariable(std::string_view name) const {
 bool Interp::hasVariable(std::string_view name) const { return core_->findGlobal(intern(name)) != nullptr; }
 void Interp::removeVariable(std::string_view name) { core_->removeGlobal(intern(name)); }
 int Interp::depth() const { return core_->depth; }
+void Interp::setStepBudget(std::uint64_t steps) { core_->stepBudget = steps; }
+void Interp::setSource(std::string_view source) { core_->source = source; }
 
 Value InterpCore::execute(const ProgramPtr& p) {
-    StackGuard guard(stackBase);
-    SlotArray slots(p->top.slotCount);
-    FrameScope scope(*this, slots, &p);
-    depth = 0;
-    stop = Stop::None;
-    Value v = eval(*p->root);
-    return exprReturn(std::move(v));
+    auto run = [&] {
+        StackGuard guard(stackBase);
+        SlotArray slots(p->top.slotCount);
+        FrameScope scope(*this, slots, &p);
+        depth = 0;
+        stop = Stop::None;
+        line = p->root->line;
+        Value v = eval(*p->root);
+        return exprReturn(std::move(v));
+    };
+    return running > 0 ? run() : outermost(run);
 }
 
 // Calls a script function value: fit the values to the arguments, run the body in a new
@@ -334,6 +365,8 @@ Value InterpCore::enter(ScriptFunction& f, Value* values, bool take) {
     const FunctionExpr& fe = f.fn;
     StackGuard guard(stackBase);
     if (stackExhausted(stackBase)) runtime::raise(Value(kStackOverflow));
+    step();
+    const int callerLine = line;
     SlotArray slots(fe.info.slotCount);
     Slot* frameSlots = slots.data();
     for (const Capture& c : f.captured) frameSlots[c.slot].cell = retainCell(c.cell);
@@ -345,13 +378,16 @@ Value InterpCore::enter(ScriptFunction& f, Value* values, bool take) {
     }
     // A body that is one return statement gives its value without the early-exit flag.
     const Expr& body = *fe.body;
+    line = body.line;
     if (body.kind == ExprKind::Return) {
         if (const Expr* result = static_cast<const ReturnExpr&>(body).e.get()) {
             Value v = eval(*result);
+            line = callerLine;
             return exprReturn(std::move(v));
         }
     }
     Value v = eval(body);
+    line = callerLine;
     return exprReturn(std::move(v));
 }
 
@@ -541,6 +577,7 @@ Value evBlock(InterpCore& in, const Expr& e) {
     const std::size_t mark = in.decls.size();
     Value last;
     for (const ExprPtr& x : b.exprs) {
+        in.line = x->line;
         last = in.eval(*x);
         if (in.stopped()) return Value();
     }
@@ -683,12 +720,15 @@ bool bodyStopped(InterpCore& in) {
 // Runs a loop body; a block's statements run in place, as the block would run them (the
 // loop drops the value).
 void runBody(InterpCore& in, const Expr& body) {
+    in.step();
     if (body.kind != ExprKind::Block) {
+        in.line = body.line;
         in.eval(body);
         return;
     }
     const std::size_t mark = in.decls.size();
     for (const ExprPtr& x : as<BlockExpr>(body).exprs) {
+        in.line = x->line;
         in.eval(*x);
         if (in.stopped()) return;
     }

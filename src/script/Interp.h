@@ -18,6 +18,7 @@
 // Not re-entrant: don't call execute while a script of the same interpreter runs.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "runtime/Value.h"
@@ -48,6 +49,14 @@ public:
     // Script function calls in progress; 0 at the top level.
     int depth() const;
 
+    // Bounds each outermost execution, and each call from outside into a function of this
+    // interpreter, to `steps` steps (loop iterations and function entries; 0 for no bound).
+    // Past them the script fails with "Step budget exceeded (<n> steps)", and the text of
+    // that failure, as of every runtime::LimitFailure leaving the interpreter, ends with
+    // " in <source> on line: <line>" (the statement that ran last; the source as set here).
+    void setStepBudget(std::uint64_t steps);
+    void setSource(std::string_view source);
+
 private:
     runtime::Ref<InterpCore> core_;
 };
@@ -65,6 +74,10 @@ void collectOrphanedCycles();
 // scene is cleaned up and at exit, where nothing on the C++ stack holds an object only
 // through a raw pointer.
 void collectCycles();
+
+// The step budget of content scripts (definitions, map properties, AI files) per
+// evaluation: a process-wide setting.
+inline std::uint64_t contentStepBudget = 10'000'000;
 
 // Text of the interpreter's own failures.
 inline constexpr const char* kInvalidBreak = "Invalid break";

@@ -177,6 +177,26 @@ public:
     std::uintptr_t stackBase = 0;
     ScriptFunction* live = nullptr;  // head of the live function values
     bool orphaned = false;           // its Interp handle is gone
+
+    // The step budget: each loop iteration and each function entry is a step. An outermost
+    // execution or call starts with `stepBudget` steps (0: no bound); past them every step
+    // raises. Every kPulseSteps steps the process's pulse runs (runtime/Pulse.h).
+    static constexpr std::uint64_t kPulseSteps = std::uint64_t{1} << 16;
+    std::uint64_t stepBudget = 0;
+    std::uint64_t stepsLeft = ~std::uint64_t{0};
+    [[gnu::always_inline]] void step() {
+        if ((--stepsLeft & (kPulseSteps - 1)) == 0) [[unlikely]]
+            stepCheck();
+    }
+    void stepCheck();
+    // The line of the statement running now (innermost; what a failure leaving a script
+    // names), and the name of what is running, for the text of limit failures.
+    int line = 0;
+    std::string source;
+    // Runs an outermost execution or call: the budget starts afresh, and a limit failure
+    // leaving it gets the source and line in its text.
+    template <class Body>
+    runtime::Value outermost(Body&& body);
 };
 
 // Chooses the evaluator of every node of a tree (Interp.cpp).

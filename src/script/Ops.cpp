@@ -21,6 +21,7 @@ Value concat(const Value& l, const Value& r) {
     std::string lText, rText;
     const std::string& a = l.isString() ? l.asString() : (lText = runtime::toString(l));
     const std::string& b = r.isString() ? r.asString() : (rText = runtime::toString(r));
+    runtime::checkStringSize(a.size() + b.size());
     std::string out;
     out.reserve(a.size() + b.size());
     out.append(a).append(b);

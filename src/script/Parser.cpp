@@ -454,6 +454,13 @@ bool Parser::isBlock(const Expr* e) {
 ExprPtr Parser::parseExpr() {
     checkStack();
     Token tk = token();
+    const int start = line;
+    ExprPtr e = parseExprStartingWith(std::move(tk));
+    if (e->line == 0) e->line = start;
+    return e;
+}
+
+ExprPtr Parser::parseExprStartingWith(Token tk) {
     switch (tk.kind) {
         case Tok::Id: {
             ExprPtr n = parseStructure(tk.text);

@@ -101,7 +101,9 @@ private:
 
     // Grammar.
     ExprPtr parseFullExpr();
+    // An expression; its node gets the line of its first token.
     ExprPtr parseExpr();
+    ExprPtr parseExprStartingWith(Token tk);
     ExprPtr parseExprNext(ExprPtr e);
     ExprPtr parseBraceOpen();
     ExprPtr parseObject();

@@ -90,6 +90,7 @@ struct Expr {
     Expr(const Expr&) = delete;
     Expr& operator=(const Expr&) = delete;
     const ExprKind kind;
+    int line = 0;  // of the node's first token in the parsed text (0: not recorded)
     EvalFn eval = nullptr;
 };
 using ExprPtr = std::unique_ptr<Expr>;

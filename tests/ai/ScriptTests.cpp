@@ -1,6 +1,7 @@
 #include "TestSteps.h"
 
 #include "runtime/Assets.h"
+#include "script/Interp.h"
 
 namespace aitest {
 namespace {
@@ -72,6 +73,19 @@ TEST_F(ScriptTest, BrokenAndOddFilesRegisterNothing) {
     ai->loadAIStates("scripts/missing.hx");
     EXPECT_EQ(trace.lines().size(), 2u);
     EXPECT_TRUE(ai->allAIStates->empty());
+}
+
+TEST_F(ScriptTest, AFileThatRunsForEverStopsAtTheStepBudgetWithItsLine) {
+    const std::uint64_t saved = script::contentStepBudget;
+    script::contentStepBudget = 20000;
+    runtime::trace::Capture trace;
+    EXPECT_TRUE(ai->_loadAIStates("scripts/runaway.hx").isNull());
+    script::contentStepBudget = saved;
+    EXPECT_EQ(trace.text(),
+              "WARNING: Could not parse AI file: scripts/runaway.hx Error: Step budget exceeded (20000 steps) in "
+              "scripts/runaway.hx on line: 3\n");
+    loadAll();  // the next files load as before
+    EXPECT_EQ(ai->allAIStates->size(), 3u);
 }
 
 TEST_F(ScriptTest, ABrainGivesEachEntityItsOwnStateEntries) {

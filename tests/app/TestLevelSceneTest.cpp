@@ -2,12 +2,14 @@
 // the real event pump for a few hundred frames: the guard walks its patrol, the crew member
 // is selected with a click and sent with another, and a frame is read back and saved.
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "TestLevelFixture.h"
 #include "engine/ai/AIComponent.h"
 #include "engine/control/SelectableComponent.h"
 #include "engine/navigation/HotspotGoerComponent.h"
+#include "platform/OpenGLView.h"
 #include "RenderScene.h"
 #include "runtime/Trace.h"
 
@@ -58,6 +60,23 @@ TEST_F(TestLevelSceneTest, TheGuardPatrolsTheCrewIsSelectedAndSentAndTheLevelIsD
     rendering_testing::savePixels("testlevel_scene", pixels);
     const auto centre = pixels.at(160, 120);
     EXPECT_GT(centre[0] + centre[1] + centre[2], 0) << "the level, not black";
+}
+
+TEST_F(TestLevelSceneTest, AFrameErrorEndsTheRunWithTheSceneTornDownBeforeTheGameGoes) {
+    runtime::trace::Capture capture;
+    game->start("TestLevel");
+    ASSERT_TRUE(game->currentScene) << capture.text();
+    frames(2);
+    platform::OpenGLView bomb;
+    app->stage().addChild(bomb);
+    bomb.setRender([] { throw std::runtime_error("the vault door jammed"); });
+    EXPECT_EQ(game->runFrames(), 1);
+    app->stage().removeChild(bomb);
+    EXPECT_TRUE(capture.contains("the vault door jammed")) << capture.text();
+    // The click-and-select system left with its scene, while its container was still there;
+    // releasing the game now finds nothing left to tear down.
+    EXPECT_FALSE(game->currentScene);
+    EXPECT_FALSE(game->engine);
 }
 
 }  // namespace

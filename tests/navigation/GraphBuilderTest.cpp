@@ -1,6 +1,8 @@
 // The waypoint graph builder on the fixture level: waypoints on the free cells, arcs between
 // neighbours, through doors, and the graph following static obstacles added and removed.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "NavigationFixture.h"
@@ -206,6 +208,135 @@ TEST_F(GraphBuilder, ARemovedObstacleGivesTheFreeCellsAroundItTheirWaypoints) {
     EXPECT_EQ(arc(waypointOf(*map, 6, 3), back), 1);
     EXPECT_EQ(arc(back, waypointOf(*map, 5, 3)), 1);
     EXPECT_EQ(ai->waypointList.size(), 21u);
+}
+
+// The builder as it was before its waypoint index: every waypoint of the list tested
+// against the node. The indexed builder must give the same arcs in the same order.
+class ListScanningHandler : public VeskerMapHandler {
+public:
+    using VeskerMapHandler::VeskerMapHandler;
+    std::vector<AIAction> connectAINodes(AINode& n) override {
+        return scan(n, maxSquaredDistanceFromWaypointToWaypoint, 1, false);
+    }
+    std::vector<AIAction> connectEntranceNodes(AINode& n) override {
+        return scan(n, maxSquaredDistanceFromWaypointToEntrance, 10, true);
+    }
+    std::vector<AIAction> connectHotspotNodes(AINode& n) override {
+        return scan(n, maxSquaredDistanceFromWaypointToWaypoint, 10, false);
+    }
+
+private:
+    std::vector<AIAction> scan(AINode& node, double reach, double cost, bool entrance) {
+        std::vector<AIAction> actions;
+        const Vec2 from = node.get_transform()->get_position();
+        for (ecs::core::Node* n = aiWaypointNodeList->head; n; n = n->next) {
+            auto* member = static_cast<tarnwick::engine::ai::AIWaypointNode*>(n);
+            if (member->entity == node.getEntity()) continue;
+            const Vec2 to = member->transform->get_position();
+            const double d2 = Vec2::dsq(from, to);
+            if (d2 > reach) continue;
+            if (d2 != 0 && !checkLine(from, to, entrance)) continue;
+            actions.emplace_back(member->waypoint->aiNode, cost, "move", true);
+        }
+        return actions;
+    }
+};
+
+// Every waypoint's arcs in arc order, as (the target's place in the waypoint list, cost).
+using Arcs = std::vector<std::vector<std::pair<long, double>>>;
+
+class IndexedBuilder : public GraphBuilder {
+protected:
+    template <class Handler>
+    Arcs build(TileMap& map) {
+        for (const auto& cell : map.entities) cell->remove(AIWaypointComponent::staticClass());
+        frame();  // the graph lets go of the old nodes
+        (void)runtime::make<Handler>(&map, engine.get());
+        frame();
+        Arcs out;
+        const auto& list = ai->waypointList;
+        for (auto* w : list) {
+            auto& arcs = out.emplace_back();
+            for (const auto& a : w->waypointComponent()->aiNode->node->arcs) {
+                auto at = std::find_if(list.begin(), list.end(), [&](auto* o) {
+                    return o->waypointComponent()->aiNode->node == a.node;
+                });
+                arcs.emplace_back(at - list.begin(), a.cost);
+            }
+        }
+        return out;
+    }
+    // The number of waypoints, after comparing the two builders' graphs.
+    std::size_t expectTheSameGraph(TileMap& map) {
+        const Arcs indexed = build<VeskerMapHandler>(map);
+        const Arcs scanned = build<ListScanningHandler>(map);
+        std::size_t arcs = 0;
+        for (const auto& a : indexed) arcs += a.size();
+        EXPECT_GT(arcs, indexed.size()) << "a graph worth comparing";
+        EXPECT_EQ(indexed, scanned);
+        return indexed.size();
+    }
+};
+
+// A maze of corridors one cell wide, carved from a deterministic random walk, as a map of
+// wall tiles over a floor.
+std::string mazeJson(int cellsAcross) {
+    const int n = 2 * cellsAcross + 1;
+    std::vector<std::string> rows(static_cast<std::size_t>(n), std::string(static_cast<std::size_t>(n), '#'));
+    std::uint32_t seed = 12345;
+    auto next = [&seed](int below) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(below));
+    };
+    std::vector<Cell> stack{{1, 1}};
+    rows[1][1] = '.';
+    while (!stack.empty()) {
+        const Cell c = stack.back();
+        std::vector<Cell> open;
+        for (const Cell d : {Cell{2, 0}, Cell{-2, 0}, Cell{0, 2}, Cell{0, -2}}) {
+            const int x = c.x + d.x, y = c.y + d.y;
+            if (x > 0 && y > 0 && x < n - 1 && y < n - 1 && rows[y][x] == '#') open.push_back({x, y});
+        }
+        if (open.empty()) {
+            stack.pop_back();
+            continue;
+        }
+        const Cell to = open[static_cast<std::size_t>(next(static_cast<int>(open.size())))];
+        rows[(c.y + to.y) / 2][(c.x + to.x) / 2] = '.';
+        rows[to.y][to.x] = '.';
+        stack.push_back(to);
+    }
+    std::string floor, walls;
+    for (const std::string& row : rows)
+        for (char ch : row) {
+            floor += std::string(floor.empty() ? "" : ",") + "1";
+            walls += std::string(walls.empty() ? "" : ",") + (ch == '#' ? "2" : "0");
+        }
+    const std::string size = std::to_string(n);
+    return R"({"width": )" + size + R"(, "height": )" + size + R"(, "tilewidth": 64, "tileheight": 64,
+        "tilesets": [{"firstgid": 1, "name": "maze", "imagewidth": 128, "imageheight": 64, "tilewidth": 64,
+            "tileheight": 64, "tileproperties": {"1": {"entityDefinition": "wall"}},
+            "tiles": {"1": {"objectgroup": {"objects": [{"x": 0, "y": 0, "width": 64, "height": 64}]}}}}],
+        "layers": [{"type": "tilelayer", "name": "floor", "visible": true, "width": )" + size +
+           R"(, "height": )" + size + R"(, "data": [)" + floor + R"(]},
+            {"type": "tilelayer", "name": "walls", "visible": true, "width": )" + size + R"(, "height": )" +
+           size + R"(, "data": [)" + walls + "]}]}";
+}
+
+TEST_F(IndexedBuilder, GivesTheArcsOfAWalkOfTheWholeListOnTheTestLevel) {
+    runtime::assets::setRoot(std::filesystem::path(QUENDREL_SOURCE_DIR) / "assets");
+    Ref<TileMap> map = tiles->loadMap(parse(R"({"mapPath": "assets/maps/testlevel/testlevel.json"})"));
+    ASSERT_TRUE(map);
+    EXPECT_EQ(expectTheSameGraph(*map), 65u) << "the free cells of the level";
+}
+
+TEST_F(IndexedBuilder, GivesTheArcsOfAWalkOfTheWholeListInAMaze) {
+    const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "maze.json";
+    std::ofstream(file) << mazeJson(12);
+    runtime::assets::setRoot(file.parent_path());
+    Ref<TileMap> map = tiles->loadMap(parse(R"({"mapPath": "maze.json"})"));
+    ASSERT_TRUE(map);
+    EXPECT_EQ(expectTheSameGraph(*map), 2u * 12 * 12 - 1) << "the cells and the passages between them";
 }
 
 TEST_F(GraphBuilder, NeedsTheAIAndPhysicsSystems) {

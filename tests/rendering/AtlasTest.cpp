@@ -4,11 +4,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "GLFixture.h"
+#include "RenderingFixture.h"
 #include "engine/rendering/gpu/Image.h"
 #include "engine/rendering/gpu/RenderingContext.h"
 #include "engine/rendering/gpu/Texture.h"
@@ -436,6 +437,29 @@ TEST_F(AtlasTest, TiledTilesetsAreCutIntoAGridWithSpacingAndMargin) {
     }
 }
 
+TEST_F(AtlasTest, TilesetNumbersOutOfRangeAreNamedAndTheGridStaysInsideTheImage) {
+    struct Case {
+        const char* key;
+        Value value;
+    };
+    const Case bad[] = {{"spacing", Value(1e10)},  {"margin", Value(-1)},         {"tilewidth", Value(1.5)},
+                        {"tileheight", Value("32")}, {"imagewidth", Value(std::nan(""))}, {"imageheight", Value(1e300)}};
+    for (const Case& c : bad) {
+        Value t = tileset(64, 64, 32, 32, 0, 0);
+        runtime::setField(t, c.key, c.value);
+        EXPECT_EQ(TiledTilesheet::checkNumbers(t), std::optional<std::string>(c.key)) << c.key;
+        EXPECT_EQ(runtime::make<TiledTilesheet>(*context, pattern(64, 64), nullptr, t)->tileCount, 0) << c.key;
+    }
+    EXPECT_EQ(TiledTilesheet::checkNumbers(tileset(64, 64, 32, 32, 0, 0)), std::nullopt);
+    // The largest numbers in range, which overflowed 32 bits in the grid's arithmetic.
+    const auto far = TiledTilesheet::gridOf(tileset(1 << 24, 1 << 24, 1 << 24, 1 << 24, 1 << 24, 1 << 24), 64, 64);
+    EXPECT_EQ(far.frames(), 0);
+    // A tileset of one-pixel tiles claims a 4096 x 4096 image; the image has 8 x 4 pixels.
+    auto a = runtime::make<TiledTilesheet>(*context, pattern(8, 4), nullptr, tileset(4096, 4096, 1, 1, 0, 0));
+    EXPECT_EQ(a->tileCount, 32);
+    EXPECT_EQ(a->getFrameSize(31), (Rectangle{7, 3, 1, 1}));
+}
+
 // ---- spritesheet manager -------------------------------------------------------------------
 
 class ManagerTest : public AtlasTest {
@@ -569,6 +593,27 @@ TEST_F(ManagerTest, TiledTilesetsRegisterUnderTheirNameAndRemoveSheetDestroys) {
     EXPECT_EQ(manager->getSheet("set"), nullptr);
     EXPECT_TRUE(keep->destroyed());
     manager->removeSheet("set");  // not registered: nothing
+}
+
+TEST_F(ManagerTest, TilesetsOfTooManyTilesOrBadNumbersAreRefusedWithATraceLine) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quendrel_tileset_test";
+    std::filesystem::create_directories(dir);
+    const std::vector<std::uint8_t> png = rendering_testing::encodePng(300, 300, std::vector<std::uint8_t>(300 * 300 * 4));
+    std::ofstream(dir / "big.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    const std::filesystem::path root = runtime::assets::root();
+    runtime::assets::setRoot(dir);
+    runtime::trace::Capture traces;
+    manager->addTiledTileSheet(tileset(300, 300, 1, 1, 0, 0), "assets/big.png");
+    Value spaced = tileset(300, 300, 16, 16, 0, 0);
+    runtime::setField(spaced, "spacing", Value(4294967296.0));
+    manager->addTiledTileSheet(spaced, "assets/big.png");
+    runtime::assets::setRoot(root);
+    EXPECT_EQ(manager->getSheet("set"), nullptr);
+    EXPECT_EQ(traces.text(),
+              "WARNING: Could not load tileset set (assets/big.png): 90000 tiles is beyond the limit of 65536\n"
+              "WARNING: Could not load tileset set (assets/big.png): \"spacing\" is out of range\n");
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(ManagerTest, DestroyReleasesEveryAtlas) {

@@ -1,7 +1,11 @@
 // Font text: the field follows its entity's projected position, shows the text at once,
 // re-renders only on change, leaves and re-enters the display container with its entity, and
 // is drawn over the GL scene (read back over a sprite).
+#include <cmath>
+#include <string>
+
 #include "RenderScene.h"
+#include "engine/rendering/text/FontText.h"
 #include "ecs/core/Engine.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/rendering/cameras/CameraComponent.h"
@@ -10,6 +14,7 @@
 #include "engine/rendering/text/TextSystem.h"
 #include "platform/DisplayObjectContainer.h"
 #include "runtime/Objects.h"
+#include "runtime/Trace.h"
 
 namespace tarnwick::engine::rendering {
 namespace {
@@ -112,6 +117,39 @@ TEST_F(FontTextTest, TextIsDrawnOverTheSprite) {
     EXPECT_GT(green, 60);
     const auto below = p.at(kWidth / 2 + 10, kHeight / 2 - 25);
     EXPECT_GT(below[0] + below[1] + below[2], 60) << "the sprite is drawn under the text";
+}
+
+// A picture is one texture: a text wider or taller than the GPU's limit is cut there (and
+// traced), and a size no screen can show is drawn at the largest size there is.
+TEST_F(FontTextTest, PicturesStayWithinTheTextureLimitAndSizesInRange) {
+    const int limit = RenderingContext::gpuPropertiesChecked ? RenderingContext::maxTextureSize : 4096;
+    std::string lines;
+    for (int i = 0; i < 100000; ++i) lines += "x\n";
+    const struct {
+        const char* name;
+        std::string text;
+        double size;
+        bool cut;
+    } cases[] = {
+        {"a million characters", std::string(1000000, 'W'), 12, true},
+        {"a hundred thousand lines", lines, 12, true},
+        {"a size of 1e10", "Vault", 1e10, false},
+        {"a size that is no number", "Vault", std::nan(""), false},
+        {"a negative size", "Vault", -5, false},
+    };
+    for (const auto& c : cases) {
+        TextField field;
+        field.setDefaultTextFormat({"", c.size, 0xFFFFFF});
+        field.setText(c.text);
+        runtime::trace::Capture trace;
+        field.rasterise();
+        ASSERT_TRUE(field.picture()) << c.name;
+        EXPECT_LE(field.picture()->width(), limit) << c.name;
+        EXPECT_LE(field.picture()->height(), limit) << c.name;
+        EXPECT_GT(field.picture()->width(), 2 * TextField::GUTTER) << c.name << ": something is drawn";
+        EXPECT_EQ(trace.contains("was cut to the texture limit of " + std::to_string(limit) + " pixels"), c.cut)
+            << c.name << ": " << trace.text();
+    }
 }
 
 }  // namespace

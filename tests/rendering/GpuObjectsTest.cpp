@@ -167,6 +167,42 @@ TEST_F(TextureTest, MissingAndBrokenImagesGiveNull) {
     EXPECT_TRUE(trace.contains("Could not decode image assets/broken.png")) << trace.text();
 }
 
+// Only PNG is read, and a picture past the pixel limit is refused from its header, before
+// anything is allocated: what the other formats' readers did to content (a 16-bit PNM read
+// past its buffer, a GIF header asked for gigabytes) cannot happen.
+TEST(ImageTest, OnlyPngWithinThePixelLimitIsDecoded) {
+    auto bytes = [](std::string_view s) {
+        return std::vector<std::uint8_t>(s.begin(), s.end());
+    };
+    // A PNG signature and header chunk of 10000 x 10000 RGBA pixels, and nothing more.
+    std::vector<std::uint8_t> huge = bytes(std::string_view("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x27\x10\0\0\x27\x10"
+                                                             "\x08\x06\0\0\0\0\0\0\0",
+                                                             33));
+    const struct {
+        const char* label;
+        std::vector<std::uint8_t> content;
+        const char* trace;
+    } cases[] = {
+        {"pnm", bytes("P5\n1 1\n65535\n\xff"), "Could not decode image pnm: Image not of any known type, or corrupt"},
+        {"gif", bytes(std::string_view("GIF89a\xff\xff\xff\xff\x80\0\0", 13)),
+         "Could not decode image gif: Image not of any known type, or corrupt"},
+        {"huge", huge, "WARNING: Image huge refused: 10000 x 10000 pixels is beyond the limit of 33554432"},
+    };
+    for (const auto& c : cases) {
+        runtime::trace::Capture trace;
+        EXPECT_FALSE(Image::decode(c.content, c.label)) << c.label;
+        EXPECT_EQ(trace.text(), std::string(c.trace) + "\n") << c.label;
+    }
+    const std::vector<std::uint8_t> png = encodePng(3, 2, std::vector<std::uint8_t>(24, 9));
+    ASSERT_TRUE(Image::decode(png, "six pixels"));
+    const std::int64_t limit = Image::maxPixels;
+    Image::maxPixels = 5;
+    runtime::trace::Capture trace;
+    EXPECT_FALSE(Image::decode(png, "six pixels"));
+    Image::maxPixels = limit;
+    EXPECT_TRUE(trace.contains("Image six pixels refused: 3 x 2 pixels is beyond the limit of 5")) << trace.text();
+}
+
 TEST(ImageTest, CopiesAreCutAtTheTargetAndResamplingKeepsAPlainColour) {
     Image target(3, 2);
     Image source(2, 2, {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4});

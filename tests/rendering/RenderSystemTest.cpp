@@ -1,6 +1,6 @@
 // Scenes drawn by the render system and read back from the offscreen window: layers and
 // their sort rules, culling per camera, black bars, render targets, lighting, the per-frame
-// bookkeeping of layers and hooks.
+// bookkeeping of layers and hooks, and the memory of many headless frames.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "engine/rendering/layers/LightmapLightingSystem.h"
 #include "engine/rendering/layers/RenderSystem.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
+#include "platform/Process.h"
 
 using namespace rendering_testing;
 using ecs::core::Entity;
@@ -330,6 +331,22 @@ TEST_F(RenderSystemTest, AHiddenLayerAndAnUnlistedLayerDrawNothingAndBlendingIsR
     const Pixels p = window();
     expectNear(p.at(px(0), py(0)), {0, 0, 0, 255}, 0, "hidden layer");
     expectNear(p.at(px(1), py(0)), {0, 0, 0, 255}, 0, "unlisted layer");
+}
+
+// Headless, a swap shows nothing and sends nothing to the GPU: unless the frame is flushed, the
+// GL driver keeps every frame's queued draws and their buffers (some 40 KB a frame here).
+TEST_F(RenderSystemTest, HeadlessFramesLeaveNoMemoryBehind) {
+    for (int i = 0; i < 40; ++i) add(sprite("tiles", i % 5, FLOOR, -2 + 0.1 * i, 0.05 * i));
+    addCamera({FLOOR}, 0, 0, 64);
+    auto shownFrames = [&](int n) {
+        for (int i = 0; i < n; ++i) frame(), app->runFrame();
+    };
+    shownFrames(50);  // the driver's own working memory
+    const auto before = static_cast<double>(platform::residentBytes());
+    constexpr int kFrames = 250;
+    shownFrames(kFrames);
+    const double growth = static_cast<double>(platform::residentBytes()) - before;
+    EXPECT_LT(growth, 4.0 * 1024 * 1024) << growth / kFrames << " bytes a frame";
 }
 
 }  // namespace

@@ -68,3 +68,21 @@ TEST(Trace, LinesCarrySourceFileLineAndMethod) {
     EXPECT_NE(l.method.find("TestBody"), std::string::npos);
     EXPECT_EQ(l.message, "WARNING: Could not parse file: x");
 }
+
+TEST(Trace, ExcerptsShowPrintableTextAndAtMostTheLimit) {
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"var A = {\tx : 1}", "var A = {\tx : 1}"},
+        {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},                  // UTF-8 as it is
+        {"a\x01\x1B[2Jb\x7F", "a??[2Jb?"},                                // control codes
+        {"\xC3 \xFF\xE2\x82 \xC2\x85", "? ??? ??"},                      // cut, stray and C1 bytes
+        {std::string(80, 'x'), std::string(80, 'x')},
+        {std::string(79, 'x') + "\xC3\xA9", std::string(79, 'x') + "\xC3\xA9"},  // characters, not bytes
+        {std::string(81, 'x'), std::string(80, 'x') + "..."},
+        {std::string(5000, '\0'), std::string(80, '?') + "..."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(trace::excerpt(c.text), c.shown) << c.text;
+    EXPECT_EQ(trace::excerpt("abcdef", 3), "abc...");
+}

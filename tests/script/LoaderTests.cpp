@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "engine/EntityDefinitionsLoader.h"
 #include "engine/Game.h"
 #include "engine/core/TransformComponent.h"
+#include "runtime/Assets.h"
 #include "runtime/Random.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
@@ -218,6 +220,26 @@ TEST_F(LoaderTest, MissingFilesAreReportedAndSkipped) {
     EXPECT_TRUE(capture.contains("WARNING: Could not read file: assets/definitions/NoSuchFile.hx"));
     EXPECT_TRUE(capture.contains("WARNING: Could not read file: ../../etc/passwd"));
     EXPECT_EQ(defs->size(), 0u);
+}
+
+// An asset root that holds no content is named with what is wrong with it, in one line,
+// instead of a count of the definition files it lacks.
+TEST_F(LoaderTest, AnUnusableAssetRootIsNamedWithWhatIsWrong) {
+    const std::filesystem::path scratch = std::filesystem::path(testing::TempDir()) / "quendrel_asset_roots";
+    std::filesystem::create_directories(scratch / "empty");
+    std::ofstream(scratch / "file") << "not a folder";
+    const std::filesystem::path before = runtime::assets::root();
+    const std::pair<std::filesystem::path, const char*> cases[] = {
+        {scratch / "missing", "does not exist"}, {scratch / "file", "is not a folder"}, {scratch / "empty", "is empty"}};
+    for (const auto& [root, problem] : cases) {
+        runtime::assets::setRoot(root);
+        runtime::trace::Capture capture;
+        EntityDefinitionsLoader::loadStartupDefinitions(defs);
+        EXPECT_EQ(capture.text(),
+                  "ERROR: The asset folder " + root.string() + " " + problem + ": no definition file was loaded\n");
+    }
+    runtime::assets::setRoot(before);
+    std::filesystem::remove_all(scratch);
 }
 
 TEST_F(LoaderTest, MathAndString) {

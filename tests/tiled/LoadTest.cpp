@@ -1,7 +1,10 @@
 // Whole loads: map handlers, failures that leave the engine as it was, refused paths,
 // malformed maps, real maps of other tools, and the game's test level.
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
+#include "script/Interp.h"
 #include "support/Corpus.h"
 #include "tiled/TiledFixture.h"
 
@@ -96,6 +99,19 @@ TEST_F(TiledLoad, MalformedMapsAreTracedAndRefused) {
         {"no firstgid", mapJson(1, 1, 32, 32, "", R"({"name": "x"})"), "\"tilesets[0].firstgid\""},
         {"objects missing", mapJson(1, 1, 32, 32, R"({"type": "objectgroup", "visible": true})", ""),
          "\"layers[0].objects\""},
+        // Cells are placed in tile widths: without one they would all stand in one place.
+        {"no tile width", R"({"width": 1, "height": 1, "tileheight": 32, "layers": [], "tilesets": []})",
+         "\"tilewidth\""},
+        {"zero tile height", mapJson(1, 1, 32, 0, "", ""), "\"tileheight\""},
+        {"negative tile width", mapJson(1, 1, -32, 32, "", ""), "\"tilewidth\""},
+        {"tile width as text", R"({"tilewidth": "32", "tileheight": 32, "layers": [], "tilesets": []})",
+         "\"tilewidth\""},
+        // The numbers that are converted to integers are range-checked first.
+        {"spacing past 32 bits", mapJson(1, 1, 32, 32, "", R"({"firstgid": 1, "spacing": 4294967296})"),
+         "\"tilesets[0].spacing\""},
+        {"fractional tile size", mapJson(1, 1, 32, 32, "", R"({"firstgid": 1, "tilewidth": 0.5})"),
+         "\"tilesets[0].tilewidth\""},
+        {"firstgid past 32 bits", mapJson(1, 1, 32, 32, "", R"({"firstgid": 1e20})"), "\"tilesets[0].firstgid\""},
     };
     for (const Case& c : cases) {
         runtime::trace::Capture capture;
@@ -103,6 +119,37 @@ TEST_F(TiledLoad, MalformedMapsAreTracedAndRefused) {
         EXPECT_TRUE(capture.contains(c.trace)) << c.name << ": " << capture.text();
         EXPECT_EQ(engine->entityCount(), 0u) << c.name;
     }
+}
+
+// Numbers no integer can hold load as no tile, without undefined behaviour: gids far past 64
+// bits (their high word would not fit) and a layer number past 32 bits written as text.
+TEST_F(TiledLoad, GidsAndLayerNumbersOutOfRangeLoadAsNoTile) {
+    const std::string layer =
+        R"({"type": "tilelayer", "name": "t", "visible": true, "width": 4, "height": 1,
+            "properties": {"layer": "99999999999999999999"}, "data": [4e28, -4e28, 1e308, 1]})";
+    runtime::trace::Capture capture;
+    Ref<TileMap> map = loadJson(mapJson(4, 1, 32, 32, layer, R"({"firstgid": 1, "name": "t"})"));
+    ASSERT_TRUE(map) << capture.text();
+    EXPECT_EQ(map->unmatchedTiles, 3) << "no tileset holds the three";
+    EXPECT_EQ(tarnwick::engine::tiled::TiledEntityCreator::fromFloat(4e28), 0);
+    EXPECT_EQ(tarnwick::engine::tiled::TiledEntityCreator::fromFloat(std::nan("")), 0);
+}
+
+// A property script of a map is content: one that runs for ever stops at the content step
+// budget and is traced with the map and line, and the map loads on without its override.
+TEST_F(TiledLoad, ARunawayPropertyScriptIsTracedWithTheMapAndTheLoadGoesOn) {
+    const std::uint64_t saved = script::contentStepBudget;
+    script::contentStepBudget = 20000;
+    const std::string objects =
+        R"({"type": "objectgroup", "name": "o", "visible": true, "objects": [{"visible": true, "x": 0, "y": 0,
+            "properties": {"ItemComponent": "{lootable: (function() { while (true) {} })()}"}}]})";
+    runtime::trace::Capture capture;
+    Ref<TileMap> map = load(writeMap("spin.json", mapJson(1, 1, 32, 32, objects, "")));
+    script::contentStepBudget = saved;
+    ASSERT_TRUE(map) << capture.text();
+    EXPECT_TRUE(capture.contains("Reason: Step budget exceeded (20000 steps) in spin.json on line: 1"))
+        << capture.text();
+    EXPECT_GT(engine->entityCount(), 0u);
 }
 
 TEST_F(TiledLoad, PathsOutsideTheAssetRootAreRefused) {

@@ -135,8 +135,11 @@ Entity* Entity::getRootEntity() {
 }
 
 bool Entity::_addChild(Entity* child) {
-    for (const auto& c : _children)
-        if (c.get() == child) return false;
+    // A child is listed only while its parent link names this entity (set_parent and
+    // addChild keep the two together), so only then can it be listed already: adding the
+    // children of a large family stays linear.
+    auto same = [child](const auto& c) { return c.get() == child; };
+    if (child->_parent == this && std::any_of(_children.begin(), _children.end(), same)) return false;
     _children.emplace_back(child);
     poolable = false;
     return true;
@@ -144,10 +147,10 @@ bool Entity::_addChild(Entity* child) {
 
 bool Entity::_removeChild(Entity* child) {
     poolable = false;
-    auto it =
-        std::find_if(_children.begin(), _children.end(), [child](const auto& c) { return c.get() == child; });
-    if (it == _children.end()) return false;
-    _children.erase(it);
+    // From the end: the children that go are mostly the latest (a text's characters).
+    auto it = std::find_if(_children.rbegin(), _children.rend(), [child](const auto& c) { return c.get() == child; });
+    if (it == _children.rend()) return false;
+    _children.erase(std::next(it).base());
     return true;
 }
 

@@ -74,6 +74,8 @@ Value AISystem::loadAI(std::string_view path) {
         return Value();
     }
     try {
+        interp().setSource(normalised);
+        interp().setStepBudget(script::contentStepBudget);
         return interp().execute(program);
     } catch (const runtime::Failure& f) {
         TRACE("WARNING: Could not parse AI file: " + normalised + " Error: " + runtime::toString(f.value));

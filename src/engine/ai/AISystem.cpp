@@ -8,6 +8,7 @@
 #include "engine/ai/PlannerKit.h"
 #include "runtime/Assert.h"
 #include "runtime/Content.h"
+#include "runtime/Pulse.h"
 #include "runtime/Random.h"
 #include "runtime/SafeCall.h"
 #include "runtime/Trace.h"
@@ -230,7 +231,8 @@ void AISystem::registerCoreHandlers() {
 void AISystem::update(double dt) {
     dt *= updateEveryNth;
 
-    while (!buildNodeArcsQueue.empty()) {
+    for (std::size_t built = 0; !buildNodeArcsQueue.empty(); ++built) {
+        if (built % 256 == 255) runtime::pulse();  // a level's whole graph is built in one update
         Ref<AINode> n = std::move(buildNodeArcsQueue.front());
         buildNodeArcsQueue.pop_front();
         if (n->entity) buildNodeArcs(n.get());

@@ -4,6 +4,7 @@
 
 #include "ecs/core/Engine.h"
 #include "engine/rendering/sprites/SpritesheetManager.h"
+#include "engine/rendering/sprites/TiledTilesheet.h"
 #include "engine/services/GameServices.h"
 #include "engine/tiled/Package.h"
 #include "engine/tiled/TMXParser.h"
@@ -45,6 +46,16 @@ namespace {
 // Cells beyond this are refused: a map of this size is far past any level and would only
 // exhaust memory.
 constexpr double kMaxCells = 4.0 * 1024 * 1024;
+
+// The largest side of a tile in pixels, and the largest gid (32 bits, flags included).
+constexpr double kMaxTileSize = 1 << 16;
+constexpr double kMaxGid = 4294967295.0;
+
+// A number from lo to hi (NaN and texts are not).
+bool inRange(const Value& v, double lo, double hi) {
+    return v.isNumber() && v.asNumber() >= lo && v.asNumber() <= hi;
+}
+bool positiveUpTo(const Value& v, double hi) { return inRange(v, 0, hi) && v.asNumber() > 0; }
 
 std::optional<Tags> stringList(const Value& v) {
     auto* a = v.as<runtime::Array>();
@@ -91,15 +102,14 @@ std::string imagePath(const std::string& written, const std::optional<std::strin
 std::optional<std::string> TileMapSystem::checkDocument(const Value& document) {
     if (!isRecord(document)) return std::string("(root)");
     if (auto bad = checkSize(document, "")) return bad;
-    for (const char* k : {"tilewidth", "tileheight"})
-        if (m::has(document, k) && !m::get(document, k).isNumber()) return std::string(k);
     const Value tilesets = m::get(document, "tilesets");
     if (!isArray(tilesets)) return std::string("tilesets");
     for (int i = 0; i < m::length(tilesets); ++i) {
         const Value ts = m::at(tilesets, i);
         const std::string at = "tilesets[" + std::to_string(i) + "]";
         if (!isRecord(ts)) return at;
-        if (!m::get(ts, "firstgid").isNumber()) return at + ".firstgid";
+        if (!inRange(m::get(ts, "firstgid"), 0, kMaxGid)) return at + ".firstgid";
+        if (auto bad = rendering::TiledTilesheet::checkNumbers(ts)) return at + "." + *bad;
         if (m::has(ts, "image") && !m::get(ts, "image").isString()) return at + ".image";
         if (m::has(ts, "tileproperties")) {
             auto* tp = m::get(ts, "tileproperties").as<runtime::Record>();
@@ -139,6 +149,10 @@ std::optional<std::string> TileMapSystem::checkDocument(const Value& document) {
             if (!m::get(layer, "image").isString()) return at + ".image";
         }
     }
+    // Cells are placed in tile widths: a map without a usable tile size would put them all
+    // in one place.
+    for (const char* k : {"tilewidth", "tileheight"})
+        if (!positiveUpTo(m::get(document, k), kMaxTileSize)) return std::string(k);
     return std::nullopt;
 }
 
@@ -260,6 +274,7 @@ runtime::Ref<TileMap> TileMapSystem::loadMap(const Value& options) {
         }
     };
     try {
+        TiledEntityCreator::setPropertyScriptSource(*path);
         TiledEntityCreator::createTilesForMap(*document, *tileMap, definitions, layerTags ? &*layerTags : nullptr);
         if (tileMap->unmatchedTiles > 0)
             TRACE("WARNING: Map " + *path + ": " + std::to_string(tileMap->unmatchedTiles) +

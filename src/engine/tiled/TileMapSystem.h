@@ -47,7 +47,9 @@ public:
     virtual void loadSpritesheets(const runtime::Value& sheets);
 
     // The key at which a document departs from the map format this loader reads, or nullopt
-    // when it has the expected shape.
+    // when it has the expected shape. Besides the shapes, the numbers the loader converts are
+    // range-checked here: "tilewidth" and "tileheight" positive (up to 65536), a tileset's
+    // "firstgid" a 32-bit gid and its grid numbers as TiledTilesheet::checkNumbers reads them.
     static std::optional<std::string> checkDocument(const runtime::Value& document);
 
     std::vector<const runtime::Class*> mapHandlers;

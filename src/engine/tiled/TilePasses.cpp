@@ -12,6 +12,7 @@
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/tiled/TiledEntityCreator.h"
 #include "runtime/Content.h"
+#include "runtime/Pulse.h"
 
 namespace tarnwick::engine::tiled {
 
@@ -87,6 +88,7 @@ std::vector<TiledEntityCreator::EntityRef> TiledEntityCreator::createTiles(const
     const double th = runtime::toNumber(m::get(map, "tileheight"));
     if (width > 0 && height > 0) cells.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int row = 0; row < height; ++row) {
+        runtime::pulse();
         for (int column = 0; column < width; ++column) {
             EntityRef cell = Entity::construct(Value(), nullptr, true);
             cell->poolable = true;
@@ -246,6 +248,7 @@ std::vector<TiledEntityCreator::EntityRef> TiledEntityCreator::createTileGraphic
     const double alpha = runtime::toNumber(m::get(layer, "opacity"));
     std::unordered_map<double, TilePlan> plans;  // by gid, those without a script
     for (int row = 0; row < lh; ++row) {
+        runtime::pulse();
         for (int column = 0; column < lw; ++column) {
             const Value g = data->get(lw * row + column);
             const double gid = runtime::toNumber(g);

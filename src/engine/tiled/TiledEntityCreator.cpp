@@ -49,9 +49,16 @@ runtime::Array& componentsOf(const Value& definition) {
 
 }  // namespace
 
+void TiledEntityCreator::setPropertyScriptSource(std::string_view mapPath) {
+    propertyInterp().setSource(mapPath);
+    propertyInterp().setStepBudget(script::contentStepBudget);
+}
+
 // --- Gids ----------------------------------------------------------------------------------
 
 std::int64_t TiledEntityCreator::fromFloat(double value) {
+    // Beyond 2^94 the high word leaves 64 bits (and NaN has none): no gid, not undefined behaviour.
+    if (!(std::fabs(value) < 0x1p94)) return 0;
     const double high = std::trunc(value / kTwo32);
     const double rest = std::trunc(value - value / kTwo32);
     // Wrapped to 32 bits as the low word, then the sign added with 32-bit wrap-around.
@@ -78,7 +85,8 @@ TileDefinition TiledEntityCreator::parseTileDefinition(double gid, const Value& 
     for (int i = 0; i < m::length(tilesets); ++i) {
         const Value ts = m::at(tilesets, i);
         const Value first = m::get(ts, "firstgid");
-        if (!first.isNumber()) continue;
+        // checkDocument admits 32-bit gids only; a caller's own tileset out of range has none.
+        if (!first.isNumber() || !(std::fabs(first.asNumber()) < 0x1p62)) continue;
         const auto firstgid = static_cast<std::int64_t>(first.asNumber());
         if (firstgid <= n) {
             t.id = static_cast<int>(n - firstgid);
@@ -104,8 +112,7 @@ int TiledEntityCreator::getLayerNumber(const Value& layer) {
     const Value properties = m::get(layer, "properties");
     if (!m::has(properties, "layer")) return 0;
     const Value v = m::get(properties, "layer");
-    if (v.isString()) return std::atoi(v.asString().c_str());
-    return runtime::toInt(v);
+    return runtime::toInt(v);  // a text reads as its leading digits, wrapped into 32 bits
 }
 
 // --- Collision data and overrides ----------------------------------------------------------
@@ -181,7 +188,8 @@ void TiledEntityCreator::addComponentOverridesToDefinition(const Value& definiti
         try {
             data = propertyInterp().execute(propertyParser().parseString(value));
         } catch (const runtime::Failure& f) {
-            TRACE("WARNING: Could not parse properties: " + value + ". Reason: " + runtime::toString(f.value));
+            TRACE("WARNING: Could not parse properties: " + runtime::trace::excerpt(value) + ". Reason: " +
+                  runtime::toString(f.value));
             continue;
         }
         runtime::Array& components = componentsOf(definition);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ecs/core/Entity.h"
@@ -52,7 +53,8 @@ public:
     static constexpr std::int64_t FLIPPED_DIAGONALLY_FLAG = 0x20000000LL;
     static constexpr std::int64_t CLEAR_FLAGS = 0x1FFFFFFFLL;
 
-    // A number as a 64-bit integer (high word, low word) and back; exact for gids.
+    // A number as a 64-bit integer (high word, low word) and back; exact for gids. NaN and
+    // magnitudes from 2^94 on, which have no such form, give 0.
     static std::int64_t fromFloat(double value);
     static double toFloat(std::int64_t value);
 
@@ -65,6 +67,9 @@ public:
     // Every property named after a registered component class holds a script whose value
     // overrides (or adds) that component's parameters.
     static void addComponentOverridesToDefinition(const Value& definition, const Value& properties);
+    // Names the map whose property scripts run next (in the text of their limit failures)
+    // and gives them the content step budget.
+    static void setPropertyScriptSource(std::string_view mapPath);
 
     // Document conversions for other callers (the loading passes read the raw document).
     static void parseTilesetProperties(const Value& document);

@@ -1,6 +1,7 @@
 #include "heist/ai/VeskerMapHandler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "ecs/core/Engine.h"
@@ -114,12 +115,16 @@ VeskerMapHandler::VeskerMapHandler(TileMap* tileMap, ecs::core::Engine* engine)
     physicsNodeList_->nodeAdded.add<&VeskerMapHandler::physicsNodeAdded>(this);
     physicsNodeList_->nodeRemoved.add<&VeskerMapHandler::physicsNodeRemoved>(this);
     aiWaypointNodeList = engine->getNodeList(AIWaypointNode::nodeClass());
+    aiWaypointNodeList->nodeAdded.add<&VeskerMapHandler::waypointsChanged>(this);
+    aiWaypointNodeList->nodeRemoved.add<&VeskerMapHandler::waypointsChanged>(this);
 }
 
 VeskerMapHandler::~VeskerMapHandler() {
     if (!physicsNodeList_) return;
     physicsNodeList_->nodeAdded.remove<&VeskerMapHandler::physicsNodeAdded>(this);
     physicsNodeList_->nodeRemoved.remove<&VeskerMapHandler::physicsNodeRemoved>(this);
+    aiWaypointNodeList->nodeAdded.remove<&VeskerMapHandler::waypointsChanged>(this);
+    aiWaypointNodeList->nodeRemoved.remove<&VeskerMapHandler::waypointsChanged>(this);
 }
 
 bool VeskerMapHandler::cellIsFree(const Vec2& p) {
@@ -157,8 +162,7 @@ std::vector<VeskerMapHandler::AIAction> VeskerMapHandler::connect(AINode& node, 
     TransformComponent* own = node.get_transform();
     if (!own || !aiWaypointNodeList) return actions;
     const Vec2 from = own->get_position();
-    for (ecs::core::Node* n = aiWaypointNodeList->head; n; n = n->next) {
-        auto* member = static_cast<AIWaypointNode*>(n);
+    for (AIWaypointNode* member : waypointIndex_.candidates(*aiWaypointNodeList, from, reach)) {
         if (member->entity == node.getEntity()) continue;
         const Vec2 to = member->transform->get_position();
         const double d2 = Vec2::dsq(from, to);
@@ -169,6 +173,63 @@ std::vector<VeskerMapHandler::AIAction> VeskerMapHandler::connect(AINode& node, 
         actions.emplace_back(member->waypoint->aiNode, cost, "move", true);
     }
     return actions;
+}
+
+// --- The waypoint index ----------------------------------------------------------------------
+
+namespace {
+// Bucket coordinates are clamped to this: far-off waypoints share the outermost buckets (and
+// are told apart by the distance test), and no conversion leaves its range.
+constexpr double kBucketLimit = 1 << 30;
+}  // namespace
+
+std::int64_t VeskerMapHandler::WaypointIndex::bucketOf(double coordinate) const {
+    return static_cast<std::int64_t>(std::clamp(std::floor(coordinate / bucket_), -kBucketLimit, kBucketLimit));
+}
+
+std::int64_t VeskerMapHandler::WaypointIndex::key(std::int64_t bx, std::int64_t by) const {
+    return bx * (std::int64_t{1} << 32) + by;
+}
+
+void VeskerMapHandler::WaypointIndex::build(ecs::core::NodeList& list, double reach) {
+    byOrder_.clear();
+    entries_.clear();
+    unplaced_.clear();
+    reach_ = reach;
+    // A little larger than the radius, so rounding never moves a neighbour two buckets away.
+    bucket_ = std::max(std::sqrt(reach) * (1 + 1.0 / 1024), 1e-9);
+    for (ecs::core::Node* n = list.head; n; n = n->next) {
+        auto* member = static_cast<AIWaypointNode*>(n);
+        const int order = static_cast<int>(byOrder_.size());
+        byOrder_.push_back(member);
+        const Vec2 p = member->transform->get_position();
+        if (std::isfinite(p.x) && std::isfinite(p.y))
+            entries_.push_back({key(bucketOf(p.x), bucketOf(p.y)), order});
+        else
+            unplaced_.push_back(order);
+    }
+    std::sort(entries_.begin(), entries_.end());
+    stale_ = false;
+}
+
+const std::vector<AIWaypointNode*>& VeskerMapHandler::WaypointIndex::candidates(ecs::core::NodeList& list,
+                                                                              const Vec2& from, double reach) {
+    // No place or no finite reach to search with: every waypoint is a candidate.
+    const bool anywhere = !(reach >= 0) || !std::isfinite(reach) || !std::isfinite(from.x) || !std::isfinite(from.y);
+    if (stale_ || (!anywhere && reach > reach_)) build(list, anywhere ? 0 : reach);
+    if (anywhere) return byOrder_;
+    found_.clear();
+    orders_.assign(unplaced_.begin(), unplaced_.end());
+    const std::int64_t bx = bucketOf(from.x), by = bucketOf(from.y);
+    for (std::int64_t x = bx - 1; x <= bx + 1; ++x) {
+        // Keys of one bucket column are consecutive in y: one range per column.
+        auto first = std::lower_bound(entries_.begin(), entries_.end(), Entry{key(x, by - 1), -1});
+        const std::int64_t last = key(x, by + 1);
+        for (auto it = first; it != entries_.end() && it->key <= last; ++it) orders_.push_back(it->order);
+    }
+    std::sort(orders_.begin(), orders_.end());
+    for (int order : orders_) found_.push_back(byOrder_[static_cast<std::size_t>(order)]);
+    return found_;
 }
 
 bool VeskerMapHandler::checkLine(const Vec2& start, const Vec2& end, bool whenSourceOrTargetIsEntrance) {

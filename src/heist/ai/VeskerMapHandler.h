@@ -15,10 +15,12 @@
 // fact and does nothing.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "engine/ai/AISystem.h"
+#include "engine/ai/AIWaypointNode.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/tiled/TileMapSystem.h"
 
@@ -59,13 +61,48 @@ public:
     std::shared_ptr<ecs::core::NodeList> aiWaypointNodeList;
 
 private:
+    // The plain waypoints by place, for the arc generators: square buckets a little larger
+    // than the connect radius, so every waypoint within reach of a point lies in the 3 × 3
+    // buckets around it. It answers the candidates in the order of the waypoint node list, so
+    // the arcs come out in the order a walk of the whole list gives them. Built on first use
+    // and again after the list changed (or for a larger reach); waypoints are map cells and
+    // do not move. Waypoints without a finite position are candidates of every query.
+    class WaypointIndex {
+    public:
+        void invalidate() { stale_ = true; }
+        // The waypoints that may lie within sqrt(reach) of `from`, in list order.
+        const std::vector<tarnwick::engine::ai::AIWaypointNode*>& candidates(ecs::core::NodeList& list,
+                                                                           const Vec2& from, double reach);
+
+    private:
+        void build(ecs::core::NodeList& list, double reach);
+        std::int64_t key(std::int64_t bx, std::int64_t by) const;
+        std::int64_t bucketOf(double coordinate) const;
+
+        struct Entry {
+            std::int64_t key;
+            int order;  // place in the node list
+            bool operator<(const Entry& o) const { return key != o.key ? key < o.key : order < o.order; }
+        };
+        std::vector<tarnwick::engine::ai::AIWaypointNode*> byOrder_;
+        std::vector<Entry> entries_;
+        std::vector<int> unplaced_;
+        double bucket_ = 0;
+        double reach_ = -1;
+        bool stale_ = true;
+        std::vector<int> orders_;  // scratch of candidates
+        std::vector<tarnwick::engine::ai::AIWaypointNode*> found_;
+    };
+
     std::vector<AIAction> connect(AINode& node, double reach, double cost, bool entrance);
+    void waypointsChanged(ecs::core::Node*) { waypointIndex_.invalidate(); }
     // True when no blocking shape lies within minPathRadius of p.
     bool cellIsFree(const Vec2& p);
     bool cutArcsThatCross(AINode& cellNode, const Vec2& p);
 
     std::shared_ptr<ecs::core::NodeList> physicsNodeList_;
     std::vector<tarnwick::engine::physics::kit::Shape*> shapes_;  // reused by every free-cell query
+    WaypointIndex waypointIndex_;
 };
 
 }  // namespace vesker::ai

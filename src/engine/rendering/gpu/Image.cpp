@@ -13,6 +13,8 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
 #define STBI_FAILURE_USERMSG
+// The game's pictures are PNG; the other readers of the library are not exposed to content.
+#define STBI_ONLY_PNG
 #include <stb/stb_image.h>
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #include <stb/stb_image_resize.h>
@@ -42,9 +44,19 @@ std::shared_ptr<Image> Image::decode(std::span<const std::uint8_t> bytes, std::s
         TRACE("Could not decode image " + std::string(label) + ": too large");
         return nullptr;
     }
+    const int length = static_cast<int>(bytes.size());
     int width = 0, height = 0, channels = 0;
-    stbi_uc* data =
-        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+    // The header first: a picture beyond the limit is refused before anything is allocated.
+    if (!stbi_info_from_memory(bytes.data(), length, &width, &height, &channels)) {
+        TRACE("Could not decode image " + std::string(label) + ": " + stbi_failure_reason());
+        return nullptr;
+    }
+    if (static_cast<std::int64_t>(width) * height > maxPixels) {
+        TRACE("WARNING: Image " + std::string(label) + " refused: " + std::to_string(width) + " x " +
+              std::to_string(height) + " pixels is beyond the limit of " + std::to_string(maxPixels));
+        return nullptr;
+    }
+    stbi_uc* data = stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4);
     if (!data) {
         TRACE("Could not decode image " + std::string(label) + ": " + stbi_failure_reason());
         return nullptr;

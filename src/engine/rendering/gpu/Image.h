@@ -20,10 +20,14 @@ public:
     Image(int width, int height);
     Image(int width, int height, std::vector<std::uint8_t> pixels);
 
-    // The PNG (or other stb_image format) at an asset path, or null when the asset is
-    // missing. Content that does not decode is traced with the path and gives null too.
+    // Pictures of more pixels than this are refused from their header, before decoding (a
+    // process-wide setting; the default admits 8192 x 4096, 128 MB of pixels).
+    static inline std::int64_t maxPixels = std::int64_t{1} << 25;
+
+    // The PNG at an asset path, or null when the asset is missing. Content that is no PNG,
+    // does not decode or is beyond `maxPixels` is traced with the path and gives null too.
     static std::shared_ptr<Image> load(std::string_view assetPath);
-    // The picture encoded in bytes, or null (the reason is traced, naming `label`).
+    // The PNG picture encoded in bytes, or null (the reason is traced, naming `label`).
     static std::shared_ptr<Image> decode(std::span<const std::uint8_t> bytes, std::string_view label);
 
     int width() const { return width_; }

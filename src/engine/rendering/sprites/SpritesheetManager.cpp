@@ -106,6 +106,16 @@ void SpritesheetManager::addTiledTileSheet(const Value& tileset, std::string_vie
     if (sheets.contains(name)) return;
     std::shared_ptr<Image> bitmap = Image::load(path);
     if (!bitmap) return;
+    if (auto bad = TiledTilesheet::checkNumbers(tileset)) {
+        TRACE("WARNING: Could not load tileset " + name + " (" + path + "): \"" + *bad + "\" is out of range");
+        return;
+    }
+    const TiledTilesheet::Grid grid = TiledTilesheet::gridOf(tileset, bitmap->width(), bitmap->height());
+    if (grid.frames() > TiledTilesheet::kMaxFrames) {
+        TRACE("WARNING: Could not load tileset " + name + " (" + path + "): " + std::to_string(grid.frames()) +
+              " tiles is beyond the limit of " + std::to_string(TiledTilesheet::kMaxFrames));
+        return;
+    }
     std::shared_ptr<Image> heightmap;
     if (!heightmapPath.empty()) heightmap = Image::load(normalized(heightmapPath));
     const int tileWidth = runtime::fromValue<int>(runtime::getField(tileset, "tilewidth"));

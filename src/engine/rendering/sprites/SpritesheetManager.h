@@ -42,6 +42,9 @@ public:
     virtual void addSpriteSheet(std::string_view name, const runtime::Value& entry);
     // Registers a Tiled tileset image under the tileset's "name" (textureScale = 1 /
     // "tilewidth": one tile per world unit). A missing height map leaves the atlas without one.
+    // A tileset whose numbers are out of range, or whose grid over the image has more than
+    // TiledTilesheet::kMaxFrames tiles, is traced ("WARNING: Could not load tileset ...") and
+    // not registered.
     virtual void addTiledTileSheet(const runtime::Value& tileset, std::string_view imagePath,
                                    std::string_view heightmapPath = {});
     // Registers a single image as a one-frame atlas (textureScale = 1 / scale), replacing and

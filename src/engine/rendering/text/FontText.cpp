@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/rendering/gpu/RenderingContext.h"
 #include "engine/rendering/gpu/SpriteBatch.h"
 #include "engine/rendering/gpu/Texture.h"
 #include "runtime/Assets.h"
@@ -51,6 +53,22 @@ unsigned nextCodePoint(std::string_view s, std::size_t& i) {
     }
     i += static_cast<std::size_t>(length);
     return cp;
+}
+
+// Sizes beyond this are no text a screen can show; the font engine's numbers stay in range.
+constexpr double kMaxPixelSize = 1024;
+// The picture limit before a GL context has read the GPU's.
+constexpr int kFallbackPictureLimit = 4096;
+
+// A format's size as whole pixels from 1 to kMaxPixelSize (12 for a size that is no number).
+int pixelSize(double size) {
+    if (std::isnan(size)) size = 12;
+    return static_cast<int>(std::lround(std::clamp(size, 1.0, kMaxPixelSize)));
+}
+
+// The largest side of a picture: the GPU's texture limit once a context has read it.
+int pictureLimit() {
+    return RenderingContext::gpuPropertiesChecked ? RenderingContext::maxTextureSize : kFallbackPictureLimit;
 }
 
 }  // namespace
@@ -131,13 +149,16 @@ void TextField::rasterise() {
     ++renderCount;
     Font* font = Font::byName(format_.font);
     auto face = font ? static_cast<FT_Face>(font->face()) : nullptr;
-    const int pixels = std::max(1, static_cast<int>(std::lround(format_.size)));
+    const int pixels = pixelSize(format_.size);
     int ascent = pixels, lineHeight = pixels + pixels / 4;
     if (face) {
         FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels));
         ascent = static_cast<int>(face->size->metrics.ascender >> 6);
         lineHeight = static_cast<int>(face->size->metrics.height >> 6);
     }
+    // The picture is one texture: what lies beyond the texture limit is cut off.
+    const int limit = pictureLimit() - 2 * GUTTER;
+    bool cut = false;
 
     // Two passes over the lines: measure, then draw into the sized picture.
     struct Glyph {
@@ -151,9 +172,18 @@ void TextField::rasterise() {
         for (std::size_t i = 0; i < text_.size();) {
             const unsigned cp = nextCodePoint(text_, i);
             if (cp == '\n') {
+                if ((lines + 1) * lineHeight > limit) {
+                    cut = true;
+                    break;
+                }
                 widest = std::max(widest, penX);
                 penX = 0;
                 ++lines;
+                continue;
+            }
+            if (penX >= limit) {  // the rest of the line is past the picture's edge
+                cut = true;
+                i = std::min(text_.find('\n', i), text_.size());
                 continue;
             }
             if (FT_Load_Char(face, cp, FT_LOAD_RENDER) != 0) continue;
@@ -166,8 +196,11 @@ void TextField::rasterise() {
             penX += static_cast<int>(g->advance.x >> 6);
         }
     }
-    widest = std::max(widest, penX);
+    widest = std::min(std::max(widest, penX), limit);
     const int w = widest + 2 * GUTTER, h = (text_.empty() ? 0 : lines * lineHeight) + 2 * GUTTER;
+    if (cut)
+        TRACE("WARNING: A text of " + std::to_string(text_.size()) + " bytes was cut to the texture limit of " +
+              std::to_string(limit + 2 * GUTTER) + " pixels");
 
     const std::uint8_t r = (format_.color >> 16) & 0xFF, gr = (format_.color >> 8) & 0xFF, b = format_.color & 0xFF;
     const std::uint8_t br = (backgroundColor_ >> 16) & 0xFF, bg = (backgroundColor_ >> 8) & 0xFF,

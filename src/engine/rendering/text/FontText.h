@@ -10,6 +10,10 @@
 // format naming no loaded family uses the game's own copy of DejaVu Sans
 // ("assets/fonts/DejaVuSans.ttf"). A font file that cannot be read is traced and the default
 // font is used. Main thread only.
+//
+// Bounds: a size is drawn as whole pixels from 1 to 1024, and the picture is cut at the GPU's
+// texture limit (the lines and the part of a line beyond it are left out, traced once per
+// picture), so no text makes a picture no texture can hold.
 #pragma once
 
 #include <memory>

@@ -134,37 +134,38 @@ void PixelTextSystem::updateText(PixelTextNode* node) {
     sprite = nullptr;
     cEntity = nullptr;
     rows.clear();
-    {
-        std::string_view text = comp._text;
-        for (std::size_t start = 0;;) {
-            const std::size_t end = text.find(rowDelimiter, start);
-            rows.emplace_back(text.substr(start, end == std::string_view::npos ? end : end - start));
-            if (end == std::string_view::npos) break;
-            start = end + 1;
-        }
-    }
     // The last character laid out: its scale, frame height and atlas scale.
     double lastScale = 1, lastHeight = 0, lastTextureScale = 1;
 
-    for (std::size_t r = 0; r < rows.size(); ++r) {
+    // Rows are the text's lines, each cut after the first space once the pen passed the
+    // wrapping width; a row is laid out as it is found, so the text is read once.
+    const std::string_view text = comp._text;
+    std::size_t nextLine = 0;                 // where the line after the current one starts
+    std::optional<std::string_view> pending;  // what a wrap left of the current line
+    for (std::size_t r = 0;; ++r) {
+        std::string_view row;
+        if (pending) {
+            row = *pending;
+            pending.reset();
+        } else {
+            const std::size_t end = text.find(rowDelimiter, nextLine);
+            row = text.substr(nextLine, end == std::string_view::npos ? end : end - nextLine);
+            nextLine = end == std::string_view::npos ? text.size() + 1 : end + 1;
+        }
         bool wrapPending = false;
         if (characterEntitiesPerRow.size() <= r) characterEntitiesPerRow.emplace_back();
-        const std::string_view row = rows[r];
         for (std::size_t i = 0; i < row.size();) {
             if (comp.textWrapping > 0 && offsetX >= comp.textWrapping) wrapPending = true;
-            const std::size_t at = i;
             const int ch = nextCodePoint(row, i);
             if (ch == ' ') {
                 if (wrapPending) {
-                    std::string rest(row.substr(i));
-                    rows[r].resize(i);  // up to and including the space; `row` is not read again
-                    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(r) + 1, std::move(rest));
+                    pending = row.substr(i);
+                    row = row.substr(0, i);  // up to and including the space
                     break;
                 }
                 offsetX += comp.spaceWidth * (sprite && sprite->tilesheet ? sprite->tilesheet->textureScale : 1.0);
                 continue;
             }
-            (void)at;
             if (visibleCharacters < static_cast<int>(comp.characterEntities.size()))
                 cEntity = comp.characterEntities[static_cast<std::size_t>(visibleCharacters)].get();
             else
@@ -201,6 +202,7 @@ void PixelTextSystem::updateText(PixelTextNode* node) {
             lastTextureScale = ts;
             ++visibleCharacters;
         }
+        rows.emplace_back(row);
         offsetXPerRow.push_back(offsetX);
         offsetX = 0;
         if (visibleCharacters > 0) {
@@ -209,6 +211,7 @@ void PixelTextSystem::updateText(PixelTextNode* node) {
             else
                 offsetY -= lastScale * comp.lineHeight * lastTextureScale;
         }
+        if (!pending && nextLine > text.size()) break;
     }
 
     for (std::size_t k = static_cast<std::size_t>(visibleCharacters); k < comp.characterEntities.size(); ++k)

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of fuzz/ with clang (preset "fuzz": AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each for a time budget, seeded from the shared corpus
+# (../shared/corpus) and the game's assets. Not part of the tests or of CI.
+#
+#   scripts/fuzz.sh [seconds per target, default 300] [target ...]
+#
+# Findings (crashes, leaks, timeouts, memory beyond 2 GB) are written to
+# build/fuzz/findings/<target>/, the grown corpus to build/fuzz/corpus/<target>/, the log to
+# build/fuzz/logs/<target>.log; at the end each target's executions and findings are listed.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+if ! command -v clang++ >/dev/null; then
+  echo "scripts/fuzz.sh needs clang and its libFuzzer: apt-get install clang" >&2
+  exit 1
+fi
+BUDGET=${1:-300}
+shift || true
+TARGETS=("$@")
+((${#TARGETS[@]})) || TARGETS=(fuzz_image fuzz_atlas fuzz_tileset fuzz_map fuzz_ai fuzz_text)
+CORPUS=${QUENDREL_CORPUS_DIR:-$ROOT/../shared/corpus}
+OUT=$ROOT/build/fuzz
+export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
+
+configure fuzz
+cmake --build --preset fuzz -j "$JOBS" --target "${TARGETS[@]}"
+
+# seeds TARGET: the seed folder of a target, filled from the corpus and the assets.
+seeds() {
+  local dir=$OUT/seeds/$1
+  rm -rf "$dir" && mkdir -p "$dir"
+  case $1 in
+    fuzz_image) find "$ROOT/assets" -name '*.png' ;;
+    fuzz_atlas) find "$CORPUS/sparrow-atlas" "$ROOT/assets/spritesheets" -name '*.xml' ;;
+    fuzz_map) find "$CORPUS/tiled-json" "$ROOT/assets/maps" -name '*.json' -o -name '*.tmj' ;;
+    fuzz_tileset) find "$CORPUS/tiled-json" -name '*.tsj' ;;
+    fuzz_ai) find "$ROOT/assets/ai" "$ROOT/assets/definitions" "$ROOT/tests/ai/scripts" -type f ;;
+    fuzz_text) find "$ROOT/assets/definitions" "$CORPUS" -name '*.hx' -o -name '*.md' ;;
+  esac 2>/dev/null | while read -r f; do cp "$f" "$dir/$(echo "$f" | md5sum | cut -c1-12)-$(basename "$f")"; done
+  if [[ $1 == fuzz_tileset ]]; then  # the tilesets of every map as seeds of their own
+    find "$CORPUS/tiled-json" "$ROOT/assets/maps" -name '*.json' -o -name '*.tmj' 2>/dev/null | python3 -c '
+import json, sys, hashlib
+for path in sys.stdin.read().split():
+    try:
+        sets = json.load(open(path)).get("tilesets", [])
+    except Exception:
+        continue
+    for t in sets if isinstance(sets, list) else []:
+        text = json.dumps(t)
+        open(sys.argv[1] + "/" + hashlib.md5(text.encode()).hexdigest()[:12] + ".json", "w").write(text)
+' "$dir"
+  fi
+  echo "$dir"
+}
+
+declare -A SUMMARY
+for target in "${TARGETS[@]}"; do
+  mkdir -p "$OUT/corpus/$target" "$OUT/findings/$target" "$OUT/logs"
+  seed_dir=$(seeds "$target")
+  echo "== $target: $BUDGET s, seeds $(ls "$seed_dir" | wc -l)"
+  set +e
+  "$OUT/fuzz/$target" -max_total_time="$BUDGET" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$OUT/findings/$target/" "$OUT/corpus/$target" "$seed_dir" >"$OUT/logs/$target.log" 2>&1
+  code=$?
+  set -e
+  runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$OUT/logs/$target.log" | awk '{print $2}')
+  found=$(find "$OUT/findings/$target" -type f | wc -l)
+  SUMMARY[$target]="executions ${runs:-?}, findings $found (exit $code)"
+  echo "   ${SUMMARY[$target]}"
+done
+echo "== Summary"
+for target in "${TARGETS[@]}"; do printf '   %-14s %s\n' "$target" "${SUMMARY[$target]}"; done

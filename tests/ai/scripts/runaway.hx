@@ -1,0 +1,3 @@
+// Never ends: stopped by the content step budget.
+var states = [];
+while (true) {}
