@@ -10,10 +10,9 @@
 #include "ecs/Component.h"
 #include "ecs/core/Entity.h"
 #include "heist/components/EquipmentSlot.h"
+#include "heist/components/LootableComponent.h"
 
 namespace vesker::components {
-
-class LootableComponent;
 
 class ItemComponent : public tarnwick::engine::Component {
     QUENDREL_CLASS(ItemComponent)
