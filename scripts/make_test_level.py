@@ -81,12 +81,16 @@ def level():
             "group": "guardPatrol"}),
         obj(8, name="patrolC", x=9.5 * TILE, y=6.5 * TILE, properties={"entityDefinition": "guardSpot",
             "group": "guardPatrol"}),
+        # Items on the floor: loot that does not come back is left to the save, a key card that
+        # comes back is made.
+        obj(9, name="cashBag", x=10.5 * TILE, y=7.5 * TILE, properties={"entityDefinition": "cashBag"}),
+        obj(10, name="keyCard", x=1.5 * TILE, y=7.5 * TILE, properties={"entityDefinition": "keyCard"}),
     ]
     layer = lambda name, data, **kw: dict({"type": "tilelayer", "name": name, "visible": True, "opacity": 1,
                                            "x": 0, "y": 0, "width": W, "height": H, "data": data}, **kw)
     return {
         "version": 1, "tiledversion": "1.1.5", "orientation": "orthogonal", "renderorder": "right-down",
-        "width": W, "height": H, "tilewidth": TILE, "tileheight": TILE, "nextobjectid": 9,
+        "width": W, "height": H, "tilewidth": TILE, "tileheight": TILE, "nextobjectid": 11,
         "tilesets": [tileset],
         "layers": [
             layer("floor", floor),
