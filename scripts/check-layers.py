@@ -156,6 +156,7 @@ TESTS = {
     "bench/navigation": ["engine/navigation", "heist/ai"],
     "bench/spriter": ["engine/spriter", "engine/rendering/gpu"],
     "bench/scene": ["engine", "heist/ai", "tests/app"],
+    "bench/components": ["heist/components"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
