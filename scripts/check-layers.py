@@ -142,7 +142,7 @@ TESTS = {
     "tests/spriter": ["engine/spriter", "engine", "tests/rendering"],
     "tests/app": ["heist", "tests/platform", "tests/rendering"],
     "tests/registry": ["heist"],
-    "tests/components": ["heist/components"],
+    "tests/components": ["heist/components", "tests/rendering"],
     "bench/util": ["util", "engine/core"],
     "bench/runtime": ["runtime", "ecs"],
     "bench/script": ["script", "engine"],
