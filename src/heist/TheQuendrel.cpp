@@ -5,6 +5,7 @@
 #include "heist/Package.h"
 #include "heist/TheQuendrelCrashDumper.h"
 #include "heist/ai/VeskerMapHandler.h"
+#include "heist/components/ComponentsClasses.h"
 #include "heist/navigation/EntranceComponent.h"
 #include "heist/tables/CollisionCategoryDefinitions.h"
 #include "runtime/Trace.h"
@@ -59,6 +60,7 @@ void registerTheQuendrelClasses() {
     tarnwick::engine::registerGameClasses();
     (void)TheQuendrel::staticClass();
     (void)CollisionCategoryDefinitions::staticClass();
+    components::registerComponentsClasses();
     (void)navigation::EntranceAINode::staticClass();
     (void)navigation::EntranceComponent::staticClass();
     (void)ai::VeskerMapHandler::staticClass();
