@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ecs/core/Entity.h"
+#include "engine/core/ComponentViews.h"
 #include "engine/rendering/gpu/Package.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "runtime/Reflect.h"
