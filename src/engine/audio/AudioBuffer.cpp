@@ -1,5 +1,6 @@
 #include "engine/audio/AudioBuffer.h"
 
+#include "engine/audio/Package.h"
 #include "platform/AudioDecoder.h"
 #include "platform/OpenAL.h"
 
@@ -7,10 +8,9 @@ namespace tarnwick::engine::audio {
 
 namespace al = platform::al;
 
-QUENDREL_DEFINE_CLASS(AudioBuffer, "tarnwick.engine.audio.AudioBuffer", nullptr,
+QUENDREL_DEFINE_CLASS(AudioBuffer, nullptr,
                       [](runtime::ClassBuilder<AudioBuffer>& b) {
-                          QUENDREL_FIELD(b, bitsPerSample);
-                          QUENDREL_FIELD(b, channels);
+                          QUENDREL_FIELDS(b, bitsPerSample, channels);
                           b.field("id", [](AudioBuffer& a) { return runtime::Value(static_cast<int>(a.id)); });
                           QUENDREL_FIELD(b, sampleRate);
                           QUENDREL_METHOD(b, dispose);

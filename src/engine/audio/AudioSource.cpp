@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/Package.h"
 #include "platform/OpenAL.h"
 #include "runtime/SafeCall.h"
 
@@ -11,32 +12,19 @@ namespace tarnwick::engine::audio {
 namespace al = platform::al;
 using runtime::Value;
 
-QUENDREL_DEFINE_CLASS(AudioSource, "tarnwick.engine.audio.AudioSource", nullptr,
+QUENDREL_DEFINE_CLASS(AudioSource, nullptr,
                       [](runtime::ClassBuilder<AudioSource>& b) {
                           using T = AudioSource;
-                          QUENDREL_FIELD(b, onComplete);
-                          QUENDREL_FIELD(b, buffer);
-                          QUENDREL_FIELD(b, _gain);
+                          QUENDREL_FIELDS(b, onComplete, buffer, _gain);
                           b.field(
                               "_length", [](T& s) { return s._length ? Value(*s._length) : Value(); },
                               [](T& s, const Value& v) {
                                   s._length = v.isNull() ? std::nullopt : std::optional<int>(runtime::fromValue<int>(v));
                               });
-                          QUENDREL_FIELD(b, _pan);
-                          QUENDREL_FIELD(b, _pitch);
-                          QUENDREL_FIELD(b, playing);
-                          QUENDREL_FIELD(b, _looping);
-                          QUENDREL_FIELD(b, loops);
-                          QUENDREL_FIELD(b, offset);
+                          QUENDREL_FIELDS(b, _pan, _pitch, playing, _looping, loops, offset);
                           b.field("id", [](T& s) { return Value(static_cast<int>(s.id)); });
                           QUENDREL_FIELD(b, timer);
-                          QUENDREL_METHOD(b, dispose);
-                          QUENDREL_METHOD(b, init);
-                          QUENDREL_METHOD(b, play);
-                          QUENDREL_METHOD(b, pause);
-                          QUENDREL_METHOD(b, stop);
-                          QUENDREL_METHOD(b, updateTimer);
-                          QUENDREL_METHOD(b, timer_onRun);
+                          QUENDREL_METHODS(b, dispose, init, play, pause, stop, updateTimer, timer_onRun);
                           QUENDREL_PROPERTY(b, currentTime);
                           QUENDREL_PROPERTY(b, gain);
                           QUENDREL_PROPERTY(b, pan);

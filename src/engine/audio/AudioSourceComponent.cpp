@@ -1,30 +1,21 @@
 #include "engine/audio/AudioSourceComponent.h"
 
+#include "engine/audio/Package.h"
+
 namespace tarnwick::engine::audio {
 
 using runtime::Value;
 
-QUENDREL_DEFINE_CLASS(AudioSourceComponent, "tarnwick.engine.audio.AudioSourceComponent", &Component::staticClass(),
+QUENDREL_DEFINE_CLASS(AudioSourceComponent, &Component::staticClass(),
                       [](runtime::ClassBuilder<AudioSourceComponent>& b) {
-                          QUENDREL_FIELD(b, autoPlay);
-                          QUENDREL_FIELD(b, _muted);
-                          QUENDREL_FIELD(b, manualVolumeControl);
-                          QUENDREL_FIELD(b, clipDefinition);
-                          QUENDREL_FIELD(b, clip);
-                          QUENDREL_FIELD(b, sound);
-                          QUENDREL_FIELD(b, playMe);
-                          QUENDREL_FIELD(b, shouldTriggerAIEvent);
-                          QUENDREL_FIELD(b, loopsLeft);
-                          QUENDREL_METHOD(b, play);
-                          QUENDREL_METHOD(b, restart);
-                          QUENDREL_METHOD(b, stop);
+                          QUENDREL_FIELDS(b, autoPlay, _muted, manualVolumeControl, clipDefinition, clip, sound, playMe, shouldTriggerAIEvent, loopsLeft);
+                          QUENDREL_METHODS(b, play, restart, stop);
                           QUENDREL_PROPERTY(b, muted);
                           QUENDREL_METHOD(b, set_enabled);
                           b.constructor(componentConstructor<AudioSourceComponent>());
                       })
 
-QUENDREL_DEFINE_CLASS(AudioListenerComponent, "tarnwick.engine.audio.AudioListenerComponent",
-                      &Component::staticClass(), [](runtime::ClassBuilder<AudioListenerComponent>& b) {
+QUENDREL_DEFINE_CLASS(AudioListenerComponent, &Component::staticClass(), [](runtime::ClassBuilder<AudioListenerComponent>& b) {
                           QUENDREL_FIELD(b, volume);
                           b.constructor(componentConstructor<AudioListenerComponent>());
                       })

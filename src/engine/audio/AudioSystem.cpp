@@ -4,6 +4,7 @@
 
 #include "ecs/core/Engine.h"
 #include "ecs/core/NodeList.h"
+#include "engine/audio/Package.h"
 #include "engine/core/CoreClasses.h"
 #include "engine/services/GameServices.h"
 #include "runtime/Random.h"
@@ -13,26 +14,13 @@ namespace tarnwick::engine::audio {
 
 using runtime::Value;
 
-const ecs::core::NodeClass& AudioSourceNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<AudioSourceNode>(
-        "tarnwick.engine.audio.AudioSourceNode",
-        {ecs::core::NodeClass::field<&AudioSourceNode::transform>("transform"),
-         ecs::core::NodeClass::field<&AudioSourceNode::source>("source")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(AudioSourceNode, transform, source)
 
-const ecs::core::NodeClass& AudioListenerNode::nodeClass() {
-    static const auto cls = ecs::core::NodeClass::make<AudioListenerNode>(
-        "tarnwick.engine.audio.AudioListenerNode",
-        {ecs::core::NodeClass::field<&AudioListenerNode::transform>("transform"),
-         ecs::core::NodeClass::field<&AudioListenerNode::listener>("listener")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(AudioListenerNode, transform, listener)
 
-QUENDREL_DEFINE_CLASS(AudioSystem, "tarnwick.engine.audio.AudioSystem", &ecs::tools::ListIteratingSystem::staticClass(),
+QUENDREL_DEFINE_CLASS(AudioSystem, &ecs::tools::ListIteratingSystem::staticClass(),
                       [](runtime::ClassBuilder<AudioSystem>& b) {
-                          QUENDREL_FIELD(b, targetTimeAdjustmentFactor);
-                          QUENDREL_FIELD(b, actualTimeAdjustmentFactor);
+                          QUENDREL_FIELDS(b, targetTimeAdjustmentFactor, actualTimeAdjustmentFactor);
                           b.constructor([](runtime::Args) { return runtime::make<AudioSystem>(); });
                       })
 

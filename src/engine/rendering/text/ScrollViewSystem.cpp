@@ -4,6 +4,7 @@
 
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
+#include "engine/core/ComponentViews.h"
 #include "engine/rendering/gpu/Package.h"
 #include "engine/services/GameServices.h"
 #include "runtime/Objects.h"
