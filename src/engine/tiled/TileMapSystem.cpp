@@ -5,7 +5,6 @@
 #include "ecs/core/Engine.h"
 #include "engine/rendering/sprites/SpritesheetManager.h"
 #include "engine/services/GameServices.h"
-#include "engine/tiled/MapValues.h"
 #include "engine/tiled/Package.h"
 #include "engine/tiled/TMXParser.h"
 #include "engine/tiled/TiledEntityCreator.h"

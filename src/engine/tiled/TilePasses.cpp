@@ -10,7 +10,6 @@
 #include "engine/core/TransformComponent.h"
 #include "engine/physics/ColliderComponent.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
-#include "engine/tiled/MapValues.h"
 #include "engine/tiled/TiledEntityCreator.h"
 #include "runtime/Content.h"
 
