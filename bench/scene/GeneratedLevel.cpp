@@ -6,7 +6,7 @@
 
 #include "ecs/core/Engine.h"
 #include "engine/Game.h"
-#include "engine/rendering/CameraSystem.h"
+#include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/tiled/TileMap.h"
 #include "engine/tiled/TileMapSystem.h"
 #include "heist/ai/VeskerMapHandler.h"

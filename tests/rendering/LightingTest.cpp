@@ -12,8 +12,8 @@
 
 #include "LitLevel.h"
 #include "RenderScene.h"
-#include "engine/rendering/FrameBuffer.h"
-#include "engine/rendering/Image.h"
+#include "engine/rendering/gpu/FrameBuffer.h"
+#include "engine/rendering/gpu/Image.h"
 #include "runtime/Assets.h"
 
 namespace rendering_testing {

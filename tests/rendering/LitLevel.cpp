@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/core/TransformComponent.h"
-#include "engine/rendering/CameraSystem.h"
-#include "engine/rendering/SpriteComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
 
 namespace rendering_testing {
 

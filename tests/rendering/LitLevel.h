@@ -12,9 +12,9 @@
 
 #include "ecs/Ecs.h"
 #include "engine/core/TransformComponent.h"
-#include "engine/rendering/CameraComponent.h"
-#include "engine/rendering/LightmapLightingSystem.h"
-#include "engine/rendering/SpriteComponent.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/layers/LightmapLightingSystem.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
 #include "support/TestServices.h"
 
 namespace tarnwick::engine::rendering {

@@ -6,11 +6,11 @@
 
 #include "ecs/core/Engine.h"
 #include "engine/ai/AISystem.h"
-#include "engine/ai/AIValues.h"
 #include "engine/ai/Package.h"
 #include "engine/ai/Speaker.h"
 #include "engine/core/GarbageComponent.h"
 #include "engine/services/GameServices.h"
+#include "runtime/Content.h"
 #include "runtime/GeomValues.h"
 #include "runtime/Random.h"
 #include "runtime/Trace.h"

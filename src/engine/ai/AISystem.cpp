@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "ecs/core/Engine.h"
-#include "engine/ai/AIValues.h"
 #include "engine/ai/CoreSteps.h"
 #include "engine/ai/Package.h"
 #include "engine/ai/PlannerKit.h"
 #include "runtime/Assert.h"
+#include "runtime/Content.h"
 #include "runtime/Random.h"
 #include "runtime/SafeCall.h"
 #include "runtime/Trace.h"

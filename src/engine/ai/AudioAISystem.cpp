@@ -2,10 +2,10 @@
 
 #include "ecs/core/Engine.h"
 #include "engine/ai/AISystem.h"
-#include "engine/ai/AIValues.h"
 #include "engine/ai/Package.h"
 #include "engine/ai/PlannerKit.h"
 #include "engine/audio/AudioSystem.h"
+#include "runtime/Content.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::ai {

@@ -4,10 +4,10 @@
 #include <cctype>
 
 #include "ecs/core/Engine.h"
-#include "engine/ai/AIValues.h"
 #include "engine/ai/PlannerKit.h"
 #include "engine/navigation/HotspotObjective.h"
 #include "engine/navigation/Package.h"
+#include "runtime/Content.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
