@@ -16,3 +16,4 @@ import tarnwick.engine.core.GarbageCollectorSystem;
 import tarnwick.engine.core.TweenerComponent;
 import tarnwick.engine.core.TweenerSystem;
 import tarnwick.engine.core.EasingFunctions;
+import tarnwick.engine.game.FogOfWarTargetComponent;

@@ -2,6 +2,7 @@
 
 #include "engine/EntityDefinitionsLoader.h"
 #include "engine/audio/AudioAssetManager.h"
+#include "engine/game/EngineGameClasses.h"
 #include "heist/Package.h"
 #include "heist/TheQuendrelCrashDumper.h"
 #include "heist/ai/VeskerMapHandler.h"
@@ -72,6 +73,7 @@ void TheQuendrel::_exit() {
 
 void registerTheQuendrelClasses() {
     tarnwick::engine::registerGameClasses();
+    tarnwick::engine::game::registerEngineGameClasses();
     (void)TheQuendrel::staticClass();
     (void)CollisionCategoryDefinitions::staticClass();
     (void)LayerDefinitions::staticClass();
