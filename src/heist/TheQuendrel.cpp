@@ -9,6 +9,7 @@
 #include "heist/navigation/EntranceComponent.h"
 #include "engine/rendering/layers/LayerSettings.h"
 #include "heist/systems/LOSRenderSystem2.h"
+#include "heist/tables/ActionDefinitions.h"
 #include "heist/tables/CollisionCategoryDefinitions.h"
 #include "heist/tables/LayerDefinitions.h"
 #include "heist/tables/SpriteSheetDefinitions.h"
@@ -78,6 +79,7 @@ void registerTheQuendrelClasses() {
     (void)CollisionCategoryDefinitions::staticClass();
     (void)LayerDefinitions::staticClass();
     (void)SpriteSheetDefinitions::staticClass();
+    (void)ActionDefinitions::staticClass();
     (void)systems::LOSRenderSystem2::staticClass();
     (void)navigation::EntranceAINode::staticClass();
     (void)navigation::EntranceComponent::staticClass();

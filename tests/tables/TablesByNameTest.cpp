@@ -25,7 +25,7 @@ Value probe(const std::string& body) {
                              "import vesker.LayerDefinitions;\n"
                              "import vesker.SpriteSheetDefinitions;\n"
                              "import vesker.ActionDefinitions;\n"
-                             "var probe = " + body + ";\n";
+                             "var probe =\n" + body + ";\n";  // a definition ends on a later line
     tarnwick::engine::EntityDefinitionsLoader loader;
     auto definitions = runtime::newRecord();
     loader.loadText(text, "tables test", definitions);
@@ -98,13 +98,13 @@ TEST(TablesByName, GroupsAreMapsOfEntriesOfTheirOwn) {
     const Value ui = *splash->map.find("ui");
     EXPECT_NE(ui.asObject(), mission->map.find("ui")->asObject()) << "each group holds its own entries";
     EXPECT_EQ(runtime::toString(ui),
-              "{bitmap: assets/spritesheets/ui.png, definitions: assets/spritesheets/ui.xml, pixelDensity: 1}");
+              "{ bitmap : assets/spritesheets/ui.png, definitions : assets/spritesheets/ui.xml, pixelDensity : 1 }");
     EXPECT_EQ(runtime::toString(*splash->map.find("fontGreasySmallStroke")),
-              "{bitmap: assets/spritesheets/fontGreasySmallStroke.png, definitions: "
-              "assets/spritesheets/fontGreasySmallStroke.xml, pixelDensity: 1, mipmap: true}");
+              "{ bitmap : assets/spritesheets/fontGreasySmallStroke.png, definitions : "
+              "assets/spritesheets/fontGreasySmallStroke.xml, pixelDensity : 1, mipmap : true }");
     EXPECT_EQ(runtime::toString(*mission->map.find("cars")),
-              "{bitmap: assets/spritesheets/cars.png, definitions: assets/spritesheets/cars.xml, heightmap: "
-              "assets/spritesheets/cars_height.png, pixelDensity: 128}");
+              "{ bitmap : assets/spritesheets/cars.png, definitions : assets/spritesheets/cars.xml, heightmap : "
+              "assets/spritesheets/cars_height.png, pixelDensity : 128 }");
 }
 
 }  // namespace

@@ -28,12 +28,6 @@ namespace {
 
 // --- Shared conditions --------------------------------------------------------------------
 
-// The fog of war has let the player discover the entity (or it is not under the fog).
-bool discovered(Entity* e) {
-    auto* fog = e->get<te::game::FogOfWarTargetComponent>();
-    return !fog || fog->seen;
-}
-
 // --- Possibility tests (executor and target are never null here) ----------------------------
 
 bool closePossible(Entity*, Entity* target) {

@@ -11,7 +11,7 @@ namespace cc = vesker::categories;
 namespace {
 
 // The by-name values, which start as the header's and change only by assignment from data.
-tables::NamedConstant categories[] = {
+tables::NamedConstant categoryBits[] = {
     {"CC_WALLS", cc::CC_WALLS},
     {"CC_CHARACTERS", cc::CC_CHARACTERS},
     {"CC_BULLETS", cc::CC_BULLETS},
@@ -34,7 +34,7 @@ tables::NamedConstant categories[] = {
 
 QUENDREL_DEFINE_CLASS(CollisionCategoryDefinitions, nullptr,
                       [](runtime::ClassBuilder<CollisionCategoryDefinitions>& b) {
-                          tables::addNamedConstants(b, categories);
+                          tables::addNamedConstants(b, categoryBits);
                       })
 
 }  // namespace vesker
