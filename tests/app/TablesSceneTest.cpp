@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "LitLevel.h"
 #include "RenderScene.h"
 #include "SceneFixture.h"
 #include "TestLevelFixture.h"
@@ -55,7 +56,7 @@ protected:
         }
     }
     void load(std::initializer_list<SpriteSheetDefinitions::Group> groups) {
-        for (auto g : groups) current().loadSpritesheets(SpriteSheetDefinitions::group(g));
+        for (auto g : groups) game->currentScene->loadSpritesheets(SpriteSheetDefinitions::group(g));
     }
     tarnwick::engine::rendering::Tilesheet* sheet(const char* key) { return game->spritesheetManager->getSheet(key); }
     std::set<std::string> keys() {
@@ -116,15 +117,8 @@ protected:
     }
     // A tinted 1 x 1 unit wall tile at the world point, on the layer.
     void addSprite(int layer, const Vec2& at, int tint) {
-        auto sprite = runtime::newRecord();
-        sprite->set("sheet", "tiles");
-        sprite->set("name", "wall_concrete");
-        sprite->set("layer", layer);
-        sprite->set("tint", tint);
-        auto e = runtime::make<ecs::core::Entity>();
-        e->add(tarnwick::engine::Component::create<tarnwick::engine::core::TransformComponent>());
-        e->add(tarnwick::engine::Component::create<tarnwick::engine::rendering::SpriteComponent>(Value(sprite)));
-        e->get<tarnwick::engine::core::TransformComponent>()->set_position(at);
+        auto e = rendering_testing::spriteEntity("tiles", 4, layer, at.x, at.y);  // the concrete wall
+        e->get<tarnwick::engine::rendering::SpriteComponent>()->set_tint(tint);
         game->engine->addEntity(e.get());
     }
 };
@@ -134,7 +128,7 @@ protected:
 TEST_F(LayerTableLevel, EachWorldLayerDrawsOverTheOnesBeforeItAndTheUiOnlyOnTheScreen) {
     EXPECT_EQ(game->worldLayers, (std::vector<int>{0, 1, 2, 100, 3, 8, 4, 5, 6}));
     const int tints[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0xFF8000, 0x8000FF, 0xFFFFFF};
-    const Vec2 start{2.5, -2.5};
+    const Vec2 start{1.2, -5};  // on the open floor left of the wall
     std::vector<std::pair<int, std::size_t>> byNumber;
     for (std::size_t i = 0; i < game->worldLayers.size(); ++i) byNumber.emplace_back(game->worldLayers[i], i);
     std::sort(byNumber.begin(), byNumber.end());
@@ -150,12 +144,9 @@ TEST_F(LayerTableLevel, EachWorldLayerDrawsOverTheOnesBeforeItAndTheUiOnlyOnTheS
     for (std::size_t i = 0; i + 1 < game->worldLayers.size(); ++i) {
         SCOPED_TRACE(game->worldLayers[i + 1]);
         const auto c = colourAt(start + Vec2{0.5 * i + 0.25, 0});
-        // The wall tile is grey (about 154): a full channel of the tint reads above 100, an
-        // empty one near 0.
+        // The tinted grey wall tile (about 154 per channel).
         const int tint = tints[i + 1];
-        EXPECT_EQ(c[0] > 100, ((tint >> 16) & 255) > 100);
-        EXPECT_EQ(c[1] > 100, ((tint >> 8) & 255) > 100);
-        EXPECT_EQ(c[2] > 100, (tint & 255) > 100);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(c[k], ((tint >> (16 - 8 * k)) & 255) * 154 / 255, 30) << k;
     }
     const auto ui = colourAt(start + Vec2{0, -2});
     EXPECT_GT(ui[0] + ui[1] + ui[2], 0) << "the world camera does not draw the screen layer's black sprite there";
