@@ -109,8 +109,15 @@ SEAMS = [
      "a save interface declared in heist/game, implemented by the save and crew systems"),
     ("heist/components", "engine/game",
      "the weapon's default damage type is the rules' `DamageType.base`",
-     "an exception in this table for the one header that declares `DamageType`, when the weapon component comes"),
+     "the one header `engine/game/DamageType.h`, header-only, which `HEADERS_BELOW` of this script allows"),
 ]
+
+# Single headers that a folder below their own may include, as SEAMS says why: header (as the
+# tables name paths) to the folders. Such a header stands alone: it needs no library of its
+# folder, so the link order keeps the layers.
+HEADERS_BELOW = {
+    "engine/game/DamageType.h": ["heist/components"],
+}
 
 # Test and benchmark folder: the folders it exercises (and the test folders it uses).
 TESTS = {
@@ -136,6 +143,7 @@ TESTS = {
     "tests/app": ["heist", "tests/platform", "tests/rendering"],
     "tests/registry": ["heist"],
     "tests/tables": ["heist/tables", "heist"],
+    "tests/components": ["heist/components"],
     "bench/util": ["util", "engine/core"],
     "bench/runtime": ["runtime", "ecs"],
     "bench/script": ["script", "engine"],
@@ -196,8 +204,8 @@ def resolve(root, dirpath, target):
 
 
 def includes(root):
-    """(file, line number, include text, its folder, the included file's folder) of every quoted
-    include, the file relative to the root."""
+    """(file, line number, include text, its folder, the included file's folder, the included
+    file as the tables name it) of every quoted include, the file relative to the root."""
     for top in ("src", "app", "tests", "bench"):
         for dirpath, dirs, files in os.walk(os.path.join(root, top)):
             dirs.sort()
@@ -212,7 +220,8 @@ def includes(root):
                         m = INCLUDE.match(line)
                         target = m and resolve(root, dirpath, m.group(1))
                         if target:
-                            yield rel, number, m.group(1), own, folder_of(table_path(root, target))
+                            header = table_path(root, target)
+                            yield rel, number, m.group(1), own, folder_of(header), header
 
 
 def table_problems(root):
@@ -286,11 +295,11 @@ def main():
         return 0
     problems = [] if mode == "--edges" else table_problems(root) + docs_problem(root)
     used = {}
-    for rel, number, target, own, other in includes(root):
+    for rel, number, target, own, other, header in includes(root):
         if own is None:
             problems.append(f"{rel}: its folder is not in the layer table of scripts/check-layers.py")
         elif other is not None and other != own:
-            refused = other not in allowed_for(own)
+            refused = other not in allowed_for(own) and own not in HEADERS_BELOW.get(header, [])
             edges = used.setdefault(own, {})
             edges[other] = edges.get(other, False) or refused
             if refused and mode is None:

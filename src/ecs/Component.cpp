@@ -65,6 +65,8 @@ QUENDREL_DEFINE_CLASS(Component, "tarnwick.engine.Component", nullptr, [](runtim
         return runtime::Value();
     });
     QUENDREL_METHOD(b, reuse);
+    // Every component's fixed debugging text, by name too.
+    b.methodRaw("toString", [](Component& c, runtime::Args) { return runtime::Value(c.toString()); });
     b.constructor(componentConstructor<Component>());
 })
 

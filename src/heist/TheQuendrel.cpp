@@ -3,11 +3,12 @@
 #include "engine/EntityDefinitionsLoader.h"
 #include "engine/audio/AudioAssetManager.h"
 #include "engine/game/EngineGameClasses.h"
+#include "engine/rendering/layers/LayerSettings.h"
 #include "heist/Package.h"
 #include "heist/TheQuendrelCrashDumper.h"
 #include "heist/ai/VeskerMapHandler.h"
+#include "heist/components/ComponentsClasses.h"
 #include "heist/navigation/EntranceComponent.h"
-#include "engine/rendering/layers/LayerSettings.h"
 #include "heist/systems/LOSRenderSystem2.h"
 #include "heist/tables/ActionDefinitions.h"
 #include "heist/tables/CollisionCategoryDefinitions.h"
@@ -81,6 +82,7 @@ void registerTheQuendrelClasses() {
     (void)SpriteSheetDefinitions::staticClass();
     (void)ActionDefinitions::staticClass();
     (void)systems::LOSRenderSystem2::staticClass();
+    components::registerComponentsClasses();
     (void)navigation::EntranceAINode::staticClass();
     (void)navigation::EntranceComponent::staticClass();
     (void)ai::VeskerMapHandler::staticClass();
