@@ -6,6 +6,7 @@
 
 namespace vesker::actions {
 
+using runtime::Ref;
 using runtime::Value;
 
 namespace {
@@ -50,6 +51,34 @@ bool suitableForSingleInGroup(const Value& definition, const Value& memberNode) 
     const Value args[] = {memberNode};
     return runtime::content::truthy(callKey(definition, "suitableForSingleInGroup", args, Value(true),
                                             "ActionDefinition.suitableForSingleInGroup"));
+}
+
+Ref<runtime::Record> newDefinition(int priority, const Value& name, const Value& targetName, const Value& icon,
+                                   const Value& indicator, const Value& menuItem, unsigned flags) {
+    static constexpr const char* flagKeys[] = {"gotoWaypoint",
+                                               "gotoCoordinates",
+                                               "targetPositionMustBeWithinReach",
+                                               "snapIndicatorToTargetPosition",
+                                               "checkForUserCommandedCharacters",
+                                               "singleUser",
+                                               "checkForStaticObstacles",
+                                               "tryToKeepFormation",
+                                               "executeImmediately"};
+    auto r = runtime::newRecord();
+    r->set("priority", Value(priority));
+    r->set("name", name);
+    r->set("targetName", targetName);
+    r->set("icon", icon);
+    r->set("indicator", indicator);
+    r->set("menuItem", menuItem);
+    for (std::size_t bit = 0; bit < std::size(flagKeys); ++bit) r->set(flagKeys[bit], Value((flags >> bit & 1u) != 0));
+    return r;
+}
+
+Value strings(std::initializer_list<const char*> texts) {
+    std::vector<Value> v;
+    for (const char* t : texts) v.emplace_back(t);
+    return Value(runtime::newArray(std::move(v)));
 }
 
 Value step(std::string_view name, std::initializer_list<std::pair<std::string_view, Value>> params) {

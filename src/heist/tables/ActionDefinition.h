@@ -50,6 +50,27 @@ bool shouldStopAggression(const runtime::Value& definition, ecs::core::Entity* e
 // Whether a group member (its command node) may take a single-user order; true without the key.
 bool suitableForSingleInGroup(const runtime::Value& definition, const runtime::Value& memberNode);
 
+// The flags a record sets, as bits, in the order records set their keys.
+enum Flag : unsigned {
+    gotoWaypoint = 1 << 0,
+    gotoCoordinates = 1 << 1,
+    withinReach = 1 << 2,  // "targetPositionMustBeWithinReach"
+    snapIndicator = 1 << 3,  // "snapIndicatorToTargetPosition"
+    checkForCommanded = 1 << 4,  // "checkForUserCommandedCharacters"
+    singleUser = 1 << 5,
+    checkForObstacles = 1 << 6,  // "checkForStaticObstacles"
+    keepFormation = 1 << 7,  // "tryToKeepFormation"
+    executeImmediately = 1 << 8,
+};
+
+// A new record with its display keys and every flag, in the records' key order ("priority" to
+// "executeImmediately"); the functions and lists follow.
+runtime::Ref<runtime::Record> newDefinition(int priority, const runtime::Value& name, const runtime::Value& targetName,
+                                            const runtime::Value& icon, const runtime::Value& indicator,
+                                            const runtime::Value& menuItem, unsigned flags);
+// A new list of texts.
+runtime::Value strings(std::initializer_list<const char*> texts);
+
 // A new plan-step record {name, params}: "params" holds the given keys in order, and is left
 // out when none are given.
 runtime::Value step(std::string_view name, std::initializer_list<std::pair<std::string_view, runtime::Value>> params = {});

@@ -8,8 +8,18 @@
 #include "engine/game/HealthComponent.h"
 #include "engine/game/TeamComponent.h"
 #include "engine/navigation/HotspotComponent.h"
+#include "heist/components/CarComponent.h"
+#include "heist/components/CircuitComponent.h"
+#include "heist/components/DisguiseComponent.h"
+#include "heist/components/InventoryComponent.h"
+#include "heist/components/ItemComponent.h"
+#include "heist/components/LootableComponent.h"
+#include "heist/components/SkillComponent.h"
+#include "heist/components/UserCommandComponent.h"
 #include "heist/navigation/EntranceComponent.h"
+#include "heist/navigation/EntranceSystem.h"
 #include "heist/tables/ActionDefinition.h"
+#include "heist/tables/ItemActions.h"
 #include "heist/tables/NamedStatics.h"
 #include "heist/tables/Package.h"
 #include "runtime/GeomValues.h"
@@ -22,13 +32,94 @@ namespace vesker {
 using ecs::core::Entity;
 using runtime::Args;
 using runtime::Value;
+using components::InventoryComponent;
 namespace te = tarnwick::engine;
 
 namespace {
 
 // --- Shared conditions --------------------------------------------------------------------
 
+// The fog of war has let the player discover the entity (or it is not under the fog).
+bool discovered(Entity* e) {
+    auto* fog = e->get<te::game::FogOfWarTargetComponent>();
+    return !fog || fog->seen;
+}
+
+InventoryComponent* inventoryOf(Entity* e) { return e->get<InventoryComponent>(); }
+
+// The loot or packable's base, when it has one, is discovered too.
+template <class C>
+C* discoveredPart(Entity* target) {
+    auto* part = target->get<C>();
+    return part && (!part->_base || discovered(part->_base.get())) ? part : nullptr;
+}
+
 // --- Possibility tests (executor and target are never null here) ----------------------------
+
+// Conditions 1 to 6 of the weapon actions, in order: not the executor itself; not a
+// commandable crew member; discovered; the executor carries an inventory; the target can take
+// damage; an item of the type is equipped.
+bool canUseWeaponOn(Entity* executor, Entity* target, const char* itemType) {
+    if (executor == target) return false;
+    if (target->has<control::UserCommandComponent>()) {
+        auto* team = target->get<te::game::TeamComponent>();
+        if (team && team->name == "goons") return false;
+    }
+    if (!discovered(target)) return false;
+    InventoryComponent* inventory = inventoryOf(executor);
+    return inventory && target->has<te::game::HealthComponent>() && inventory->getEquippedItemOfType(itemType);
+}
+
+bool shootPossible(Entity* e, Entity* t) {
+    if (!canUseWeaponOn(e, t, "weapon")) return false;
+    auto* skills = e->get<components::SkillComponent>();
+    return skills && skills->hasSkill("shooting");
+}
+bool attackPossible(Entity* e, Entity* t) { return canUseWeaponOn(e, t, "melee"); }
+bool drillPossible(Entity* e, Entity* t) { return canUseWeaponOn(e, t, "drill"); }
+
+bool stealPossible(Entity* executor, Entity* target) {
+    if (!discovered(target)) return false;
+    auto* loot = discoveredPart<components::LootableComponent>(target);
+    InventoryComponent* targetInventory = loot ? inventoryOf(target) : nullptr;
+    return targetInventory && inventoryOf(executor) && !loot->looted && targetInventory->hasSomethingToLoot();
+}
+
+bool packPossible(Entity* executor, Entity* target) {
+    if (!discovered(target)) return false;
+    auto* packable = discoveredPart<components::PackableComponent>(target);
+    return packable && inventoryOf(executor) && !packable->packed;
+}
+
+// The first carried item that must be held, or null.
+Entity* mustBeEquippedItem(InventoryComponent& inventory) {
+    for (const Value& v : inventory.items->items) {
+        Entity* item = actions::entityOf(v);
+        auto* c = item ? item->get<components::ItemComponent>() : nullptr;
+        if (c && c->mustBeEquipped) return item;
+    }
+    return nullptr;
+}
+
+bool dropPossible(Entity* executor, Entity* target) {
+    InventoryComponent* inventory = executor == target ? inventoryOf(executor) : nullptr;
+    return inventory && mustBeEquippedItem(*inventory);
+}
+
+bool pickupPossible(Entity* executor, Entity* target) {
+    if (!discovered(target) || !inventoryOf(executor)) return false;
+    auto* loot = target->get<components::LootableComponent>();
+    return loot && loot->pickable;
+}
+
+bool getInPossible(Entity*, Entity* target) { return target->has<components::CarComponent>(); }
+bool toggleCircuitPossible(Entity*, Entity* target) { return target->has<components::CircuitComponent>(); }
+
+// The door tests look at the lock entity's parent, the door.
+template <bool (*Rule)(Entity*, Entity*)>
+bool doorRule(Entity* executor, Entity* target) {
+    return target->parent() && Rule(executor, target->parent());
+}
 
 bool closePossible(Entity*, Entity* target) {
     Entity* door = target->parent();
@@ -84,6 +175,14 @@ Value hotspotSteps(Entity* executor, Entity* target, const char* specialAction, 
     return list(std::move(steps));
 }
 
+// The executor puts down the first carried item that must be held.
+Value dropSteps(Entity* executor, Entity* target) {
+    InventoryComponent* inventory = executor == target ? inventoryOf(executor) : nullptr;
+    Entity* item = inventory ? mustBeEquippedItem(*inventory) : nullptr;
+    if (!item) return Value();
+    return list({actions::step("dropInventoryItem", {{"itemEntityID", Value(item->id)}})});
+}
+
 Value getInSteps(Entity* e, Entity* t) {
     return hotspotSteps(e, t, "use", actions::step("getInVehicle", {{"vehicleEntity", actions::entityValue(t)}}));
 }
@@ -100,27 +199,7 @@ Value toggleCircuitSteps(Entity* e, Entity* t) {
 using Test = bool (*)(Entity* executor, Entity* target);
 using Steps = Value (*)(Entity* executor, Entity* target);
 
-enum Flag : unsigned {
-    gotoWaypoint = 1 << 0,
-    gotoCoordinates = 1 << 1,
-    withinReach = 1 << 2,
-    snapIndicator = 1 << 3,
-    checkForCommanded = 1 << 4,
-    singleUser = 1 << 5,
-    checkForObstacles = 1 << 6,
-    keepFormation = 1 << 7,
-    executeImmediately = 1 << 8,
-};
-// The flag keys in the order of the bits above, which is the order records set them.
-constexpr const char* kFlagKeys[] = {"gotoWaypoint",
-                                     "gotoCoordinates",
-                                     "targetPositionMustBeWithinReach",
-                                     "snapIndicatorToTargetPosition",
-                                     "checkForUserCommandedCharacters",
-                                     "singleUser",
-                                     "checkForStaticObstacles",
-                                     "tryToKeepFormation",
-                                     "executeImmediately"};
+using namespace actions;  // the flags
 
 struct Row {
     const char* staticName;
@@ -142,33 +221,33 @@ constexpr unsigned kSingle = kReach | singleUser;
 // Filled in ActionDefinitions' order.
 const Row kRows[] = {
     {"shoot", "shoot", 0, "ui-waypoint-mid", "ui-action-shoot", "ui-menu-item-action-shoot", kReach,
-     weaponSteps<ActionDefinitions::shoot>, nullptr, true, false},
+     weaponSteps<ActionDefinitions::shoot>, shootPossible, true, false},
     {"attack", "attack", 1, "ui-waypoint-mid", "ui-action-melee", "ui-menu-item-action-melee", kReach,
-     weaponSteps<ActionDefinitions::attack>, nullptr, true, false},
+     weaponSteps<ActionDefinitions::attack>, attackPossible, true, false},
     {"drill", "drill", 1, "ui-waypoint-mid", "ui-action-drill", "ui-menu-item-action-drill", kReach,
-     weaponSteps<ActionDefinitions::drill>, nullptr, true, false},
+     weaponSteps<ActionDefinitions::drill>, drillPossible, true, false},
     {"steal", "steal", 2, "ui-action-steal", "ui-action-steal", "ui-menu-item-action-steal",
-     kSingle | gotoWaypoint | gotoCoordinates, stealSteps<ActionDefinitions::steal>, nullptr, true, false},
+     kSingle | gotoWaypoint | gotoCoordinates, stealSteps<ActionDefinitions::steal>, stealPossible, true, false},
     {"pack", "pack", 2, "ui-action-use", "ui-action-use", "ui-menu-item-action-bag", kSingle | gotoWaypoint,
-     packSteps<ActionDefinitions::pack>, nullptr, true, false},
-    {"drop", "drop", 3, "ui-action-drop", "ui-action-drop", "ui-menu-item-action-drop", kSingle, nullptr, nullptr,
+     packSteps<ActionDefinitions::pack>, packPossible, true, false},
+    {"drop", "drop", 3, "ui-action-drop", "ui-action-drop", "ui-menu-item-action-drop", kSingle, dropSteps, dropPossible,
      false, false},
     {"pickup", "pickUp", 4, "ui-action-pickup-nocenter", "ui-action-pickup-nocenter", "ui-menu-item-action-pickup",
-     kSingle | gotoWaypoint | gotoCoordinates, pickupSteps<ActionDefinitions::pickup>, nullptr, true, true},
-    {"getIn", "getIn", 4, "ui-action-enter", "ui-action-enter", "ui-menu-item-action-open", 0, getInSteps, nullptr,
+     kSingle | gotoWaypoint | gotoCoordinates, pickupSteps<ActionDefinitions::pickup>, pickupPossible, true, true},
+    {"getIn", "getIn", 4, "ui-action-enter", "ui-action-enter", "ui-menu-item-action-open", 0, getInSteps, getInPossible,
      true, false},
     {"poop", "poop", 4, "ui-action-toilet", "ui-action-toilet", "ui-menu-item-action-use", kSingle, poopSteps, nullptr,
      true, false},
     {"callPolice", "callCops", 4, "ui-action-call", "ui-action-call", "ui-menu-item-action-call-cops", kSingle,
      callPoliceSteps, nullptr, true, false},
     {"toggleCircuit", "useSwitch", 4, "ui-action-use", "ui-action-use", "ui-menu-item-action-use", kSingle,
-     toggleCircuitSteps, nullptr, true, false},
+     toggleCircuitSteps, toggleCircuitPossible, true, false},
     {"unlock", "unlock", 5, "ui-action-unlock", "ui-action-unlock", "ui-menu-item-action-unlock", kSingle | gotoWaypoint,
-     doorSteps<ActionDefinitions::unlock>, nullptr, true, false},
+     doorSteps<ActionDefinitions::unlock>, doorRule<navigation::EntranceSystem::canUnlockDoor>, true, false},
     {"lock", "lock", 5, "ui-action-lockdoor", "ui-action-lockdoor", "ui-menu-item-action-lockdoor",
-     kSingle | gotoWaypoint, doorSteps<ActionDefinitions::lock>, nullptr, true, false},
+     kSingle | gotoWaypoint, doorSteps<ActionDefinitions::lock>, doorRule<navigation::EntranceSystem::canLockDoor>, true, false},
     {"pickLock", "pickLock", 6, "ui-action-lockpick", "ui-action-lockpick", "ui-menu-item-action-lockpick",
-     kSingle | gotoWaypoint, doorSteps<ActionDefinitions::pickLock>, nullptr, true, false},
+     kSingle | gotoWaypoint, doorSteps<ActionDefinitions::pickLock>, doorRule<navigation::EntranceSystem::canPickLock>, true, false},
     {"close", "close", 4, "ui-action-closeDoor", "ui-action-closeDoor", "ui-menu-item-action-close",
      kSingle | gotoWaypoint, doorSteps<ActionDefinitions::close>, closePossible, true, false},
     {"move", "move", 8, "ui-waypoint-mid", "ui-waypoint-mid", "ui-menu-item-action-move",
@@ -187,6 +266,14 @@ Value triple(Args a, auto answer, Value refused) {
     return executor && target ? answer(executor, target) : refused;
 }
 
+// A group member (its command node's `entity`) may pick up while its inventory has room; a
+// member without an inventory can carry nothing and is passed over.
+Value pickupSuitable(Args a) {
+    Entity* member = actions::entityOf(runtime::getField(runtime::argAt(a, 0), "entity"));
+    InventoryComponent* inventory = member ? inventoryOf(member) : nullptr;
+    return Value(inventory && !inventory->get_isFull());
+}
+
 Value testFunction(Test test) {
     return Value(runtime::newFunction(
         [test](Args a) { return triple(a, [test](Entity* e, Entity* t) { return Value(test(e, t)); }, Value(false)); }));
@@ -196,26 +283,15 @@ Value stepsFunction(Steps steps) {
     return Value(runtime::newFunction([steps](Args a) { return triple(a, steps, Value()); }));
 }
 
-Value strings(std::initializer_list<const char*> names) {
-    std::vector<Value> v;
-    for (const char* n : names) v.emplace_back(n);
-    return Value(runtime::newArray(std::move(v)));
-}
-
 Value record(const Row& row) {
-    auto r = runtime::newRecord();
-    r->set("priority", Value(row.priority));
-    r->set("name", Value(row.name));
-    r->set("targetName", Value());
-    r->set("icon", Value(row.icon));
-    r->set("indicator", Value(row.indicator));
-    r->set("menuItem", Value(row.menuItem));
-    for (std::size_t bit = 0; bit < std::size(kFlagKeys); ++bit) r->set(kFlagKeys[bit], Value((row.flags >> bit & 1u) != 0));
+    auto r = newDefinition(row.priority, Value(row.name), Value(), Value(row.icon), Value(row.indicator),
+                           Value(row.menuItem), row.flags);
     if (row.steps) r->set("generateSteps", stepsFunction(row.steps));
     if (row.test) r->set("isPossibleForEntity", testFunction(row.test));
     if (row.stopAggression) r->set("shouldStopAggression", Value(runtime::newFunction([](Args) { return Value(false); })));
-    r->set("itemsRequired", row.name == std::string_view("pickLock") ? strings({"lockpick"}) : strings({}));
-    r->set("skillsRequired", strings({}));
+    if (row.pickupSuitable) r->set("suitableForSingleInGroup", Value(runtime::newFunction(pickupSuitable)));
+    r->set("itemsRequired", row.name == std::string_view("pickLock") ? actions::strings({"lockpick"}) : actions::strings({}));
+    r->set("skillsRequired", actions::strings({}));
     return Value(r);
 }
 
@@ -230,6 +306,20 @@ std::span<tables::NamedValue> records() {
 
 // An argument that is an entity, or null.
 Entity* entityArgument(Args a, std::size_t i) { return actions::entityOf(runtime::argAt(a, i)); }
+
+// The item-action generators as the class shows them, in declared order.
+struct ItemGenerator {
+    const char* name;
+    Value (*make)(Entity* item);
+};
+constexpr ItemGenerator kItemGenerators[] = {
+    {"generateDoNothingItemAction", actions::generateDoNothingItemAction},
+    {"generateEquipItem", actions::generateEquipItem},
+    {"generateRemoveEquippedItem", actions::generateRemoveEquippedItem},
+    {"generateDisguiseItem", actions::generateDisguiseItem},
+    {"generateDropItem", actions::generateDropItem},
+    {"generateDeployItem", actions::generateDeployItem},
+};
 
 }  // namespace
 
@@ -254,13 +344,36 @@ Entity* ActionDefinitions::closestHotspot(Entity* entity, const geom::Vec2& posi
     return answer;
 }
 
+Entity* ActionDefinitions::getClothes(Entity* entity) {
+    InventoryComponent* inventory = entity ? inventoryOf(entity) : nullptr;
+    if (!inventory) return nullptr;
+    for (const Value& v : inventory->items->items)
+        if (Entity* item = actions::entityOf(v); item && item->has<components::DisguiseComponent>()) return item;
+    return nullptr;
+}
+
+double ActionDefinitions::doNotAllowForNonUserCommanded(Entity* entity) {
+    if (!entity) return -1;
+    if (entity->has<control::UserCommandComponent>()) return 0;
+    auto* team = entity->get<te::game::TeamComponent>();
+    return team && team->name != "civilians" ? 3 : -1;
+}
+
 QUENDREL_DEFINE_CLASS(ActionDefinitions, nullptr, [](runtime::ClassBuilder<ActionDefinitions>& b) {
     tables::addNamedValues(b, records());
+    b.staticFunction("getClothes", [](Args a) { return actions::entityValue(getClothes(entityArgument(a, 0))); });
+    for (const ItemGenerator& g : kItemGenerators)
+        b.staticFunction(g.name, [make = g.make](Args a) {
+            Entity* item = entityArgument(a, 0);
+            return item && item->has<components::ItemComponent>() ? make(item) : Value();
+        });
     b.staticFunction("closestHotspot", [](Args a) {
         const Value position = runtime::argAt(a, 1);
         if (!runtime::fitsOrTrace<geom::Vec2>(position, "ActionDefinitions.closestHotspot", "argument 2")) return Value();
         return actions::entityValue(closestHotspot(entityArgument(a, 0), runtime::fromValue<geom::Vec2>(position)));
     });
+    b.staticFunction("doNotAllowForNonUserCommanded",
+                     [](Args a) { return Value(doNotAllowForNonUserCommanded(entityArgument(a, 0))); });
 })
 
 }  // namespace vesker

@@ -32,6 +32,12 @@ public:
     // hotspot child nearest to `position` at a squared distance below 100000.0 (the first of
     // equals), else null.
     static ecs::core::Entity* closestHotspot(ecs::core::Entity* entity, const geom::Vec2& position);
+    // The first carried item (in `items` order) that is a disguise, or null.
+    static ecs::core::Entity* getClothes(ecs::core::Entity* entity);
+    // A waypoint's dynamic cost that closes a node to everyone but the crew and staff: 0 for a
+    // commandable character, 3 for a member of a team other than "civilians", -1 (closed)
+    // otherwise, a team-less entity included.
+    static double doNotAllowForNonUserCommanded(ecs::core::Entity* entity);
 };
 
 }  // namespace vesker
