@@ -155,6 +155,7 @@ TESTS = {
     "bench/ai": ["engine/ai"],
     "bench/steering": ["engine/steering"],
     "bench/navigation": ["engine/navigation", "heist/ai"],
+    "bench/tables": ["heist/tables", "heist"],
     "bench/spriter": ["engine/spriter", "engine/rendering/gpu"],
     "bench/scene": ["engine", "heist/ai", "tests/app"],
 }

@@ -108,3 +108,46 @@ TEST(TablesByName, GroupsAreMapsOfEntriesOfTheirOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+using vesker::ActionDefinitions;
+
+// A record written in a script, with a few keys and script functions, reads like the table's;
+// a failing function is traced at the call boundary and counts as no steps.
+TEST(TablesByName, ActionRecordsFromScriptsAndReplacedRecords) {
+    const Value p = probe(
+        "{own: {name: \"wave\", isPossibleForEntity: function(p, e, t) { return 1; },\n"
+        "       generateSteps: function(p, e, t) { throw \"broken\"; }},\n"
+        " bare: {name: \"wait\"},\n"
+        " hotspot: ActionDefinitions.closestHotspot, generated: ActionDefinitions.generateEquipItem(3),\n"
+        " shoot: ActionDefinitions.shoot, pickup: ActionDefinitions.pickup}");
+    auto entity = ecs::core::Entity::construct();
+    const Value own = runtime::getField(p, "own");
+    EXPECT_TRUE(vesker::actions::isPossible(own, Value(), entity.get(), entity.get())) << "1 counts as true";
+    runtime::trace::Capture capture;
+    EXPECT_TRUE(vesker::actions::steps(own, Value(), entity.get(), entity.get()).isNull());
+    EXPECT_TRUE(capture.contains("ActionDefinition.generateSteps")) << capture.text();
+    const Value bare = runtime::getField(p, "bare");
+    EXPECT_TRUE(vesker::actions::isPossible(bare, Value(), entity.get(), entity.get())) << "no test: possible";
+    EXPECT_EQ(runtime::toString(vesker::actions::steps(bare, Value(), entity.get(), entity.get())), "[]");
+    EXPECT_FALSE(vesker::actions::flag(bare, "singleUser"));
+    EXPECT_TRUE(runtime::getField(p, "hotspot").is(runtime::Kind::Function));
+    EXPECT_TRUE(runtime::getField(p, "generated").isNull()) << "a generator given no item entity";
+    EXPECT_EQ(runtime::getField(p, "shoot").asObject(), ActionDefinitions::get(ActionDefinitions::shoot).asObject());
+    EXPECT_EQ(runtime::toString(runtime::getField(runtime::getField(p, "pickup"), "name")), "pickUp");
+
+    // The steal record's step list asks the record stored under "steal" when it runs.
+    const Value table = ActionDefinitions::get(ActionDefinitions::steal);
+    EXPECT_TRUE(vesker::actions::steps(table, Value(), entity.get(), entity.get()).isNull()) << "nothing to steal";
+    probe("{set: (ActionDefinitions.steal = {name: \"steal\", isPossibleForEntity: "
+                                 "function(p, e, t) { return true; }})}");
+    EXPECT_NE(ActionDefinitions::get(ActionDefinitions::steal).asObject(), table.asObject());
+    auto target = ecs::core::Entity::construct();
+    const Value list = vesker::actions::steps(table, Value(), entity.get(), target.get());
+    ASSERT_TRUE(list.as<runtime::Array>());
+    EXPECT_EQ(runtime::toString(runtime::getField(list.as<runtime::Array>()->items.at(0), "name")), "loot");
+    runtime::findClass("vesker.ActionDefinitions")->findStatic("steal")->write(table);
+}
+
+}  // namespace

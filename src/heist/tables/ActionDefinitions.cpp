@@ -327,6 +327,8 @@ constexpr ItemGenerator kItemGenerators[] = {
 
 Value ActionDefinitions::get(Action a) { return records()[a].value; }
 
+ActionDefinitions::Test ActionDefinitions::test(Action a) { return kRows[a].test; }
+
 Entity* ActionDefinitions::closestHotspot(Entity* entity, const geom::Vec2& position) {
     if (!entity) return nullptr;
     if (entity->has<te::navigation::HotspotComponent>()) return entity;

@@ -27,6 +27,10 @@ public:
                   pickLock, close, move, actionCount };
     // The record stored under the action's static now.
     static runtime::Value get(Action a);
+    // The table's own possibility test of the action (what its record's "isPossibleForEntity"
+    // calls, for entities that are never null), or null where the record has none.
+    using Test = bool (*)(ecs::core::Entity* executor, ecs::core::Entity* target);
+    static Test test(Action a);
 
     // Where a character stands to use `entity`: the entity itself when it is a hotspot, else its
     // hotspot child nearest to `position` at a squared distance below 100000.0 (the first of
