@@ -6,10 +6,12 @@
 
 #include "engine/EntityDefinitionsLoader.h"
 #include "heist/TheQuendrel.h"
+#include "heist/tables/ActionDefinition.h"
 #include "heist/tables/ActionDefinitions.h"
 #include "heist/tables/CollisionCategories.h"
 #include "heist/tables/SpriteSheetDefinitions.h"
 #include "runtime/Reflect.h"
+#include "ecs/core/Entity.h"
 #include "runtime/Trace.h"
 
 namespace {

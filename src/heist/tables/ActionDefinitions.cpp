@@ -196,7 +196,7 @@ Value toggleCircuitSteps(Entity* e, Entity* t) {
 
 // --- Rows and records ---------------------------------------------------------------------
 
-using Test = bool (*)(Entity* executor, Entity* target);
+using Test = ActionDefinitions::Test;
 using Steps = Value (*)(Entity* executor, Entity* target);
 
 using namespace actions;  // the flags
