@@ -142,8 +142,12 @@ TESTS = {
     "tests/spriter": ["engine/spriter", "engine", "tests/rendering"],
     "tests/app": ["heist", "tests/platform", "tests/rendering"],
     "tests/registry": ["heist"],
+<<<<<<< HEAD
     "tests/tables": ["heist/tables", "heist"],
     "tests/components": ["heist/components"],
+=======
+    "tests/components": ["heist/components", "tests/rendering"],
+>>>>>>> i27-components
     "bench/util": ["util", "engine/core"],
     "bench/runtime": ["runtime", "ecs"],
     "bench/script": ["script", "engine"],
@@ -158,6 +162,7 @@ TESTS = {
     "bench/tables": ["heist/tables", "heist"],
     "bench/spriter": ["engine/spriter", "engine/rendering/gpu"],
     "bench/scene": ["engine", "heist/ai", "tests/app"],
+    "bench/components": ["heist/components"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

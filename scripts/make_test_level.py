@@ -66,6 +66,10 @@ def level():
         return o
 
     objects = [
+        # Items on the floor (first in the list, so last in the top-down order): loot that does
+        # not come back is left to the save, a key card that comes back is made.
+        obj(9, name="cashBag", x=10.5 * TILE, y=7.5 * TILE, properties={"entityDefinition": "cashBag"}),
+        obj(10, name="keyCard", x=1.5 * TILE, y=7.5 * TILE, properties={"entityDefinition": "keyCard"}),
         obj(1, name="guardPost", x=3 * TILE, y=3 * TILE, properties={"entityDefinition": "guardSpot",
             "category": "guard", "facing": "90", "patrolTime": "4"}),
         obj(2, name="safe", x=9 * TILE, y=3 * TILE, width=TILE // 2, height=TILE // 2,
@@ -86,7 +90,7 @@ def level():
                                            "x": 0, "y": 0, "width": W, "height": H, "data": data}, **kw)
     return {
         "version": 1, "tiledversion": "1.1.5", "orientation": "orthogonal", "renderorder": "right-down",
-        "width": W, "height": H, "tilewidth": TILE, "tileheight": TILE, "nextobjectid": 9,
+        "width": W, "height": H, "tilewidth": TILE, "tileheight": TILE, "nextobjectid": 11,
         "tilesets": [tileset],
         "layers": [
             layer("floor", floor),

@@ -13,11 +13,12 @@ var post = {name: "gotoHotspot", params: {name: "guardPost"}};
         conditions: [{name: "flagSet", params: {name: "alarm", global: true}}],
         steps: [post, {name: "trace", params: {text: "guard holds the post"}}]
     },
-    // Heard something: check the far corner and come back, while suspicious.
+    // Heard something: say so, check the far corner and come back, while suspicious.
     {
         name: "investigate",
         conditions: [{name: "flagSet", params: {name: "suspicious"}}],
         steps: [
+            {name: "spawnSpeak", params: {definitions: ["guardHuh"]}},
             {name: "gotoHotspot", params: {name: "patrolC"}},
             {name: "gotoHotspot", params: {name: "patrolA"}}
         ],

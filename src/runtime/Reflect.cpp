@@ -146,9 +146,10 @@ Value readStatic(const Class& c, std::string_view name) {
     return Value(newFunction([call](Args a) { return call(a); }));
 }
 
+// An enumeration is a closed set: a name that is none of its constructors is a failure.
 Value readEnumConstructor(const Enum& e, std::string_view name) {
     int i = e.indexOf(name);
-    if (i < 0) return Value();
+    if (i < 0) raise(Value("No such constructor " + e.name() + "." + std::string(name)));
     if (e.constructors()[i].arity == 0) return Value(e.create(i));
     const Enum* ep = &e;
     return Value(newFunction([ep, i](Args a) { return Value(ep->create(i, std::vector<Value>(a.begin(), a.end()))); }));

@@ -26,6 +26,12 @@
 #include "engine/steering/SteeringSystem.h"
 #include "engine/tiled/TileMapSystem.h"
 #include "heist/ai/VeskerMapHandler.h"
+#include "heist/components/InventoryComponent.h"
+#include "heist/components/ItemComponent.h"
+#include "heist/components/LevelComponents.h"
+#include "heist/components/LootableComponent.h"
+#include "heist/components/SkillComponent.h"
+#include "heist/components/SpeakerComponent.h"
 #include "heist/scenes/PathSkipping.h"
 #include "heist/tables/CollisionCategories.h"
 #include "heist/tables/CollisionCategoryDefinitions.h"
@@ -55,6 +61,12 @@ import tarnwick.engine.steering.SteeringComponent;
 import tarnwick.engine.navigation.HotspotComponent;
 import tarnwick.engine.navigation.HotspotGoerComponent;
 import tarnwick.engine.navigation.PathFollowerComponent;
+import vesker.components.ItemComponent;
+import vesker.components.InventoryComponent;
+import vesker.components.SkillComponent;
+import vesker.components.SpeakerComponent;
+import vesker.components.LootableComponent;
+import vesker.components.ObjectiveComponent;
 import vesker.CollisionCategoryDefinitions;
 import vesker.LayerDefinitions;
 var wall = {components: [
@@ -65,7 +77,21 @@ var wall = {components: [
 var loot = {components: [
     {c: RigidBodyComponent, d: {isDynamic: false}},
     {c: ColliderComponent, d: {collisionGroup: CollisionCategoryDefinitions.CC_STATIC_OBSTACLE,
-        collidesWith: [CollisionCategoryDefinitions.CC_CHARACTERS, CollisionCategoryDefinitions.CC_AI_PATH_GENERATION_RAY]}}
+        collidesWith: [CollisionCategoryDefinitions.CC_CHARACTERS, CollisionCategoryDefinitions.CC_AI_PATH_GENERATION_RAY]}},
+    {c: LootableComponent, d: {lootingTime: 3}},
+    {c: ObjectiveComponent, d: {name: "crackTheSafe"}}
+]};
+var lockpick = {components: [
+    {c: ItemComponent, d: {type: "lockpick", name: "pick", equippable: true}}
+]};
+var cashBag = {components: [
+    {c: ItemComponent, d: {type: "loot", name: "cash", lootable: true, amount: 500}}
+]};
+var keyCard = {components: [
+    {c: ItemComponent, d: {type: "key", name: "grayKey", lootable: true, respawnable: true}}
+]};
+var guardHuh = {components: [
+    {c: TransformComponent}
 ]};
 var guardSpot = {components: [
     {c: TransformComponent},
@@ -85,7 +111,8 @@ var guard = {name: "guard", components: [
     {c: SteeringComponent},
     {c: PathFollowerComponent},
     {c: HotspotGoerComponent},
-    {c: AIComponent, d: {brain: "guard"}}
+    {c: AIComponent, d: {brain: "guard"}},
+    {c: SpeakerComponent}
 ]};
 var crew = {name: "crew", components: [
     {c: TransformComponent},
@@ -99,7 +126,10 @@ var crew = {name: "crew", components: [
     {c: PathFollowerComponent},
     {c: AIComponent},
     {c: ClickableComponent},
-    {c: SelectableComponent}
+    {c: SelectableComponent},
+    {c: InventoryComponent, d: {items: ["lockpick"], maxSize: 4}},
+    {c: SkillComponent, d: {skills: [{name: "lockpicking"}]}},
+    {c: SpeakerComponent, d: {allowSpamming: true}}
 ]};
 )";
 
@@ -172,7 +202,10 @@ TestLevelScene::ComponentClasses TestLevelScene::getComponents() {
             &te::ai::AIComponent::staticClass(), &te::control::ClickableComponent::staticClass(),
             &te::control::SelectableComponent::staticClass(), &te::steering::SteeringComponent::staticClass(),
             &te::navigation::HotspotComponent::staticClass(), &te::navigation::HotspotGoerComponent::staticClass(),
-            &te::navigation::PathFollowerComponent::staticClass()};
+            &te::navigation::PathFollowerComponent::staticClass(), &vesker::components::ItemComponent::staticClass(),
+            &vesker::components::InventoryComponent::staticClass(), &vesker::components::SkillComponent::staticClass(),
+            &vesker::components::SpeakerComponent::staticClass(), &vesker::components::LootableComponent::staticClass(),
+            &vesker::components::ObjectiveComponent::staticClass()};
 }
 
 void TestLevelScene::loadAssets() {
@@ -189,7 +222,8 @@ void TestLevelScene::loadAssets() {
 void TestLevelScene::createEntities() {
     // The game's handler builds the level's waypoint graph.
     engine->getSystem<te::tiled::TileMapSystem>()->registerMapHandler(vesker::ai::VeskerMapHandler::staticClass());
-    map = loadMap("assets/maps/testlevel/testlevel.json", "assets/maps/testlevel");
+    // As a level with a save does: the loot that does not come back is the save's to restore.
+    map = loadMap("assets/maps/testlevel/testlevel.json", "assets/maps/testlevel", Value(), Value(), Value(false));
     auto& cameras = *engine->getSystem<te::rendering::CameraSystem>();
     auto* view = cameras.current->transform;
     view->localPositionFromValues(map->w * 0.5, -map->h * 0.5);

@@ -5,10 +5,14 @@
 #include <string>
 
 #include "TestLevelFixture.h"
+#include "ecs/core/Engine.h"
 #include "engine/ai/AIComponent.h"
+#include "engine/ai/AISystem.h"
 #include "engine/control/SelectableComponent.h"
 #include "engine/navigation/HotspotGoerComponent.h"
+#include "heist/components/InventoryComponent.h"
 #include "RenderScene.h"
+#include "runtime/Reflect.h"
 #include "runtime/Trace.h"
 
 namespace app_testing {
@@ -58,6 +62,48 @@ TEST_F(TestLevelSceneTest, TheGuardPatrolsTheCrewIsSelectedAndSentAndTheLevelIsD
     rendering_testing::savePixels("testlevel_scene", pixels);
     const auto centre = pixels.at(160, 120);
     EXPECT_GT(centre[0] + centre[1] + centre[2], 0) << "the level, not black";
+}
+
+// The level's definitions give the characters and the safe the game's components; the map
+// loader leaves out loot that does not come back (the save restores it) and makes the rest;
+// the guard's speak step hands its line to the guard's speaker. All read back by name.
+TEST_F(TestLevelSceneTest, TheGameComponentsComeFromTheDefinitionsTheMapAndThePlanner) {
+    runtime::trace::Capture capture;
+    game->start("TestLevel");
+    ASSERT_EQ(game->currentScene->name, "TestLevel") << capture.text();
+    auto byName = [](ecs::core::Entity* e, const char* component, const char* field) {
+        auto* c = e->get(*tarnwick::engine::Component::getRegisteredComponentType(component));
+        return c ? runtime::toString(runtime::getProperty(runtime::Value(c), field)) : std::string("no ") + component;
+    };
+    ecs::core::Entity* crew = level().crew;
+    EXPECT_EQ(byName(crew, "InventoryComponent", "_items"), "[lockpick]");
+    EXPECT_EQ(byName(crew, "InventoryComponent", "maxSize"), "4");
+    EXPECT_EQ(byName(crew, "SkillComponent", "skills"), "[{ name : lockpicking }]");
+    EXPECT_EQ(byName(crew, "SpeakerComponent", "allowSpamming"), "true");
+    auto pick = ecs::core::Entity::create(game->entityDefinitions->get("lockpick"));
+    auto* inventory = crew->get<vesker::components::InventoryComponent>();
+    ASSERT_TRUE(inventory->addItem(pick.get()));
+    EXPECT_TRUE(inventory->hasItemOfType("lockpick"));
+    EXPECT_EQ(byName(crew, "InventoryComponent", "isFull"), "false");
+
+    ecs::core::Entity* safe = game->engine->getEntityByName("safe");
+    ASSERT_TRUE(safe);
+    EXPECT_EQ(byName(safe, "LootableComponent", "lootingTime"), "3");
+    EXPECT_EQ(byName(safe, "ObjectiveComponent", "name"), "crackTheSafe");
+    EXPECT_EQ(game->engine->getEntityByName("cashBag"), nullptr) << "lootable and not respawnable";
+    ecs::core::Entity* card = game->engine->getEntityByName("keyCard");
+    ASSERT_TRUE(card) << "respawnable";
+    EXPECT_EQ(byName(card, "ItemComponent", "name"), "grayKey");
+
+    frames(2);
+    ecs::core::Entity* guard = level().guard;
+    EXPECT_EQ(byName(guard, "SpeakerComponent", "newText"), "null");
+    auto* ai = guard->get<tarnwick::engine::ai::AIComponent>();
+    game->engine->getSystem<tarnwick::engine::ai::AISystem>()->setFlag(guard, *ai, "suspicious", 3);
+    ai->checkState = true;
+    for (int i = 0; i < 10 && byName(guard, "SpeakerComponent", "newText") == "null"; ++i) frames(1);
+    EXPECT_EQ(ai->currentStateName.value_or(""), "investigate");
+    EXPECT_NE(byName(guard, "SpeakerComponent", "newText"), "null") << "the speak step's line waits";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "heist/components/SpecialActionComponent.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
+#include "ComponentsFixture.h"
 #include "support/Values.h"
 
 namespace {
@@ -23,6 +24,8 @@ namespace {
 using runtime::Value;
 using tarnwick::engine::Component;
 using test_support::record;
+using components_testing::entry;
+using components_testing::list;
 
 class Components : public ::testing::Test {
 protected:
@@ -41,7 +44,6 @@ protected:
     }
 };
 
-Value list(std::vector<Value> items) { return Value(runtime::newArray(std::move(items))); }
 
 struct Case {
     const char* cls;
@@ -184,6 +186,10 @@ TEST_F(Components, EquipmentSlotsAreSharedAndUnknownNamesFail) {
         EXPECT_EQ(slotValue(slotNamed(kEquipmentSlotNames[i])).heap(), slotValue(slot).heap());
     }
     EXPECT_THROW(slotNamed("elbow"), runtime::Failure);
+    // As a script reads it: `EquipmentSlot.head` is the shared value, `EquipmentSlot.elbow` fails.
+    const Value type(runtime::EnumTypeValue::of(equipmentSlotEnum()));
+    EXPECT_EQ(runtime::getField(type, "head").heap(), slotValue(EquipmentSlot::head).heap());
+    EXPECT_THROW(runtime::getField(type, "elbow"), runtime::Failure);
 }
 
 TEST_F(Components, SpecialActionsAreFilledInPlaceAndReplaced) {

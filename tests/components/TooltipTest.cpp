@@ -12,6 +12,7 @@
 #include "heist/components/ComponentsClasses.h"
 #include "heist/components/UserCommandComponent.h"
 #include "runtime/Trace.h"
+#include "ComponentsFixture.h"
 #include "support/Values.h"
 
 namespace {
@@ -24,12 +25,10 @@ using tarnwick::engine::Component;
 using tarnwick::engine::core::TransformComponent;
 using tarnwick::engine::rendering::SpriteComponent;
 using test_support::record;
+using components_testing::entry;
+using components_testing::list;
 using vesker::control::UserCommandComponent;
 
-Value entry(const runtime::Class& c, Value d = Value(record({}))) {
-    return Value(record({{"c", Value(runtime::ClassValue::of(c))}, {"d", d}}));
-}
-Value list(std::vector<Value> items) { return Value(runtime::newArray(std::move(items))); }
 
 // A tooltip definition: a transform, and an icon child (a sprite) unless left out.
 Value tooltipDefinition(bool withIcon) {

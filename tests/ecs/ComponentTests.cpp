@@ -67,8 +67,8 @@ QUENDREL_DEFINE_CLASS(OtherLamp, "test.other.Lamp", &Component::staticClass(), [
 
 TEST(Component, FieldNamesDropGettersAndNameSettersAfterTheirProperty) {
     EXPECT_EQ(Component::fieldNames(Lamp::staticClass()),
-              (std::vector<std::string>{"_enabled", "enabled", "parentChanged", "reuse", "brightness", "colours",
-                                        "_range", "range"}));
+              (std::vector<std::string>{"_enabled", "enabled", "parentChanged", "reuse", "toString", "brightness",
+                                        "colours", "_range", "range"}));
 }
 
 TEST(Component, RecordFieldsAreSetInRecordOrderThroughSetters) {

@@ -272,10 +272,23 @@ TEST_F(LoaderTest, StdByImport) {
     EXPECT_EQ(f("s"), "2null");
 }
 
+// The game's own classes (vesker.*, tarnwick.engine.game.*) are registered by the game, which
+// these tests do not link: their imports are the only ones that may go unbound here (the app
+// tests load the file with them registered).
+bool onlyGameImportsUnbound(const runtime::trace::Capture& capture) {
+    for (const auto& line : capture.lines()) {
+        const std::string& m = line.message;
+        const bool gameImport = m.starts_with("WARNING: Unknown class in import: vesker.") ||
+                                m.starts_with("WARNING: Unknown class in import: tarnwick.engine.game.");
+        if (!gameImport) return false;
+    }
+    return true;
+}
+
 TEST_F(LoaderTest, ImportsFileBindsTheRegisteredClasses) {
     runtime::trace::Capture capture;
     loader.load("assets/definitions/Imports.hx", defs);
-    EXPECT_TRUE(capture.lines().empty()) << capture.text();
+    EXPECT_TRUE(onlyGameImportsUnbound(capture)) << capture.text();
     for (const char* name :
          {"Component", "Entity", "TransformComponent", "GarbageComponent", "TweenerComponent", "EasingFunctions",
           "Game", "Scene"})
@@ -289,8 +302,12 @@ TEST_F(LoaderTest, ImportsFileBindsTheRegisteredClasses) {
 TEST_F(LoaderTest, SpawnsEntitiesFromLoadedDefinitionsByName) {
     using tarnwick::engine::core::TransformComponent;
     auto game = runtime::make<tarnwick::engine::Game>();
+    {
+        runtime::trace::Capture imports;
+        loader.load("assets/definitions/Imports.hx", game->entityDefinitions);
+        ASSERT_TRUE(onlyGameImportsUnbound(imports)) << imports.text();
+    }
     runtime::trace::Capture capture;
-    loader.load("assets/definitions/Imports.hx", game->entityDefinitions);
     const std::string text = readFile(std::string(QUENDREL_TEST_DIR) + "/data/SpawnDefinitions.hx");
     for (const char* end : {"\n", "\r\n"}) {
         loader.loadText(withLineEnds(text, end), "SpawnDefinitions.hx", game->entityDefinitions);

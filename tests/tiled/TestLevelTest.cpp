@@ -56,7 +56,9 @@ TEST_F(TestLevel, LoadsIntoItsEntitiesAndDraws) {
     const auto shapes = map->combinedWallCollider->get<ColliderComponent>()->shapes.size();
     EXPECT_LT(shapes, 43u);
     EXPECT_EQ(shapes, 7u);  // two rows, three columns (one split by the door), two row pieces
-    ASSERT_EQ(map->objects.size(), 8u);
+    ASSERT_EQ(map->objects.size(), 10u);  // every object: nothing here knows the items of the game
+    EXPECT_EQ(map->objects[8]->name, "keyCard");
+    EXPECT_EQ(map->objects[9]->name, "cashBag");
     // Topdown: reversed, the patrol's hotspots first.
     for (const auto& [i, name] : {std::pair{0, "patrolC"}, {1, "patrolB"}, {2, "patrolA"}}) {
         auto* hotspot = static_cast<HotspotComponent*>(map->objects[i]->get(HotspotComponent::staticClass()));

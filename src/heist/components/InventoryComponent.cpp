@@ -59,43 +59,66 @@ namespace {
 ItemComponent* itemOf(const Entity* e) { return e ? e->get<ItemComponent>() : nullptr; }
 
 template <class Cache, class Range, class ValueOf>
-const Cache& synced(Cache& cache, const Range& entries, ValueOf valueOf) {
-    bool same = cache.size() == entries.size();
-    for (std::size_t i = 0; same && i < entries.size(); ++i) same = valueOf(entries[i]).heap() == cache[i].key;
-    if (same) return cache;
-    cache.clear();
-    for (const auto& entry : entries) {
-        const Value& v = valueOf(entry);
+void rebuildFrom(Cache& cache, const Range& entries, ValueOf valueOf, std::size_t first) {
+    cache.resize(std::min(first, cache.size()));
+    for (std::size_t i = cache.size(); i < entries.size(); ++i) {
+        const Value& v = valueOf(entries[i]);
         Entity* e = v.template as<Entity>();
         cache.push_back({v.heap(), e, runtime::Ref<ItemComponent>(itemOf(e))});
     }
-    return cache;
 }
+
+// Visits the entries with their item components in order until `visit` answers true; the
+// components are looked up again from the first entry that changed since the last walk.
+// One pass does both, so a query costs little more than a walk over the components.
+template <class Cache, class Range, class ValueOf, class Visit>
+bool walk(Cache& cache, const Range& entries, ValueOf valueOf, Visit visit) {
+    if (cache.size() != entries.size()) rebuildFrom(cache, entries, valueOf, 0);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (valueOf(entries[i]).heap() != cache[i].key) rebuildFrom(cache, entries, valueOf, i);
+        if (visit(cache[i])) return true;
+    }
+    return false;
+}
+
+const Value& itself(const Value& v) { return v; }
+const Value& itemOfEntry(const std::pair<std::string, Value>& e) { return e.second; }
+const std::vector<Value> noEntries;
+const std::vector<std::pair<std::string, Value>> noSlots;
 }  // namespace
 
+template <class Visit>
+bool InventoryComponent::anyCarried(Visit visit) const {
+    return walk(carried_, items ? items->items : noEntries, itself, visit);
+}
+
+template <class Visit>
+bool InventoryComponent::anyEquipped(Visit visit) const {
+    return walk(equipped_, equippedItems ? equippedItems->map.entries() : noSlots, itemOfEntry, visit);
+}
+
 const std::vector<InventoryComponent::Held>& InventoryComponent::carried() const {
-    static const std::vector<Value> none;
-    return synced(carried_, items ? items->items : none, [](const Value& v) -> const Value& { return v; });
+    anyCarried([](const Held&) { return false; });
+    return carried_;
 }
 
 const std::vector<InventoryComponent::Held>& InventoryComponent::equipped() const {
-    static const std::vector<std::pair<std::string, Value>> none;
-    return synced(equipped_, equippedItems ? equippedItems->map.entries() : none,
-                  [](const std::pair<std::string, Value>& e) -> const Value& { return e.second; });
+    anyEquipped([](const Held&) { return false; });
+    return equipped_;
 }
 
 template <class Match>
 Entity* InventoryComponent::firstCarried(Match match) {
-    for (const Held& h : carried())
-        if (h.item && match(h)) return h.entity;
-    return nullptr;
+    Entity* found = nullptr;
+    anyCarried([&](const Held& h) { return h.item && match(h) && (found = h.entity, true); });
+    return found;
 }
 
 template <class Match>
 Entity* InventoryComponent::firstEquipped(Match match) {
-    for (const Held& h : equipped())
-        if (h.item && match(h)) return h.entity;
-    return nullptr;
+    Entity* found = nullptr;
+    anyEquipped([&](const Held& h) { return h.item && match(h) && (found = h.entity, true); });
+    return found;
 }
 
 template <class Match>
@@ -163,12 +186,12 @@ void InventoryComponent::depleteType(const std::string& type, int amount) {
 
 double InventoryComponent::getTotalSuspiciousnessOfEquippedItems() {
     double total = 0.0;
-    for (const Held& h : equipped()) {
-        if (!h.item) continue;
-        const Value& s = h.item->suspiciousness;
-        if (s.isNull() || (s.isNumber() && s.asNumber() <= 0)) continue;
-        total += s.isNumber() ? s.asNumber() : runtime::toNumber(s);
-    }
+    anyEquipped([&total](const Held& h) {
+        const Value* s = h.item ? &h.item->suspiciousness : nullptr;
+        if (s && !s->isNull() && !(s->isNumber() && s->asNumber() <= 0))
+            total += s->isNumber() ? s->asNumber() : runtime::toNumber(*s);
+        return false;
+    });
     return total;
 }
 

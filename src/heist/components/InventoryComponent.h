@@ -106,6 +106,10 @@ private:
         Entity* entity;
         runtime::Ref<ItemComponent> item;  // null for an entry that is no item
     };
+    template <class Visit>
+    bool anyCarried(Visit visit) const;
+    template <class Visit>
+    bool anyEquipped(Visit visit) const;
     const std::vector<Held>& carried() const;
     const std::vector<Held>& equipped() const;
     template <class Match>

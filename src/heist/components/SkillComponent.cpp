@@ -22,17 +22,17 @@ bool isText(const runtime::Value& v, const std::string& text) { return v.isStrin
 // Skill records hold a field or two, so a walk over their keys is quicker than hashing the
 // key; other objects are read by name.
 bool named(const runtime::Value& skill, const std::string& name) {
-    if (!skill.is(runtime::Kind::Record)) return !skill.isNull() && isText(runtime::getField(skill, "name"), name);
+    constexpr std::string_view kName = "name";
+    if (!skill.is(runtime::Kind::Record)) return !skill.isNull() && isText(runtime::getField(skill, kName), name);
     for (const auto& [key, value] : static_cast<runtime::Record*>(skill.asObject())->fields.entries())
-        if (key == "name") return isText(value, name);
+        if (std::string_view(key) == kName) return isText(value, name);
     return false;
 }
 }  // namespace
 
 bool SkillComponent::hasSkill(const std::string& name) {
-    auto* list = skills.as<runtime::Array>();
-    if (!list) return false;
-    for (const runtime::Value& skill : list->items)
+    if (!skills.is(runtime::Kind::Array)) return false;
+    for (const runtime::Value& skill : static_cast<runtime::Array*>(skills.asObject())->items)
         if (named(skill, name)) return true;
     return false;
 }
