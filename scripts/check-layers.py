@@ -142,7 +142,12 @@ TESTS = {
     "tests/spriter": ["engine/spriter", "engine", "tests/rendering"],
     "tests/app": ["heist", "tests/platform", "tests/rendering"],
     "tests/registry": ["heist"],
+<<<<<<< HEAD
+    "tests/tables": ["heist/tables", "heist"],
+    "tests/components": ["heist/components"],
+=======
     "tests/components": ["heist/components", "tests/rendering"],
+>>>>>>> i27-components
     "bench/util": ["util", "engine/core"],
     "bench/runtime": ["runtime", "ecs"],
     "bench/script": ["script", "engine"],
@@ -154,6 +159,7 @@ TESTS = {
     "bench/ai": ["engine/ai"],
     "bench/steering": ["engine/steering"],
     "bench/navigation": ["engine/navigation", "heist/ai"],
+    "bench/tables": ["heist/tables", "heist"],
     "bench/spriter": ["engine/spriter", "engine/rendering/gpu"],
     "bench/scene": ["engine", "heist/ai", "tests/app"],
     "fuzz": ["heist/ai", "heist/navigation", "engine/tiled", "engine/rendering/text"],

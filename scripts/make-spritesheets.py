@@ -9,6 +9,10 @@ Atlases (frame names follow sprite_animation_frame, see Tilesheet):
   tiles       64 x 64 floor and wall tiles, untrimmed, edges extruded into the gaps so that
               filtering never samples a neighbour; sprites floor and wall, one animation per tile
   lights      a round light and a cone light, drawn additively by the lighting pass
+  ui          the action sprites: each action's menu icon, queued-order marker and pointer
+              tooltip icon, and the item actions' icons; 32 x 32, a shape per kind (diamond:
+              waypoint, disc: marker, framed square: tooltip, square: item) in a colour of the
+              name's own
 
 The output is deterministic (no randomness), so re-running it leaves the committed files
 unchanged. Needs Pillow (the system Python has it).
@@ -16,6 +20,7 @@ unchanged. Needs Pillow (the system Python has it).
 import math
 import os
 import sys
+import zlib
 
 from PIL import Image, ImageDraw
 
@@ -148,6 +153,41 @@ def light_cone():
     return img
 
 
+# --- Interface ----------------------------------------------------------------------------
+
+UI = 32
+# Every sprite name the action table and the item actions show.
+UI_SPRITES = [
+    "ui-waypoint-mid",
+    "ui-action-shoot", "ui-action-melee", "ui-action-drill", "ui-action-steal", "ui-action-use",
+    "ui-action-drop", "ui-action-pickup-nocenter", "ui-action-enter", "ui-action-toilet", "ui-action-call",
+    "ui-action-unlock", "ui-action-lockdoor", "ui-action-lockpick", "ui-action-closeDoor",
+    "ui-menu-item-action-shoot", "ui-menu-item-action-melee", "ui-menu-item-action-drill",
+    "ui-menu-item-action-steal", "ui-menu-item-action-bag", "ui-menu-item-action-drop",
+    "ui-menu-item-action-pickup", "ui-menu-item-action-open", "ui-menu-item-action-use",
+    "ui-menu-item-action-call-cops", "ui-menu-item-action-unlock", "ui-menu-item-action-lockdoor",
+    "ui-menu-item-action-lockpick", "ui-menu-item-action-close", "ui-menu-item-action-move",
+    "ui-base-icon-incognito", "ui-base-icon-arrow-down",
+]
+
+
+def ui_icon(name):
+    img = Image.new("RGBA", (UI, UI), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    colour = rgba(zlib.crc32(name.encode()) & 0xFFFFFF | 0x404040)
+    edge = rgba(0x111111)
+    if name.startswith("ui-waypoint"):
+        d.polygon([(16, 2), (30, 16), (16, 30), (2, 16)], fill=colour, outline=edge)
+    elif name.startswith("ui-action"):
+        d.ellipse([3, 3, 28, 28], fill=colour, outline=edge, width=2)
+    elif name.startswith("ui-menu-item"):
+        d.rectangle([1, 1, 30, 30], fill=rgba(0xF2EEDC), outline=edge, width=2)
+        d.rectangle([7, 7, 24, 24], fill=colour)
+    else:
+        d.rectangle([4, 4, 27, 27], fill=colour, outline=edge, width=2)
+    return img
+
+
 # --- Packing and writing -------------------------------------------------------------------
 
 def trim(img):
@@ -225,6 +265,8 @@ def main():
         img, frame = trim(f())
         lights.append((n, img, frame))
     write_atlas("lights", lights, 256)
+
+    write_atlas("ui", [(n, ui_icon(n), None) for n in UI_SPRITES], 256)
 
 
 if __name__ == "__main__":

@@ -2,12 +2,18 @@
 
 #include "engine/EntityDefinitionsLoader.h"
 #include "engine/audio/AudioAssetManager.h"
+#include "engine/game/EngineGameClasses.h"
+#include "engine/rendering/layers/LayerSettings.h"
 #include "heist/Package.h"
 #include "heist/TheQuendrelCrashDumper.h"
 #include "heist/ai/VeskerMapHandler.h"
 #include "heist/components/ComponentsClasses.h"
 #include "heist/navigation/EntranceComponent.h"
+#include "heist/systems/LOSRenderSystem2.h"
+#include "heist/tables/ActionDefinitions.h"
 #include "heist/tables/CollisionCategoryDefinitions.h"
+#include "heist/tables/LayerDefinitions.h"
+#include "heist/tables/SpriteSheetDefinitions.h"
 #include "runtime/Trace.h"
 
 namespace vesker {
@@ -39,8 +45,12 @@ void TheQuendrel::gameReadyCallback() {
     audioAssetManager->loadDefinitions("assets/audio/mission.json");
     audioAssetManager->loadSounds(audioAssetManager->clipNames);
     audioAssetManager->loadDefinitions("assets/audio/music.json");
-    // 3 to 8 (texts, cinematics, render layers, the scene table, the seasonal setting) come
-    // with the content-table work; until then no scene is registered.
+    // 3 and 4 (texts, cinematics) come with the content-table work.
+    // 5 and 6. The render layers' settings and the default cameras' draw orders; the
+    // line-of-sight layer is drawn by its own system.
+    installLayerTables(*this);
+    // 7 and 8 (the scene table, the seasonal setting) come with the content-table work; until
+    // then no scene is registered.
     // 9. The first scene.
     start(get_isDemo() ? "Van Heist" : "Splash");
     if (!currentScene) {
@@ -51,6 +61,13 @@ void TheQuendrel::gameReadyCallback() {
     }
 }
 
+void installLayerTables(tarnwick::engine::Game& game) {
+    auto tables = tarnwick::engine::rendering::LayerSettings::createGameTables(&systems::LOSRenderSystem2::staticClass());
+    game.layerDefinitions = tables.layerDefinitions;
+    game.worldLayers = std::move(tables.worldLayers);
+    game.screenLayers = std::move(tables.screenLayers);
+}
+
 void TheQuendrel::_exit() {
     // The store client's shutdown (with the engine) comes with the store-client wrapper.
     Game::_exit();
@@ -58,8 +75,13 @@ void TheQuendrel::_exit() {
 
 void registerTheQuendrelClasses() {
     tarnwick::engine::registerGameClasses();
+    tarnwick::engine::game::registerEngineGameClasses();
     (void)TheQuendrel::staticClass();
     (void)CollisionCategoryDefinitions::staticClass();
+    (void)LayerDefinitions::staticClass();
+    (void)SpriteSheetDefinitions::staticClass();
+    (void)ActionDefinitions::staticClass();
+    (void)systems::LOSRenderSystem2::staticClass();
     components::registerComponentsClasses();
     (void)navigation::EntranceAINode::staticClass();
     (void)navigation::EntranceComponent::staticClass();

@@ -52,6 +52,10 @@ public:
     runtime::Ref<runtime::StringMap> cinematics;  // cinematic name -> screen records
 };
 
+// Fills the game's layer table and its default cameras' draw orders (`layerDefinitions`,
+// `worldLayers`, `screenLayers`), with LOSRenderSystem2 drawing the line-of-sight layer.
+void installLayerTables(tarnwick::engine::Game& game);
+
 // Registers the main class (and what the engine's shell needs) with the class registry.
 void registerTheQuendrelClasses();
 

@@ -34,6 +34,8 @@
 #include "heist/components/SpeakerComponent.h"
 #include "heist/scenes/PathSkipping.h"
 #include "heist/tables/CollisionCategories.h"
+#include "heist/tables/CollisionCategoryDefinitions.h"
+#include "heist/tables/LayerDefinitions.h"
 #include "runtime/Objects.h"
 
 namespace app_testing {
@@ -65,13 +67,17 @@ import vesker.components.SkillComponent;
 import vesker.components.SpeakerComponent;
 import vesker.components.LootableComponent;
 import vesker.components.ObjectiveComponent;
+import vesker.CollisionCategoryDefinitions;
+import vesker.LayerDefinitions;
 var wall = {components: [
     {c: RigidBodyComponent, d: {isDynamic: false}},
-    {c: ColliderComponent, d: {collisionGroup: 1, collidesWith: [2, 256]}}
+    {c: ColliderComponent, d: {collisionGroup: CollisionCategoryDefinitions.CC_WALLS,
+        collidesWith: [CollisionCategoryDefinitions.CC_CHARACTERS, CollisionCategoryDefinitions.CC_AI_PATH_GENERATION_RAY]}}
 ]};
 var loot = {components: [
     {c: RigidBodyComponent, d: {isDynamic: false}},
-    {c: ColliderComponent, d: {collisionGroup: 16, collidesWith: [2, 256]}},
+    {c: ColliderComponent, d: {collisionGroup: CollisionCategoryDefinitions.CC_STATIC_OBSTACLE,
+        collidesWith: [CollisionCategoryDefinitions.CC_CHARACTERS, CollisionCategoryDefinitions.CC_AI_PATH_GENERATION_RAY]}},
     {c: LootableComponent, d: {lootingTime: 3}},
     {c: ObjectiveComponent, d: {name: "crackTheSafe"}}
 ]};
@@ -91,13 +97,17 @@ var guardSpot = {components: [
     {c: TransformComponent},
     {c: HotspotComponent},
     {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
-    {c: ColliderComponent, d: {radius: 0.3, collisionGroup: 64, senses: [2]}}
+    {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_HOTSPOTS,
+        senses: [CollisionCategoryDefinitions.CC_CHARACTERS]}}
 ]};
 var guard = {name: "guard", components: [
     {c: TransformComponent},
-    {c: SpriteComponent, d: {sheet: "characters", name: "guard", layer: 3}},
-    {c: RigidBodyComponent, d: {isDynamic: true, layer: 3}},
-    {c: ColliderComponent, d: {radius: 0.3, collisionGroup: 2, collidesWith: [1, 2, 16], senses: [32, 64]}},
+    {c: SpriteComponent, d: {sheet: "characters", name: "guard", layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: RigidBodyComponent, d: {isDynamic: true, layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_CHARACTERS,
+        collidesWith: [CollisionCategoryDefinitions.CC_WALLS, CollisionCategoryDefinitions.CC_CHARACTERS,
+                       CollisionCategoryDefinitions.CC_STATIC_OBSTACLE],
+        senses: [CollisionCategoryDefinitions.CC_MOUSE, CollisionCategoryDefinitions.CC_HOTSPOTS]}},
     {c: SteeringComponent},
     {c: PathFollowerComponent},
     {c: HotspotGoerComponent},
@@ -106,9 +116,12 @@ var guard = {name: "guard", components: [
 ]};
 var crew = {name: "crew", components: [
     {c: TransformComponent},
-    {c: SpriteComponent, d: {sheet: "characters", name: "crew", layer: 3}},
-    {c: RigidBodyComponent, d: {isDynamic: true, layer: 3}},
-    {c: ColliderComponent, d: {radius: 0.3, collisionGroup: 2, collidesWith: [1, 2, 16], senses: [32, 64]}},
+    {c: SpriteComponent, d: {sheet: "characters", name: "crew", layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: RigidBodyComponent, d: {isDynamic: true, layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_CHARACTERS,
+        collidesWith: [CollisionCategoryDefinitions.CC_WALLS, CollisionCategoryDefinitions.CC_CHARACTERS,
+                       CollisionCategoryDefinitions.CC_STATIC_OBSTACLE],
+        senses: [CollisionCategoryDefinitions.CC_MOUSE, CollisionCategoryDefinitions.CC_HOTSPOTS]}},
     {c: SteeringComponent},
     {c: PathFollowerComponent},
     {c: AIComponent},
@@ -196,6 +209,9 @@ TestLevelScene::ComponentClasses TestLevelScene::getComponents() {
 }
 
 void TestLevelScene::loadAssets() {
+    // The tables its definitions import.
+    (void)vesker::CollisionCategoryDefinitions::staticClass();
+    (void)vesker::LayerDefinitions::staticClass();
     te::EntityDefinitionsLoader loader;
     loader.loadText(kDefinitions, "testlevel definitions", game->entityDefinitions);
     auto sheets = runtime::newRecord();

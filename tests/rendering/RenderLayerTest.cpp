@@ -211,6 +211,18 @@ TEST_F(RenderLayerTest, ASystemLayerDrawsItsNumberWithItsOwnBatch) {
     EXPECT_EQ(recorder->destroyed, 1);
 }
 
+// The game's table asks for no shared batch on the line-of-sight layer, which its system draws;
+// in a scene without that system the number is a sprite layer, drawn with the shared batch.
+TEST_F(RenderLayerTest, ASpriteLayerUnderAnOwnBatchSettingDrawsWithTheSharedBatch) {
+    ASSERT_TRUE(LayerSettings::isFalse(LayerSettings::of(game.layers.get(), LOS), "useDefaultSpriteBatch"));
+    auto s = sprite("tiles", 0, LOS, 0, 0);
+    engine->addEntity(s.get());
+    addCamera({LOS}, 0, 0, 64);
+    frame();
+    const auto centre = window().at(kWidth / 2, kHeight / 2);
+    EXPECT_GT(centre[0] + centre[1] + centre[2], 0) << "the sprite is drawn";
+}
+
 TEST_F(RenderLayerTest, TheHeightmapPassDrawsWhatTheColourPassDrewWithTheHeightMap) {
     auto entry = runtime::newRecord();
     entry->set("bitmap", "assets/spritesheets/tiles.png");

@@ -13,6 +13,9 @@ QUENDREL_DEFINE_CLASS(EntranceAINode, &AINode::staticClass(),
 
 QUENDREL_DEFINE_CLASS(EntranceComponent, &AIWaypointComponent::staticClass(),
                       [](runtime::ClassBuilder<EntranceComponent>& b) {
+                          QUENDREL_FIELDS(b, locked, jammed, destroyed, open, forceOpen, forceClose, canBeLockpicked);
+                          QUENDREL_FIELDS_AS(b, runtime::TextOrNull, keyName);
+                          QUENDREL_FIELDS(b, group, lockPickTime, unlockTime, lockTime, jamTime);
                           b.constructor(tarnwick::engine::componentConstructor<EntranceComponent>());
                       })
 

@@ -21,11 +21,7 @@ bool isStep(const runtime::Class* cls, NamedStep step) {
 // The door of an entrance step is locked or jammed.
 bool doorShut(AINode* next) {
     auto* door = next->entity ? next->entity->get<navigation::EntranceComponent>() : nullptr;
-    if (!door) return false;
-    const runtime::Value v(door);
-    return std::any_of(namedDoorFlags.begin(), namedDoorFlags.end(), [&](std::string_view name) {
-        return runtime::hasField(v, name) && runtime::Convert<bool>::from(runtime::getProperty(v, name));
-    });
+    return door && (door->locked || door->jammed);
 }
 }  // namespace
 

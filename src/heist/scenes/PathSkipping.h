@@ -18,13 +18,12 @@ bool allowSkipping(tarnwick::engine::ai::AINode* current, tarnwick::engine::ai::
 // static obstacles; waypoints, coordinates, hotspots and doors count as places on a path.
 runtime::Ref<tarnwick::engine::navigation::PathFollowerSystem> createPathFollower();
 
-// The steps of the game's looting and door systems and the door's flags, which the rule knows
-// by name until those systems register them (a name that is not registered matches nothing).
-// Once registered, the rule compares their classes and fields directly and the name goes.
+// The steps of the game's looting and door systems, which the rule knows by name until those
+// systems register them (a name that is not registered matches nothing). Once registered, the
+// rule compares their classes directly and the name goes.
 enum class NamedStep { loot, close, unlock, lock, pickLock };
 inline constexpr std::array<std::string_view, 5> namedStepClasses = {
     "vesker.systems.LootAINode", "vesker.navigation.CloseAINode", "vesker.navigation.UnlockAINode",
     "vesker.navigation.LockAINode", "vesker.navigation.PickLockAINode"};
-inline constexpr std::array<std::string_view, 2> namedDoorFlags = {"locked", "jammed"};
 
 }  // namespace vesker::scenes

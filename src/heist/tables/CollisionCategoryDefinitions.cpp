@@ -1,7 +1,8 @@
 #include "heist/tables/CollisionCategoryDefinitions.h"
 
-#include "heist/tables/Package.h"
 #include "heist/tables/CollisionCategories.h"
+#include "heist/tables/NamedStatics.h"
+#include "heist/tables/Package.h"
 
 namespace vesker {
 
@@ -9,12 +10,8 @@ namespace cc = vesker::categories;
 
 namespace {
 
-struct Category {
-    const char* name;
-    int bits;
-};
-
-constexpr Category kCategories[] = {
+// The by-name values, which start as the header's and change only by assignment from data.
+tables::NamedConstant categoryBits[] = {
     {"CC_WALLS", cc::CC_WALLS},
     {"CC_CHARACTERS", cc::CC_CHARACTERS},
     {"CC_BULLETS", cc::CC_BULLETS},
@@ -37,8 +34,7 @@ constexpr Category kCategories[] = {
 
 QUENDREL_DEFINE_CLASS(CollisionCategoryDefinitions, nullptr,
                       [](runtime::ClassBuilder<CollisionCategoryDefinitions>& b) {
-                          for (const Category& c : kCategories)
-                              b.staticField(c.name, [bits = c.bits] { return runtime::Value(bits); });
+                          tables::addNamedConstants(b, categoryBits);
                       })
 
 }  // namespace vesker

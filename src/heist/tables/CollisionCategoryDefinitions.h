@@ -1,5 +1,6 @@
-// The collision category table of the game's data: each category bit as a static readable by
-// name ("CC_WALLS" and so on), for a collider's "collisionGroup", "collidesWith" and "senses".
+// The collision category table of the game's data: each category bit as a static read and
+// assigned by name ("CC_WALLS" and so on), for a collider's "collisionGroup", "collidesWith"
+// and "senses". No instance is made.
 #pragma once
 
 #include "runtime/Bind.h"

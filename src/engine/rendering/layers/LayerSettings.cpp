@@ -1,5 +1,7 @@
 #include "engine/rendering/layers/LayerSettings.h"
 
+#include "engine/rendering/layers/GameLayers.h"
+
 namespace tarnwick::engine::rendering {
 
 using runtime::Value;
@@ -23,20 +25,6 @@ bool LayerSettings::isFalse(const runtime::Record* settings, std::string_view ke
 }
 
 namespace {
-// The game's layer numbers.
-enum GameLayer : int {
-    LAYER_BG = 0,
-    LAYER_FLOOR = 1,
-    LAYER_FLOOR_OBJECTS = 2,
-    LAYER_OBJECTS = 3,
-    LAYER_OVERHEAD = 4,
-    LAYER_LIGHTING = 5,
-    LAYER_IN_GAME_UI = 6,
-    LAYER_UI = 7,
-    LAYER_GOONS = 8,
-    LAYER_LOS = 100,
-};
-
 runtime::Ref<runtime::Record> settings(const char* physics, bool ySort, bool zSort, bool culling) {
     auto r = runtime::newRecord();
     r->set(LayerSettings::PHYSICS, physics);
@@ -48,6 +36,7 @@ runtime::Ref<runtime::Record> settings(const char* physics, bool ySort, bool zSo
 }  // namespace
 
 LayerSettings::GameTables LayerSettings::createGameTables(const runtime::Class* lineOfSightSystem) {
+    using namespace layers;
     GameTables t;
     t.layerDefinitions = runtime::make<runtime::IntMap>();
     auto add = [&](int layer, runtime::Ref<runtime::Record> r) { t.layerDefinitions->map.set(layer, Value(r)); };

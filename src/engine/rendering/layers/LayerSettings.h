@@ -9,7 +9,8 @@
 //                                    z-index, or (both) by y and then z-index
 //   "culling"                Bool    sprites outside the camera's view are not drawn
 //   "useDefaultSpriteBatch"  Bool    only false counts: the renderer's shared batch is ended
-//                                    around the layer, which draws with a batch of its own
+//                                    around the layer when a system draws it with a batch of
+//                                    its own (a sprite layer keeps the shared batch)
 //   "renderHeightmap"        Bool    only false counts: the layer stays out of the height-map
 //                                    pass
 //   "system"                 class   the engine's system of that class, when it is a render

@@ -90,6 +90,11 @@ RenderLayer* RenderSystem::addLayer(int layerIndex) {
     return slot.layer;
 }
 
+bool RenderSystem::drawnBySystem(int layerIndex) const {
+    auto it = layers_.find(layerIndex);
+    return it != layers_.end() && it->second.system;
+}
+
 RenderLayer* RenderSystem::findLayer(int layerIndex, bool create) {
     auto it = layers_.find(layerIndex);
     if (it != layers_.end()) return it->second.layer;
@@ -255,7 +260,10 @@ void RenderSystem::drawCamera(CameraComponent& c, double dt) {
         if (!layer || !layer->visible) continue;
         const runtime::Record* settings = LayerSettings::of(table, index);
         if (!settings) continue;  // a layer without settings is not drawn
-        const bool ownBatch = LayerSettings::isFalse(settings, LayerSettings::USE_DEFAULT_SPRITE_BATCH);
+        // Only a system drawing the layer itself has a batch of its own; a sprite layer under
+        // the same settings (its system is not in this scene) draws with the shared one.
+        const bool ownBatch =
+            drawnBySystem(index) && LayerSettings::isFalse(settings, LayerSettings::USE_DEFAULT_SPRITE_BATCH);
         if (ownBatch) defaultSpriteBatch->end();
         layer->renderColor(dt, *defaultSpriteBatch, cullXMin, cullXMax, cullYMin, cullYMax,
                            LayerSettings::isTrue(settings, LayerSettings::Y_SORT),

@@ -84,6 +84,8 @@ private:
         std::unique_ptr<Layer> owned;         // a sprite layer of this system
         runtime::Ref<runtime::Object> system;  // a system layer, kept alive while registered
     };
+    // The layer of the number is a system's, which draws it itself.
+    bool drawnBySystem(int layerIndex) const;
     // What the renderer remembers of one camera between frames.
     struct CameraView {
         runtime::Ref<CameraComponent> camera;  // null: the slot is free
