@@ -48,6 +48,13 @@ protected:
     runtime::Ref<TheQuendrel> quendrel;
 };
 
+TEST_F(TheQuendrelTest, TheImportsFileBindsEveryClassOfTheGame) {
+    runtime::trace::Capture capture;
+    tarnwick::engine::EntityDefinitionsLoader loader;
+    loader.load("assets/definitions/Imports.hx", runtime::newRecord());
+    EXPECT_FALSE(capture.contains("Unknown class in import")) << capture.text();
+}
+
 TEST_F(TheQuendrelTest, StartsWithTheCrashReporterAndRunsFramesInAWindow) {
     startQuendrel({"-window"});
     auto* reporter = dynamic_cast<TheQuendrelCrashDumper*>(CrashDumper::active());
