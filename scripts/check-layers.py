@@ -142,12 +142,8 @@ TESTS = {
     "tests/spriter": ["engine/spriter", "engine", "tests/rendering"],
     "tests/app": ["heist", "tests/platform", "tests/rendering"],
     "tests/registry": ["heist"],
-<<<<<<< HEAD
     "tests/tables": ["heist/tables", "heist"],
-    "tests/components": ["heist/components"],
-=======
     "tests/components": ["heist/components", "tests/rendering"],
->>>>>>> i27-components
     "bench/util": ["util", "engine/core"],
     "bench/runtime": ["runtime", "ecs"],
     "bench/script": ["script", "engine"],

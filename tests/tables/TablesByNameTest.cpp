@@ -35,6 +35,7 @@ Value probe(const std::string& body) {
 }
 
 const runtime::Class& tableClass(const char* name) {
+    vesker::registerTheQuendrelClasses();
     const runtime::Class* c = runtime::findClass(name);
     EXPECT_NE(c, nullptr) << name;
     return *c;

@@ -11,13 +11,23 @@ using runtime::Value;
 
 namespace {
 
+// The value under the record's key, or null; read on the hot path, so without copies and
+// with no cast beyond the kind.
+const Value* field(const Value& definition, std::string_view key) {
+    runtime::Object* o = definition.heap();
+    if (!o) return nullptr;
+    if (o->kind() == runtime::Kind::Record) return static_cast<runtime::Record*>(o)->find(key);
+    if (o->kind() == runtime::Kind::StringMap) return static_cast<runtime::StringMap*>(o)->map.find(key);
+    return nullptr;
+}
+
 // The function under `key`, called through the script boundary; `missing` without one.
 template <std::size_t N>
 Value callKey(const Value& definition, std::string_view key, const Value (&args)[N], const Value& missing,
               const char* what) {
-    const Value fn = runtime::content::get(definition, key);
-    if (fn.isNull()) return missing;
-    return runtime::callSafely(fn, args, what);
+    const Value* fn = field(definition, key);
+    if (!fn || fn->isNull()) return missing;
+    return runtime::callSafely(*fn, args, what);
 }
 
 }  // namespace
@@ -94,6 +104,11 @@ Value step(std::string_view name, std::initializer_list<std::pair<std::string_vi
 
 Value entityValue(ecs::core::Entity* entity) { return entity ? Value(static_cast<runtime::Object*>(entity)) : Value(); }
 
-ecs::core::Entity* entityOf(const Value& v) { return v.as<ecs::core::Entity>(); }
+ecs::core::Entity* entityOf(const Value& v) {
+    runtime::Object* o = v.heap();
+    if (!o || o->kind() != runtime::Kind::Instance) return nullptr;
+    if (o->getClass() == &ecs::core::Entity::staticClass()) return static_cast<ecs::core::Entity*>(o);
+    return dynamic_cast<ecs::core::Entity*>(o);
+}
 
 }  // namespace vesker::actions
