@@ -17,3 +17,7 @@ import tarnwick.engine.core.TweenerComponent;
 import tarnwick.engine.core.TweenerSystem;
 import tarnwick.engine.core.EasingFunctions;
 import tarnwick.engine.game.FogOfWarTargetComponent;
+import tarnwick.engine.physics.FieldOfViewComponent;
+import tarnwick.engine.physics.FieldOfViewMarkerComponent;
+import tarnwick.engine.physics.FieldOfViewSystem;
+import tarnwick.engine.physics.SetRelayStateAINode;

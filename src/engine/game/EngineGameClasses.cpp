@@ -1,10 +1,16 @@
 #include "engine/game/EngineGameClasses.h"
 
+#include "engine/game/FieldOfViewSystem.h"
 #include "engine/game/FogOfWarTargetComponent.h"
+#include "engine/game/SightComponents.h"
 
 namespace tarnwick::engine::game {
 
 void registerEngineGameClasses() {
+    (void)FieldOfViewComponent::staticClass();
+    (void)FieldOfViewMarkerComponent::staticClass();
+    (void)SetRelayStateAINode::staticClass();
+    (void)FieldOfViewSystem::staticClass();
     (void)FogOfWarTargetComponent::staticClass();
 }
 
