@@ -21,3 +21,5 @@ import tarnwick.engine.physics.FieldOfViewComponent;
 import tarnwick.engine.physics.FieldOfViewMarkerComponent;
 import tarnwick.engine.physics.FieldOfViewSystem;
 import tarnwick.engine.physics.SetRelayStateAINode;
+import tarnwick.engine.game.FogOfWarObserverComponent;
+import tarnwick.engine.game.FogOfWarSystem;

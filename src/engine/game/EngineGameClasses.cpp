@@ -1,6 +1,7 @@
 #include "engine/game/EngineGameClasses.h"
 
 #include "engine/game/FieldOfViewSystem.h"
+#include "engine/game/FogOfWarSystem.h"
 #include "engine/game/FogOfWarTargetComponent.h"
 #include "engine/game/SightComponents.h"
 
@@ -12,6 +13,8 @@ void registerEngineGameClasses() {
     (void)SetRelayStateAINode::staticClass();
     (void)FieldOfViewSystem::staticClass();
     (void)FogOfWarTargetComponent::staticClass();
+    (void)FogOfWarObserverComponent::staticClass();
+    (void)FogOfWarSystem::staticClass();
 }
 
 }  // namespace tarnwick::engine::game
