@@ -42,6 +42,11 @@ protected:
         engine->addEntity(e.get());
         return e;
     }
+    std::size_t entityCount() const {
+        std::size_t n = 0;
+        for (Entity* e = engine->entities().head; e; e = e->next) ++n;
+        return n;
+    }
     static FogOfWarTargetComponent& fowt(const Ref<Entity>& e) { return *e->get<FogOfWarTargetComponent>(); }
     static bool shown(const Ref<Entity>& e) {
         return e->get<FogOfWarObserverComponent>()->enabled() &&
@@ -106,6 +111,22 @@ TEST_F(FogOfWar, TheComponentNamedByDontHideIfHasComponentShowsTheTargetWhileItI
     EXPECT_TRUE(fowt(g).seen && shown(g));
     g->remove<AIComponent>();
     EXPECT_FALSE(fowt(g).seen || shown(g));
+}
+
+TEST_F(FogOfWar, AnObserverHearingAnUnseenTargetLeavesAnAuralMarkerWhereItStands) {
+    auto g = guard({10, 2}, {{"auralMarkerDefinition", record({})}});
+    auto a = crew({0, 0});
+    auto deaf = target({0, 5});
+    const std::size_t before = entityCount();
+    fog->heardSomething(a.get(), g.get());
+    fog->heardSomething(a.get(), g.get());
+    EXPECT_EQ(entityCount(), before + 2) << "one marker per hearing";
+    fog->heardSomething(deaf.get(), g.get());
+    EXPECT_EQ(entityCount(), before + 2) << "only observers leave aural markers";
+    tf(g).localPositionFromValues(1, 0);
+    round();
+    fog->heardSomething(a.get(), g.get());
+    EXPECT_EQ(entityCount(), before + 2) << "a seen target leaves none";
 }
 
 TEST_F(FogOfWar, AnObserverLeavingHidesWhatOnlyItSaw) {
