@@ -135,7 +135,7 @@ TESTS = {
     "tests/spriter": ["engine/spriter", "engine", "tests/rendering"],
     "tests/app": ["heist", "tests/platform", "tests/rendering"],
     "tests/registry": ["heist"],
-    "tests/engine_game": ["engine/game"],
+    "tests/engine_game": ["engine/game", "tests/rendering"],
     "bench/util": ["util", "engine/core"],
     "bench/runtime": ["runtime", "ecs"],
     "bench/script": ["script", "engine"],

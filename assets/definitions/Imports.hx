@@ -23,3 +23,4 @@ import tarnwick.engine.physics.FieldOfViewSystem;
 import tarnwick.engine.physics.SetRelayStateAINode;
 import tarnwick.engine.game.FogOfWarObserverComponent;
 import tarnwick.engine.game.FogOfWarSystem;
+import tarnwick.engine.physics.FieldOfViewMarkerVisibilitySystem;

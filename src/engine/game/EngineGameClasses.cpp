@@ -1,5 +1,6 @@
 #include "engine/game/EngineGameClasses.h"
 
+#include "engine/game/FieldOfViewMarkerVisibilitySystem.h"
 #include "engine/game/FieldOfViewSystem.h"
 #include "engine/game/FogOfWarSystem.h"
 #include "engine/game/FogOfWarTargetComponent.h"
@@ -12,6 +13,7 @@ void registerEngineGameClasses() {
     (void)FieldOfViewMarkerComponent::staticClass();
     (void)SetRelayStateAINode::staticClass();
     (void)FieldOfViewSystem::staticClass();
+    (void)FieldOfViewMarkerVisibilitySystem::staticClass();
     (void)FogOfWarTargetComponent::staticClass();
     (void)FogOfWarObserverComponent::staticClass();
     (void)FogOfWarSystem::staticClass();
