@@ -228,14 +228,14 @@ void FieldOfViewSystem::updateNode(FieldOfViewNode* node, double) {
 }
 
 // Range, cone (anywhere within the near radius), light, then one thin ray.
-bool FieldOfViewSystem::inView(const FieldOfViewComponent& fov, const TransformComponent& eye,
+bool FieldOfViewSystem::inView(const FieldOfViewComponent& fov, TransformComponent& eye,
                                const Vec2& eyePosition, const FieldOfViewMarkerNode& target) {
     const Vec2 at = target.transform->get_position();
     const double dx = eyePosition.x - at.x, dy = eyePosition.y - at.y;
     const double dsq = dx * dx + dy * dy;
     if (dsq > fov.squaredFovRadius) return false;
     if (dsq > fov.squaredFovNearRadius &&
-        std::abs(const_cast<TransformComponent&>(eye).angleTo(at)) > fov.halfFovInRad)
+        std::abs(eye.angleTo(at)) > fov.halfFovInRad)
         return false;
     if (fov.brightnessAffectsVision && dsq > fov.squaredIgnoreBrigthnessForTargetsCloserThan &&
         target.marker->rgbBrightness < fov.requiredBrightness)

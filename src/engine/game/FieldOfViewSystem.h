@@ -130,7 +130,7 @@ public:
     std::shared_ptr<ecs::core::NodeList> markerNodeList;
 
 private:
-    bool inView(const FieldOfViewComponent& fov, const core::TransformComponent& eye, const geom::Vec2& eyePosition,
+    bool inView(const FieldOfViewComponent& fov, core::TransformComponent& eye, const geom::Vec2& eyePosition,
                 const FieldOfViewMarkerNode& target);
     void raise(const char* name, Entity* receiver, Entity* triggering, Value payload = {});
     void raiseTargetEvent(const char* name, Entity* observer, Entity* seen);
