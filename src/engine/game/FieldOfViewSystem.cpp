@@ -48,23 +48,17 @@ std::int32_t obstructorMask(const Value& obstructors) {
     return mask;
 }
 
-using Entities = std::vector<Ref<Entity>>;
-
-Entities::iterator findIn(Entities& list, Entity* item) {
-    return std::find_if(list.begin(), list.end(), [item](const Ref<Entity>& e) { return e.get() == item; });
-}
-
-// False when the list already holds the item.
-bool appendOnce(Entities& list, Entity* item) {
-    if (findIn(list, item) != list.end()) return false;
-    list.emplace_back(item);
+// False when the list already holds the id.
+bool appendOnce(std::vector<int>& ids, int id) {
+    if (std::find(ids.begin(), ids.end(), id) != ids.end()) return false;
+    ids.push_back(id);
     return true;
 }
 
-bool removeFrom(Entities& list, Entity* item) {
-    const auto it = findIn(list, item);
-    if (it == list.end()) return false;
-    list.erase(it);
+bool removeFrom(std::vector<int>& ids, int id) {
+    const auto it = std::find(ids.begin(), ids.end(), id);
+    if (it == ids.end()) return false;
+    ids.erase(it);
     return true;
 }
 
@@ -257,9 +251,9 @@ void FieldOfViewSystem::gainedVisibility(Entity* observer, Entity* target, bool 
         raiseTargetEvent(events::kTargetBecameVisible, observer, target);
         raise(events::kOtherGainedSight, target, observer, relayedPayload(relayed));
     }
-    const std::vector<Ref<Entity>> receivers = fov->relayTo;
-    for (const Ref<Entity>& r : receivers)
-        if (r->alive) gainedVisibility(r.get(), target, true);
+    const std::vector<int> receivers = fov->relayTo;
+    for (int id : receivers)
+        if (Entity* r = presentEntity(id)) gainedVisibility(r, target, true);
 }
 
 void FieldOfViewSystem::lostVisibility(Entity* observer, Entity* target) {
@@ -273,9 +267,14 @@ void FieldOfViewSystem::lostVisibility(Entity* observer, Entity* target) {
         raiseTargetEvent(events::kTargetBecameInVisible, observer, target);
         raise(events::kOtherLostSight, target, observer);
     }
-    const std::vector<Ref<Entity>> receivers = fov->relayTo;
-    for (const Ref<Entity>& r : receivers)
-        if (r->alive) lostVisibility(r.get(), target);
+    const std::vector<int> receivers = fov->relayTo;
+    for (int id : receivers)
+        if (Entity* r = presentEntity(id)) lostVisibility(r, target);
+}
+
+Entity* FieldOfViewSystem::presentEntity(int id) const {
+    Entity* e = engine ? engine->getEntityById(id) : nullptr;
+    return e && e->alive ? e : nullptr;
 }
 
 void FieldOfViewSystem::loseAll(Entity* observer, FieldOfViewComponent& fov) {
@@ -307,8 +306,8 @@ void FieldOfViewSystem::lostFOVRelay(Entity* receiver, Entity* source) {
 }
 
 bool FieldOfViewSystem::setRelayStateAINodeHandler(SetRelayStateAINode& node, ai::AIComponentNode&, double) {
-    if (!node.group) return true;
     Entity* receiver = node.entity.get();
+    if (!node.group || !receiver) return true;
     const std::vector<FieldOfViewNode*> sources = [&] {
         std::vector<FieldOfViewNode*> matching;
         for (FieldOfViewNode* n : nodes())
@@ -319,11 +318,11 @@ bool FieldOfViewSystem::setRelayStateAINodeHandler(SetRelayStateAINode& node, ai
         FieldOfViewComponent& fov = *source->fov;
         FieldOfViewComponent* receiving = fovOf(receiver);
         if (node.state) {
-            if (appendOnce(fov.relayTo, receiver)) gainedFOVRelay(receiver, source->entity);
-            if (receiving) appendOnce(receiving->relayFrom, source->entity);
+            if (appendOnce(fov.relayTo, receiver->id)) gainedFOVRelay(receiver, source->entity);
+            if (receiving) appendOnce(receiving->relayFrom, source->entity->id);
         } else {
-            if (removeFrom(fov.relayTo, receiver)) lostFOVRelay(receiver, source->entity);
-            if (receiving) removeFrom(receiving->relayFrom, source->entity);
+            if (removeFrom(fov.relayTo, receiver->id)) lostFOVRelay(receiver, source->entity);
+            if (receiving) removeFrom(receiving->relayFrom, source->entity->id);
         }
     }
     return true;

@@ -135,6 +135,7 @@ private:
     void raise(const char* name, Entity* receiver, Entity* triggering, Value payload = {});
     void raiseTargetEvent(const char* name, Entity* observer, Entity* seen);
     void loseAll(Entity* observer, FieldOfViewComponent& fov);
+    Entity* presentEntity(int id) const;  // a relay receiver in the engine, or null
 
     ai::PlannerLink planner;
 };

@@ -16,8 +16,8 @@ using runtime::Value;
 
 namespace {
 
-Value entityArray(const std::vector<Ref<Entity>>& entities) {
-    return Value(runtime::newArray(std::vector<Value>(entities.begin(), entities.end())));
+Value idArray(const std::vector<int>& ids) {
+    return Value(runtime::newArray(std::vector<Value>(ids.begin(), ids.end())));
 }
 
 // A value with a derived square or half angle: read and written by name through its accessors.
@@ -51,8 +51,8 @@ QUENDREL_DEFINE_CLASS(FieldOfViewComponent, runtime::detail::packagedName(physic
                           b.field("interactionFilter", [](T& c) { return physics::filterValue(c.interactionFilter); });
                           QUENDREL_FIELDS(b, xOffset, yOffset, rotationOffset, group);
                           b.field("visibleEntities", [](T& c) { return c.visibleEntities.toValue(); });
-                          b.field("relayTo", [](T& c) { return entityArray(c.relayTo); });
-                          b.field("relayFrom", [](T& c) { return entityArray(c.relayFrom); });
+                          b.field("relayTo", [](T& c) { return idArray(c.relayTo); });
+                          b.field("relayFrom", [](T& c) { return idArray(c.relayFrom); });
                           QUENDREL_FIELDS(b, fovEntity, halfFovInRad, squaredFovRadius, squaredFovNearRadius,
                                           squaredIgnoreBrigthnessForTargetsCloserThan, targetWithinWeaponRange,
                                           enabledStateChanged);

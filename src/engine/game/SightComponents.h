@@ -98,8 +98,10 @@ public:
     double rotationOffset = 0;  // degrees
     std::string group;
     VisibleEntities visibleEntities;
-    std::vector<runtime::Ref<Entity>> relayTo;    // each receiver once
-    std::vector<runtime::Ref<Entity>> relayFrom;  // each source once
+    // Entity ids, each once: a receiver counts while it is in the engine. The lists hold no
+    // entity, so relays both ways (allowed) make no cycle of references.
+    std::vector<int> relayTo;
+    std::vector<int> relayFrom;
     runtime::Ref<Entity> fovEntity;               // the eye, while in the sight system
     ecs::signals::Signal1<Entity*> gainedVisibility;  // after the record is stored
     ecs::signals::Signal1<Entity*> lostVisibility;    // after the record is removed
