@@ -294,6 +294,7 @@ TEST(ScmlReader, ReadsTheCorpusFiles) {
         std::size_t bones;
         bool box;
     };
+    if (!std::filesystem::is_directory(corpus(""))) GTEST_SKIP() << "no corpus at " << corpus("");
     for (const Case& c : {Case{"SpriterDotNet/TestSquares/squares.scml", 10, 2, true},
                           Case{"SpriterDotNet/TestSquares-ExampleContent/squares.scml", 9, 0, false}}) {
         SCOPED_TRACE(c.file);

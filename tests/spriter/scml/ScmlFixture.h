@@ -14,6 +14,7 @@
 #include "engine/spriter/scml/AbstractLibrary.h"
 #include "engine/spriter/scml/ScmlObject.h"
 #include "engine/spriter/scml/Xml.h"
+#include "support/Corpus.h"
 
 namespace spriter_testing {
 
@@ -44,12 +45,9 @@ inline std::string fileText(const std::filesystem::path& path) {
     return text.str();
 }
 
-// The real files of the corpus; QUENDREL_CORPUS_DIR in the environment overrides the built-in
-// place (a worktree has the corpus elsewhere).
+// The real files of the corpus (tests/support/Corpus.h).
 inline std::filesystem::path corpus(const std::string& relative) {
-    const char* env = std::getenv("QUENDREL_CORPUS_DIR");
-    return (env && *env ? std::filesystem::path(env) : std::filesystem::path(QUENDREL_CORPUS_DIR)) / "spriter-scml" /
-           relative;
+    return test_support::corpusDir("spriter-scml") / relative;
 }
 
 // What playback handed to the library: one entry per image, in call order.
