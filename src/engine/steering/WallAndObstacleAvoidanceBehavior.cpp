@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/FilterValues.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/steering/Package.h"
 #include "runtime/Reflect.h"
@@ -10,37 +11,10 @@
 namespace tarnwick::engine::steering {
 
 using geom::Vec2;
+using physics::filterFrom;
+using physics::filterValue;
 using physics::kit::InteractionFilter;
 using runtime::Value;
-
-namespace {
-
-// A filter travels by name as a record of its four groups and masks; null for none.
-Value filterValue(const std::optional<InteractionFilter>& f) {
-    if (!f) return Value();
-    auto r = runtime::newRecord();
-    r->set("collisionGroup", Value(f->collisionGroup));
-    r->set("collisionMask", Value(f->collisionMask));
-    r->set("sensorGroup", Value(f->sensorGroup));
-    r->set("sensorMask", Value(f->sensorMask));
-    return Value(r);
-}
-
-// Fields missing from the value keep the platform's defaults.
-std::optional<InteractionFilter> filterFrom(const Value& v) {
-    if (!v.isObject()) return std::nullopt;
-    InteractionFilter f;
-    auto read = [&v](const char* name, std::int32_t& into) {
-        if (runtime::hasField(v, name)) into = runtime::fromValue<int>(runtime::getField(v, name));
-    };
-    read("collisionGroup", f.collisionGroup);
-    read("collisionMask", f.collisionMask);
-    read("sensorGroup", f.sensorGroup);
-    read("sensorMask", f.sensorMask);
-    return f;
-}
-
-}  // namespace
 
 QUENDREL_DEFINE_CLASS(WallAndObstacleAvoidanceBehavior,
                       &SteeringBehavior::staticClass(),
