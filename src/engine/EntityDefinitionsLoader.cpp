@@ -121,14 +121,21 @@ std::vector<EntityDefinitionsLoader::SplitDefinition> EntityDefinitionsLoader::s
 
     // A "var " line opens a definition (abandoning an open one); the next line ending in a
     // semicolon closes it. The script gets the variable's name as its last line, so its
-    // value is the variable's value.
+    // value is the variable's value. A definition never closed is dropped, with a line
+    // naming it, since its file meant it to load.
     std::vector<SplitDefinition> result;
     std::optional<std::string> name;
     std::vector<std::string> current;
     bool anyDefinition = false;
+    auto dropOpen = [&] {
+        if (name)
+            TRACE("WARNING: Definition " + *name + " in file: " + std::string(path) +
+                  " is never closed by a line ending in a semicolon and is left out");
+    };
     for (std::string_view line : kept) {
         if (line.empty()) continue;
         if (startsWith(line, "var ")) {
+            dropOpen();
             std::string_view rest = line.substr(4);
             name = std::string(rest.substr(0, rest.find(' ')));
             current.assign(1, std::string(line));
@@ -152,6 +159,7 @@ std::vector<EntityDefinitionsLoader::SplitDefinition> EntityDefinitionsLoader::s
             current.emplace_back(line);
         }
     }
+    dropOpen();
     return result;
 }
 

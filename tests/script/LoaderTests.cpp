@@ -105,6 +105,15 @@ TEST_F(LoaderTest, CutsDefinitionsLineByLine) {
     }
 }
 
+// A definition that is opened and never closed loads nothing; the file's author learns which.
+TEST_F(LoaderTest, DefinitionsNeverClosedAreNamed) {
+    const std::string unclosed = " is never closed by a line ending in a semicolon and is left out";
+    auto traces = load("var A = {\nx : 1,\nvar B = 2\n;\nvar C = {\n", "defs/T.hx");
+    EXPECT_EQ(traces, (std::vector<std::string>{"WARNING: Definition A in file: defs/T.hx" + unclosed,
+                                                "WARNING: Definition C in file: defs/T.hx" + unclosed}));
+    EXPECT_EQ(names(), "B");
+}
+
 // LF files used to be read as one line, so nothing in them loaded and nothing said why.
 TEST_F(LoaderTest, LfAndCrLfFilesLoadAlike) {
     const std::string lf =
