@@ -21,11 +21,15 @@ install_packages() {
 # Compiles through ccache when it is installed. The cache lives in the user's home (ccache's
 # own default folder), so it outlives the build folder and a fresh clone; paths are hashed
 # relative to the checkout, so a clone in another folder hits the same entries.
-compiler_launcher_args() {
-  command -v ccache >/dev/null || return 0
+# The settings are exported here, by the script that sources this file, so the build steps
+# (which ccache runs under) see them too, not only the command substitution below.
+if command -v ccache >/dev/null; then
   export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
   export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+fi
+compiler_launcher_args() {
+  command -v ccache >/dev/null || return 0
   echo "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
 }
 
