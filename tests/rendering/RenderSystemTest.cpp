@@ -336,6 +336,11 @@ TEST_F(RenderSystemTest, AHiddenLayerAndAnUnlistedLayerDrawNothingAndBlendingIsR
 // Headless, a swap shows nothing and sends nothing to the GPU: unless the frame is flushed, the
 // GL driver keeps every frame's queued draws and their buffers (some 40 KB a frame here).
 TEST_F(RenderSystemTest, HeadlessFramesLeaveNoMemoryBehind) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer keeps freed memory in quarantine, so the resident size grows with
+    // every allocation and says nothing about what the driver keeps.
+    GTEST_SKIP() << "resident size is not measured under the address sanitizer";
+#endif
     for (int i = 0; i < 40; ++i) add(sprite("tiles", i % 5, FLOOR, -2 + 0.1 * i, 0.05 * i));
     addCamera({FLOOR}, 0, 0, 64);
     auto shownFrames = [&](int n) {
