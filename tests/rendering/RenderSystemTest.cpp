@@ -348,10 +348,10 @@ TEST_F(RenderSystemTest, HeadlessFramesLeaveNoMemoryBehind) {
     };
     shownFrames(50);  // the driver's own working memory
     const auto before = static_cast<double>(platform::residentBytes());
-    constexpr int kFrames = 250;
+    constexpr int kFrames = 500;  // a kept frame would grow it by some 20 MB; the driver's own noise is a few MB
     shownFrames(kFrames);
     const double growth = static_cast<double>(platform::residentBytes()) - before;
-    EXPECT_LT(growth, 4.0 * 1024 * 1024) << growth / kFrames << " bytes a frame";
+    EXPECT_LT(growth, 8.0 * 1024 * 1024) << growth / kFrames << " bytes a frame";
 }
 
 }  // namespace

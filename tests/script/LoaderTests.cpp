@@ -108,7 +108,7 @@ TEST_F(LoaderTest, CutsDefinitionsLineByLine) {
 // A definition that is opened and never closed loads nothing; the file's author learns which.
 TEST_F(LoaderTest, DefinitionsNeverClosedAreNamed) {
     const std::string unclosed = " is never closed by a line ending in a semicolon and is left out";
-    auto traces = load("var A = {\nx : 1,\nvar B = 2\n;\nvar C = {\n", "defs/T.hx");
+    auto traces = load("var A = {\nx : 1,\nvar B = {}\n;\nvar C = {\n", "defs/T.hx");
     EXPECT_EQ(traces, (std::vector<std::string>{"WARNING: Definition A in file: defs/T.hx" + unclosed,
                                                 "WARNING: Definition C in file: defs/T.hx" + unclosed}));
     EXPECT_EQ(names(), "B");
@@ -143,8 +143,10 @@ TEST_F(LoaderTest, PackageLineAndImports) {
     auto traces = load(
         "package a.b;\nvar X = T;\nimport tarnwick.engine.core.TransformComponent;\n"
         "import script.Error; // the error tags\nimport no.such.Thing;\n");
-    EXPECT_EQ(traces, std::vector<std::string>{
-                          "WARNING: Unknown class in import: no.such.Thing in file: assets/definitions/Test.hx"});
+    EXPECT_EQ(traces, (std::vector<std::string>{
+                          "WARNING: Unknown class in import: no.such.Thing in file: assets/definitions/Test.hx",
+                          "WARNING: Definition X in file: assets/definitions/Test.hx is never closed by a line "
+                          "ending in a semicolon and is left out"}));
     EXPECT_TRUE(def("X").isNull());  // its own line doesn't close it, and nothing else does
     EXPECT_TRUE(loader.interp.getVariable("TransformComponent").is(runtime::Kind::ClassValue));
     EXPECT_TRUE(loader.interp.getVariable("Error").is(runtime::Kind::EnumType));
