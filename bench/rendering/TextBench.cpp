@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "BenchWindow.h"
+#include "Interleaved.h"
 #include "ecs/Ecs.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
@@ -136,14 +137,14 @@ void BM_PixelTextOfNCharacters(benchmark::State& state) {
     while (text.size() < static_cast<std::size_t>(state.range(0))) text += text200();
     text.resize(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = bench::ThreadClock::now();  // CPU time: the machine may be shared
         auto engine = runtime::make<ecs::core::Engine>();
         auto system = runtime::make<PixelTextSystem>();
         engine->addSystem(system.get(), 14, &s.game);
         auto e = pixelText(text);
         engine->addEntity(e.get());
         engine->update(0.016);
-        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double took = std::chrono::duration<double>(bench::ThreadClock::now() - start).count();
         state.PauseTiming();
         auto [it, first] = layoutSeconds().emplace(state.range(0), took);
         if (!first) it->second = std::min(it->second, took);
@@ -156,7 +157,8 @@ void BM_PixelTextOfNCharacters(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)) * 1e-9,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PixelTextOfNCharacters)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Three seconds each: the best of several runs, past the first one that faults its memory in.
+BENCHMARK(BM_PixelTextOfNCharacters)->Arg(2000)->Arg(20000)->Arg(100000)->MinTime(3)->Unit(benchmark::kMillisecond);
 
 // A font text of a million characters: the picture is cut at the texture limit, so the cost is
 // that of the part that fits.
