@@ -12,7 +12,6 @@
 
 namespace tarnwick::engine::game {
 
-using ecs::core::NodeClass;
 using geom::Vec2;
 using runtime::Value;
 
@@ -60,21 +59,8 @@ runtime::Ref<RayTargetComponent> RayTargetComponent::make(const Value& definitio
 RayTargetPoint::RayTargetPoint(const Vec2& point, bool defaultPoint)
     : defaultPoint(defaultPoint), point(point), originalAngle(angleOf(point)) {}
 
-const NodeClass& FOWRayTargetNode::nodeClass() {
-    static const auto cls = NodeClass::make<FOWRayTargetNode>(
-        runtime::detail::packagedName(kPackage, "FOWRayTargetNode"),
-        {NodeClass::field<&FOWRayTargetNode::rayTarget>("rayTarget"),
-         NodeClass::field<&FOWRayTargetNode::transform>("transform")});
-    return cls;
-}
-
-const NodeClass& FOWNode::nodeClass() {
-    static const auto cls = NodeClass::make<FOWNode>(runtime::detail::packagedName(kPackage, "FOWNode"),
-                                                     {NodeClass::field<&FOWNode::fov>("fov"),
-                                                      NodeClass::field<&FOWNode::transform>("transform"),
-                                                      NodeClass::field<&FOWNode::raySource>("raySource")});
-    return cls;
-}
+QUENDREL_DEFINE_NODE(FOWRayTargetNode, rayTarget, transform)
+QUENDREL_DEFINE_NODE(FOWNode, fov, transform, raySource)
 
 // --- The shared lists ---------------------------------------------------------------------
 
