@@ -34,7 +34,6 @@
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/rendering/gpu/FrameBuffer.h"
 #include "engine/rendering/gpu/TriangleBatch.h"
-#include "heist/tables/CollisionCategories.h"
 #include "runtime/Random.h"
 #include "support/Values.h"
 
@@ -48,7 +47,10 @@ using test_support::ints;
 using test_support::record;
 namespace te = tarnwick::engine;
 namespace tg = tarnwick::engine::game;
-namespace cc = vesker::categories;
+// The bench's own collision bits: walls, characters, and the sight and fog rays.
+namespace cc {
+constexpr int CC_WALLS = 1, CC_CHARACTERS = 2, CC_AI_PATH_GENERATION_RAY = 256;
+}
 constexpr double kPi = std::numbers::pi;
 constexpr int kCharacters = 40, kObjects = 20, kRaySources = 4;
 

@@ -137,6 +137,8 @@ TEST_F(FogRenderer, TwoObserversFansAreSeenAndTheWallCastsAShadow) {
     savePixels("fog_composition", window);
     auto buffer = fog->fogFBO->readAllPixels();
     ASSERT_TRUE(buffer);
+    for (std::size_t i = 0; i < buffer->size(); i += 4)  // the red channel is the fog: shown grey
+        (*buffer)[i + 1] = (*buffer)[i + 2] = (*buffer)[i], (*buffer)[i + 3] = 255;
     savePixels("fog_buffer", Pixels{fog->fboSize, fog->fboSize, *buffer});
 
     struct Case {
