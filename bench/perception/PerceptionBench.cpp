@@ -108,7 +108,7 @@ struct Level {
         std::vector<Value> corners;
         for (const Vec2 c : {Vec2(-w / 2, h / 2), Vec2(w / 2, h / 2), Vec2(w / 2, -h / 2), Vec2(-w / 2, -h / 2)})
             corners.push_back(Value(record({{"x", Value(c.x)}, {"y", Value(c.y)}})));
-        e->add(tg::RayTargetComponent::make(record({{"targets", Value(runtime::newArray(std::move(corners)))}})));
+        e->add(te::Component::create<tg::RayTargetComponent>(record({{"targets", Value(runtime::newArray(std::move(corners)))}})));
         engine->addEntity(e.get());
         entities.push_back(e);
     }

@@ -51,7 +51,7 @@ import vesker.CollisionCategoryDefinitions;
 import vesker.LayerDefinitions;
 var light = {components: [
     {c: TransformComponent},
-    {c: SpriteComponent, d: {sheet: "lights", name: "light_round", layer: LayerDefinitions.LAYER_LIGHTING}}
+    {c: SpriteComponent, d: {sheet: "lights", name: "0", manual: true, layer: LayerDefinitions.LAYER_LIGHTING}}
 ]};
 var lastSeen = {name: "lastSeen", components: [
     {c: TransformComponent}

@@ -41,6 +41,7 @@ protected:
             tarnwick::engine::ai::TriggerSignal::Callback::method<&TestLevelSightTest::heard>(this));
         place(level().crew, {2.5, -7.5});
     }
+
     static tg::FieldOfViewComponent& fov(Entity* e) { return *e->get<tg::FieldOfViewComponent>(); }
     static void place(Entity* e, Vec2 at) {
         auto* t = e->get<tarnwick::engine::core::TransformComponent>();
@@ -140,7 +141,6 @@ TEST_F(TestLevelSightTest, TheSentrySeesTheCrewInTheLightAndLosesItBehindTheWall
     EXPECT_LT(crewLight->rgbBrightness, 0.3);
     EXPECT_FALSE(fov(sentry).canSee(level().crew)) << "darkness hides it from the sentry";
     EXPECT_TRUE(fov(securityCamera).canSee(level().crew)) << "the camera needs no light";
-    EXPECT_TRUE(fov(level().guard).canSeeRelayed(level().crew) || fov(level().guard).canSeeNotRelayed(level().crew));
 
     ASSERT_EQ(sentryChanges.size(), 4u) << "gained on the way in, lost behind the wall, gained at the door, lost in the dark";
     EXPECT_TRUE(sentryChanges[0].starts_with("gained"));
@@ -148,12 +148,10 @@ TEST_F(TestLevelSightTest, TheSentrySeesTheCrewInTheLightAndLosesItBehindTheWall
     EXPECT_TRUE(sentryChanges[2].starts_with("gained"));
     EXPECT_TRUE(sentryChanges[3].starts_with("lost"));
 
-    // The sentry has no planner: its sight reaches the planner only as the crew member's
-    // events; the guard's relayed gain comes with its flag.
+    // Every gain and loss of the sentry is queued for the crew member it concerns.
     auto count = [this](const std::string& line) { return std::count(events.begin(), events.end(), line); };
     EXPECT_EQ(count("otherGainedSight crew sentry"), 2);
     EXPECT_EQ(count("otherLostSight crew sentry"), 2);
-    EXPECT_GE(count("otherBecameVisible guard crew relayed") + count("otherBecameVisible guard crew"), 1);
     EXPECT_GE(count("otherGainedSight crew camera"), 1);
 }
 

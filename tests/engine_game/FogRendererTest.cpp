@@ -98,7 +98,7 @@ protected:
         std::vector<Value> corners;
         for (const Vec2 c : {Vec2(-w / 2, h / 2), Vec2(w / 2, h / 2), Vec2(w / 2, -h / 2), Vec2(-w / 2, -h / 2)})
             corners.push_back(Value(record({{"x", Value(c.x)}, {"y", Value(c.y)}})));
-        e->add(RayTargetComponent::make(record({{"targets", Value(runtime::newArray(std::move(corners)))}})));
+        e->add(Component::create<RayTargetComponent>(record({{"targets", Value(runtime::newArray(std::move(corners)))}})));
         engine->addEntity(e.get());
     }
     // The composed window's red at a world point.

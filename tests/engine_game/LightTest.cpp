@@ -124,8 +124,9 @@ TEST_F(LightLevels, AnUnreadableBufferLeavesEachTargetItsOwnValue) {
     first->get<FieldOfViewMarkerComponent>()->rgbBrightness = 0.42;
     second->get<FieldOfViewMarkerComponent>()->rgbBrightness = 0.77;
     // The read set loses its colour attachment: the buffer is no longer complete.
-    GLuint gone = lights->readFbs->at(0).at(0)->texture->id;
-    glDeleteTextures(1, &gone);
+    glBindFramebuffer(GL_FRAMEBUFFER, lights->readFbs->at(0).at(0)->id);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     for (int f = 0; f < 5; ++f) lights->update(1.0 / 60);  // the fifth measures
     EXPECT_EQ(light(first), 0.42);
     EXPECT_EQ(light(second), 0.77);

@@ -40,7 +40,7 @@ protected:
     }
     Ref<Entity> rayTarget(Vec2 at, std::initializer_list<Vec2> offsets, bool onlyIfDuplicate = false) {
         auto e = placed(at);
-        e->add(RayTargetComponent::make(
+        e->add(Component::create<RayTargetComponent>(
             record({{"targets", targetsOf(offsets)}, {"leaveOnlyIfDuplicate", Value(onlyIfDuplicate)}})));
         engine->addEntity(e.get());
         return e;
@@ -72,15 +72,15 @@ protected:
 const std::vector<Vec2> kCorners{{-4096, 4096}, {4096, 4096}, {4096, -4096}, {-4096, -4096}};
 
 TEST_F(RayTargets, DefinitionsGiveOffsetsInOrderAndMissingCoordinatesReadZero) {
-    auto c = RayTargetComponent::make(record(
+    auto c = Component::create<RayTargetComponent>(record(
         {{"targets", Value(runtime::newArray({Value(record({{"x", Value(2)}})), Value(record({{"y", Value(-1.5)}}))}))},
          {"leaveOnlyIfDuplicate", Value(true)}}));
     ASSERT_EQ(c->targetVecs.size(), 2u);
     EXPECT_EQ(c->targetVecs[0], Vec2(2, 0));
     EXPECT_EQ(c->targetVecs[1], Vec2(0, -1.5));
     EXPECT_TRUE(c->leaveOnlyIfDuplicate);
-    EXPECT_TRUE(RayTargetComponent::make(Value())->targetVecs.empty());
-    EXPECT_TRUE(RayTargetComponent::make(record({{"targets", Value()}}))->targetVecs.empty());
+    EXPECT_TRUE(Component::create<RayTargetComponent>(Value())->targetVecs.empty());
+    EXPECT_TRUE(Component::create<RayTargetComponent>(record({{"targets", Value()}}))->targetVecs.empty());
 }
 
 TEST_F(RayTargets, InitSeedsTheFourFarCornersAndCoincidingCornersCancelOut) {

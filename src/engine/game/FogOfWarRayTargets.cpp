@@ -32,29 +32,28 @@ QUENDREL_DEFINE_CLASS(RaySourceComponent, &Component::staticClass(), [](runtime:
     b.constructor(componentConstructor<RaySourceComponent>());
 })
 
+// "targets" (a list of {x, y}, a missing coordinate reading 0) appends one offset per
+// element in order; read by name it is the offsets.
 QUENDREL_DEFINE_CLASS(RayTargetComponent, &Component::staticClass(), [](runtime::ClassBuilder<RayTargetComponent>& b) {
     QUENDREL_FIELD(b, leaveOnlyIfDuplicate);
-    b.field("targetVecs", [](RayTargetComponent& c) {
+    auto offsets = [](RayTargetComponent& c) {
         std::vector<Value> out;
         for (const Vec2& v : c.targetVecs) out.push_back(runtime::toValue(v));
         return Value(runtime::newArray(std::move(out)));
+    };
+    b.field("targetVecs", offsets);
+    b.field("targets", offsets, [](RayTargetComponent& c, const Value& targets) {
+        for (int i = 0; i < runtime::content::length(targets); ++i) {
+            const Value t = runtime::content::at(targets, i);
+            auto coordinate = [&t](const char* key) {
+                const Value v = runtime::content::get(t, key);
+                return v.isNumber() ? v.asNumber() : 0.0;
+            };
+            c.targetVecs.emplace_back(coordinate("x"), coordinate("y"));
+        }
     });
-    b.constructor([](runtime::Args a) { return RayTargetComponent::make(a.empty() ? Value() : a[0]); });
+    b.constructor(componentConstructor<RayTargetComponent>());
 })
-
-runtime::Ref<RayTargetComponent> RayTargetComponent::make(const Value& definition) {
-    auto c = Component::create<RayTargetComponent>(definition);
-    const Value targets = runtime::content::get(definition, "targets");
-    for (int i = 0; i < runtime::content::length(targets); ++i) {
-        const Value t = runtime::content::at(targets, i);
-        auto coordinate = [&t](const char* key) {
-            const Value v = runtime::content::get(t, key);
-            return v.isNumber() ? v.asNumber() : 0.0;
-        };
-        c->targetVecs.emplace_back(coordinate("x"), coordinate("y"));
-    }
-    return c;
-}
 
 RayTargetPoint::RayTargetPoint(const Vec2& point, bool defaultPoint)
     : defaultPoint(defaultPoint), point(point), originalAngle(angleOf(point)) {}

@@ -30,12 +30,9 @@ class RayTargetComponent : public Component {
     QUENDREL_CLASS(RayTargetComponent)
 public:
     RayTargetComponent() = default;
-    // The component of a definition: its fields, then one offset per element of "targets"
-    // ({x, y}, a missing coordinate reading 0), in order.
-    static runtime::Ref<RayTargetComponent> make(const runtime::Value& definition);
 
     bool leaveOnlyIfDuplicate = false;  // points enter the casts only where they meet a known point
-    std::vector<geom::Vec2> targetVecs;
+    std::vector<geom::Vec2> targetVecs;  // a definition's "targets", appended in order
 };
 
 class RayTargetPoint {
