@@ -209,7 +209,9 @@ void BM_FogRendererFrame(benchmark::State& state) {
     auto plain = [&] {
         fog.fogFBO->begin();
         glClearColor(0, 0, 0, 0);
+        glColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE);
         glClear(GL_COLOR_BUFFER_BIT);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         fog.triangleBatch->resize(fog.fboSize, fog.fboSize);
         fog.triangleBatch->setViewPositionAndScale(fog.fboPosition, fog.fboScale);
         fog.triangleBatch->begin();
