@@ -9,6 +9,10 @@
 //   targets, on the offscreen (software) GL driver; beside the same fans of triangles drawn by
 //   the batch directly into the buffer, the floor (no culling and no rays).
 //
+// - Light-measurement frame: 30 light sprites and 40 measured targets on the same level, the
+//   lights drawn into the buffer grid and one texel read per target; beside the same sprites
+//   drawn by a sprite batch directly and one read per target, the floor.
+//
 // Run: build/default/bench/perception/bench_perception
 #include <benchmark/benchmark.h>
 
@@ -32,7 +36,17 @@
 #include "engine/physics/ColliderComponent.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
+#include "LitLevel.h"
+#include "engine/game/FieldOfViewMarkerVisibilitySystem.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/rendering/gpu/FrameBuffer.h"
+#include "engine/rendering/gpu/SpriteBatch.h"
+#include "engine/rendering/layers/Layer.h"
+#include "engine/rendering/layers/LayerSettings.h"
+#include "engine/rendering/layers/RenderSystem.h"
+#include "engine/rendering/sprites/SpritesheetManager.h"
+#include "engine/rendering/sprites/Tilesheet.h"
 #include "engine/rendering/gpu/TriangleBatch.h"
 #include "runtime/Random.h"
 #include "support/Values.h"
@@ -231,6 +245,114 @@ void BM_FogRendererFrame(benchmark::State& state) {
     state.counters["triangles"] = triangles;
 }
 BENCHMARK(BM_FogRendererFrame)->Unit(benchmark::kMicrosecond);
+
+
+// The light sprites and measured targets of a 60 × 60 level, drawn by the render system's
+// lighting layer into the light-level buffers.
+struct LitTargets : rendering_bench::BenchWindow {
+    LitTargets() : BenchWindow("bench_perception", 256) {
+        tg::registerEngineGameClasses();
+        te::rendering::registerRenderSystemClasses();
+        runtime::setRandomSeed(5);
+        sheets = std::make_unique<te::rendering::SpritesheetManager>(game, *context);
+        Value entry = sheet("lights", 64);
+        entry.as<runtime::Record>()->set("mipmap", false);
+        sheets->addSpriteSheet("lights", entry);
+        game.sheets = sheets.get();
+        game.layers = te::rendering::LayerSettings::createGameTables(nullptr).layerDefinitions;
+        game.engine = engine.get();
+        for (ecs::core::System* s : std::initializer_list<ecs::core::System*>{cameras.get(), renderer.get(), lights.get()}) {
+            engine->addSystem(s, s->getSystemPriority(), &game);
+            s->init();
+        }
+        auto camera = cameras->createDefaultWorldCamera({0});
+        engine->addEntity(camera.get());
+        world = camera->get<te::rendering::CameraComponent>();
+        layer = dynamic_cast<te::rendering::Layer*>(renderer->findLayer(rendering_testing::LitLevel::kLighting, true));
+        lights->setupRenderAllLightsToFBs(60 * 128, 60 * 128, 128, 128, layer);
+        for (int i = 0; i < 30; ++i)
+            engine->addEntity(rendering_testing::spriteEntity("lights", 0, rendering_testing::LitLevel::kLighting,
+                                                              runtime::random() * 60, -runtime::random() * 60,
+                                                              1 + runtime::random() * 3)
+                                  .get());
+        for (int i = 0; i < kCharacters; ++i) {
+            auto e = Level::placed({runtime::random() * 60, -runtime::random() * 60}, 0);
+            auto m = te::Component::create<tg::FieldOfViewMarkerComponent>();
+            m->calculateBrightness = true;
+            e->add(m);
+            engine->addEntity(e.get());
+            targets.push_back(e->get<te::core::TransformComponent>()->get_position());
+        }
+        engine->update(1.0 / 60);
+    }
+    ~LitTargets() {
+        engine->removeAllEntities();
+        engine->removeAllSystems();
+    }
+    // One measurement: the lights drawn into the write set, then every target read.
+    void measure() {
+        lights->updateCount = lights->updateEveryNthFrame - 1;
+        lights->update(0);
+        lights->afterRender(*world);
+        glFinish();
+    }
+
+    std::unique_ptr<te::rendering::SpritesheetManager> sheets;  // pinned: deleted by its owner
+    Ref<ecs::core::Engine> engine = runtime::make<ecs::core::Engine>();
+    Ref<te::rendering::CameraSystem> cameras = runtime::make<te::rendering::CameraSystem>();
+    Ref<te::rendering::RenderSystem> renderer = runtime::make<te::rendering::RenderSystem>();
+    Ref<tg::FieldOfViewMarkerVisibilitySystem> lights = runtime::make<tg::FieldOfViewMarkerVisibilitySystem>();
+    te::rendering::CameraComponent* world = nullptr;
+    te::rendering::Layer* layer = nullptr;
+    std::vector<Vec2> targets;
+};
+
+void BM_LightMeasurementFrame(benchmark::State& state) {
+    LitTargets level;
+    auto& lights = *level.lights;
+    // The floor's quads: each light's atlas corners and coordinates under its global matrix.
+    struct Quad {
+        te::rendering::Texture* texture;
+        geom::Mat23 matrix;
+        std::array<float, 8> vertices, uvs;
+        float color;
+    };
+    std::vector<Quad> quads;
+    for (const auto& entry : level.layer->entries()) {
+        if (!entry.node) continue;
+        Quad q{entry.sprite->texture, entry.transform->get_global(), {}, {}, static_cast<float>(entry.sprite->_colorABGR)};
+        const auto& sheet = *entry.sprite->tilesheet;
+        sheet.getVertices(q.vertices.data(), 0, sheet.textureScale * entry.sprite->scale);
+        sheet.getUVs(q.uvs.data(), 0, false, false, false);
+        quads.push_back(q);
+    }
+    te::rendering::SpriteBatch batch(*level.context, 32);
+    batch.resize(lights.frameBufferSize, lights.frameBufferSize);
+    batch.setViewPositionAndScale(Vec2(0, 0), lights.frameBufferCameraScale);
+    std::array<std::uint8_t, 4> pixel{};
+    auto plain = [&] {
+        batch.begin();
+        for (std::size_t row = 0; row < lights.fbs.size(); ++row)
+            for (std::size_t column = 0; column < lights.fbs[row].size(); ++column) {
+                batch.setViewPositionAndScale(Vec2(lights.cameraOrigoWorldX + lights.frameBufferSizeInWorld * double(column),
+                                                   lights.cameraOrigoWorldY - lights.frameBufferSizeInWorld * double(row)),
+                                              lights.frameBufferCameraScale);
+                lights.fbs[row][column]->begin();
+                glClear(GL_COLOR_BUFFER_BIT);
+                for (const Quad& q : quads) batch.addSprite(q.texture, q.matrix, q.vertices, q.uvs, q.color);
+                batch.flush();
+                lights.fbs[row][column]->end();
+            }
+        batch.end();
+        for (const Vec2& t : level.targets) lights.fbs[0][0]->readPixel(int(t.x) % 256, int(-t.y) % 256, pixel);
+        glFinish();
+    };
+    const auto r = bench::interleave<std::chrono::steady_clock>(state, 1, [&] { level.measure(); }, plain,
+                                                                "ns_per_frame", "batch");
+    state.counters["frame_us"] = r.ns / 1000;
+    batch.destroy();
+}
+BENCHMARK(BM_LightMeasurementFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
