@@ -6,6 +6,7 @@
 #include "engine/game/FogOfWarSystem.h"
 #include "engine/game/FogOfWarTargetComponent.h"
 #include "engine/game/HealthComponent.h"
+#include "engine/game/PauseSystem.h"
 #include "engine/game/SightComponents.h"
 #include "engine/game/TeamComponent.h"
 
@@ -24,6 +25,7 @@ void registerEngineGameClasses() {
     (void)RayTargetComponent::staticClass();
     (void)FogOfWarAreaVisibilitySystem::staticClass();
     (void)HealthComponent::staticClass();
+    (void)PauseSystem::staticClass();
     (void)TeamComponent::staticClass();
 }
 
