@@ -247,7 +247,9 @@ bool FieldOfViewSystem::inView(const FieldOfViewComponent& fov, const Eye& eye, 
 
 void FieldOfViewSystem::gainedVisibility(Entity* observer, Entity* target, bool relayed) {
     FieldOfViewComponent* fov = fovOf(observer);
-    if (!fov || !target || !fov->visibleEntities.insert(target->id, {Ref<Entity>(target), relayed})) return;
+    // Nobody sees itself, also not through a camera that sees it.
+    if (!fov || !target || target == observer || !fov->visibleEntities.insert(target->id, {Ref<Entity>(target), relayed}))
+        return;
     const Ref<Entity> hold(target);
     fov->gainedVisibility.dispatch(target);
     if (aiSystem) {
