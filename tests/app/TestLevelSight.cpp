@@ -109,7 +109,6 @@ void addCharacterSight(TestLevelScene& scene) {
 }
 
 // The light buffers at map build, and the world camera's hook: lighting, then measurement.
-// The lights are drawn only into the buffers, not by the cameras.
 void setUpLightLevels(TestLevelScene& scene, te::rendering::CameraComponent& world) {
     auto* renderer = scene.engine->getSystem<te::rendering::RenderSystem>();
     auto* lightLayer = dynamic_cast<te::rendering::Layer*>(renderer->findLayer(te::rendering::layers::LAYER_LIGHTING, true));
@@ -121,7 +120,6 @@ void setUpLightLevels(TestLevelScene& scene, te::rendering::CameraComponent& wor
         if (lighting) lighting->afterRender(camera);
         lights->afterRender(camera);
     };
-    std::erase(world.renderLayers, te::rendering::layers::LAYER_LIGHTING);
 }
 
 // A second world camera over the same view draws into its frame buffer; the fog renderer
