@@ -122,8 +122,8 @@ void setUpLightLevels(TestLevelScene& scene, te::rendering::CameraComponent& wor
     };
 }
 
-// A second world camera over the same view draws into its frame buffer; the fog renderer
-// composes that picture onto the window.
+// A second world camera over the same view draws into its frame buffer, for the fog
+// renderer to compose onto the window once `showFog` hooks it.
 void addFogCamera(TestLevelScene& scene, te::rendering::CameraComponent& world) {
     auto& cameras = *scene.engine->getSystem<te::rendering::CameraSystem>();
     runtime::Ref<Entity> e = cameras.createDefaultWorldCamera(world.renderLayers, world.depth);
@@ -133,8 +133,6 @@ void addFogCamera(TestLevelScene& scene, te::rendering::CameraComponent& world) 
     t->set_localScale(world.transform->get_localScale());
     auto* camera = e->get<te::rendering::CameraComponent>();
     camera->renderToTexture = true;
-    auto* fog = scene.engine->getSystem<tg::FogOfWarAreaVisibilitySystem>();
-    camera->afterRender = [fog](te::rendering::CameraComponent& c) { fog->afterRender(c); };
     scene.engine->addEntity(e.get());
 }
 
@@ -188,6 +186,11 @@ void createSight(TestLevelScene& scene) {
     scene.game->spawn("securityCamera", cameraMount.x, cameraMount.y, -kPi * 0.75);  // towards the lower left
     addCharacterSight(scene);
     relayCamerasToGuard(scene);
+}
+
+void showFog(TestLevelScene& scene) {
+    auto* fog = scene.engine->getSystem<tg::FogOfWarAreaVisibilitySystem>();
+    fogCamera(scene)->afterRender = [fog](te::rendering::CameraComponent& c) { fog->afterRender(c); };
 }
 
 te::rendering::CameraComponent* fogCamera(TestLevelScene& scene) {

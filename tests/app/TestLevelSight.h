@@ -1,6 +1,7 @@
 // The sight of the test level, as a level scene would set it up: the sight, light-level,
 // fog-of-war and fog-renderer systems; the light buffers made at map build and measured in
-// the world camera's after-render hook; a render-to-texture camera composing the fog image;
+// the world camera's after-render hook; a render-to-texture camera whose picture the fog
+// renderer composes through the fog shader once `showFog` is called;
 // and the level's lights, ray-target corners, a sentry, a security camera relaying to the
 // patrolling guard, and sight on the guard and the crew member.
 //
@@ -35,6 +36,9 @@ void loadDefinitions(tarnwick::engine::Game& game);
 void createSight(TestLevelScene& scene);
 // The camera whose picture the fog renderer composes.
 tarnwick::engine::rendering::CameraComponent* fogCamera(TestLevelScene& scene);
+// Composes the fog image onto the window from the next frame on (off by default, so the
+// level's other pictures show the world as the world camera draws it).
+void showFog(TestLevelScene& scene);
 
 }  // namespace sight
 }  // namespace app_testing

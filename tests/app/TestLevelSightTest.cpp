@@ -40,6 +40,7 @@ protected:
         game->engine->getSystem<tarnwick::engine::ai::AISystem>()->triggerSignal->add(
             tarnwick::engine::ai::TriggerSignal::Callback::method<&TestLevelSightTest::heard>(this));
         place(level().crew, {2.5, -7.5});
+        sight::showFog(level());
     }
 
     static tg::FieldOfViewComponent& fov(Entity* e) { return *e->get<tg::FieldOfViewComponent>(); }
