@@ -136,16 +136,6 @@ void addFogCamera(TestLevelScene& scene, te::rendering::CameraComponent& world) 
     scene.engine->addEntity(e.get());
 }
 
-void placeLights(TestLevelScene& scene) {
-    struct Light {
-        geom::Vec2 at;
-        double scale;
-    };
-    for (const Light& l : {Light{{3.5, -4.5}, 3.5}, Light{{6.5, -5}, 1.2}, Light{{9, -2.5}, 2}}) {
-        Entity* e = scene.game->spawn("light", l.at.x, l.at.y);
-        e->get<te::core::TransformComponent>()->localScaleFromValues(l.scale, l.scale);
-    }
-}
 
 // The cameras' group relays to the patrolling guard.
 void relayCamerasToGuard(TestLevelScene& scene) {
@@ -180,12 +170,22 @@ void createSight(TestLevelScene& scene) {
     auto& world = *scene.engine->getSystem<te::rendering::CameraSystem>()->current;
     setUpLightLevels(scene, world);
     addFogCamera(scene, world);
-    placeLights(scene);
     scene.game->spawn("wallCorners");
     scene.game->spawn("sentry", sentryPost.x, sentryPost.y, -kPi / 2);      // facing −x, the door
     scene.game->spawn("securityCamera", cameraMount.x, cameraMount.y, -kPi * 0.75);  // towards the lower left
     addCharacterSight(scene);
     relayCamerasToGuard(scene);
+}
+
+void addLights(TestLevelScene& scene) {
+    struct Light {
+        geom::Vec2 at;
+        double scale;
+    };
+    for (const Light& l : {Light{{3.5, -4.5}, 3.5}, Light{{6.5, -5}, 1.2}, Light{{9, -2.5}, 2}}) {
+        Entity* e = scene.game->spawn("light", l.at.x, l.at.y);
+        e->get<te::core::TransformComponent>()->localScaleFromValues(l.scale, l.scale);
+    }
 }
 
 void showFog(TestLevelScene& scene) {

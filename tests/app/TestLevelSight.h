@@ -2,7 +2,7 @@
 // fog-of-war and fog-renderer systems; the light buffers made at map build and measured in
 // the world camera's after-render hook; a render-to-texture camera whose picture the fog
 // renderer composes through the fog shader once `showFog` is called;
-// and the level's lights, ray-target corners, a sentry, a security camera relaying to the
+// and the level's ray-target corners, a sentry, a security camera relaying to the
 // patrolling guard, and sight on the guard and the crew member.
 //
 // Lights: the left room and the door are lit, the right room's lower half is dark. The
@@ -39,6 +39,8 @@ tarnwick::engine::rendering::CameraComponent* fogCamera(TestLevelScene& scene);
 // Composes the fog image onto the window from the next frame on (off by default, so the
 // level's other pictures show the world as the world camera draws it).
 void showFog(TestLevelScene& scene);
+// The level's lights (drawn by the world camera too, so off by default like the fog image).
+void addLights(TestLevelScene& scene);
 
 }  // namespace sight
 }  // namespace app_testing

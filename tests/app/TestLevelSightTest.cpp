@@ -41,6 +41,7 @@ protected:
             tarnwick::engine::ai::TriggerSignal::Callback::method<&TestLevelSightTest::heard>(this));
         place(level().crew, {2.5, -7.5});
         sight::showFog(level());
+        sight::addLights(level());
     }
 
     static tg::FieldOfViewComponent& fov(Entity* e) { return *e->get<tg::FieldOfViewComponent>(); }
