@@ -1,5 +1,7 @@
 // AI files: any bytes as the script of an AI file, loaded as states, reactions and brains
-// under the content step budget.
+// under the content step budget, cut to 100,000 steps here: under the sanitizers and the
+// coverage counters ten million steps take longer than the fuzzer's timeout, and a script
+// stopped by the budget is the rule being checked, not a hang.
 #include <cstddef>
 #include <cstdint>
 
@@ -7,6 +9,7 @@
 #include "ecs/core/Engine.h"
 #include "engine/ai/AISystem.h"
 #include "engine/core/CoreClasses.h"
+#include "script/Interp.h"
 #include "support/TestServices.h"
 
 using namespace tarnwick::engine;
@@ -16,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static test_support::TestServices game;
     static const runtime::Ref<ecs::core::Engine> engine = [] {
         core::registerCoreClasses();
+        script::contentStepBudget = 100'000;
         return runtime::make<ecs::core::Engine>();
     }();
     const std::string path = fuzz::writeInput("ai.hx", data, size);

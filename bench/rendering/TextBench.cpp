@@ -6,10 +6,18 @@
 // texts that did not change (placement and overlay quads, no re-render; draw calls
 // discarded).
 //
+// After the runs it prints the layout of 20,000 and 100,000 characters and the ratio of their
+// times per character (goal: flat, about 1).
+//
 // Run: SDL_VIDEODRIVER=offscreen build/default/bench/rendering/bench_text
 //      --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <map>
 #include <memory>
 
 #include "BenchWindow.h"
@@ -114,6 +122,12 @@ void BM_PixelTextChangedText(benchmark::State& state) {
 }
 BENCHMARK(BM_PixelTextChangedText)->Unit(benchmark::kMicrosecond);
 
+// The fastest layout of a new text per number of characters, over every run.
+std::map<std::int64_t, double>& layoutSeconds() {
+    static std::map<std::int64_t, double> best;
+    return best;
+}
+
 // A new text of n characters laid out from nothing (its characters made, wrapped at 200): the
 // time per character, which stays flat when the layout is linear in its characters.
 void BM_PixelTextOfNCharacters(benchmark::State& state) {
@@ -122,13 +136,17 @@ void BM_PixelTextOfNCharacters(benchmark::State& state) {
     while (text.size() < static_cast<std::size_t>(state.range(0))) text += text200();
     text.resize(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         auto engine = runtime::make<ecs::core::Engine>();
         auto system = runtime::make<PixelTextSystem>();
         engine->addSystem(system.get(), 14, &s.game);
         auto e = pixelText(text);
         engine->addEntity(e.get());
         engine->update(0.016);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
+        auto [it, first] = layoutSeconds().emplace(state.range(0), took);
+        if (!first) it->second = std::min(it->second, took);
         engine->removeAllEntities();
         engine->removeAllSystems();
         ecs::core::Entity::clearEntityPools();
@@ -200,6 +218,24 @@ void BM_FiftyUnchangedFontTexts(benchmark::State& state) {
 }
 BENCHMARK(BM_FiftyUnchangedFontTexts)->Unit(benchmark::kMicrosecond);
 
+void printTextFigures() {
+    const auto& best = layoutSeconds();
+    for (const auto& [n, seconds] : best)
+        std::printf("pixel text of %6lld characters: %8.1f ms  %6.2f us a character\n", static_cast<long long>(n),
+                    seconds * 1e3, seconds * 1e6 / static_cast<double>(n));
+    const auto small = best.find(20000), large = best.find(100000);
+    if (small != best.end() && large != best.end())
+        std::printf("pixel text, time a character at 100,000 / at 20,000: %.2f (goal: flat, about 1)\n",
+                    (large->second / 100000) / (small->second / 20000));
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    printTextFigures();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -213,6 +213,8 @@ public:
     virtual Value call(Args args) = 0;
     // Sameness of function values: two bindings of one method to one object are the same.
     virtual bool sameAs(const Function& other) const noexcept { return this == &other; }
+    // A hash of the identity sameAs compares: function values that are the same hash alike.
+    virtual std::size_t identityHash() const noexcept { return std::hash<const void*>{}(this); }
 };
 
 class NativeFunction final : public Function {
@@ -231,6 +233,9 @@ public:
     bool sameAs(const Function& other) const noexcept override {
         auto* o = dynamic_cast<const BoundMethod*>(&other);
         return o && o->target == target && &o->method == &method;
+    }
+    std::size_t identityHash() const noexcept override {
+        return std::hash<const void*>{}(target.get()) * 31 + std::hash<const void*>{}(&method);
     }
     Ref<Object> target;
     const Member& method;

@@ -265,4 +265,10 @@ bool sameFunction(const Value& a, const Value& b) {
     return fa->sameAs(*fb);
 }
 
+std::size_t functionHash(const Value& v) noexcept {
+    if (auto* f = v.as<Function>()) return f->identityHash();
+    // Other values are the same by ==: objects by identity; the rest share one hash.
+    return v.isObject() ? std::hash<const void*>{}(v.asObject()) : 0;
+}
+
 }  // namespace runtime

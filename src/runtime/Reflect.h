@@ -96,5 +96,7 @@ Value callFunction(const Value& receiver, const Value& fn, Args args);
 Ref<Function> makeVarArgs(std::function<Value(const Ref<Array>&)> fn);
 // Two function values are the same function (bindings of one method to one object are).
 bool sameFunction(const Value& a, const Value& b);
+// A hash agreeing with sameFunction: values that are the same function hash alike.
+std::size_t functionHash(const Value& v) noexcept;
 
 }  // namespace runtime

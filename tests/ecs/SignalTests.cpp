@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -25,11 +26,15 @@ struct Probe {
     Signal0::Callback callback() { return Signal0::Callback::method<&Probe::onSignal>(this); }
 };
 
+// With `fillers`, that many silent listeners subscribe first: past kIndexedFrom the signal
+// finds its listeners through its index, and every rule must hold the same.
 struct Harness {
     Signal0 signal;
     std::map<char, Probe> probes;
+    std::vector<Probe> fillers;
     std::string log;
-    Harness() {
+    explicit Harness(int fillerCount = 0) : fillers(static_cast<std::size_t>(fillerCount)) {
+        for (Probe& p : fillers) p.harness = this, signal.add(p.callback());
         for (char c = 'a'; c <= 'e'; ++c) probes[c] = Probe{std::string(1, c), this, {}, 0};
     }
     Probe& operator[](char c) { return probes[c]; }
@@ -164,17 +169,24 @@ class SignalReentrancy : public testing::TestWithParam<ReentrancyCase> {};
 
 TEST_P(SignalReentrancy, CallsTheExpectedListeners) {
     const ReentrancyCase& c = GetParam();
-    Harness h;
-    c.arrange(h);
-    std::string log;
-    for (int i = 0; i < c.dispatches; ++i) {
-        h.log.clear();
-        h.dispatch();
-        log += (i ? "|" : "") + h.log;
-        EXPECT_FALSE(h.signal.dispatching()) << "after dispatch " << i;
+    for (int fillers : {0, ecs::signals::SignalBase::kIndexedFrom}) {
+        SCOPED_TRACE(testing::Message() << fillers << " listeners before");
+        Harness h(fillers);
+        c.arrange(h);
+        EXPECT_EQ(h.signal.indexed(), fillers > 0);
+        std::string log;
+        for (int i = 0; i < c.dispatches; ++i) {
+            h.log.clear();
+            h.dispatch();
+            log += (i ? "|" : "") + h.log;
+            EXPECT_FALSE(h.signal.dispatching()) << "after dispatch " << i;
+        }
+        EXPECT_EQ(log, c.expected);
+        // The fillers stay, unless the case removed every listener.
+        const auto kept = std::count_if(h.fillers.begin(), h.fillers.end(),
+                                        [&h](Probe& p) { return h.signal.getNode(p.callback()) != nullptr; });
+        EXPECT_EQ(h.signal.numListeners, c.listenersAfter + static_cast<int>(kept));
     }
-    EXPECT_EQ(log, c.expected);
-    EXPECT_EQ(h.signal.numListeners, c.listenersAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signal, SignalReentrancy, testing::ValuesIn(kReentrancyCases),
@@ -278,6 +290,62 @@ TEST(Signal, RemovingAnUnsubscribedListenerDoesNothing) {
     EXPECT_EQ(h.signal.numListeners, 1);
     EXPECT_EQ(h.signal.getNode(h['b'].callback()), nullptr);
     EXPECT_NE(h.signal.getNode(h['a'].callback()), nullptr);
+}
+
+// A function value that counts how often a signal compares it with another listener.
+struct CountingFunction final : runtime::Function {
+    static inline long comparisons = 0;
+    int id = 0;
+    std::string* log = nullptr;
+    Value call(runtime::Args) override {
+        *log += std::to_string(id) + " ";
+        return Value();
+    }
+    bool sameAs(const Function& other) const noexcept override {
+        ++comparisons;
+        return this == &other;
+    }
+};
+
+// Many listeners: subscribing, refusing a duplicate and removing cost a bounded number of
+// comparisons each (a walk of the list would cost n² / 2 in all), and the index changes no
+// rule: subscription order, one subscription per listener, removal in the middle.
+TEST(Signal, ManyListenersAreFoundWithoutWalkingTheList) {
+    constexpr int n = 4000;
+    std::string log;
+    std::vector<Value> fns;
+    for (int i = 0; i < n; ++i) {
+        auto f = runtime::make<CountingFunction>();
+        f->id = i;
+        f->log = &log;
+        fns.emplace_back(f);
+    }
+    Signal0 s;
+    CountingFunction::comparisons = 0;
+    for (const Value& f : fns) s.add(Signal0::Callback::value(f));
+    for (const Value& f : fns) s.addOnce(Signal0::Callback::value(f));
+    for (int i = 1; i < n - 1; ++i) s.remove(Signal0::Callback::value(fns[static_cast<std::size_t>(i)]));
+    EXPECT_LT(CountingFunction::comparisons, 4L * n);
+    EXPECT_EQ(s.numListeners, 2);
+    s.dispatch();
+    s.dispatch();
+    EXPECT_EQ(log, "0 3999 0 3999 ");  // the re-subscriptions kept them permanent
+}
+
+TEST(Signal, BindingsOfOneMethodAreOneListenerAmongMany) {
+    ecstest::registerTestClasses();
+    std::vector<runtime::Ref<ecstest::Position>> positions;
+    Signal0 s;
+    for (int i = 0; i < 2 * ecs::signals::SignalBase::kIndexedFrom; ++i) {
+        positions.push_back(tarnwick::engine::Component::create<ecstest::Position>());
+        s.add(Signal0::Callback::value(runtime::getField(Value(positions.back()), "reuse")));
+    }
+    ASSERT_TRUE(s.indexed());
+    for (const auto& p : positions) s.add(Signal0::Callback::value(runtime::getField(Value(p), "reuse")));
+    EXPECT_EQ(s.numListeners, static_cast<int>(positions.size()));
+    for (const auto& p : positions) s.remove(Signal0::Callback::value(runtime::getField(Value(p), "reuse")));
+    EXPECT_EQ(s.numListeners, 0);
+    EXPECT_EQ(s.head, nullptr);
 }
 
 }  // namespace

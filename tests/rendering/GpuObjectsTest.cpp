@@ -167,9 +167,9 @@ TEST_F(TextureTest, MissingAndBrokenImagesGiveNull) {
     EXPECT_TRUE(trace.contains("Could not decode image assets/broken.png")) << trace.text();
 }
 
-// Only PNG is read, and a picture past the pixel limit is refused from its header, before
-// anything is allocated: what the other formats' readers did to content (a 16-bit PNM read
-// past its buffer, a GIF header asked for gigabytes) cannot happen.
+// Only PNG is read, and a picture past the pixel limit, or with a chunk longer than the file,
+// is refused before anything is allocated: what the other formats' readers did to content (a
+// 16-bit PNM read past its buffer, a GIF header asked for gigabytes) cannot happen.
 TEST(ImageTest, OnlyPngWithinThePixelLimitIsDecoded) {
     auto bytes = [](std::string_view s) {
         return std::vector<std::uint8_t>(s.begin(), s.end());
@@ -187,6 +187,9 @@ TEST(ImageTest, OnlyPngWithinThePixelLimitIsDecoded) {
         {"gif", bytes(std::string_view("GIF89a\xff\xff\xff\xff\x80\0\0", 13)),
          "Could not decode image gif: Image not of any known type, or corrupt"},
         {"huge", huge, "WARNING: Image huge refused: 10000 x 10000 pixels is beyond the limit of 33554432"},
+        // 382 bytes whose data chunk claims 1.6 GB: the decoder would ask for all of it.
+        {"idat", bytes(*runtime::readFile(QUENDREL_TEST_DIR "/idat-past-the-end.png")),
+         "Could not decode image idat: its IDAT chunk runs past the end of the file"},
     };
     for (const auto& c : cases) {
         runtime::trace::Capture trace;

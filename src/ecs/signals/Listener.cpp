@@ -1,5 +1,7 @@
 #include "ecs/signals/Listener.h"
 
+#include <functional>
+
 namespace ecs::signals {
 
 bool Listener::sameAs(const Listener& other) const {
@@ -15,6 +17,20 @@ bool Listener::sameAs(const Listener& other) const {
             break;
     }
     return false;
+}
+
+std::size_t Listener::identityHash() const noexcept {
+    switch (kind_) {
+        case Kind::Method:
+            return std::hash<const void*>{}(target_) * 31 + std::hash<const void*>{}(key_);
+        case Kind::Function:
+            return std::hash<const void*>{}(reinterpret_cast<const void*>(thunk_));
+        case Kind::Value:
+            return runtime::functionHash(function_);
+        case Kind::None:
+            break;
+    }
+    return 0;
 }
 
 void Listener::clear() noexcept {

@@ -41,6 +41,8 @@ public:
     explicit operator bool() const noexcept { return !empty(); }
     // The sameness rule of subscriptions. An empty listener is the same as nothing.
     bool sameAs(const Listener& other) const;
+    // A hash agreeing with sameAs: listeners that are the same hash alike.
+    std::size_t identityHash() const noexcept;
     void clear() noexcept;
     // The function value of a function-value listener (null for the other kinds): what the
     // cycle collector walks and, in garbage, clears.

@@ -1,10 +1,36 @@
 #include "ecs/signals/SignalBase.h"
 
+#include <unordered_map>
+
 #include "ecs/IntrusiveList.h"
 
 namespace ecs::signals {
 
+// The nodes of the list and the queue by the identity hash of their listeners.
+struct ListenerIndex {
+    std::unordered_multimap<std::uint32_t, ListenerNode*> nodes;
+
+    void insert(ListenerNode* node) { nodes.emplace(node->hash, node); }
+    ListenerNode* find(const Listener& listener, std::uint32_t hash) const {
+        for (auto [it, end] = nodes.equal_range(hash); it != end; ++it)
+            if (it->second->listener.sameAs(listener)) return it->second;
+        return nullptr;
+    }
+    void erase(const ListenerNode* node) {
+        for (auto [it, end] = nodes.equal_range(node->hash); it != end; ++it)
+            if (it->second == node) {
+                nodes.erase(it);
+                return;
+            }
+    }
+};
+
 namespace {
+std::uint32_t hashOf(const Listener& listener) {
+    const std::size_t h = listener.identityHash();
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
 void deleteForward(ListenerNode* node) {
     while (node) {
         ListenerNode* next = node->next;
@@ -14,12 +40,15 @@ void deleteForward(ListenerNode* node) {
 }
 }  // namespace
 
+SignalBase::SignalBase() = default;
+
 SignalBase::~SignalBase() {
     deleteForward(head);
     deleteForward(toAddHead);
 }
 
 ListenerNode* SignalBase::getNode(const Listener& listener) const {
+    if (index_) return index_->find(listener, hashOf(listener));
     for (ListenerNode* n = head; n; n = n->next)
         if (n->listener.sameAs(listener)) return n;
     for (ListenerNode* n = toAddHead; n; n = n->next)
@@ -34,6 +63,17 @@ void SignalBase::addNode(ListenerNode* node) {
     else
         linkBack(head, tail, node);
     ++numListeners;
+    if (index_)
+        index_->insert(node);
+    else if (numListeners > kIndexedFrom)
+        buildIndex();
+}
+
+void SignalBase::buildIndex() {
+    index_ = std::make_unique<ListenerIndex>();
+    index_->nodes.reserve(static_cast<std::size_t>(numListeners) * 2);
+    for (ListenerNode* list : {head, toAddHead})
+        for (ListenerNode* n = list; n; n = n->next) index_->insert(n);
 }
 
 void SignalBase::subscribe(const Listener& listener, bool once) {
@@ -41,6 +81,7 @@ void SignalBase::subscribe(const Listener& listener, bool once) {
     ListenerNode* node = listenerNodePool.get();
     node->listener = listener;
     node->once = once;
+    node->hash = hashOf(listener);
     addNode(node);
 }
 
@@ -49,6 +90,7 @@ void SignalBase::unsubscribe(const Listener& listener) {
 }
 
 void SignalBase::removeNode(ListenerNode* node) {
+    if (index_) index_->erase(node);
     if (node == head) head = node->next;
     if (node == tail) tail = node->previous;
     if (node == toAddHead) toAddHead = node->next;
@@ -64,6 +106,7 @@ void SignalBase::removeNode(ListenerNode* node) {
 }
 
 void SignalBase::removeAll() {
+    if (index_) index_->nodes.clear();
     while (head) {
         ListenerNode* node = head;
         head = node->next;

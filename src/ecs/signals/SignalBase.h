@@ -12,10 +12,18 @@
 // so an inner dispatch never cuts the outer walk short. A listener that throws ends its
 // dispatch; the signal's state is restored on the way out and the failure propagates.
 //
+// Finding a listener (to refuse a duplicate, or to remove it) walks the list while the signal
+// is small; once it has held more than kIndexedFrom listeners it keeps an index by identity
+// hash, so subscribing and removing stay O(1) when thousands listen (the characters of a long
+// text all listen to their parent entity). The index only finds nodes: order, queueing and
+// parking are the list's, the same with or without it.
+//
 // The function values of function-value listeners are held values of the instance the
 // signal is a member of, for the cycle collector (runtime/Cycles.h): a component whose
 // signal holds a closure that captured the component is freed with its cycle.
 #pragma once
+
+#include <memory>
 
 #include "ecs/signals/Listener.h"
 #include "ecs/signals/ListenerNodePool.h"
@@ -23,9 +31,14 @@
 
 namespace ecs::signals {
 
+struct ListenerIndex;
+
 class SignalBase : public runtime::HeldStorage {
 public:
-    SignalBase() = default;
+    // The number of listeners past which a signal finds its listeners through an index.
+    static constexpr int kIndexedFrom = 32;
+
+    SignalBase();
     virtual ~SignalBase();
 
     // The node holding the listener: the list is searched first, then the queue.
@@ -43,6 +56,7 @@ public:
 
     bool dispatching() const noexcept { return dispatchDepth_ > 0; }
     int dispatchDepth() const noexcept { return dispatchDepth_; }
+    bool indexed() const noexcept { return index_ != nullptr; }
 
     ListenerNode* head = nullptr;
     ListenerNode* tail = nullptr;
@@ -73,7 +87,10 @@ protected:
     };
 
 private:
+    void buildIndex();
+
     int dispatchDepth_ = 0;
+    std::unique_ptr<ListenerIndex> index_;  // made once the signal outgrows a walk
 };
 
 }  // namespace ecs::signals

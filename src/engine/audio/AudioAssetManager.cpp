@@ -60,9 +60,9 @@ void AudioAssetManager::setClips(const Value& definitions, std::string_view sour
             TRACE("Clip manifest " + std::string(source) + ": clip \"" + name + "\" is not a list of definitions");
             continue;
         }
-        std::erase_if(variants->items, [&](const Value& d) {
+        std::erase_if(variants->items, [&, &clip = name](const Value& d) {  // clang < 16 captures no binding
             if (d.as<runtime::Record>()) return false;
-            TRACE("Clip manifest " + std::string(source) + ": clip \"" + name + "\" has an entry that is not an object");
+            TRACE("Clip manifest " + std::string(source) + ": clip \"" + clip + "\" has an entry that is not an object");
             return true;
         });
         for (const Value& d : variants->items) applyDefaults(*d.as<runtime::Record>());

@@ -23,9 +23,11 @@ Mat23 rotationMatrix(double theta) {
     return {cs, -sn, sn, cs, 0, 0};
 }
 
-void eraseFirst(std::vector<TransformComponent*>& list, TransformComponent* t) {
-    auto it = std::find(list.begin(), list.end(), t);
-    if (it != list.end()) list.erase(it);
+// From the end: the children that go are mostly the latest (a text's characters leave last
+// first), so taking a long family apart stays linear.
+void eraseLast(std::vector<TransformComponent*>& list, TransformComponent* t) {
+    auto it = std::find(list.rbegin(), list.rend(), t);
+    if (it != list.rend()) list.erase(std::next(it).base());
 }
 }  // namespace
 
@@ -35,7 +37,7 @@ TransformComponent::~TransformComponent() {
 }
 
 void TransformComponent::detachFromParent() {
-    if (parent) eraseFirst(parent->children, this);
+    if (parent) eraseLast(parent->children, this);
     parent = nullptr;
 }
 

@@ -179,9 +179,11 @@ void FogOfWarSystem::setComponentParams(Entity* entity, const Value& params) {
         Component* c = entity->get(*cls);
         auto* fields = values.as<runtime::Record>();
         if (!c || !fields) continue;
+        // Init-captures: clang before 16 captures no structured binding.
         for (const auto& [field, value] : fields->fields.entries())
-            runtime::runSafely([&] { runtime::setProperty(Value(c), field, value); },
-                               [&] { return "FogOfWarSystem could not set " + name + "." + field; });
+            runtime::runSafely(
+                [c, &field = field, &value = value] { runtime::setProperty(Value(c), field, value); },
+                [&name = name, &field = field] { return "FogOfWarSystem could not set " + name + "." + field; });
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "runtime/Assert.h"
@@ -20,6 +21,26 @@
 #include <stb/stb_image_resize.h>
 
 namespace tarnwick::engine::rendering {
+
+namespace {
+
+// The first PNG chunk (after the signature, up to the end chunk) whose length runs past the
+// end of the file, or null. The decoder allocates a data chunk's length before it reads it,
+// so a header claiming 1.6 GB in a 400-byte file would make it ask for that much.
+std::optional<std::string> chunkPastTheEnd(std::span<const std::uint8_t> bytes) {
+    std::size_t at = 8;
+    while (at + 8 <= bytes.size()) {
+        const std::uint32_t length = (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+                                     (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
+        const std::string type(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
+        if (length > bytes.size() - at - 8) return type;
+        if (type == "IEND") break;
+        at += std::size_t{length} + 12;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 Image::Image(int width, int height)
     : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height * 4, 0) {
@@ -54,6 +75,11 @@ std::shared_ptr<Image> Image::decode(std::span<const std::uint8_t> bytes, std::s
     if (static_cast<std::int64_t>(width) * height > maxPixels) {
         TRACE("WARNING: Image " + std::string(label) + " refused: " + std::to_string(width) + " x " +
               std::to_string(height) + " pixels is beyond the limit of " + std::to_string(maxPixels));
+        return nullptr;
+    }
+    if (const std::optional<std::string> chunk = chunkPastTheEnd(bytes)) {
+        TRACE("Could not decode image " + std::string(label) + ": its " + runtime::trace::excerpt(*chunk) +
+              " chunk runs past the end of the file");
         return nullptr;
     }
     stbi_uc* data = stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4);
