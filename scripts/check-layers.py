@@ -161,6 +161,7 @@ TESTS = {
     "bench/scene": ["engine", "heist/ai", "tests/app"],
     "fuzz": ["heist/ai", "heist/navigation", "engine/tiled", "engine/rendering/text"],
     "bench/components": ["heist/components"],
+    "bench/perception": ["engine/game", "bench/rendering", "tests/rendering"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

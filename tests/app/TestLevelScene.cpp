@@ -1,5 +1,7 @@
 #include "TestLevelScene.h"
 
+#include "TestLevelSight.h"
+
 #include "ecs/core/Engine.h"
 #include "engine/EntityDefinitionsLoader.h"
 #include "engine/Game.h"
@@ -185,7 +187,7 @@ Value sheetEntry(const std::string& name) {
 TestLevelScene::Systems TestLevelScene::getSystems() {
     auto click = runtime::make<te::control::ClickAndSelectSystem>();
     selection = click.get();
-    return {runtime::make<te::control::PointerSystem>(),
+    Systems systems{runtime::make<te::control::PointerSystem>(),
             runtime::make<te::control::PointerTrackerSystem>(),
             runtime::make<te::control::PointerStateResetSystem>(),
             click,
@@ -195,10 +197,12 @@ TestLevelScene::Systems TestLevelScene::getSystems() {
             runtime::make<te::steering::SteeringSystem>(),
             runtime::make<te::navigation::HotspotSystem>(),
             vesker::scenes::createPathFollower()};
+    sight::addSystems(systems);
+    return systems;
 }
 
 TestLevelScene::ComponentClasses TestLevelScene::getComponents() {
-    return {&te::physics::ColliderComponent::staticClass(), &te::physics::RigidBodyComponent::staticClass(),
+    ComponentClasses classes{&te::physics::ColliderComponent::staticClass(), &te::physics::RigidBodyComponent::staticClass(),
             &te::ai::AIComponent::staticClass(), &te::control::ClickableComponent::staticClass(),
             &te::control::SelectableComponent::staticClass(), &te::steering::SteeringComponent::staticClass(),
             &te::navigation::HotspotComponent::staticClass(), &te::navigation::HotspotGoerComponent::staticClass(),
@@ -206,6 +210,8 @@ TestLevelScene::ComponentClasses TestLevelScene::getComponents() {
             &vesker::components::InventoryComponent::staticClass(), &vesker::components::SkillComponent::staticClass(),
             &vesker::components::SpeakerComponent::staticClass(), &vesker::components::LootableComponent::staticClass(),
             &vesker::components::ObjectiveComponent::staticClass()};
+    sight::addComponents(classes);
+    return classes;
 }
 
 void TestLevelScene::loadAssets() {
@@ -214,8 +220,9 @@ void TestLevelScene::loadAssets() {
     (void)vesker::LayerDefinitions::staticClass();
     te::EntityDefinitionsLoader loader;
     loader.loadText(kDefinitions, "testlevel definitions", game->entityDefinitions);
+    sight::loadDefinitions(*game);
     auto sheets = runtime::newRecord();
-    for (const char* name : {"tiles", "characters"}) sheets->set(name, sheetEntry(name));
+    for (const char* name : {"tiles", "characters", "lights"}) sheets->set(name, sheetEntry(name));
     loadSpritesheets(Value(sheets));
 }
 
@@ -232,6 +239,7 @@ void TestLevelScene::createEntities() {
     addSystem(runtime::make<SendSystem>(tracker, selection).get());
     guard = game->spawnAtHotspot("guard", "guardPost");
     crew = game->spawn("crew", crewStart.x, crewStart.y);
+    sight::createSight(*this);
 }
 
 // The AI files once every system's init has registered its steps, before the characters

@@ -117,5 +117,20 @@ TEST_F(LightLevels, MeasurementsFollowTheTimelineOfTheTwoSets) {
     std::cout << "light buffer: " << savePixels("light_buffer", picture) << "\n";
 }
 
+
+TEST_F(LightLevels, AnUnreadableBufferLeavesEachTargetItsOwnValue) {
+    lights->setupRenderAllLightsToFBs(4096, 4096, 128, 128, layer);
+    auto first = target(3, -3), second = target(20, -20);
+    first->get<FieldOfViewMarkerComponent>()->rgbBrightness = 0.42;
+    second->get<FieldOfViewMarkerComponent>()->rgbBrightness = 0.77;
+    // The read set loses its colour attachment: the buffer is no longer complete.
+    glBindFramebuffer(GL_FRAMEBUFFER, lights->readFbs->at(0).at(0)->id);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (int f = 0; f < 5; ++f) lights->update(1.0 / 60);  // the fifth measures
+    EXPECT_EQ(light(first), 0.42);
+    EXPECT_EQ(light(second), 0.77);
+}
+
 }  // namespace
 }  // namespace rendering_testing

@@ -300,6 +300,17 @@ TEST_F(Relays, ChainsPassSightOnAndMutualRelaysEnd) {
     EXPECT_FALSE(fov(c).canSee(thief.get()));
 }
 
+TEST_F(Relays, AReceiverSeenByItsCameraGetsNoRecordOfItself) {
+    auto cam = camera({0, 0});
+    auto guard = observer({1, 0}, {{"fov", Value(360)}, {"radius", Value(3)}});
+    guard->add(Component::create<FieldOfViewMarkerComponent>());
+    relay(Value("cams"), true, guard.get());
+    round();
+    ASSERT_TRUE(fov(cam).canSee(guard.get()));
+    EXPECT_FALSE(fov(guard).canSee(guard.get()));
+    EXPECT_TRUE(fov(guard).visibleEntities.empty());
+}
+
 TEST_F(Relays, NoGroupMatchesNothingAndTheEmptyGroupMatchesTheDefault) {
     auto plain = observer({0, 0}, {{"fov", Value(360)}, {"radius", Value(3)}});
     auto guard = watcher();

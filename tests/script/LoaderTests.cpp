@@ -311,8 +311,10 @@ TEST_F(LoaderTest, StdByImport) {
 bool onlyGameImportsUnbound(const runtime::trace::Capture& capture) {
     for (const auto& line : capture.lines()) {
         const std::string& m = line.message;
+        // The sight components keep the physics package but are registered with the game's.
         const bool gameImport = m.starts_with("WARNING: Unknown class in import: vesker.") ||
-                                m.starts_with("WARNING: Unknown class in import: tarnwick.engine.game.");
+                                m.starts_with("WARNING: Unknown class in import: tarnwick.engine.game.") ||
+                                m.starts_with("WARNING: Unknown class in import: tarnwick.engine.physics.FieldOfView");
         if (!gameImport) return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "engine/game/FieldOfViewMarkerVisibilitySystem.h"
 #include "engine/game/FieldOfViewSystem.h"
+#include "engine/game/FogOfWarAreaVisibilitySystem.h"
 #include "engine/game/FogOfWarSystem.h"
 #include "engine/game/FogOfWarTargetComponent.h"
 #include "engine/game/HealthComponent.h"
@@ -20,6 +21,9 @@ void registerEngineGameClasses() {
     (void)FogOfWarTargetComponent::staticClass();
     (void)FogOfWarObserverComponent::staticClass();
     (void)FogOfWarSystem::staticClass();
+    (void)RaySourceComponent::staticClass();
+    (void)RayTargetComponent::staticClass();
+    (void)FogOfWarAreaVisibilitySystem::staticClass();
     (void)HealthComponent::staticClass();
     (void)PauseSystem::staticClass();
     (void)TeamComponent::staticClass();

@@ -209,33 +209,37 @@ void FieldOfViewSystem::updateNode(FieldOfViewNode* node, double) {
     }
     if (!fov.fovEntity || !markerNodeList) return;
     TransformComponent& eye = *fov.fovEntity->get<TransformComponent>();
-    const Vec2 eyePosition = eye.get_position();
+    const Eye at{eye.get_position(), eye.get_forward()};
     Entity* observer = node->entity;
+    // A gain of a held record and a loss of none change nothing: only changes are passed on.
     for (ecs::core::Node* n = markerNodeList->head; n; n = n->next) {
         auto* target = static_cast<FieldOfViewMarkerNode*>(n);
-        if (target->entity == observer || fov.canSeeRelayed(target->entity)) continue;
-        if (inView(fov, eye, eyePosition, *target))
+        if (target->entity == observer) continue;
+        const VisibilityRecord* held = fov.visibleEntities.find(target->entity->id);
+        if (held && held->relayed) continue;
+        const bool seen = inView(fov, at, *target);
+        if (seen && !held)
             gainedVisibility(observer, target->entity, false);
-        else
+        else if (!seen && held)
             lostVisibility(observer, target->entity);
     }
 }
 
 // Range, cone (anywhere within the near radius), light, then one thin ray.
-bool FieldOfViewSystem::inView(const FieldOfViewComponent& fov, TransformComponent& eye,
-                               const Vec2& eyePosition, const FieldOfViewMarkerNode& target) {
+bool FieldOfViewSystem::inView(const FieldOfViewComponent& fov, const Eye& eye, const FieldOfViewMarkerNode& target) {
     const Vec2 at = target.transform->get_position();
-    const double dx = eyePosition.x - at.x, dy = eyePosition.y - at.y;
+    const double dx = at.x - eye.position.x, dy = at.y - eye.position.y;
     const double dsq = dx * dx + dy * dy;
     if (dsq > fov.squaredFovRadius) return false;
-    if (dsq > fov.squaredFovNearRadius &&
-        std::abs(eye.angleTo(at)) > fov.halfFovInRad)
+    // The angle between the eye's forward axis and the target (TransformComponent::angleTo).
+    const Vec2& f = eye.forward;
+    if (dsq > fov.squaredFovNearRadius && std::abs(std::atan2(f.x * dy - f.y * dx, f.x * dx + f.y * dy)) > fov.halfFovInRad)
         return false;
     if (fov.brightnessAffectsVision && dsq > fov.squaredIgnoreBrigthnessForTargetsCloserThan &&
         target.marker->rgbBrightness < fov.requiredBrightness)
         return false;
     QUENDREL_ASSERT(physicsSystem, "the sight test needs the physics system");
-    return physicsSystem->canSee(eyePosition, at, fov.interactionFilter ? &*fov.interactionFilter : nullptr, 0,
+    return physicsSystem->canSee(eye.position, at, fov.interactionFilter ? &*fov.interactionFilter : nullptr, 0,
                                  false, true, /*noSync*/ true);
 }
 
@@ -243,7 +247,9 @@ bool FieldOfViewSystem::inView(const FieldOfViewComponent& fov, TransformCompone
 
 void FieldOfViewSystem::gainedVisibility(Entity* observer, Entity* target, bool relayed) {
     FieldOfViewComponent* fov = fovOf(observer);
-    if (!fov || !target || !fov->visibleEntities.insert(target->id, {Ref<Entity>(target), relayed})) return;
+    // Nobody sees itself, also not through a camera that sees it.
+    if (!fov || !target || target == observer || !fov->visibleEntities.insert(target->id, {Ref<Entity>(target), relayed}))
+        return;
     const Ref<Entity> hold(target);
     fov->gainedVisibility.dispatch(target);
     if (aiSystem) {

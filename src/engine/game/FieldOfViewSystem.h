@@ -130,8 +130,12 @@ public:
     std::shared_ptr<ecs::core::NodeList> markerNodeList;
 
 private:
-    bool inView(const FieldOfViewComponent& fov, core::TransformComponent& eye, const geom::Vec2& eyePosition,
-                const FieldOfViewMarkerNode& target);
+    // The eye's world position and forward axis, read once per observer.
+    struct Eye {
+        geom::Vec2 position;
+        geom::Vec2 forward;
+    };
+    bool inView(const FieldOfViewComponent& fov, const Eye& eye, const FieldOfViewMarkerNode& target);
     void raise(const char* name, Entity* receiver, Entity* triggering, Value payload = {});
     void raiseTargetEvent(const char* name, Entity* observer, Entity* seen);
     void loseAll(Entity* observer, FieldOfViewComponent& fov);

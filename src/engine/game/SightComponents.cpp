@@ -5,6 +5,7 @@
 
 #include "engine/physics/FilterValues.h"
 #include "engine/physics/Package.h"
+#include "runtime/GeomValues.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
 
@@ -26,6 +27,26 @@ std::function<Value(FieldOfViewComponent&)> derivedRead(double (FieldOfViewCompo
 }
 std::function<void(FieldOfViewComponent&, const Value&)> derivedWrite(double (FieldOfViewComponent::*set)(double)) {
     return [set](FieldOfViewComponent& c, const Value& v) { (c.*set)(runtime::fromValue<double>(v)); };
+}
+
+const RayTargetPoint& pointOf(const RayTargetPoint& p) { return p; }
+const RayTargetPoint& pointOf(const RayTargetPoint* p) { return *p; }
+
+// The area renderer's lists by name: {point, defaultPoint, discard} records, or null before
+// the renderer set the observer up.
+template <class List>
+Value pointValues(const List& list) {
+    if (list.empty()) return Value();
+    std::vector<Value> out;
+    for (const auto& entry : list) {
+        const RayTargetPoint& p = pointOf(entry);
+        auto r = runtime::newRecord();
+        r->set("point", runtime::toValue(p.point));
+        r->set("defaultPoint", Value(p.defaultPoint));
+        r->set("discard", Value(p.discard));
+        out.push_back(Value(r));
+    }
+    return Value(runtime::newArray(std::move(out)));
 }
 
 }  // namespace
@@ -55,7 +76,15 @@ QUENDREL_DEFINE_CLASS(FieldOfViewComponent, runtime::detail::packagedName(physic
                           b.field("relayFrom", [](T& c) { return idArray(c.relayFrom); });
                           QUENDREL_FIELDS(b, fovEntity, halfFovInRad, squaredFovRadius, squaredFovNearRadius,
                                           squaredIgnoreBrigthnessForTargetsCloserThan, targetWithinWeaponRange,
-                                          enabledStateChanged);
+                                          enabledStateChanged, hasBeenUsedForFOW);
+                          b.field("rayTargetPoints", [](T& c) { return pointValues(c.rayTargetPoints); });
+                          b.field("rayTargetPointsCulled", [](T& c) { return pointValues(c.rayTargetPointsCulled); });
+                          b.field("rayTargetPointsDefault", [](T& c) { return pointValues(c.rayTargetPointsDefault); });
+                          b.field("previousRayCastPosition", [](T& c) {
+                              return c.previousRayCastPosition ? runtime::toValue(*c.previousRayCastPosition) : Value();
+                          });
+                          QUENDREL_FIELD(b, previousRayCastRotation);
+                          b.field("currentlyVisibleFBO", [](T&) { return Value(); });
                           QUENDREL_METHODS(b, canSee, canSeeRelayed, canSeeNotRelayed);
                           b.constructor(componentConstructor<T>());
                       })

@@ -20,7 +20,12 @@
 #include "ecs/Component.h"
 #include "ecs/core/Entity.h"
 #include "ecs/signals/Signal.h"
+#include "engine/game/RayTargets.h"
 #include "engine/physics/kit/Kit.h"
+
+namespace tarnwick::engine::rendering {
+class FrameBuffer;
+}
 
 namespace tarnwick::engine::game {
 
@@ -111,6 +116,17 @@ public:
     double squaredIgnoreBrigthnessForTargetsCloserThan = 1.0;
     bool targetWithinWeaponRange = false;  // the weapon rules' flag; sight neither reads nor writes it
     bool enabledStateChanged = false;      // consumed by the sight test of a disabled observer
+
+    // The fog-of-war area renderer's caches, made by its set-up of the observer and freed
+    // when the observer leaves it. The culled list points into the other two, whose lengths
+    // stay as set up.
+    bool hasBeenUsedForFOW = false;
+    std::vector<RayTargetPoint> rayTargetPoints;         // entry i: deduplicated point i
+    std::vector<RayTargetPoint> rayTargetPointsDefault;  // the default fan
+    std::vector<RayTargetPoint*> rayTargetPointsCulled;  // in view, sorted by direction
+    std::optional<geom::Vec2> previousRayCastPosition;   // the eye at the last refresh
+    double previousRayCastRotation = 0;
+    rendering::FrameBuffer* currentlyVisibleFBO = nullptr;  // reserved: nothing sets or reads it
 };
 
 class FieldOfViewMarkerComponent : public Component {
