@@ -66,7 +66,7 @@ LAYERS = {
     "heist/navigation": ENGINE + ["heist/components", "engine/game"],  # doors
     "heist/tables": ENGINE + ["heist/components", "engine/game", "heist/navigation"],
     "heist/ai": ENGINE + ["heist/navigation", "heist/tables"],  # the waypoint graph builder
-    "heist/control": ENGINE + ["heist/components", "heist/navigation", "heist/tables"],  # player commands
+    "heist/control": ENGINE + ["heist/components", "engine/game", "heist/navigation", "heist/tables"],  # player commands
     "heist/game": ENGINE + ["heist/components", "engine/game", "heist/control"],  # NPC reactions
     # Heist mechanics, crew and progression, in-heist presentation.
     "heist/systems": ENGINE + ["heist/components", "engine/game", "heist/navigation", "heist/tables", "heist/control", "heist/game"],
