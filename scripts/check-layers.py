@@ -144,6 +144,7 @@ TESTS = {
     "tests/registry": ["heist"],
     "tests/tables": ["heist/tables", "heist"],
     "tests/components": ["heist/components", "tests/rendering"],
+    "tests/commands": ["heist/control", "heist/systems", "heist", "tests/navigation"],
     "tests/engine_game": ["engine/game", "tests/rendering"],
     "bench/util": ["util", "engine/core"],
     "bench/runtime": ["runtime", "ecs"],
