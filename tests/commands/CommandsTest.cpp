@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "CommandsFixture.h"
+#include "engine/game/PauseSystem.h"
 #include "engine/navigation/NavigationNodes.h"
 #include "heist/systems/UseWeaponOnTargetAINode.h"
 #include "runtime/Reflect.h"
@@ -301,6 +302,64 @@ TEST_F(Commands, ACharacterLeavingTakesItsTooltipAndMarkersWithIt) {
     e->remove<UserCommandComponent>();
     EXPECT_FALSE(a->alive);
     EXPECT_FALSE(b->alive);
+}
+
+}  // namespace
+}  // namespace commands_testing
+
+namespace commands_testing {
+namespace {
+
+// Without a pause system the game is never paused (every test above); with one, idle
+// characters' selection indicators show their facing while paused and are put back on resuming.
+TEST_F(Commands, WhilePausedIdleIndicatorsShowTheFacingAndResumingPutsThemBack) {
+    auto pause = runtime::make<tarnwick::engine::game::PauseSystem>();
+    engine->removeSystem(commands.get());
+    engine->addSystem(pause.get(), pause->getSystemPriority(), &game);
+    engine->addSystem(commands.get(), commands->getSystemPriority(), &game);
+    commands->init();
+    grid(6, 6);
+    Entity* idle = crew(2, 2);
+    Entity* here = crew(3, 3);
+    Entity* busy = crew(4, 4);
+    auto indicator = [&](Entity* e) {
+        auto mark = Entity::construct();
+        mark->add(Component::create<TransformComponent>().get());
+        engine->addEntity(mark.get());
+        e->get<SelectableComponent>()->indicator = mark;
+        return mark->get<TransformComponent>();
+    };
+    TransformComponent* idleMark = indicator(idle);
+    TransformComponent* hereMark = indicator(here);
+    TransformComponent* busyMark = indicator(busy);
+    steer(idle).face({5, 2});  // straight along +x
+    steer(here).face({3, 3});  // on the character itself
+    steer(busy).face({5, 4});
+    commands->giveCommand(node(busy), action(definition({{"name", Value("walk")}}), nullptr, {1, 1}), nullptr);
+    busyMark->ignoreParentRotation = true;
+    busyMark->set_localRotation(1);
+
+    PointerTrackerComponent pointer;
+    commands->handleRightDragLookAt(pointer, {0, 0});
+    EXPECT_EQ(idleMark->get_localRotation(), 0) << "not paused";
+    pause->isPaused = true;
+    commands->handleRightDragLookAt(pointer, {0, 0});
+    const double expected = -std::numbers::pi - std::numbers::pi * 0.5;
+    EXPECT_DOUBLE_EQ(idleMark->get_localRotation(), expected);
+    EXPECT_DOUBLE_EQ(hereMark->get_localRotation(), expected) << "a target on the character: angle 0";
+    EXPECT_TRUE(idleMark->ignoreParentRotation);
+    EXPECT_FALSE(busyMark->ignoreParentRotation) << "orders queued: the indicator goes back";
+    EXPECT_EQ(busyMark->get_localRotation(), 0);
+    pause->resumed.dispatch();
+    for (TransformComponent* t : {idleMark, hereMark}) {
+        EXPECT_EQ(t->get_localRotation(), 0);
+        EXPECT_FALSE(t->ignoreParentRotation);
+    }
+    engine->removeSystem(commands.get());
+    idleMark->set_localRotation(2);
+    pause->resumed.dispatch();
+    EXPECT_EQ(idleMark->get_localRotation(), 2) << "the signals no longer reach a system that left";
+    EXPECT_EQ(commands->pauseSystem, pause.get()) << "kept";
 }
 
 }  // namespace

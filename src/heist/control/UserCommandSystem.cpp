@@ -10,6 +10,7 @@
 #include "engine/control/PointerTrackerSystem.h"
 #include "engine/control/SelectableComponent.h"
 #include "engine/core/TransformComponent.h"
+#include "engine/game/PauseSystem.h"
 #include "engine/navigation/HotspotComponent.h"
 #include "engine/navigation/NavigationNodes.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -354,9 +355,21 @@ void UserCommandSystem::openCharacterMenu(UserCommandNode& node) {
 
 // --- Facing -------------------------------------------------------------------------------
 
-void UserCommandSystem::initPause() {}
-void UserCommandSystem::releasePause(ecs::core::Engine&) {}
-bool UserCommandSystem::gamePaused() const { return false; }
+void UserCommandSystem::initPause() {
+    pauseSystem = engine->getSystem<te::game::PauseSystem>();
+    if (!pauseSystem) return;
+    pauseSystem->paused.add<&UserCommandSystem::paused>(this);
+    pauseSystem->resumed.add<&UserCommandSystem::resumed>(this);
+}
+
+void UserCommandSystem::releasePause(ecs::core::Engine& e) {
+    pauseSystem = e.getSystem<te::game::PauseSystem>();
+    if (!pauseSystem) return;
+    pauseSystem->paused.remove<&UserCommandSystem::paused>(this);
+    pauseSystem->resumed.remove<&UserCommandSystem::resumed>(this);
+}
+
+bool UserCommandSystem::gamePaused() const { return pauseSystem && pauseSystem->isPaused; }
 
 bool UserCommandSystem::handleRightDragLookAt(te::control::PointerTrackerComponent& pointer, const Vec2& at) {
     bool result = false;
