@@ -156,8 +156,25 @@ TEST_F(Commands, TheHandlerPrefixesTheWalksAndReportsTheOutcome) {
         Plan* q = queue(e);
         std::string got = q ? describe(*q) : "";
         EXPECT_EQ(got, c.expected);
+        ASSERT_FALSE(ai->triggerQueue.empty());
+        EXPECT_EQ(ai->triggerQueue.back().name, got.empty() ? "userCommandFailed" : "userCommandSucceed");
+        EXPECT_EQ(ai->triggerQueue.back().entities->front().get(), e) << "to the executing entity alone";
         engine->removeEntity(e);
     }
+}
+
+TEST_F(Commands, AnOrderNamingAnUnknownStepFailsWithThePlannersWarning) {
+    grid(4, 4);
+    Entity* e = crew(1, 1);
+    frame();
+    aiOf(e).currentNode = Ref<AINode>(at(1, 1));
+    auto d = definition({{"name", Value("dance")}, {"steps", list({Value(record({{"name", Value("tango")}}))})}});
+    auto order = runtime::make<UserCommandAINode>(e, action(d, nullptr, {3, 3}), nullptr);
+    runtime::trace::Capture capture;
+    EXPECT_TRUE(commands->handleUserCommandAINode(*order, *aiNode(e), 0.1));
+    EXPECT_TRUE(capture.contains("WARNING: Could not find step: tango for state: solvabilityCheck")) << capture.text();
+    EXPECT_EQ(ai->triggerQueue.back().name, "userCommandFailed");
+    EXPECT_FALSE(queue(e));
 }
 
 TEST_F(Commands, PossibleActionsAreOfferedOnceSortedWithinReachAndBadEntriesAreSkipped) {

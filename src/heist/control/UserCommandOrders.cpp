@@ -160,6 +160,14 @@ AINode* UserCommandSystem::findNearestWaypointOfTargetToExecutorPosition(Entity*
 // --- Planning an order --------------------------------------------------------------------
 
 Ref<Plan> UserCommandSystem::getAIStepsForUserCommand(const Value& steps, Entity* entity, AINode* startNode) {
+    // The planner passes over a step it does not know; an order naming one cannot be carried
+    // out as given.
+    if (auto* list = content::array(steps))
+        for (const Value& s : list->items)
+            if (const std::string name = content::text(content::get(s, "name")); !aiSystem->stepHandler(name)) {
+                TRACE("WARNING: Could not find step: " + name + " for state: solvabilityCheck");
+                return nullptr;
+            }
     auto goal = runtime::newRecord();
     goal->set("name", "solvabilityCheck");
     goal->set("steps", steps);
