@@ -25,7 +25,7 @@ import vesker.ActionDefinitions;
 var actionTooltip = {components: [{c: TransformComponent}], children: [
     {tag: "actionTooltipIcon", components: [
         {c: TransformComponent, d: {y: 0.35}},
-        {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-none", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
+        {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-move", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
     ]}
 ]};
 // Where a queued order is carried out; its arrow shows the facing dragged after a move.

@@ -4,12 +4,14 @@
 // orders out. A frame with the tooltip over the safe and two queued markers is saved.
 #include <SDL.h>
 
+
 #include "TestLevelCommands.h"
 #include "TestLevelFixture.h"
 #include "ecs/core/Engine.h"
 #include "engine/ai/AIComponent.h"
 #include "engine/ai/AISystem.h"
 #include "engine/control/ClickAndSelectSystem.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/UserCommandComponent.h"
 #include "heist/control/UserCommandNodes.h"
@@ -93,6 +95,11 @@ TEST_F(TestLevelCommandsTest, RightClicksLootPickAndMoveTheCrewAndCancelStopsThe
     EXPECT_EQ(markers(busy), 2) << "loot, then the lock, queued";
     EXPECT_EQ(markers(busy == first ? second : first), 0);
     pointAt(safeAt);
+    Entity* icon = tooltip->getChildEntitiesByTag("actionTooltipIcon").front();
+    auto* sprite = icon->get<tarnwick::engine::rendering::SpriteComponent>();
+    EXPECT_TRUE(sprite->get_visible());
+    EXPECT_EQ(sprite->get_name(), "ui-menu-item-action-steal");
+    EXPECT_EQ(tooltip->parent(), safe);
     const auto pixels = rendering_testing::readPixels(320, 240);
     rendering_testing::savePixels("testlevel_orders", pixels);
 
