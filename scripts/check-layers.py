@@ -162,6 +162,7 @@ TESTS = {
     "bench/scene": ["engine", "heist/ai", "tests/app"],
     "fuzz": ["heist/ai", "heist/navigation", "engine/tiled", "engine/rendering/text"],
     "bench/components": ["heist/components"],
+    "bench/commands": ["heist/control", "heist"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

@@ -32,15 +32,10 @@ namespace {
 
 constexpr double kObstacleRadius = 0.26;
 
-// A definition's priority; a missing one sorts first.
-double priorityOf(const Value& definition) {
-    const Value p = content::get(definition, "priority");
-    return p.isNumber() ? p.asNumber() : -std::numeric_limits<double>::infinity();
-}
-
-double distanceSquared(Entity* target, const geom::Vec2& p) {
-    auto* t = target ? target->get<te::core::TransformComponent>() : nullptr;
-    return t ? (t->get_position() - p).lsq() : 0;
+// A null target (or one without a transform) counts as at the pointer.
+double distanceSquared(const PossibleAction& a, const geom::Vec2& p) {
+    const auto at = a.targetPosition();
+    return at ? (*at - p).lsq() : 0;
 }
 
 bool sameName(const Value& a, const Value& b) {
@@ -64,8 +59,8 @@ bool usableDefinition(const Value& d, Entity& owner, const char* list) {
 }  // namespace
 
 int UserCommandSystem::sortActionsByPriority(const PossibleAction& a, const PossibleAction& b) {
-    const double x = priorityOf(a.definition);
-    const double y = priorityOf(b.definition);
+    const double x = a.priority();
+    const double y = b.priority();
     return x == y ? 0 : x > y ? 1 : -1;
 }
 
@@ -83,11 +78,12 @@ PossibleActions UserCommandSystem::getAllPossibleActions(const Vec2& at) {
     PossibleActions result;
     if (possiblyActionableEntities.empty()) return result;
     forEachActionableEntity(possiblyActionableEntities, [&](Entity& e, ActionableComponent& actionable) {
+        // Each target offers a name once: only this entity's own actions can repeat one.
+        const auto first = static_cast<std::ptrdiff_t>(result.size());
         for (const Value& d : actionable.actionDefinitions->items) {
             if (!usableDefinition(d, e, "actionDefinitions")) continue;
-            const bool offered = std::any_of(result.begin(), result.end(), [&](const Ref<PossibleAction>& a) {
-                return a->target.get() == &e && sameName(a->definition, d);
-            });
+            const bool offered = std::any_of(result.begin() + first, result.end(),
+                                             [&](const Ref<PossibleAction>& a) { return sameName(a->definition, d); });
             if (!offered) result.push_back(runtime::make<PossibleAction>(at, &e, d));
         }
     });
@@ -104,27 +100,31 @@ std::optional<PossibleActions> UserCommandSystem::getPossibleActionsForEntity(co
     const double reach = uc.snapDistance * uc.snapDistance;
     PossibleActions list;
     for (const Ref<PossibleAction>& a : candidates)
-        if (!actions::flag(a->definition, "targetPositionMustBeWithinReach") || distanceSquared(a->target.get(), at) < reach)
+        if (!a->has(actions::withinReach) || distanceSquared(*a, at) < reach)
             list.push_back(a);
     Entity* waypoint = nearestWaypoint ? nearestWaypoint->entity : nullptr;
     for (const Value& d : uc.ownActionDefinitions->items)
         if (usableDefinition(d, *node.entity, "ownActionDefinitions"))
             list.push_back(runtime::make<PossibleAction>(at, waypoint, d));
     if (list.empty()) return std::nullopt;
-    std::stable_sort(list.begin(), list.end(), [&](const Ref<PossibleAction>& a, const Ref<PossibleAction>& b) {
-        const double pa = priorityOf(a->definition), pb = priorityOf(b->definition);
-        if (pa != pb) return pa < pb;
-        return distanceSquared(a->target.get(), at) < distanceSquared(b->target.get(), at);
+    // By priority, then the nearer target; each key read once.
+    sortKeys_.clear();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        sortKeys_.push_back({list[i]->priority(), distanceSquared(*list[i], at), i});
+    std::stable_sort(sortKeys_.begin(), sortKeys_.end(), [](const SortKey& a, const SortKey& b) {
+        return a.priority != b.priority ? a.priority < b.priority : a.distance < b.distance;
     });
-    std::erase_if(list, [&](const Ref<PossibleAction>& a) {
-        const Value& d = a->definition;
-        if (actions::flag(d, "checkForStaticObstacles") && staticObstaclesWithin(at, kObstacleRadius)) return true;
-        if (actions::flag(d, "checkForUserCommandedCharacters") &&
-            userCommandedCharactersWithin(at, uc.snapDistanceForActionsOnSelf))
-            return true;
-        return !actions::isPossible(d, runtime::toValue(at), node.entity, a->target.get());
-    });
-    return list;
+    PossibleActions sorted;
+    sorted.reserve(list.size());
+    const Value position = runtime::toValue(at);
+    for (const SortKey& k : sortKeys_) {
+        const Ref<PossibleAction>& a = list[k.index];
+        if (a->has(actions::checkForObstacles) && staticObstaclesWithin(at, kObstacleRadius)) continue;
+        if (a->has(actions::checkForCommanded) && userCommandedCharactersWithin(at, uc.snapDistanceForActionsOnSelf))
+            continue;
+        if (actions::isPossible(a->definition, position, node.entity, a->target.get())) sorted.push_back(a);
+    }
+    return sorted;
 }
 
 bool UserCommandSystem::staticObstaclesWithin(const Vec2& position, double radius) {

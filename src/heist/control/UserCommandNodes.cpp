@@ -1,11 +1,15 @@
 #include "heist/control/UserCommandNodes.h"
 
+#include <limits>
+
 #include "engine/ai/AIComponent.h"
 #include "engine/control/SelectableComponent.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/physics/ColliderComponent.h"
 #include "heist/components/UserCommandComponent.h"
 #include "heist/control/Package.h"
+#include "heist/tables/ActionDefinition.h"
+#include "runtime/Content.h"
 #include "runtime/GeomValues.h"
 #include "runtime/Reflect.h"
 
@@ -25,7 +29,9 @@ QUENDREL_DEFINE_CLASS(PossibleAction, nullptr, [](runtime::ClassBuilder<Possible
         [](T& a, const Value& v) {
             if (runtime::fitsOrTrace<geom::Vec2>(v, "PossibleAction", "position")) a.place(runtime::fromValue<geom::Vec2>(v));
         });
-    QUENDREL_FIELDS(b, target, definition);
+    QUENDREL_FIELDS(b, target);
+    b.field(
+        "definition", [](T& a) { return a.definition; }, [](T& a, const Value& v) { a.setDefinition(v); });
 })
 
 QUENDREL_DEFINE_CLASS(UserCommandAINode, &ai::AINode::staticClass(), [](runtime::ClassBuilder<UserCommandAINode>& b) {
@@ -43,8 +49,28 @@ QUENDREL_DEFINE_CLASS(ActionVisualization, nullptr, [](runtime::ClassBuilder<Act
 
 // --- PossibleAction -----------------------------------------------------------------------
 
-PossibleAction::PossibleAction(const geom::Vec2& position, Entity* t, Value d)
-    : target(t), definition(std::move(d)), position_(position) {}
+PossibleAction::PossibleAction(const geom::Vec2& position, Entity* t, Value d) : target(t), position_(position) {
+    if (t) targetTransform_ = Ref<tarnwick::engine::core::TransformComponent>(t->get<tarnwick::engine::core::TransformComponent>());
+    setDefinition(std::move(d));
+}
+
+void PossibleAction::setDefinition(Value d) {
+    definition = std::move(d);
+    const Value p = runtime::content::get(definition, "priority");
+    priority_ = p.isNumber() ? p.asNumber() : -std::numeric_limits<double>::infinity();
+    using namespace actions;
+    flags_ = 0;
+    for (auto [flag, key] : {std::pair{withinReach, "targetPositionMustBeWithinReach"},
+                             {checkForObstacles, "checkForStaticObstacles"},
+                             {checkForCommanded, "checkForUserCommandedCharacters"},
+                             {singleUser, "singleUser"}})
+        if (actions::flag(definition, key)) flags_ |= flag;
+}
+
+std::optional<geom::Vec2> PossibleAction::targetPosition() const {
+    if (!targetTransform_) return std::nullopt;
+    return targetTransform_->get_position();
+}
 
 const geom::Vec2& PossibleAction::currentPosition() {
     if (!follows_ || !target || !target->alive) return position_;

@@ -62,12 +62,23 @@ public:
     bool followsTarget() const { return follows_; }
     std::string toString() const override;
 
+    // What the frame reads of the definition, read once when it is set (the record's
+    // "priority", a missing one -infinity, and its flags of ActionDefinition.h).
+    void setDefinition(runtime::Value d);
+    double priority() const { return priority_; }
+    bool has(unsigned flag) const { return (flags_ & flag) != 0; }
+    // The target's world position, or nullopt without a target transform.
+    std::optional<geom::Vec2> targetPosition() const;
+
     runtime::Ref<ecs::core::Entity> target;
-    runtime::Value definition;
+    runtime::Value definition;  // written through setDefinition
 
 private:
     geom::Vec2 position_;
     bool follows_ = false;
+    double priority_ = 0;
+    unsigned flags_ = 0;
+    runtime::Ref<tarnwick::engine::core::TransformComponent> targetTransform_;
 };
 
 // The params of the step "userCommand": the order's action (a PossibleAction, or a record with

@@ -289,7 +289,7 @@ void UserCommandSystem::ordersStep(bool singleUserPicked) {
     for (std::size_t i = 0; i < pickedActions.size(); ++i) {
         if (!pickedActions[i].second) continue;
         UserCommandNode& node = *pickedActions[i].first;
-        if (actions::flag(pickedActions[i].second->definition, "singleUser")) {
+        if (pickedActions[i].second->has(actions::singleUser)) {
             chooseSingleUser(i);
             if (!pickedActions[i].second) continue;
         } else if (singleUserPicked) {

@@ -314,7 +314,7 @@ bool UserCommandSystem::perNodeStep(te::control::PointerTrackerComponent& pointe
             uc.setActionIndicatorPosition(worldPosition, engine);
         if (pointer.secondaryPressed) {
             pickedActions.emplace_back(&node, pickedAction);
-            singleUserPicked = singleUserPicked || actions::flag(pickedAction->definition, "singleUser");
+            singleUserPicked = singleUserPicked || pickedAction->has(actions::singleUser);
         }
     }
     return false;

@@ -176,6 +176,11 @@ private:
     tarnwick::engine::ai::PlannerLink planner_;
     std::shared_ptr<int> life_;  // while in an engine: what the menu callbacks reach it through
     std::vector<const runtime::Class*> excluded_;  // scratch of the waypoint search
+    struct SortKey {
+        double priority, distance;
+        std::size_t index;
+    };
+    std::vector<SortKey> sortKeys_;  // scratch of the action sort
 };
 
 }  // namespace vesker::control
