@@ -1,9 +1,8 @@
 // The game's test level (assets/maps/testlevel) as a scene of its own, for the tests and the
 // benchmark: its tile sheet and character atlases, the AI files of assets/ai, a guard who
-// walks the patrol of the guard brain, and a crew member the pointer selects with a primary
-// click and orders with secondary clicks (the command system), and a locked door in the gap between
-// the rooms whose lock it can pick. The world camera shows the whole
-// level.
+// walks the patrol of the guard brain, a crew member the pointer selects with a primary click
+// and orders with secondary clicks (the command system), and a locked door in the gap between
+// the rooms whose lock the crew can pick. The world camera shows the whole level.
 //
 // The shell around it needs the game's layer tables (`Game::worldLayers`, `screenLayers`,
 // `layerDefinitions`); the scene loads its own entity definitions into the game's table.

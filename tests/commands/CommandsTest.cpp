@@ -5,7 +5,9 @@
 #include <numbers>
 
 #include "CommandsFixture.h"
+#include "engine/control/PointerTrackerSystem.h"
 #include "engine/game/PauseSystem.h"
+#include "heist/components/CharacterComponents.h"
 #include "engine/navigation/NavigationNodes.h"
 #include "heist/systems/UseWeaponOnTargetAINode.h"
 #include "runtime/Reflect.h"
@@ -377,6 +379,47 @@ TEST_F(Commands, WhilePausedIdleIndicatorsShowTheFacingAndResumingPutsThemBack) 
     pause->resumed.dispatch();
     EXPECT_EQ(idleMark->get_localRotation(), 2) << "the signals no longer reach a system that left";
     EXPECT_EQ(commands->pauseSystem, pause.get()) << "kept";
+}
+
+}  // namespace
+}  // namespace commands_testing
+
+namespace commands_testing {
+namespace {
+
+// The frame update with a pointer of its own: a right press over a target offering a
+// single-user action gives it to the nearer of two selected crew members only, and nothing
+// is given while a character's menu is open.
+TEST_F(Commands, ARightPressGivesASingleUserActionToTheNearerCrewMemberOnly) {
+    auto trackers = runtime::make<tarnwick::engine::control::PointerTrackerSystem>();
+    engine->addSystem(trackers.get(), trackers->getSystemPriority(), &game);
+    commands->init();
+    auto tracker = Entity::construct();
+    tracker->add(Component::create<TransformComponent>().get());
+    auto pointer = Component::create<PointerTrackerComponent>();
+    pointer->hasPointer = true;
+    pointer->worldPosition = {5, 1};
+    tracker->add(pointer.get());
+    engine->addEntity(tracker.get());
+    Entity* far = crew(1, 1);
+    Entity* near = crew(4, 1);
+    Entity* safe = place({5, 1}, record({{"isDynamic", Value(false)}}), record({{"radius", Value(0.2)}}));
+    auto grab = definition({{"name", Value("grab")}, {"priority", Value(1)}, {"singleUser", Value(true)}});
+    safe->add(Component::create<ActionableComponent>(Value(record({{"actionDefinitions", list({grab})}}))).get());
+    frame();
+
+    auto menu = Component::create<vesker::components::CharacterMenuComponent>();
+    far->add(menu.get());
+    pointer->secondaryPressed = true;
+    commands->update(0.016);
+    EXPECT_FALSE(queue(near)) << "a menu is open: no order";
+    far->remove<vesker::components::CharacterMenuComponent>();
+    commands->update(0.016);
+    ASSERT_TRUE(queue(near));
+    EXPECT_EQ(queue(near)->length(), 1);
+    EXPECT_FALSE(queue(far)) << "the farther member gets no order";
+    EXPECT_EQ(runtime::toString(runtime::getField(near->get<UserCommandComponent>()->currentAction, "definition")),
+              runtime::toString(grab)) << "its tooltip offers the action";
 }
 
 }  // namespace
