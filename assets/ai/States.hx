@@ -39,9 +39,10 @@ var post = {name: "gotoHotspot", params: {name: "guardPost"}};
         steps: [],
         retainPlan: true
     },
-    // No orders: stand at the nearest waypoint and wait.
+    // No orders: the idle state, whose plan cancelling leaves alone. It has no steps of its
+    // own, so a crew member without orders stands where its last order left it.
     {
         name: "waitingForOrders",
-        steps: [{name: "gotoNearestWaypoint"}]
+        steps: []
     }
 ]
