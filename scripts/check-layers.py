@@ -66,7 +66,7 @@ LAYERS = {
     "heist/navigation": ENGINE + ["heist/components", "engine/game"],  # doors
     "heist/tables": ENGINE + ["heist/components", "engine/game", "heist/navigation"],
     "heist/ai": ENGINE + ["heist/navigation", "heist/tables"],  # the waypoint graph builder
-    "heist/control": ENGINE + ["heist/components", "heist/navigation", "heist/tables"],  # player commands
+    "heist/control": ENGINE + ["heist/components", "engine/game", "heist/navigation", "heist/tables"],  # player commands
     "heist/game": ENGINE + ["heist/components", "engine/game", "heist/control"],  # NPC reactions
     # Heist mechanics, crew and progression, in-heist presentation.
     "heist/systems": ENGINE + ["heist/components", "engine/game", "heist/navigation", "heist/tables", "heist/control", "heist/game"],
@@ -144,6 +144,7 @@ TESTS = {
     "tests/registry": ["heist"],
     "tests/tables": ["heist/tables", "heist"],
     "tests/components": ["heist/components", "tests/rendering"],
+    "tests/commands": ["heist/control", "heist/systems", "heist", "tests/navigation"],
     "tests/engine_game": ["engine/game", "tests/rendering"],
     "bench/util": ["util", "engine/core"],
     "bench/runtime": ["runtime", "ecs"],
@@ -162,6 +163,7 @@ TESTS = {
     "fuzz": ["heist/ai", "heist/navigation", "engine/tiled", "engine/rendering/text"],
     "bench/components": ["heist/components"],
     "bench/perception": ["engine/game", "bench/rendering", "tests/rendering"],
+    "bench/commands": ["heist/control", "heist"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

@@ -5,5 +5,11 @@
         states: ["lockdown", "investigate", "patrol"],
         reactions: ["alarmRaised", "hearNoise"],
         flagStates: {onDuty: true}
+    },
+    // A crew member: the player's orders first, else waiting for them.
+    {
+        name: "crew",
+        states: ["userCommands", "waitingForOrders"],
+        reactions: []
     }
 ]

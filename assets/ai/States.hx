@@ -31,5 +31,18 @@ var post = {name: "gotoHotspot", params: {name: "guardPost"}};
         conditions: [{name: "flagSet", params: {name: "onDuty"}}],
         steps: [{name: "gotoHotspot", params: {group: "guardPatrol", behavior: "patrolBackAndForth"}}],
         retainPlan: true
+    },
+    // The player's orders: the queue the command system fills, one order after another. The
+    // state has no steps of its own, so it is chosen only while orders are queued.
+    {
+        name: "userCommands",
+        steps: [],
+        retainPlan: true
+    },
+    // No orders: the idle state, whose plan cancelling leaves alone. It has no steps of its
+    // own, so a crew member without orders stands where its last order left it.
+    {
+        name: "waitingForOrders",
+        steps: []
     }
 ]

@@ -8,8 +8,10 @@
 #include "heist/TheQuendrelCrashDumper.h"
 #include "heist/ai/VeskerMapHandler.h"
 #include "heist/components/ComponentsClasses.h"
+#include "heist/control/CommandClasses.h"
 #include "heist/navigation/EntranceComponent.h"
 #include "heist/systems/LOSRenderSystem2.h"
+#include "heist/systems/UseWeaponOnTargetAINode.h"
 #include "heist/tables/ActionDefinitions.h"
 #include "heist/tables/CollisionCategoryDefinitions.h"
 #include "heist/tables/LayerDefinitions.h"
@@ -82,6 +84,8 @@ void registerTheQuendrelClasses() {
     (void)SpriteSheetDefinitions::staticClass();
     (void)ActionDefinitions::staticClass();
     (void)systems::LOSRenderSystem2::staticClass();
+    (void)systems::UseWeaponOnTargetAINode::staticClass();
+    control::registerCommandClasses();
     components::registerComponentsClasses();
     (void)navigation::EntranceAINode::staticClass();
     (void)navigation::EntranceComponent::staticClass();

@@ -1,5 +1,6 @@
 #include "TestLevelScene.h"
 
+#include "TestLevelCommands.h"
 #include "TestLevelSight.h"
 
 #include "ecs/core/Engine.h"
@@ -34,6 +35,10 @@
 #include "heist/components/LootableComponent.h"
 #include "heist/components/SkillComponent.h"
 #include "heist/components/SpeakerComponent.h"
+#include "heist/components/ComponentsClasses.h"
+#include "heist/control/UserCommandSystem.h"
+#include "heist/navigation/EntranceComponent.h"
+#include "heist/tables/ActionDefinitions.h"
 #include "heist/scenes/PathSkipping.h"
 #include "heist/tables/CollisionCategories.h"
 #include "heist/tables/CollisionCategoryDefinitions.h"
@@ -69,6 +74,9 @@ import vesker.components.SkillComponent;
 import vesker.components.SpeakerComponent;
 import vesker.components.LootableComponent;
 import vesker.components.ObjectiveComponent;
+import vesker.control.ActionableComponent;
+import vesker.control.UserCommandComponent;
+import vesker.ActionDefinitions;
 import vesker.CollisionCategoryDefinitions;
 import vesker.LayerDefinitions;
 var wall = {components: [
@@ -81,7 +89,9 @@ var loot = {components: [
     {c: ColliderComponent, d: {collisionGroup: CollisionCategoryDefinitions.CC_STATIC_OBSTACLE,
         collidesWith: [CollisionCategoryDefinitions.CC_CHARACTERS, CollisionCategoryDefinitions.CC_AI_PATH_GENERATION_RAY]}},
     {c: LootableComponent, d: {lootingTime: 3}},
-    {c: ObjectiveComponent, d: {name: "crackTheSafe"}}
+    {c: ObjectiveComponent, d: {name: "crackTheSafe"}},
+    {c: InventoryComponent, d: {items: ["cashItem"]}},
+    {c: ActionableComponent, d: {actionDefinitions: [ActionDefinitions.steal]}}
 ]};
 var lockpick = {components: [
     {c: ItemComponent, d: {type: "lockpick", name: "pick", equippable: true}}
@@ -126,7 +136,10 @@ var crew = {name: "crew", components: [
         senses: [CollisionCategoryDefinitions.CC_MOUSE, CollisionCategoryDefinitions.CC_HOTSPOTS]}},
     {c: SteeringComponent},
     {c: PathFollowerComponent},
-    {c: AIComponent},
+    {c: AIComponent, d: {brain: "crew"}},
+    {c: UserCommandComponent, d: {possibleActionTooltipDefinition: actionTooltip, actionIndicatorDefinition: actionIndicator,
+        ownActionDefinitions: [ActionDefinitions.move], characterMenuParameters: {holdToOpenTime: 0.3}}},
+    {c: ActionableComponent, d: {actionDefinitions: [ActionDefinitions.drop]}},
     {c: ClickableComponent},
     {c: SelectableComponent},
     {c: InventoryComponent, d: {items: ["lockpick"], maxSize: 4}},
@@ -134,44 +147,6 @@ var crew = {name: "crew", components: [
     {c: SpeakerComponent, d: {allowSpamming: true}}
 ]};
 )";
-
-// Sends the selected characters to the floor point of a secondary click, over the waypoint
-// graph. After the selection, which leaves a click on nothing to the systems after it.
-class SendSystem : public ecs::core::System {
-    QUENDREL_CLASS(SendSystem)
-public:
-    SendSystem(Entity* tracker, te::control::ClickAndSelectSystem* selection)
-        : tracker_(tracker), selection_(selection) {}
-    int getSystemPriority() override { return 11; }
-    void update(double) override {
-        auto* pointer = tracker_->get<te::control::PointerTrackerComponent>();
-        if (!pointer->secondaryClicked) return;
-        auto* planner = engine->getSystem<te::ai::AISystem>();
-        auto goal = runtime::newRecord();
-        goal->set("name", "sent");
-        auto params = runtime::newRecord();
-        params->set("x", pointer->worldPosition.x);
-        params->set("y", pointer->worldPosition.y);
-        auto step = runtime::newRecord();
-        step->set("name", "gotoCoordinates");
-        step->set("params", Value(params));
-        goal->set("steps", Value(runtime::newArray({Value(step)})));
-        for (te::control::SelectableNode* node : selection_->selectedNodes) {
-            auto* ai = node->entity->get<te::ai::AIComponent>();
-            if (!ai) continue;
-            auto* start = planner->findNearestWaypointNode(node->transform->get_position());
-            if (auto plan = planner->solveState(goal.get(), start ? start->waypointComponent()->aiNode.get() : nullptr,
-                                                node->entity, nullptr)) {
-                ai->forceNewState(plan, "sent");
-                ai->checkState = false;
-            }
-        }
-    }
-
-private:
-    Entity* tracker_;
-    te::control::ClickAndSelectSystem* selection_;
-};
 
 Value sheetEntry(const std::string& name) {
     auto entry = runtime::newRecord();
@@ -196,7 +171,9 @@ TestLevelScene::Systems TestLevelScene::getSystems() {
             runtime::make<te::ai::AISystem>(),
             runtime::make<te::steering::SteeringSystem>(),
             runtime::make<te::navigation::HotspotSystem>(),
-            vesker::scenes::createPathFollower()};
+            vesker::scenes::createPathFollower(),
+            runtime::make<vesker::control::UserCommandSystem>(),
+            runtime::make<HeistStepStandIns>()};
     sight::addSystems(systems);
     return systems;
 }
@@ -218,11 +195,16 @@ void TestLevelScene::loadAssets() {
     // The tables its definitions import.
     (void)vesker::CollisionCategoryDefinitions::staticClass();
     (void)vesker::LayerDefinitions::staticClass();
+    // And the command content's.
+    vesker::components::registerComponentsClasses();
+    (void)vesker::ActionDefinitions::staticClass();
+    (void)vesker::navigation::EntranceComponent::staticClass();
     te::EntityDefinitionsLoader loader;
+    loader.load("assets/definitions/CommandEntityDefinitions.hx", game->entityDefinitions);
     loader.loadText(kDefinitions, "testlevel definitions", game->entityDefinitions);
     sight::loadDefinitions(*game);
     auto sheets = runtime::newRecord();
-    for (const char* name : {"tiles", "characters", "lights"}) sheets->set(name, sheetEntry(name));
+    for (const char* name : {"tiles", "characters", "lights", "ui"}) sheets->set(name, sheetEntry(name));
     loadSpritesheets(Value(sheets));
 }
 
@@ -235,10 +217,11 @@ void TestLevelScene::createEntities() {
     auto* view = cameras.current->transform;
     view->localPositionFromValues(map->w * 0.5, -map->h * 0.5);
     view->localScaleFromValues(pixelsPerUnit, pixelsPerUnit);
-    Entity* tracker = createMouseTracker(0.1, cc::CC_MOUSE, {cc::CC_CHARACTERS});
-    addSystem(runtime::make<SendSystem>(tracker, selection).get());
+    createMouseTracker(0.1, cc::CC_MOUSE, {cc::CC_CHARACTERS});
     guard = game->spawnAtHotspot("guard", "guardPost");
     crew = game->spawn("crew", crewStart.x, crewStart.y);
+    door = game->spawn("door", doorAt.x, doorAt.y);
+    if (door) door->name = "door", door->children().front()->name = "doorLock";
     sight::createSight(*this);
 }
 
@@ -255,7 +238,6 @@ geom::Vec2 TestLevelScene::screenPoint(const geom::Vec2& world) {
 
 }  // namespace app_testing
 
-QUENDREL_DEFINE_CLASS(app_testing::SendSystem, "app_testing.SendSystem", &ecs::core::System::staticClass(), [](auto&) {})
 QUENDREL_DEFINE_CLASS(app_testing::TestLevelScene, "app_testing.TestLevelScene", &tarnwick::engine::Scene::staticClass(),
                       [](auto& b) {
                           b.constructor([](runtime::Args) { return runtime::make<app_testing::TestLevelScene>(); });

@@ -1,8 +1,8 @@
 // The game's test level (assets/maps/testlevel) as a scene of its own, for the tests and the
 // benchmark: its tile sheet and character atlases, the AI files of assets/ai, a guard who
-// walks the patrol of the guard brain, and a crew member the pointer selects with a primary
-// click and sends with a secondary click on the floor. The world camera shows the whole
-// level.
+// walks the patrol of the guard brain, a crew member the pointer selects with a primary click
+// and orders with secondary clicks (the command system), and a locked door in the gap between
+// the rooms whose lock the crew can pick. The world camera shows the whole level.
 //
 // The shell around it needs the game's layer tables (`Game::worldLayers`, `screenLayers`,
 // `layerDefinitions`); the scene loads its own entity definitions into the game's table.
@@ -29,6 +29,7 @@ class TestLevelScene : public tarnwick::engine::Scene {
 public:
     static constexpr double pixelsPerUnit = 26;  // the camera's zoom: the 12 × 9 level fits 320 × 240
     static constexpr geom::Vec2 crewStart{4.5, -6.5};
+    static constexpr geom::Vec2 doorAt{6.5, -5};  // in the gap of the wall between the rooms
 
     Systems getSystems() override;
     ComponentClasses getComponents() override;
@@ -42,6 +43,7 @@ public:
     runtime::Ref<tarnwick::engine::tiled::TileMap> map;
     ecs::core::Entity* guard = nullptr;
     ecs::core::Entity* crew = nullptr;
+    ecs::core::Entity* door = nullptr;  // locked; its lock is a child that offers the lock actions
     tarnwick::engine::control::ClickAndSelectSystem* selection = nullptr;
 };
 

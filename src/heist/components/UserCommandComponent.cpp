@@ -53,7 +53,9 @@ void traceMissingIcon(const Value& definition) {
 
 Entity& UserCommandComponent::ensureTooltip(Engine& engine) {
     if (!possibleActionTooltip) {
-        possibleActionTooltip = Entity::create(possibleActionTooltipDefinition, nullptr, true);
+        // A character without a tooltip definition gets a bare tooltip (no pool to keep it in).
+        const bool pooled = !possibleActionTooltipDefinition.isNull();
+        possibleActionTooltip = Entity::create(possibleActionTooltipDefinition, nullptr, pooled);
         const auto icons = possibleActionTooltip->getChildEntitiesByTag(std::string(kIconTag));
         icon_ = runtime::Ref<SpriteComponent>(icons.empty() ? nullptr : icons.front()->get<SpriteComponent>());
         if (!icon_) traceMissingIcon(possibleActionTooltipDefinition);

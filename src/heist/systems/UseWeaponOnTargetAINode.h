@@ -1,0 +1,20 @@
+// The plan step that attacks the AI target with the equipped weapon ("useWeaponOnTarget"). It
+// has no fields: the target is always the executing character's `AIComponent.targetEntity`.
+#pragma once
+
+#include "engine/ai/AINode.h"
+#include "heist/control/WeaponUseNode.h"
+
+namespace vesker::systems {
+
+// The least of it: the class and its step entry; the weapon system that binds the step and
+// carries it out comes later.
+class UseWeaponOnTargetAINode : public tarnwick::engine::ai::AINode, public control::WeaponUseNode {
+    QUENDREL_CLASS(UseWeaponOnTargetAINode)
+public:
+    UseWeaponOnTargetAINode() = default;
+    runtime::Value toStep() override;  // {"name": "useWeaponOnTarget"}, no params
+    const runtime::Class& weaponUseClass() const override { return staticClass(); }
+};
+
+}  // namespace vesker::systems
