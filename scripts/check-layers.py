@@ -145,6 +145,7 @@ TESTS = {
     "tests/tables": ["heist/tables", "heist"],
     "tests/components": ["heist/components", "tests/rendering"],
     "tests/engine_game": ["engine/game", "tests/rendering"],
+    "tests/game": ["heist/game", "heist/systems", "tests/rendering"],
     "bench/util": ["util", "engine/core"],
     "bench/runtime": ["runtime", "ecs"],
     "bench/script": ["script", "engine"],
@@ -161,6 +162,7 @@ TESTS = {
     "bench/scene": ["engine", "heist/ai", "tests/app"],
     "fuzz": ["heist/ai", "heist/navigation", "engine/tiled", "engine/rendering/text"],
     "bench/components": ["heist/components"],
+    "bench/reactions": ["heist/game"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

@@ -8,8 +8,11 @@
 #include "heist/TheQuendrelCrashDumper.h"
 #include "heist/ai/VeskerMapHandler.h"
 #include "heist/components/ComponentsClasses.h"
+#include "heist/game/ReactionClasses.h"
 #include "heist/navigation/EntranceComponent.h"
+#include "heist/systems/GoonManagementSystem.h"
 #include "heist/systems/LOSRenderSystem2.h"
+#include "heist/systems/SaveSystem.h"
 #include "heist/tables/ActionDefinitions.h"
 #include "heist/tables/CollisionCategoryDefinitions.h"
 #include "heist/tables/LayerDefinitions.h"
@@ -86,6 +89,9 @@ void registerTheQuendrelClasses() {
     (void)navigation::EntranceAINode::staticClass();
     (void)navigation::EntranceComponent::staticClass();
     (void)ai::VeskerMapHandler::staticClass();
+    game::registerReactionClasses();
+    (void)systems::GoonManagementSystem::staticClass();
+    (void)systems::SaveSystem::staticClass();
 }
 
 }  // namespace vesker
