@@ -145,7 +145,7 @@ TESTS = {
     "tests/tables": ["heist/tables", "heist"],
     "tests/components": ["heist/components", "tests/rendering"],
     "tests/engine_game": ["engine/game", "tests/rendering"],
-    "tests/game": ["heist/game", "heist/systems", "tests/rendering"],
+    "tests/game": ["heist/game", "heist/systems", "engine", "tests/rendering"],
     "bench/util": ["util", "engine/core"],
     "bench/runtime": ["runtime", "ecs"],
     "bench/script": ["script", "engine"],
