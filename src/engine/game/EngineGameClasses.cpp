@@ -5,6 +5,7 @@
 #include "engine/game/FogOfWarSystem.h"
 #include "engine/game/FogOfWarTargetComponent.h"
 #include "engine/game/HealthComponent.h"
+#include "engine/game/PauseSystem.h"
 #include "engine/game/SightComponents.h"
 #include "engine/game/TeamComponent.h"
 
@@ -20,6 +21,7 @@ void registerEngineGameClasses() {
     (void)FogOfWarObserverComponent::staticClass();
     (void)FogOfWarSystem::staticClass();
     (void)HealthComponent::staticClass();
+    (void)PauseSystem::staticClass();
     (void)TeamComponent::staticClass();
 }
 
