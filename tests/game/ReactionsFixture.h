@@ -47,19 +47,24 @@ using tarnwick::engine::game::FieldOfViewComponent;
 using test_support::Fields;
 using test_support::record;
 
+// The classes the reaction components and their content name.
+inline void registerReactionTestClasses() {
+    tarnwick::engine::core::registerCoreClasses();
+    tarnwick::engine::physics::registerPhysicsClasses();
+    tarnwick::engine::ai::registerAIClasses();
+    tarnwick::engine::control::registerControlClasses();
+    tarnwick::engine::steering::registerSteeringClasses();
+    tarnwick::engine::audio::registerAudioClasses();
+    tarnwick::engine::spriter::registerSpriterClasses();
+    tarnwick::engine::game::registerEngineGameClasses();
+    vesker::components::registerComponentsClasses();
+    vesker::game::registerReactionClasses();
+}
+
 class ReactionsFixture : public testing::Test {
 protected:
     void SetUp() override {
-        tarnwick::engine::core::registerCoreClasses();
-        tarnwick::engine::physics::registerPhysicsClasses();
-        tarnwick::engine::ai::registerAIClasses();
-        tarnwick::engine::control::registerControlClasses();
-        tarnwick::engine::steering::registerSteeringClasses();
-        tarnwick::engine::audio::registerAudioClasses();
-        tarnwick::engine::spriter::registerSpriterClasses();
-        tarnwick::engine::game::registerEngineGameClasses();
-        vesker::components::registerComponentsClasses();
-        vesker::game::registerReactionClasses();
+        registerReactionTestClasses();
         game.engine = engine.get();
         game.definitions = runtime::newRecord();
         add(ai);

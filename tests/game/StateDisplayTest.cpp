@@ -3,29 +3,21 @@
 // few characters read back and saved as a picture, and the indicators' transitions.
 #include <cmath>
 
+#include "ReactionsFixture.h"
 #include "RenderScene.h"
 #include "engine/EntityDefinitionsLoader.h"
-#include "engine/ai/AIClasses.h"
 #include "engine/ai/AIComponent.h"
 #include "engine/ai/AISystem.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/control/ControlClasses.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/core/TweenerComponent.h"
-#include "engine/game/EngineGameClasses.h"
-#include "engine/physics/PhysicsSystem.h"
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/rendering/layers/GameLayers.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
-#include "engine/spriter/SpriterClasses.h"
 #include "engine/spriter/SpriterComponent.h"
-#include "engine/steering/SteeringClasses.h"
-#include "heist/components/ComponentsClasses.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/ItemComponent.h"
 #include "heist/game/IntimidatorVisualizationSystem.h"
 #include "heist/game/NPCStateVisualizationSystem.h"
-#include "heist/game/ReactionClasses.h"
 #include "heist/tables/LayerDefinitions.h"
 #include "runtime/Trace.h"
 #include "script/Interp.h"
@@ -50,15 +42,7 @@ protected:
 
     void SetUp() override {
         RenderScene::SetUp();
-        tarnwick::engine::physics::registerPhysicsClasses();
-        tarnwick::engine::ai::registerAIClasses();
-        tarnwick::engine::control::registerControlClasses();
-        tarnwick::engine::steering::registerSteeringClasses();
-        tarnwick::engine::audio::registerAudioClasses();
-        tarnwick::engine::spriter::registerSpriterClasses();
-        tarnwick::engine::game::registerEngineGameClasses();
-        vesker::components::registerComponentsClasses();
-        vesker::game::registerReactionClasses();
+        registerReactionTestClasses();
         (void)vesker::LayerDefinitions::staticClass();
         auto entry = runtime::newRecord();
         entry->set("bitmap", "assets/spritesheets/reactions.png");
