@@ -1,9 +1,12 @@
 #include "TestLevelSceneReactions.h"
 
+#include <algorithm>
+
 #include "ecs/core/Engine.h"
 #include "engine/EntityDefinitionsLoader.h"
 #include "engine/Game.h"
 #include "engine/game/FieldOfViewSystem.h"
+#include "engine/tiled/TileMap.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/game/CharacterMovementAnimationSystem.h"
 #include "heist/game/IntimidatedSystem.h"
@@ -30,13 +33,12 @@ TestLevelScene::Systems ReactionsTestLevelScene::getSystems() {
     if (!hasSight) systems.push_back(runtime::make<tarnwick::engine::game::FieldOfViewSystem>());
     auto crew = runtime::make<vesker::systems::GoonManagementSystem>();
     goons = crew.get();
-    for (runtime::Ref<ecs::core::System> s :
-         {runtime::Ref<ecs::core::System>(runtime::make<vg::SuspicionSystem>()), runtime::make<vg::SuspicionIncreaserSystem>(),
-          runtime::make<vg::IntimidatedSystem>(), runtime::make<vg::IntimidatorSystem>(),
-          runtime::make<vg::IntimidatorVisualizationSystem>(), runtime::make<vg::CharacterMovementAnimationSystem>(),
-          runtime::make<vg::NPCStateVisualizationSystem>(), runtime::make<vg::SceneLoadSystem>(),
-          runtime::Ref<ecs::core::System>(crew), runtime::make<vesker::systems::SaveSystem>()})
-        systems.push_back(s);
+    systems.insert(systems.end(), {runtime::make<vg::SuspicionSystem>(), runtime::make<vg::SuspicionIncreaserSystem>(),
+                                   runtime::make<vg::IntimidatedSystem>(), runtime::make<vg::IntimidatorSystem>(),
+                                   runtime::make<vg::IntimidatorVisualizationSystem>(),
+                                   runtime::make<vg::CharacterMovementAnimationSystem>(),
+                                   runtime::make<vg::NPCStateVisualizationSystem>(), runtime::make<vg::SceneLoadSystem>(),
+                                   crew, runtime::make<vesker::systems::SaveSystem>()});
     return systems;
 }
 

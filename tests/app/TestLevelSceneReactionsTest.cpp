@@ -10,7 +10,11 @@
 #include "TestLevelSceneReactions.h"
 #include "ecs/core/Engine.h"
 #include "engine/ai/AIComponent.h"
+#include "engine/Game.h"
+#include "engine/Scene.h"
 #include "engine/ai/AISystem.h"
+#include "engine/ai/AINode.h"
+#include "engine/ai/AIWaypointComponent.h"
 #include "engine/game/SightComponents.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/SpecialActionComponent.h"
@@ -25,6 +29,9 @@
 namespace app_testing {
 namespace {
 
+using ecs::core::Entity;
+using runtime::Value;
+using tarnwick::engine::Scene;
 using tarnwick::engine::ai::AIComponent;
 using tarnwick::engine::ai::AISystem;
 
@@ -94,7 +101,9 @@ TEST_F(TestLevelSceneReactions, SuspicionSurrenderOrdersRecoveryAndAnExit) {
     EXPECT_TRUE(guard->has<vesker::control::UserCommandComponent>());
     EXPECT_TRUE(raised("intimidates"));
     EXPECT_TRUE(mood.intimidatedIndicator);
-    const Vec2 target{4.5, -3};
+    // Whichever of two reachable points lies farther from where the patrol left the guard.
+    const Vec2 near{1.5, -7.5}, far{9, -3.5};
+    const Vec2 target = (at(guard) - near).length() > (at(guard) - far).length() ? near : far;
     auto goal = runtime::newRecord();
     goal->set("name", "ordered");
     auto params = runtime::newRecord();
@@ -124,18 +133,18 @@ TEST_F(TestLevelSceneReactions, SuspicionSurrenderOrdersRecoveryAndAnExit) {
 
     // An exit: one second of fading, the crew saved, the scene switched with the payload.
     level().exitTo("ReactionsTestLevel");
-    auto* goons = level().goons;
-    Scene* leaving = game->currentScene.get();
+    const runtime::Ref<vesker::systems::GoonManagementSystem> goons(level().goons);
+    const runtime::Ref<Scene> leaving = game->currentScene;  // its address stays its own
     int fading = 0;
-    while (game->currentScene.get() == leaving && fading < 100) {
+    while (game->currentScene == leaving && fading < 100) {
         frameAfter(16);
         ++fading;
     }
-    EXPECT_NE(game->currentScene.get(), leaving);
+    EXPECT_NE(game->currentScene, leaving);
     EXPECT_GE(fading, 1 + 62);
     EXPECT_LE(fading, 1 + 64 + 2);
     EXPECT_EQ(game->currentScene->payload.heap(), payload.get());
-    (void)goons;
+    EXPECT_EQ(goons->saveAllGoonsCalls, 1);
     EXPECT_FALSE(capture.contains("ERROR")) << capture.text();
 }
 
