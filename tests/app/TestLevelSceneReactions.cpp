@@ -5,14 +5,17 @@
 #include "ecs/core/Engine.h"
 #include "engine/EntityDefinitionsLoader.h"
 #include "engine/Game.h"
+#include "engine/game/EngineGameClasses.h"
 #include "engine/game/FieldOfViewSystem.h"
 #include "engine/tiled/TileMap.h"
+#include "heist/components/ComponentsClasses.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/game/CharacterMovementAnimationSystem.h"
 #include "heist/game/IntimidatedSystem.h"
 #include "heist/game/IntimidatorSystem.h"
 #include "heist/game/IntimidatorVisualizationSystem.h"
 #include "heist/game/NPCStateVisualizationSystem.h"
+#include "heist/game/ReactionClasses.h"
 #include "heist/game/SceneLoadSystem.h"
 #include "heist/game/SuspicionSystem.h"
 #include "heist/systems/GoonManagementSystem.h"
@@ -44,6 +47,10 @@ TestLevelScene::Systems ReactionsTestLevelScene::getSystems() {
 
 void ReactionsTestLevelScene::loadAssets() {
     TestLevelScene::loadAssets();
+    // The classes its definitions import.
+    tarnwick::engine::game::registerEngineGameClasses();
+    vesker::components::registerComponentsClasses();
+    vesker::game::registerReactionClasses();
     tarnwick::engine::EntityDefinitionsLoader loader;
     loader.load("assets/definitions/ReactionEntityDefinitions.hx", game->entityDefinitions);
     auto entry = runtime::newRecord();

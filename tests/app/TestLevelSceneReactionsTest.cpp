@@ -67,6 +67,8 @@ TEST_F(TestLevelSceneReactions, SuspicionSurrenderOrdersRecoveryAndAnExit) {
     ASSERT_EQ(game->currentScene->name, "ReactionsTestLevel") << capture.text();
     Entity* guard = level().guard;
     Entity* crew = level().crew;
+    ASSERT_TRUE(guard->has<tarnwick::engine::game::FieldOfViewComponent>()) << capture.text();
+    ASSERT_TRUE(crew->has<tarnwick::engine::game::FieldOfViewComponent>()) << capture.text();
     // Both look all round, so where the patrol turns the guard does not matter.
     guard->get<tarnwick::engine::game::FieldOfViewComponent>()->set_fov(360);
     guard->get<tarnwick::engine::game::FieldOfViewComponent>()->set_radius(20);
