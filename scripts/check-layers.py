@@ -146,6 +146,7 @@ TESTS = {
     "tests/components": ["heist/components", "tests/rendering"],
     "tests/commands": ["heist/control", "heist/systems", "heist", "tests/navigation"],
     "tests/engine_game": ["engine/game", "tests/rendering"],
+    "tests/game": ["heist/game", "heist/systems", "engine", "tests/rendering"],
     "bench/util": ["util", "engine/core"],
     "bench/runtime": ["runtime", "ecs"],
     "bench/script": ["script", "engine"],
@@ -164,6 +165,7 @@ TESTS = {
     "bench/components": ["heist/components"],
     "bench/perception": ["engine/game", "bench/rendering", "tests/rendering"],
     "bench/commands": ["heist/control", "heist"],
+    "bench/reactions": ["heist/game"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

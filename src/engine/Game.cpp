@@ -484,6 +484,8 @@ const runtime::Class* Game::registeredScene(const std::string& name) const {
     return sceneClass ? &sceneClass->cls : nullptr;
 }
 
+Value Game::get_scenePayload() const { return currentScene ? currentScene->payload : Value(); }
+
 void Game::loadScene(const std::string& name, const Value& payload) {
     const runtime::Class* sceneClass = registeredScene(name);
     if (!sceneClass) {

@@ -173,7 +173,7 @@ public:
     void start(const std::string& sceneName);
     // The named scene at the end of the frame, or at once when no scene is current. A name
     // that was never registered is traced and changes nothing.
-    void loadScene(const std::string& name, const runtime::Value& payload = {});
+    void loadScene(const std::string& name, const runtime::Value& payload = {}) override;
     void loadSceneByClass(const runtime::Class& sceneClass, const runtime::Value& payload = {});
     // The current scene again (class, payload, name); the menus and black bars are cleared.
     void reloadScene();
@@ -230,6 +230,7 @@ public:
     // --- GameServices: what the systems reach -------------------------------------------
     ecs::core::Engine* get_engine() const override { return engine.get(); }
     Scene* get_currentScene() const override { return currentScene.get(); }
+    runtime::Value get_scenePayload() const override;
     runtime::Record* get_entityDefinitions() const override { return entityDefinitions.get(); }
     int get_w() const override { return w; }
     int get_h() const override { return h; }

@@ -9,8 +9,11 @@
 #include "heist/ai/VeskerMapHandler.h"
 #include "heist/components/ComponentsClasses.h"
 #include "heist/control/CommandClasses.h"
+#include "heist/game/ReactionClasses.h"
 #include "heist/navigation/EntranceComponent.h"
+#include "heist/systems/GoonManagementSystem.h"
 #include "heist/systems/LOSRenderSystem2.h"
+#include "heist/systems/SaveSystem.h"
 #include "heist/systems/UseWeaponOnTargetAINode.h"
 #include "heist/tables/ActionDefinitions.h"
 #include "heist/tables/CollisionCategoryDefinitions.h"
@@ -90,6 +93,9 @@ void registerTheQuendrelClasses() {
     (void)navigation::EntranceAINode::staticClass();
     (void)navigation::EntranceComponent::staticClass();
     (void)ai::VeskerMapHandler::staticClass();
+    game::registerReactionClasses();
+    (void)systems::GoonManagementSystem::staticClass();
+    (void)systems::SaveSystem::staticClass();
 }
 
 }  // namespace vesker

@@ -10,6 +10,7 @@
 // Add a member here when a subsystem needs one more service; keep it a plain accessor.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -66,6 +67,12 @@ public:
                                                      double /*scale*/ = 0) {
         return nullptr;
     }
+
+    // The named scene at the end of the frame, handed the payload; an unregistered name is
+    // traced and changes nothing.
+    virtual void loadScene(const std::string& /*name*/, const runtime::Value& /*payload*/ = {}) {}
+    // The payload the current scene was started with; null without a scene.
+    virtual runtime::Value get_scenePayload() const { return {}; }
 
     // --- Time ------------------------------------------------------------------------------
     // The last frame time before slow motion and pause (seconds), 0 without a frame tick.

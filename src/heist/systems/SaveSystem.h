@@ -1,0 +1,19 @@
+// The level's save system (package vesker.systems). Only the write the scene exits ask for:
+// it counts the calls of `writeSaveDataToFile` and writes no file yet; the crew, economy and
+// progression work completes it.
+#pragma once
+
+#include "ecs/core/System.h"
+#include "heist/game/SaveServices.h"
+
+namespace vesker::systems {
+
+class SaveSystem : public ecs::core::System, public game::SaveFileWriting {
+    QUENDREL_CLASS(SaveSystem)
+public:
+    void writeSaveDataToFile() override { ++writeSaveDataToFileCalls; }
+
+    int writeSaveDataToFileCalls = 0;
+};
+
+}  // namespace vesker::systems
