@@ -1,5 +1,9 @@
 #include "engine/game/EngineGameClasses.h"
 
+#include "engine/game/DamageComponents.h"
+#include "engine/game/DamageSystem.h"
+#include "engine/game/DestroyerSystems.h"
+
 #include "engine/game/FieldOfViewMarkerVisibilitySystem.h"
 #include "engine/game/FieldOfViewSystem.h"
 #include "engine/game/FogOfWarSystem.h"
@@ -7,8 +11,28 @@
 #include "engine/game/HealthComponent.h"
 #include "engine/game/SightComponents.h"
 #include "engine/game/TeamComponent.h"
+#include "engine/game/TeamSystem.h"
 
 namespace tarnwick::engine::game {
+
+namespace {
+
+// The gameplay rules.
+void registerRulesClasses() {
+    (void)damageTypeEnum();
+    (void)DamageComponent::staticClass();
+    (void)CollisionDamageComponent::staticClass();
+    (void)HealthGiverComponent::staticClass();
+    (void)BodyComponent::staticClass();
+    (void)DamageSystem::staticClass();
+    (void)TeamSystem::staticClass();
+    (void)TimerDestroyerComponent::staticClass();
+    (void)DistanceDestroyerComponent::staticClass();
+    (void)TimerDestroyerSystem::staticClass();
+    (void)DistanceDestroyerSystem::staticClass();
+}
+
+}  // namespace
 
 void registerEngineGameClasses() {
     (void)FieldOfViewComponent::staticClass();
@@ -21,6 +45,7 @@ void registerEngineGameClasses() {
     (void)FogOfWarSystem::staticClass();
     (void)HealthComponent::staticClass();
     (void)TeamComponent::staticClass();
+    registerRulesClasses();
 }
 
 }  // namespace tarnwick::engine::game

@@ -97,6 +97,12 @@ public:
     virtual runtime::StringMap* get_localisedTexts() const { return nullptr; }
 
     // --- The game ------------------------------------------------------------------------
+    // The level's counters of non-crew characters killed and knocked out (the body rules).
+    virtual void incrementKilledAmount() {}
+    virtual void incrementUnconsciousAmount() {}
+    // Menus (compared by identity) that make the game report a menu as showing.
+    virtual void addMenuOpen(const runtime::Value& /*menu*/) {}
+    virtual void removeMenuOpen(const runtime::Value& /*menu*/) {}
     // What the game's main class offers the folders below it; null without it.
     virtual GameState* get_gameState() { return nullptr; }
 };
