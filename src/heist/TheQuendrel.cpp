@@ -8,6 +8,7 @@
 #include "heist/TheQuendrelCrashDumper.h"
 #include "heist/ai/VeskerMapHandler.h"
 #include "heist/components/ComponentsClasses.h"
+#include "heist/game/UnconsciousSystem.h"
 #include "heist/navigation/EntranceComponent.h"
 #include "heist/systems/LOSRenderSystem2.h"
 #include "heist/tables/ActionDefinitions.h"
@@ -83,6 +84,7 @@ void registerTheQuendrelClasses() {
     (void)ActionDefinitions::staticClass();
     (void)systems::LOSRenderSystem2::staticClass();
     components::registerComponentsClasses();
+    game::registerUnconsciousClasses();
     (void)navigation::EntranceAINode::staticClass();
     (void)navigation::EntranceComponent::staticClass();
     (void)ai::VeskerMapHandler::staticClass();
