@@ -10,6 +10,7 @@
 #include "engine/game/FogOfWarTargetComponent.h"
 #include "engine/game/HealthComponent.h"
 #include "engine/game/SightComponents.h"
+#include "engine/game/SpawnerSystem.h"
 #include "engine/game/TeamComponent.h"
 #include "engine/game/TeamSystem.h"
 
@@ -30,6 +31,9 @@ void registerRulesClasses() {
     (void)DistanceDestroyerComponent::staticClass();
     (void)TimerDestroyerSystem::staticClass();
     (void)DistanceDestroyerSystem::staticClass();
+    (void)spawnOrderEnum();
+    (void)SpawnerComponent::staticClass();
+    (void)SpawnerSystem::staticClass();
 }
 
 }  // namespace
