@@ -148,7 +148,8 @@ void SpawnerSystem::dropUnknownDefinitions(SpawnerComponent& s) {
     if (!list) return;
     std::erase_if(list->items, [&](const Value& entry) {
         if (!definitionOf(entry).isNull()) return false;
-        runtime::trace::write("WARNING: SpawnerSystem: the spawner's definition " + runtime::toString(entry) +
+        const std::string name = entry.isString() ? "\"" + entry.asString() + "\"" : runtime::toString(entry);
+        runtime::trace::write("WARNING: SpawnerSystem: the spawner's definition " + name +
                               " names no entity definition and is skipped");
         return true;
     });
