@@ -156,7 +156,7 @@ public:
     virtual void updateComplete();
     void pause();   // stops the frame tick
     void resume();  // starts it; the next frame measures from now
-    void slomo(double factor);
+    void slomo(double factor) override;
     // The last frame time before slow motion and pause, 0 without a tick provider. Virtual so
     // that the systems below the shell call it without linking the shell.
     double getUnadjustedFrameTime() const override;

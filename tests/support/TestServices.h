@@ -15,6 +15,7 @@ public:
     runtime::Record* get_entityDefinitions() const override { return definitions.get(); }
     double getUnadjustedFrameTime() const override { return unadjustedFrameTime; }
     double getTimeAdjustmentFactor() const override { return timeAdjustment; }
+    void slomo(double factor) override { timeAdjustment = factor; }
     int get_w() const override { return w; }
     int get_h() const override { return h; }
     bool get_drawBlackBars() const override { return drawBlackBars; }

@@ -9,6 +9,7 @@
 #include "engine/game/FogOfWarSystem.h"
 #include "engine/game/FogOfWarTargetComponent.h"
 #include "engine/game/HealthComponent.h"
+#include "engine/game/PauseSystem.h"
 #include "engine/game/SightComponents.h"
 #include "engine/game/SpawnerSystem.h"
 #include "engine/game/TeamComponent.h"
@@ -48,6 +49,7 @@ void registerEngineGameClasses() {
     (void)FogOfWarObserverComponent::staticClass();
     (void)FogOfWarSystem::staticClass();
     (void)HealthComponent::staticClass();
+    (void)PauseSystem::staticClass();
     (void)TeamComponent::staticClass();
     registerRulesClasses();
 }

@@ -72,6 +72,8 @@ public:
     virtual double getUnadjustedFrameTime() const { return 0.0; }
     // The factor frame times are multiplied by (1 normally; slow motion and pause lower it).
     virtual double getTimeAdjustmentFactor() const { return 1.0; }
+    // Sets that factor for the frames after this one.
+    virtual void slomo(double /*factor*/) {}
 
     // --- Display and input -----------------------------------------------------------------
     // The stage size, each rounded down to even.
