@@ -8,6 +8,7 @@
 #include "engine/game/FieldOfViewSystem.h"
 #include "engine/game/FogOfWarSystem.h"
 #include "engine/game/FogOfWarTargetComponent.h"
+#include "engine/game/HealthBarSystem.h"
 #include "engine/game/HealthComponent.h"
 #include "engine/game/PauseSystem.h"
 #include "engine/game/SightComponents.h"
@@ -35,6 +36,8 @@ void registerRulesClasses() {
     (void)spawnOrderEnum();
     (void)SpawnerComponent::staticClass();
     (void)SpawnerSystem::staticClass();
+    (void)HealthBarComponent::staticClass();
+    (void)HealthBarSystem::staticClass();
 }
 
 }  // namespace
