@@ -230,6 +230,7 @@ public:
     // --- GameServices: what the systems reach -------------------------------------------
     ecs::core::Engine* get_engine() const override { return engine.get(); }
     Scene* get_currentScene() const override { return currentScene.get(); }
+    std::string get_currentSceneName() const override;
     runtime::Record* get_entityDefinitions() const override { return entityDefinitions.get(); }
     int get_w() const override { return w; }
     int get_h() const override { return h; }

@@ -1,5 +1,6 @@
 #include "engine/game/EngineGameClasses.h"
 
+#include "engine/game/CinematicSystem.h"
 #include "engine/game/DamageComponents.h"
 #include "engine/game/DamageSystem.h"
 #include "engine/game/DestroyerSystems.h"
@@ -38,6 +39,7 @@ void registerRulesClasses() {
     (void)SpawnerSystem::staticClass();
     (void)HealthBarComponent::staticClass();
     (void)HealthBarSystem::staticClass();
+    (void)CinematicSystem::staticClass();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 // Add a member here when a subsystem needs one more service; keep it a plain accessor.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,8 @@ public:
     // --- The world -------------------------------------------------------------------------
     virtual ecs::core::Engine* get_engine() const { return nullptr; }
     virtual Scene* get_currentScene() const { return nullptr; }
+    // The name the current scene was loaded under; empty without one.
+    virtual std::string get_currentSceneName() const { return {}; }
     // Named entity definitions: one field per definition; null before they are loaded.
     virtual runtime::Record* get_entityDefinitions() const { return nullptr; }
     // The entity built from the named definition, placed and added to the engine, or null.
