@@ -27,6 +27,7 @@
 #include "heist/components/ComponentsClasses.h"
 #include "runtime/Objects.h"
 #include "runtime/Random.h"
+#include "engine/services/GameState.h"
 #include "support/TestServices.h"
 #include "support/Values.h"
 
@@ -51,9 +52,14 @@ public:
     void incrementUnconsciousAmount() override { ++unconscious; }
     void addMenuOpen(const Value& menu) override { menus.push_back(menu); }
     void removeMenuOpen(const Value& menu) override { std::erase(menus, menu); }
+    tarnwick::engine::GameState* get_gameState() override { return state; }
+    std::string get_currentSceneName() const override { return sceneName; }
+    void slomo(double factor) override { timeAdjustment = factor; }
     int killed = 0;
     int unconscious = 0;
     std::vector<Value> menus;
+    tarnwick::engine::GameState* state = nullptr;
+    std::string sceneName;
 };
 
 class RulesFixture : public testing::Test {
