@@ -135,12 +135,12 @@ void DamageSystem::dealDamage(HealthComponent* health, double amount, DamageType
         const Value args[] = {Value(victim)};
         runtime::callSafely(health->damageCallback, args, "HealthComponent.damageCallback");
     }
-    spawnEffect(*health, health->_spawnOnDamage, type, victim, causer);
+    spawnEffect(health->_spawnOnDamage, type, victim, causer);
     if (health->currentHealth > 0) return raiseTookDamage(victim, causer, amount, dealer);
 
     const Ref<Entity> keep(victim);  // the listeners and the removal below may drop the last other holder
     characterDied.dispatch(victim);
-    spawnEffect(*health, health->_spawnOnZeroHealth, type, victim, causer);
+    spawnEffect(health->_spawnOnZeroHealth, type, victim, causer);
     const bool knockedOut = leaveBody(*health, amount, type, victim, causer, weapon);
     if (auto* objective = victim ? victim->get<vesker::components::ObjectiveComponent>() : nullptr)
         objective->wasCompleted = true;
@@ -155,7 +155,7 @@ void DamageSystem::dealDamage(HealthComponent* health, double amount, DamageType
     }
 }
 
-void DamageSystem::spawnEffect(HealthComponent&, const std::optional<SpawnMap>& map, DamageType type, Entity* victim,
+void DamageSystem::spawnEffect(const std::optional<SpawnMap>& map, DamageType type, Entity* victim,
                                Entity* causer) {
     const Value def = HealthComponent::getRandomEffect(type, map);
     auto* at = victim ? victim->get<TransformComponent>() : nullptr;

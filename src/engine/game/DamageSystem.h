@@ -100,8 +100,7 @@ private:
     void raise(const char* name, Entity* receiver, Entity* triggering, Value payload = {});
     void raiseTookDamage(Entity* victim, Entity* causer, double amount, Entity* dealer);
     bool takenDownFromBehind(Entity* victim, Entity* causer);
-    void spawnEffect(HealthComponent& health, const std::optional<SpawnMap>& map, DamageType type, Entity* victim,
-                     Entity* causer);
+    void spawnEffect(const std::optional<SpawnMap>& map, DamageType type, Entity* victim, Entity* causer);
     // The body step; true when the victim is knocked out rather than dead.
     bool leaveBody(HealthComponent& health, double amount, DamageType type, Entity* victim, Entity* causer,
                    vesker::components::WeaponComponent* weapon);
