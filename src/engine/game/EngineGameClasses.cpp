@@ -11,6 +11,7 @@
 #include "engine/game/FogOfWarTargetComponent.h"
 #include "engine/game/HealthBarSystem.h"
 #include "engine/game/HealthComponent.h"
+#include "engine/game/IndicatorSystem.h"
 #include "engine/game/PauseSystem.h"
 #include "engine/game/SightComponents.h"
 #include "engine/game/SpawnerSystem.h"
@@ -40,6 +41,8 @@ void registerRulesClasses() {
     (void)HealthBarComponent::staticClass();
     (void)HealthBarSystem::staticClass();
     (void)CinematicSystem::staticClass();
+    (void)IndicatorComponent::staticClass();
+    (void)IndicatorSystem::staticClass();
 }
 
 }  // namespace
