@@ -37,8 +37,8 @@ protected:
     // Runs one update; the frame's requests are applied in it.
     void frame() { pause->update(0.016); }
 
+    test_support::TestServices game;  // outlives the engine, which removes the system
     ecs::core::Engine engine;
-    test_support::TestServices game;
     runtime::Ref<PauseSystem> pause;
     std::string events;
 };
