@@ -39,6 +39,11 @@ protected:
                                        {{"c", Value(runtime::ClassValue::of(tarnwick::engine::core::TweenerComponent::staticClass()))}}))})));
         define("tweened", Value(tweened));
     }
+    // The system leaves (dropping its stage listeners) while the stage still lives.
+    void TearDown() override {
+        engine->removeSystem(cinematic.get());
+        RulesFixture::TearDown();
+    }
     // Two sets: 3 s, then the default 5 s.
     virtual std::vector<std::pair<const char*, Value>> initialSets() { return {{"title", Value(3.0)}, {"credits", Value()}}; }
     void sets(std::vector<std::pair<const char*, Value>> list) {
