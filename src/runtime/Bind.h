@@ -235,6 +235,18 @@ public:
     explicit ClassBuilder(Class& c) : cls_(c) {}
     Class& cls() { return cls_; }
 
+    // `Value` and `Ref` members that hold values but are not fields by name (a cache, a
+    // value read through an accessor): the cycle collector walks them as it walks fields.
+    //     b.held<&T::cachedTarget>().held<&T::definition>();
+    // (one member a call inside the class macros, whose arguments a comma would split).
+    template <auto... Members>
+    ClassBuilder& held() {
+        cls_.addHeldValues([](Object& o, ValueVisitor visit, void* cx) {
+            (detail::visitHeld(static_cast<T&>(o).*Members, visit, cx), ...);
+        });
+        return *this;
+    }
+
     // A data field stored in a C++ member (of the class or one of its bases). A `Value` or
     // `Ref` member is a held value.
     template <class F, class C>

@@ -12,6 +12,7 @@
 #include "heist/components/UserCommandComponent.h"
 #include "heist/control/UserCommandSystem.h"
 #include "heist/tables/ActionDefinition.h"
+#include "script/Interp.h"
 
 namespace commands_testing {
 
@@ -37,6 +38,10 @@ protected:
         WalkFixture::SetUp();
         engine->addSystem(commands.get(), commands->getSystemPriority(), &game);
         commands->init();
+    }
+    void TearDown() override {
+        WalkFixture::TearDown();
+        script::collectCycles();  // characters and their orders' markers hold each other
     }
 
     // A commandable crew member at (x, y), selected.

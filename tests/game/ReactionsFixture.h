@@ -70,6 +70,10 @@ protected:
         add(ai);
     }
     void TearDown() override {
+        // Sight records are not walked by the cycle collector: observers let go of what
+        // they see before the level goes.
+        for (Entity* e = engine->entities().head; e; e = e->next)
+            if (auto* fov = e->get<FieldOfViewComponent>()) fov->visibleEntities = {};
         engine->removeAllEntities();
         engine->removeAllSystems();
         Entity::clearEntityPools();

@@ -86,6 +86,9 @@ QUENDREL_DEFINE_CLASS(FieldOfViewComponent, runtime::detail::packagedName(physic
                           QUENDREL_FIELD(b, previousRayCastRotation);
                           b.field("currentlyVisibleFBO", [](T&) { return Value(); });
                           QUENDREL_METHODS(b, canSee, canSeeRelayed, canSeeNotRelayed);
+                          b.cls().addHeldValues([](runtime::Object& o, runtime::ValueVisitor visit, void* cx) {
+                              static_cast<T&>(o).visibleEntities.visitHeld(visit, cx);
+                          });
                           b.constructor(componentConstructor<T>());
                       })
 
@@ -115,6 +118,11 @@ bool VisibleEntities::erase(int id) {
     if (it == entries_.end()) return false;
     entries_.erase(it);
     return true;
+}
+
+void VisibleEntities::visitHeld(runtime::ValueVisitor visit, void* context) {
+    for (Entry& e : entries_) runtime::detail::visitHeld(e.record.entity, visit, context);
+    std::erase_if(entries_, [](const Entry& e) { return !e.record.entity; });
 }
 
 std::vector<Ref<Entity>> VisibleEntities::entities() const {

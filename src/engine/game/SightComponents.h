@@ -55,6 +55,9 @@ public:
     std::vector<runtime::Ref<ecs::core::Entity>> entities() const;
     // An IntMap of {entity, relayed} records, for reads by name.
     runtime::Value toValue() const;
+    // The cycle collector's walk over the seen entities (observers that see each other hold
+    // each other); a record whose entity the collector took is dropped.
+    void visitHeld(runtime::ValueVisitor visit, void* context);
 
 private:
     std::vector<Entry> entries_;  // few per observer: a linear search beats hashing

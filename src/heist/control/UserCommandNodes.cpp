@@ -32,6 +32,7 @@ QUENDREL_DEFINE_CLASS(PossibleAction, nullptr, [](runtime::ClassBuilder<Possible
     QUENDREL_FIELDS(b, target);
     b.field(
         "definition", [](T& a) { return a.definition; }, [](T& a, const Value& v) { a.setDefinition(v); });
+    b.held<&T::definition>().held<&T::targetTransform_>();
 })
 
 QUENDREL_DEFINE_CLASS(UserCommandAINode, &ai::AINode::staticClass(), [](runtime::ClassBuilder<UserCommandAINode>& b) {
@@ -45,6 +46,7 @@ QUENDREL_DEFINE_CLASS(ActionVisualization, nullptr, [](runtime::ClassBuilder<Act
     QUENDREL_FIELDS(b, next, aiNode);
     b.field("position", [](T& v) { return runtime::toValue(v.position()); });
     QUENDREL_FIELDS(b, indicator);
+    b.held<&T::action>();
 })
 
 // --- PossibleAction -----------------------------------------------------------------------

@@ -112,6 +112,9 @@ void UserCommandSystem::nodeRemoved(UserCommandNode* node) {
     if (Ref<Entity> tooltip = std::move(uc.possibleActionTooltip); tooltip && tooltip->alive)
         engine->removeEntity(tooltip.get());
     removeAllActionVisualizationIndicators(*node);
+    // Its queued orders hold it (an order holds its executor); they leave with it.
+    if (te::ai::Plan* queue = node->ai->getStatePlan("userCommands")) queue->clear();
+    if (dynamic_cast<UserCommandAINode*>(node->ai->currentNode.get())) node->ai->currentNode = nullptr;
     // The node is recycled: no dictionary may keep it.
     for (PickedActions* d : {&pickedActions, &nodesThatGotMovementCommandsLastFrame})
         for (auto& [n, a] : *d)
