@@ -113,8 +113,10 @@ void UserCommandSystem::nodeRemoved(UserCommandNode* node) {
         engine->removeEntity(tooltip.get());
     removeAllActionVisualizationIndicators(*node);
     // Its queued orders hold it (an order holds its executor); they leave with it.
-    if (te::ai::Plan* queue = node->ai->getStatePlan("userCommands")) queue->clear();
-    if (dynamic_cast<UserCommandAINode*>(node->ai->currentNode.get())) node->ai->currentNode = nullptr;
+    te::ai::AIComponent& ai = *node->ai;
+    if (te::ai::Plan* queue = ai.getStatePlan("userCommands")) queue->clear();
+    if (ai.currentStateName.value_or("") == "userCommands" && ai.currentPlan) ai.currentPlan->clear();
+    if (dynamic_cast<UserCommandAINode*>(ai.currentNode.get())) ai.currentNode = nullptr;
     // The node is recycled: no dictionary may keep it.
     for (PickedActions* d : {&pickedActions, &nodesThatGotMovementCommandsLastFrame})
         for (auto& [n, a] : *d)
