@@ -459,6 +459,8 @@ void Game::slomo(double factor) {
     if (tick) tick->timeAdjustment = factor;
 }
 
+std::string Game::get_currentSceneName() const { return currentScene ? currentScene->name : std::string(); }
+
 double Game::getUnadjustedFrameTime() const { return tick ? tick->unadjustedFrameTime : 0.0; }
 
 double Game::getTimeAdjustmentFactor() const { return tick ? tick->timeAdjustment : 1.0; }

@@ -192,8 +192,8 @@ public:
     void forceGC();
     // Menus (compared by identity): the first one opened tells the scene and hides the HUD's
     // layers, the last one closed tells the scene and shows them again.
-    void addMenuOpen(const runtime::Value& menu);
-    void removeMenuOpen(const runtime::Value& menu);
+    void addMenuOpen(const runtime::Value& menu) override;
+    void removeMenuOpen(const runtime::Value& menu) override;
 
     // --- Saves --------------------------------------------------------------------------
     static std::vector<std::shared_ptr<PersistedData>> getSaves(std::string_view dataName);
@@ -230,6 +230,7 @@ public:
     // --- GameServices: what the systems reach -------------------------------------------
     ecs::core::Engine* get_engine() const override { return engine.get(); }
     Scene* get_currentScene() const override { return currentScene.get(); }
+    std::string get_currentSceneName() const override;
     runtime::Record* get_entityDefinitions() const override { return entityDefinitions.get(); }
     int get_w() const override { return w; }
     int get_h() const override { return h; }
@@ -244,6 +245,8 @@ public:
     const std::vector<int>* get_worldLayers() const override { return &worldLayers; }
     const std::vector<int>* get_screenLayers() const override { return &screenLayers; }
     runtime::StringMap* get_localisedTexts() const override { return localisedTexts.get(); }
+    void incrementKilledAmount() override { ++killedAmount; }
+    void incrementUnconsciousAmount() override { ++unconsciousAmount; }
 
     // --- State --------------------------------------------------------------------------
     std::unique_ptr<PersistedData> gameData;               // the settings store; null in the core

@@ -8,12 +8,16 @@
 #include "heist/TheQuendrelCrashDumper.h"
 #include "heist/ai/VeskerMapHandler.h"
 #include "heist/components/ComponentsClasses.h"
+#include "heist/game/UnconsciousSystem.h"
 #include "heist/navigation/EntranceComponent.h"
 #include "heist/systems/LOSRenderSystem2.h"
 #include "heist/tables/ActionDefinitions.h"
 #include "heist/tables/CollisionCategoryDefinitions.h"
 #include "heist/tables/LayerDefinitions.h"
 #include "heist/tables/SpriteSheetDefinitions.h"
+#include "runtime/Assets.h"
+#include "runtime/Content.h"
+#include "runtime/Json.h"
 #include "runtime/Trace.h"
 
 namespace vesker {
@@ -23,7 +27,7 @@ CrashReportingStart::CrashReportingStart() { TheQuendrelCrashDumper::start(); }
 QUENDREL_DEFINE_CLASS(TheQuendrel, &tarnwick::engine::Game::staticClass(),
                       [](runtime::ClassBuilder<TheQuendrel>& b) {
                           QUENDREL_FIELDS(b, demoIndex, cinematics);
-                          QUENDREL_METHODS(b, get_isDemo, gameReadyCallback);
+                          QUENDREL_METHODS(b, get_isDemo, gameReadyCallback, parseCinematics);
                       })
 
 TheQuendrel::TheQuendrel()
@@ -45,7 +49,8 @@ void TheQuendrel::gameReadyCallback() {
     audioAssetManager->loadDefinitions("assets/audio/mission.json");
     audioAssetManager->loadSounds(audioAssetManager->clipNames);
     audioAssetManager->loadDefinitions("assets/audio/music.json");
-    // 3 and 4 (texts, cinematics) come with the content-table work.
+    // 3 (texts) comes with the content-table work. 4. The cinematics.
+    parseCinematics();
     // 5 and 6. The render layers' settings and the default cameras' draw orders; the
     // line-of-sight layer is drawn by its own system.
     installLayerTables(*this);
@@ -59,6 +64,48 @@ void TheQuendrel::gameReadyCallback() {
         TRACE("No first scene could be started; running without a scene");
         resume();
     }
+}
+
+void TheQuendrel::parseCinematics() {
+    constexpr const char* kFile = "assets/cinematics.json";
+    const std::optional<std::string> text = runtime::assets::readText(kFile);
+    std::string error = "the file cannot be read";
+    const std::optional<runtime::Value> parsed = text ? runtime::json::parse(*text, &error) : std::nullopt;
+    if (!parsed || !parsed->as<runtime::Record>()) {
+        TRACE("Parse failed: " + std::string(kFile) + ": " + (parsed ? "not a JSON object" : error));
+        return;
+    }
+    cinematics = cinematicsFrom(*parsed, kFile);
+}
+
+runtime::Ref<runtime::StringMap> TheQuendrel::cinematicsFrom(const runtime::Value& file, std::string_view fileName) {
+    namespace content = runtime::content;
+    auto table = runtime::make<runtime::StringMap>();
+    auto* cinematicsRecord = file.as<runtime::Record>();
+    if (!cinematicsRecord) return table;
+    for (const auto& [name, cinematic] : cinematicsRecord->fields.entries()) {
+        const runtime::Value screens = content::get(cinematic, "screens");
+        if (!content::array(screens)) {
+            TRACE("WARNING: " + std::string(fileName) + ": the cinematic \"" + name + "\" has no \"screens\" array");
+            continue;
+        }
+        auto sets = runtime::newArray({});
+        for (int i = 0; i < content::length(screens); ++i) {
+            const runtime::Value screen = content::at(screens, i);
+            auto set = runtime::newRecord();
+            auto names = runtime::newArray({});
+            set->set("screenEntityNames", runtime::Value(names));
+            for (int k = 0; k < content::length(screen); ++k) {
+                const runtime::Value entry = content::at(screen, k);
+                names->items.push_back(content::get(entry, "name"));
+                set->set("duration", content::get(entry, "duration"));
+                set->set("playMusic", content::get(entry, "playMusic"));
+            }
+            sets->items.push_back(runtime::Value(set));
+        }
+        table->map.set(name, runtime::Value(sets));
+    }
+    return table;
 }
 
 void installLayerTables(tarnwick::engine::Game& game) {
@@ -83,6 +130,7 @@ void registerTheQuendrelClasses() {
     (void)ActionDefinitions::staticClass();
     (void)systems::LOSRenderSystem2::staticClass();
     components::registerComponentsClasses();
+    game::registerUnconsciousClasses();
     (void)navigation::EntranceAINode::staticClass();
     (void)navigation::EntranceComponent::staticClass();
     (void)ai::VeskerMapHandler::staticClass();

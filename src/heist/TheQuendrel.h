@@ -43,6 +43,13 @@ public:
     // Called once by Game when the display is ready: loads the content tables and starts the
     // first scene ("Splash", or "Van Heist" in demo mode).
     virtual void gameReadyCallback();
+    // Builds `cinematics` from "assets/cinematics.json"; a file that cannot be read or parsed is
+    // traced ("Parse failed: " and why) and the table stays as it was.
+    virtual void parseCinematics();
+    // The stored form of the file's object: per cinematic name, one record per screen with its
+    // entries' "screenEntityNames" and its last entry's "duration" and "playMusic". A
+    // cinematic without a "screens" array is traced with the file and key and left out.
+    static runtime::Ref<runtime::StringMap> cinematicsFrom(const runtime::Value& file, std::string_view fileName);
     // Shuts the store client down, then Game's shutdown.
     void _exit() override;
 

@@ -124,7 +124,8 @@ TEST_F(TheQuendrelTest, TheFoldersBelowReachTheMainClassThroughTheirServices) {
                                         "vesker.scenes.JewelleryStoreScene"}));
     quendrel->demoIndex = 2;
     EXPECT_EQ(state->get_demoIndex(), 2);
-    EXPECT_EQ(state->get_cinematics(), nullptr) << "not read yet";
+    ASSERT_NE(state->get_cinematics(), nullptr) << "read by the ready callback";
+    EXPECT_TRUE(state->get_cinematics()->map.contains("Minimart"));
     quendrel->cinematics = runtime::make<runtime::StringMap>();
     EXPECT_EQ(state->get_cinematics(), quendrel->cinematics.get());
 }

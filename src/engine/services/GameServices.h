@@ -10,6 +10,7 @@
 // Add a member here when a subsystem needs one more service; keep it a plain accessor.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,8 @@ public:
     // --- The world -------------------------------------------------------------------------
     virtual ecs::core::Engine* get_engine() const { return nullptr; }
     virtual Scene* get_currentScene() const { return nullptr; }
+    // The name the current scene was loaded under; empty without one.
+    virtual std::string get_currentSceneName() const { return {}; }
     // Named entity definitions: one field per definition; null before they are loaded.
     virtual runtime::Record* get_entityDefinitions() const { return nullptr; }
     // The entity built from the named definition, placed and added to the engine, or null.
@@ -99,6 +102,12 @@ public:
     virtual runtime::StringMap* get_localisedTexts() const { return nullptr; }
 
     // --- The game ------------------------------------------------------------------------
+    // The level's counters of non-crew characters killed and knocked out (the body rules).
+    virtual void incrementKilledAmount() {}
+    virtual void incrementUnconsciousAmount() {}
+    // Menus (compared by identity) that make the game report a menu as showing.
+    virtual void addMenuOpen(const runtime::Value& /*menu*/) {}
+    virtual void removeMenuOpen(const runtime::Value& /*menu*/) {}
     // What the game's main class offers the folders below it; null without it.
     virtual GameState* get_gameState() { return nullptr; }
 };
