@@ -2,9 +2,9 @@
 // folder, can hold a damage type (a weapon's `damageType`) without linking the rules
 // (scripts/check-layers.py allows this one header to them).
 //
-// The least the weapon needs: the registered enumeration "tarnwick.engine.game.DamageType"
-// with its eight shared values, whose text form is the constructor name ("bullet"); the
-// damage rules that read it come with them.
+// The registered enumeration "tarnwick.engine.game.DamageType" with its eight shared
+// values, whose text form is the constructor name ("bullet"); the damage rules key their
+// spawn maps by it.
 #pragma once
 
 #include <string>

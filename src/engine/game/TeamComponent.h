@@ -8,7 +8,7 @@
 
 namespace tarnwick::engine::game {
 
-// The team's data only; the team system's trigger conditions come with the gameplay rules.
+// The team's data; TeamSystem answers the planner's team conditions from it.
 class TeamComponent : public Component {
     QUENDREL_CLASS(TeamComponent)
 public:
