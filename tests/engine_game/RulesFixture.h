@@ -25,9 +25,10 @@
 #include "engine/game/TeamComponent.h"
 #include "engine/game/TeamSystem.h"
 #include "heist/components/ComponentsClasses.h"
+#include "engine/services/GameState.h"
 #include "runtime/Objects.h"
 #include "runtime/Random.h"
-#include "engine/services/GameState.h"
+#include "PlannerEvents.h"
 #include "support/TestServices.h"
 #include "support/Values.h"
 
@@ -121,20 +122,13 @@ protected:
     static HealthComponent& hp(const Ref<Entity>& e) { return *e->get<HealthComponent>(); }
     static TransformComponent& tf(const Ref<Entity>& e) { return *e->get<TransformComponent>(); }
 
-    // The queued planner events as "name receiver triggering", entities named by the list
-    // ("-" none, "all" for every AI entity, "?" another); the queue is emptied.
+    // The queued planner events as "name receiver triggering" ("all" for every AI entity).
     std::vector<std::string> events(const std::vector<Ref<Entity>>& named, const std::vector<std::string>& names) {
-        auto nameOf = [&](Entity* e) -> std::string {
-            for (std::size_t i = 0; i < named.size(); ++i)
-                if (named[i].get() == e) return names[i];
-            return e ? "?" : "-";
-        };
-        std::vector<std::string> out;
-        for (const auto& ev : ai->triggerQueue)
-            out.push_back(ev.name + " " + (ev.entities ? nameOf(ev.entities->empty() ? nullptr : (*ev.entities)[0].get()) : "all") +
-                          " " + nameOf(ev.triggeringEntity.get()));
-        ai->triggerQueue.clear();
-        return out;
+        const engine_game_test::EntityNames nameOf(named, names);
+        return engine_game_test::drainEvents(*ai, [&](const auto& ev) {
+            return ev.name + " " + (ev.entities ? nameOf(ev.entities->empty() ? nullptr : (*ev.entities)[0].get()) : "all") +
+                   " " + nameOf(ev.triggeringEntity.get());
+        });
     }
 
     RulesServices game;

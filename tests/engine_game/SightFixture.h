@@ -25,6 +25,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
 #include "runtime/Objects.h"
+#include "PlannerEvents.h"
 #include "support/TestServices.h"
 #include "support/Values.h"
 
@@ -123,20 +124,13 @@ protected:
 
     // The queued planner events as "name receiver triggering [relayed]".
     std::vector<std::string> events(const std::vector<Ref<Entity>>& named, const std::vector<std::string>& names) {
-        auto nameOf = [&](Entity* e) -> std::string {
-            for (std::size_t i = 0; i < named.size(); ++i)
-                if (named[i].get() == e) return names[i];
-            return e ? "?" : "-";
-        };
-        std::vector<std::string> out;
-        for (const auto& ev : ai->triggerQueue) {
+        const engine_game_test::EntityNames nameOf(named, names);
+        return engine_game_test::drainEvents(*ai, [&](const auto& ev) {
             std::string line = ev.name + " " + nameOf(ev.entities && !ev.entities->empty() ? (*ev.entities)[0].get() : nullptr) +
                                " " + nameOf(ev.triggeringEntity.get());
             if (!ev.payload.isNull()) line += runtime::content::truthy(runtime::getField(ev.payload, "relayed")) ? " relayed" : " own";
-            out.push_back(line);
-        }
-        ai->triggerQueue.clear();
-        return out;
+            return line;
+        });
     }
 
     test_support::TestServices game;
