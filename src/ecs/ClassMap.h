@@ -73,6 +73,8 @@ public:
     const KeyList& getKeys() const noexcept { return keyList_; }
     // The values in key order.
     const ValueList& values() const noexcept { return values_; }
+    // For the cycle collector, which may take (null) a value in place.
+    ValueList& valuesInPlace() noexcept { return values_; }
     std::size_t size() const noexcept { return keyList_.size(); }
     bool empty() const noexcept { return keyList_.empty(); }
 

@@ -41,9 +41,15 @@ Entity::Entity() : id(++idCount), slot(slots().take()) {}
 
 Entity::~Entity() {
     slots().freed.push_back(slot);
-    // Children that outlive this entity (held elsewhere) must not point back at it.
+    // Children that outlive this entity (held elsewhere) must not point back at it; the
+    // collector may have taken some already.
     for (const auto& child : _children)
-        if (child->_parent == this) child->_parent = nullptr;
+        if (child && child->_parent == this) child->_parent = nullptr;
+}
+
+void Entity::visitHeldValues(runtime::ValueVisitor visit, void* context) {
+    for (runtime::Ref<Component>& c : components.valuesInPlace()) runtime::detail::visitHeld(c, visit, context);
+    for (runtime::Ref<Entity>& child : _children) runtime::detail::visitHeld(child, visit, context);
 }
 
 // --- Components -----------------------------------------------------------------------
@@ -230,6 +236,11 @@ QUENDREL_DEFINE_CLASS(Entity, nullptr, [](runtime::ClassBuilder<Entity>& b) {
     b.field("_definition", [](Entity& e) { return e._definition; });
     b.field("_parent", [](Entity& e) { return Value(e._parent); });
     QUENDREL_METHODS(b, enableAllComponents, disableAllComponents);
+    // Its components and children, so that a cycle through an entity (a witness and its
+    // suspect listing each other) is found like any other.
+    b.cls().addHeldValues([](runtime::Object& o, runtime::ValueVisitor visit, void* cx) {
+        static_cast<Entity&>(o).visitHeldValues(visit, cx);
+    });
     b.methodRaw("enableComponent", [](Entity& e, Args a) {
         if (auto* c = classArg(a, 0)) e.enableComponent(*c);
         return Value();

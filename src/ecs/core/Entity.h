@@ -102,6 +102,8 @@ public:
     Entity* set_parent(Entity* newParent);
     Entity* getRootEntity();
     const std::vector<runtime::Ref<Entity>>& children() const noexcept { return _children; }
+    // The components and children, for the cycle collector.
+    void visitHeldValues(runtime::ValueVisitor visit, void* context);
     bool hasChildren() const noexcept { return !_children.empty(); }
     bool _addChild(Entity* child);
     bool _removeChild(Entity* child);

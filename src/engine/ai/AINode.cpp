@@ -15,6 +15,7 @@ int AINode::nodeIdCounter = 0;
 QUENDREL_DEFINE_CLASS(AINode, nullptr, [](runtime::ClassBuilder<AINode>& b) {
     using T = AINode;
     b.field("entity", [](T& n) { return Value(n.entity); });
+    b.held<&T::entity>();  // a plan's step holds its executor: the collector follows it
     QUENDREL_FIELDS(b, cost, position, distance, heuristic, inQueue);
     b.field(
         "killme", [](T& n) { return Value(static_cast<bool>(n.killme)); },

@@ -27,6 +27,9 @@ QUENDREL_DEFINE_CLASS(InventoryComponent, &Component::staticClass(), [](runtime:
     QUENDREL_FIELDS(b, dropItemsWithinAngle, dropItemsWithinRadius, items, _items, equippedItems);
     VESKER_FIELDS_AS(b, EntityOrNull, equippedThisFrame, unequippedThisFrame);
     QUENDREL_FIELDS(b, maxSize);
+    b.cls().addHeldValues([](runtime::Object& o, runtime::ValueVisitor visit, void* cx) {
+        static_cast<T&>(o).visitCachedItems(visit, cx);
+    });
     b.field("isFull", [](T& t) { return Value(t.get_isFull()); });
     QUENDREL_METHODS(b, get_isFull, hasItemOfType, getItemOfType, getItemsOfType, getUnequippedItemOfType,
                      getDefaultItemForSlot, getTotalAmountOfType, depleteType, getTotalSuspiciousnessOfEquippedItems,
@@ -43,6 +46,11 @@ QUENDREL_DEFINE_CLASS(InventoryComponent, &Component::staticClass(), [](runtime:
     staticText<&T::emptyString>(b, "emptyString");
     b.constructor(tarnwick::engine::componentConstructor<T>());
 })
+
+void InventoryComponent::visitCachedItems(runtime::ValueVisitor visit, void* context) {
+    for (std::vector<Held>* cache : {&carried_, &equipped_})
+        for (Held& h : *cache) runtime::detail::visitHeld(h.item, visit, context);
+}
 
 InventoryComponent::InventoryComponent() : equippedItems(runtime::make<runtime::StringMap>()) {}
 

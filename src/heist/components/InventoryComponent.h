@@ -97,6 +97,9 @@ public:
     static inline std::string separatorString = ", ";
     static inline std::string emptyString = "";
 
+    // The look-up caches' items, for the cycle collector (an item may hold its carrier).
+    void visitCachedItems(runtime::ValueVisitor visit, void* context);
+
 protected:
     void constructed() override;
 

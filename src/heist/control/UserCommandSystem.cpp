@@ -93,25 +93,37 @@ void UserCommandSystem::initPlanner() {
 void UserCommandSystem::removeFromEngine(ecs::core::Engine& e) {
     planner_.release();
     life_.reset();
+    // Characters that stay take back nothing of this system: their markers and tooltip go.
+    for (auto* n = nodeList ? nodeList->head : nullptr; n; n = n->next) releaseCharacter(*static_cast<UserCommandNode*>(n));
     ListIteratingSystemOf::removeFromEngine(e);
     releasePause(e);
     aiSystem = nullptr;
     physicsSystem = nullptr;
     pointerTrackerSystem = nullptr;
+    // What the last orders left behind refers to the level's characters.
     possiblyActionableEntities.clear();
     nearestWaypoints.clear();
+    allPossibleActions.clear();
+    actionsPossibleForEntity.reset();
+    pickedAction = nullptr;
+    currentCommands = nullptr;
+    aiSteps = nullptr;
     pickedActions.clear();
     nodesThatGotMovementCommandsLastFrame.clear();
     movingNodesCount = 0;
     currentRotatingActionIndicators.clear();
 }
 
-void UserCommandSystem::nodeRemoved(UserCommandNode* node) {
-    UserCommandComponent& uc = *node->userCommand;
+void UserCommandSystem::releaseCharacter(UserCommandNode& node) {
+    UserCommandComponent& uc = *node.userCommand;
     uc.currentAction = Value();
     if (Ref<Entity> tooltip = std::move(uc.possibleActionTooltip); tooltip && tooltip->alive)
         engine->removeEntity(tooltip.get());
-    removeAllActionVisualizationIndicators(*node);
+    removeAllActionVisualizationIndicators(node);
+}
+
+void UserCommandSystem::nodeRemoved(UserCommandNode* node) {
+    releaseCharacter(*node);
     // The node is recycled: no dictionary may keep it.
     for (PickedActions* d : {&pickedActions, &nodesThatGotMovementCommandsLastFrame})
         for (auto& [n, a] : *d)

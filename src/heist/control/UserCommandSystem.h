@@ -154,6 +154,9 @@ public:
     bool shouldStopAggression = false;
 
 private:
+    // Its current action, tooltip and order markers, when it or this system leaves.
+    void releaseCharacter(UserCommandNode& node);
+
     void initPlanner();
     bool cancelKeyStep();
     bool secondaryButtonStep(tarnwick::engine::control::PointerTrackerComponent& pointer);
