@@ -1,0 +1,191 @@
+package definitions;
+
+// The gameplay rules' content: hit effects and bodies (atlases "fx" and "bodies",
+// scripts/make-rules-sprites.py), a bullet and a melee blow, a bullet spawner, a civilian and
+// the health and team a guard takes, the indicator's icon and texts with a loot pile that
+// carries one, and the screens of assets/cinematics.json with the help screen.
+import tarnwick.engine.core.TransformComponent;
+import tarnwick.engine.rendering.SpriteComponent;
+import tarnwick.engine.rendering.PixelTextComponent;
+import tarnwick.engine.physics.RigidBodyComponent;
+import tarnwick.engine.physics.ColliderComponent;
+import tarnwick.engine.ai.AIComponent;
+import tarnwick.engine.steering.SteeringComponent;
+import tarnwick.engine.game.DamageType;
+import tarnwick.engine.game.HealthComponent;
+import tarnwick.engine.game.TeamComponent;
+import tarnwick.engine.game.BodyComponent;
+import tarnwick.engine.game.DamageComponent;
+import tarnwick.engine.game.CollisionDamageComponent;
+import tarnwick.engine.game.SpawnerComponent;
+import tarnwick.engine.game.TimerDestroyerComponent;
+import tarnwick.engine.game.DistanceDestroyerComponent;
+import tarnwick.engine.game.IndicatorComponent;
+import tarnwick.engine.game.HealthBarComponent;
+import vesker.components.ItemComponent;
+import vesker.components.LootableComponent;
+import vesker.control.ActionableComponent;
+import vesker.ActionDefinitions;
+import vesker.CollisionCategoryDefinitions;
+import vesker.LayerDefinitions;
+
+// --- Effects and bodies ------------------------------------------------------------------------
+// Where a hit lands; it dries up after a few seconds.
+var bloodSplash = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "fx", name: "blood", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
+    {c: TimerDestroyerComponent, d: {lifetime: 4}}
+]};
+// What a character leaves at zero health: its look lying in the "bodies" atlas.
+var guardBody = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "bodies", name: "guard", defaultAnimationName: "dead",
+        layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
+    {c: BodyComponent}
+]};
+var civilianBody = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "bodies", name: "civilian", defaultAnimationName: "dead",
+        layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
+    {c: BodyComponent}
+]};
+var crewBody = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "bodies", name: "crew", defaultAnimationName: "dead",
+        layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
+    {c: BodyComponent}
+]};
+
+// --- Hits ----------------------------------------------------------------------------------------
+// A bullet: hurts the characters it passes and wears out on the first (its own one point of
+// health), or ends after 8 units or 2 s.
+var bullet = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "fx", name: "bullet", layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: RigidBodyComponent, d: {isDynamic: true, isSensor: true, isBullet: true}},
+    {c: ColliderComponent, d: {radius: 0.05, collisionGroup: CollisionCategoryDefinitions.CC_BULLETS,
+        senses: [CollisionCategoryDefinitions.CC_CHARACTERS]}},
+    {c: DamageComponent, d: {amount: 60, type: DamageType.bullet}},
+    {c: CollisionDamageComponent, d: {amount: 1}},
+    {c: HealthComponent, d: {maxHealth: 1}},
+    {c: DistanceDestroyerComponent, d: {distance: 8}},
+    {c: TimerDestroyerComponent, d: {lifetime: 2}}
+]};
+// A melee blow, placed at the victim's back by the attack: knocks out for 3 s.
+var meleeBlow = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "fx", name: "blow", layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
+    {c: ColliderComponent, d: {radius: 0.2, collisionGroup: CollisionCategoryDefinitions.CC_BULLETS,
+        senses: [CollisionCategoryDefinitions.CC_CHARACTERS]}},
+    {c: DamageComponent, d: {amount: 10, type: DamageType.fist, unconsciousDuration: 3}},
+    {c: TimerDestroyerComponent, d: {lifetime: 0.1}}
+]};
+// A gun turret's muzzle: a bullet every 0.4 s along its facing, six in all.
+var bulletSpawner = {components: [
+    {c: TransformComponent},
+    {c: SpawnerComponent, d: {entityDefinitions: ["bullet"], interval: 0.4, total: 6, initialImpulse: 0.02,
+        spawnOnFirstFrame: true}}
+]};
+
+// --- Characters ----------------------------------------------------------------------------------
+// What makes a person mortal: a bullet kills, anything else knocks out; hits leave blood.
+var guardHealth = {components: [
+    {c: HealthComponent, d: {maxHealth: 45, fatalDamageTypes: ["bullet"],
+        spawnOnDamage: {base: ["bloodSplash"], fist: []}, spawnAsBody: {base: ["guardBody"]}}},
+    {c: TeamComponent, d: {name: "cops"}},
+    {c: HealthBarComponent, d: {width: 32, height: 4, offsetX: -16, offsetY: 30}}
+]};
+var civilian = {name: "civilian", components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "characters", name: "crew", tint: 0x9BE07A, layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: RigidBodyComponent, d: {isDynamic: true, layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_CHARACTERS,
+        collidesWith: [CollisionCategoryDefinitions.CC_WALLS, CollisionCategoryDefinitions.CC_CHARACTERS],
+        senses: [CollisionCategoryDefinitions.CC_BULLETS]}},
+    {c: SteeringComponent},
+    {c: AIComponent},
+    {c: HealthComponent, d: {maxHealth: 100, fatalDamageTypes: ["bullet"],
+        spawnOnDamage: {base: ["bloodSplash"]}, spawnAsBody: {base: ["civilianBody"]}}},
+    {c: TeamComponent, d: {name: "civilians"}},
+    {c: HealthBarComponent, d: {width: 32, height: 4, offsetX: -16, offsetY: 30, onlyDrawIfNotFull: false}}
+]};
+
+// --- Indicators ----------------------------------------------------------------------------------
+// Hidden until the indicator shows them: the icon over the thing, its name above, its amount below.
+var indicatorIcon = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {layer: LayerDefinitions.LAYER_IN_GAME_UI, visible: false}}
+]};
+var indicatorAboveText = {components: [
+    {c: TransformComponent, d: {y: 0.5}},
+    {c: PixelTextComponent, d: {fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_IN_GAME_UI, visible: false},
+        align: "center"}}
+]};
+var indicatorBelowText = {components: [
+    {c: TransformComponent, d: {y: -0.35}},
+    {c: PixelTextComponent, d: {fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_IN_GAME_UI, visible: false},
+        align: "center"}}
+]};
+// Loot on the floor that a crew member can pick up; its indicator shows while it is seen and offered.
+var cashPile = {name: "cashPile", components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-steal", layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
+    {c: ColliderComponent, d: {radius: 0.25, collisionGroup: CollisionCategoryDefinitions.CC_OBJECTS}},
+    {c: ItemComponent, d: {type: "loot", name: "cash", lootable: true, amount: 250}},
+    {c: LootableComponent, d: {pickable: true}},
+    {c: ActionableComponent, d: {actionDefinitions: [ActionDefinitions.pickup]}},
+    {c: IndicatorComponent, d: {overwriteAbove: "CASH", iconDefinition: indicatorIcon,
+        aboveTextDefinition: indicatorAboveText, belowTextDefinition: indicatorBelowText}}
+]};
+
+// --- Screens -------------------------------------------------------------------------------------
+// A screen panel of the UI layer with a line of text; the cinematic sets of
+// assets/cinematics.json name these.
+var cinematicMinimartTitle = {components: [
+    {c: TransformComponent, d: {scaleX: 10, scaleY: 3}},
+    {c: SpriteComponent, d: {sheet: "fx", name: "panel", layer: LayerDefinitions.LAYER_UI}}
+], children: [
+    {components: [{c: TransformComponent}, {c: PixelTextComponent, d: {text: "THE MINIMART",
+        fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI}, align: "center"}}]}
+]};
+var cinematicMinimartCaption = {components: [
+    {c: TransformComponent, d: {y: -1, scaleX: 10, scaleY: 1.5}},
+    {c: SpriteComponent, d: {sheet: "fx", name: "panel", layer: LayerDefinitions.LAYER_UI}}
+], children: [
+    {components: [{c: TransformComponent}, {c: PixelTextComponent, d: {text: "Open all night.",
+        fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI}, align: "center"}}]}
+]};
+var cinematicMinimartBriefing = {components: [
+    {c: TransformComponent, d: {scaleX: 10, scaleY: 6}},
+    {c: SpriteComponent, d: {sheet: "fx", name: "panel", layer: LayerDefinitions.LAYER_UI}}
+], children: [
+    {components: [{c: TransformComponent}, {c: PixelTextComponent, d: {text: "Empty the till. Nobody gets hurt.",
+        fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI}, align: "center"}}]}
+]};
+var cinematicVanTitle = {components: [
+    {c: TransformComponent, d: {scaleX: 10, scaleY: 3}},
+    {c: SpriteComponent, d: {sheet: "fx", name: "panel", layer: LayerDefinitions.LAYER_UI}}
+], children: [
+    {components: [{c: TransformComponent}, {c: PixelTextComponent, d: {text: "THE VAN HEIST",
+        fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI}, align: "center"}}]}
+]};
+var cinematicVanBriefing = {components: [
+    {c: TransformComponent, d: {scaleX: 10, scaleY: 6}},
+    {c: SpriteComponent, d: {sheet: "fx", name: "panel", layer: LayerDefinitions.LAYER_UI}}
+], children: [
+    {components: [{c: TransformComponent}, {c: PixelTextComponent, d: {text: "The armoured van stops at the lights.",
+        fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI}, align: "center"}}]}
+]};
+// The help screen: the controls, and (second child) the hint that a key closes it, which the
+// first cinematic of a level takes away.
+var helpScreen = {name: "helpScreen", components: [
+    {c: TransformComponent, d: {scaleX: 12, scaleY: 8}},
+    {c: SpriteComponent, d: {sheet: "fx", name: "panel", layer: LayerDefinitions.LAYER_UI}}
+], children: [
+    {components: [{c: TransformComponent, d: {y: 0.5}}, {c: PixelTextComponent, d: {text: "Left click: select. Right click: act.",
+        fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI}, align: "center"}}]},
+    {components: [{c: TransformComponent, d: {y: -0.5}}, {c: PixelTextComponent, d: {text: "Press a key to go on.",
+        fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI}, align: "center"}}]}
+]};
