@@ -1,0 +1,222 @@
+// The gameplay rules on the running test level, with the game's rules content
+// (assets/definitions/RulesEntityDefinitions.hx): a blow at the calm guard's back knocks it
+// out; it lies as its body with the ring of the time left, out of the engine, while a bullet
+// spawner's bullets first wound (its health bar drops) and then kill a civilian, who leaves a
+// body and blood; the loot pile the selected crew member is offered shows its indicator; the
+// guard wakes half healed where it lay. The frame with the ring, the bar, the bodies and the
+// indicator is saved as a PNG.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "RenderScene.h"
+#include "TestLevelFixture.h"
+#include "TestLevelSceneReactions.h"
+#include "ecs/core/Engine.h"
+#include "engine/EntityDefinitionsLoader.h"
+#include "engine/Game.h"
+#include "engine/ai/AISystem.h"
+#include "engine/core/GarbageCollectorSystem.h"
+#include "engine/game/DamageComponents.h"
+#include "engine/game/DamageSystem.h"
+#include "engine/game/DestroyerSystems.h"
+#include "engine/game/HealthBarSystem.h"
+#include "engine/game/HealthComponent.h"
+#include "engine/game/IndicatorSystem.h"
+#include "engine/game/SightComponents.h"
+#include "engine/game/SpawnerSystem.h"
+#include "engine/game/TeamComponent.h"
+#include "engine/game/TeamSystem.h"
+#include "engine/rendering/text/PixelTextComponent.h"
+#include "engine/rendering/text/PixelTextSystem.h"
+#include "heist/game/UnconsciousSystem.h"
+#include "runtime/Objects.h"
+#include "runtime/Trace.h"
+
+namespace app_testing {
+
+namespace tg = tarnwick::engine::game;
+
+// The reactions level with the rules: damage, teams, spawners, destroyers, indicators, health
+// bars and knocked-out bodies; the guard takes the content's health and team, a civilian
+// stands in the right room and a loot pile lies beside the crew member.
+class RulesTestLevelScene : public ReactionsTestLevelScene {
+    QUENDREL_CLASS(RulesTestLevelScene)
+public:
+    static constexpr geom::Vec2 civilianAt{8.5, -5};
+    static constexpr geom::Vec2 cashAt{3, -7.5};
+
+    Systems getSystems() override {
+        Systems systems = ReactionsTestLevelScene::getSystems();
+        systems.insert(systems.end(),
+                       {runtime::make<tg::DamageSystem>(), runtime::make<tg::TeamSystem>(),
+                        runtime::make<tg::SpawnerSystem>(), runtime::make<tg::TimerDestroyerSystem>(),
+                        runtime::make<tg::DistanceDestroyerSystem>(), runtime::make<tg::IndicatorSystem>(),
+                        runtime::make<tg::HealthBarSystem>(), runtime::make<vesker::game::UnconsciousSystem>(),
+                        runtime::make<tarnwick::engine::rendering::PixelTextSystem>(),
+                        runtime::make<tarnwick::engine::core::GarbageCollectorSystem>()});
+        return systems;
+    }
+    ComponentClasses getComponents() override {
+        ComponentClasses classes = ReactionsTestLevelScene::getComponents();
+        classes.insert(classes.end(),
+                       {&tg::HealthComponent::staticClass(), &tg::TeamComponent::staticClass(),
+                        &tg::BodyComponent::staticClass(), &tg::DamageComponent::staticClass(),
+                        &tg::CollisionDamageComponent::staticClass(), &tg::SpawnerComponent::staticClass(),
+                        &tg::TimerDestroyerComponent::staticClass(), &tg::DistanceDestroyerComponent::staticClass(),
+                        &tg::IndicatorComponent::staticClass(), &tg::HealthBarComponent::staticClass(),
+                        &tarnwick::engine::rendering::PixelTextComponent::staticClass()});
+        return classes;
+    }
+    void loadAssets() override {
+        ReactionsTestLevelScene::loadAssets();
+        vesker::game::registerUnconsciousClasses();
+        tarnwick::engine::EntityDefinitionsLoader loader;
+        loader.load("assets/definitions/RulesEntityDefinitions.hx", game->entityDefinitions);
+        auto sheets = runtime::newRecord();
+        for (const char* name : {"bodies", "fx", "font"}) {
+            auto entry = runtime::newRecord();
+            entry->set("bitmap", std::string("assets/spritesheets/") + name + ".png");
+            entry->set("definitions", std::string("assets/spritesheets/") + name + ".xml");
+            entry->set("pixelDensity", 64);
+            entry->set("mipmap", false);
+            sheets->set(name, runtime::Value(entry));
+        }
+        loadSpritesheets(runtime::Value(sheets));
+    }
+    void createEntities() override {
+        ReactionsTestLevelScene::createEntities();
+        guard->addComponentsFromDefinition(game->entityDefinitions->get("guardHealth"));
+        civilian = game->spawn("civilian", civilianAt.x, civilianAt.y);
+        cash = game->spawn("cashPile", cashAt.x, cashAt.y);
+    }
+
+    ecs::core::Entity* civilian = nullptr;
+    ecs::core::Entity* cash = nullptr;
+};
+
+namespace {
+
+using ecs::core::Entity;
+using runtime::Value;
+
+class TestLevelRulesTest : public TestLevelTest {
+protected:
+    void SetUp() override {
+        TestLevelTest::SetUp();
+        game->registerScene("RulesTestLevel", RulesTestLevelScene::staticClass());
+    }
+    RulesTestLevelScene& level() { return static_cast<RulesTestLevelScene&>(*game->currentScene); }
+    // Frames of 16 ms until `done` holds (at most `limit`), noting the planner events; true when it held.
+    template <class Done>
+    bool runUntil(Done done, int limit) {
+        auto& planner = *game->engine->getSystem<tarnwick::engine::ai::AISystem>();
+        for (int i = 0; i < limit; ++i) {
+            frameAfter(16);
+            for (const auto& ev : planner.triggerQueue) raised.push_back(ev.name);
+            if (done()) return true;
+        }
+        return false;
+    }
+    bool wasRaised(const std::string& name) const { return std::find(raised.begin(), raised.end(), name) != raised.end(); }
+    // The bodies in the engine.
+    std::vector<Entity*> bodies() const {
+        std::vector<Entity*> out;
+        for (Entity* e = game->engine->entities().head; e; e = e->next)
+            if (e->has<tg::BodyComponent>()) out.push_back(e);
+        return out;
+    }
+    Entity* bodyOf(Entity* character) const {
+        for (Entity* b : bodies())
+            if (b->get<tg::BodyComponent>()->aliveCharacter.get() == character) return b;
+        return nullptr;
+    }
+    int countNamedSprites(const std::string& sheet, const std::string& name) const {
+        int n = 0;
+        for (Entity* e = game->engine->entities().head; e; e = e->next)
+            if (auto* s = e->get<tarnwick::engine::rendering::SpriteComponent>(); s && s->sheet == sheet && s->get_name() == name)
+                ++n;
+        return n;
+    }
+    Entity& crew() { return *level().crew; }
+    static tg::HealthComponent& health(Entity* e) { return *e->get<tg::HealthComponent>(); }
+
+    std::vector<std::string> raised;
+};
+
+TEST_F(TestLevelRulesTest, AKnockedOutGuardWakesWhereItLayWhileBulletsKillACivilian) {
+    runtime::trace::Capture capture;
+    game->loadScene("RulesTestLevel", Value());
+    ASSERT_EQ(game->currentScene->name, "RulesTestLevel") << capture.text();
+    Entity* guard = level().guard;
+    Entity* civilian = level().civilian;
+    ASSERT_TRUE(guard && civilian && level().cash) << capture.text();
+    ASSERT_TRUE(guard->has<tg::HealthComponent>()) << capture.text();
+    EXPECT_EQ(health(guard).currentHealth, 45);
+    crew().get<tg::FieldOfViewComponent>()->set_fov(360);
+    frames(30);
+
+    // The crew member is offered the loot pile: its indicator shows.
+    level().selection->select(level().crew);
+    pointAt(RulesTestLevelScene::cashAt);
+    auto& indicator = *level().cash->get<tg::IndicatorComponent>();
+    ASSERT_TRUE(indicator.icon && indicator.aboveContent && indicator.belowContent);
+    EXPECT_EQ(indicator.belowContent->get<tarnwick::engine::rendering::PixelTextComponent>()->get_text(), "$ 250");
+    EXPECT_TRUE(indicator.allowVisibility) << "the crew member sees the pile";
+    EXPECT_TRUE(indicator.icon->get<tarnwick::engine::rendering::SpriteComponent>()->get_visible());
+
+    // A blow at the calm guard's back, dealt by the crew member.
+    auto& t = *guard->get<tarnwick::engine::core::TransformComponent>();
+    const Vec2 behind = t.get_position() - t.get_forward() * 0.35;
+    Entity* blow = game->spawn("meleeBlow", behind.x, behind.y);
+    ASSERT_TRUE(blow);
+    blow->get<tg::DamageComponent>()->dealer = level().crew;
+    ASSERT_TRUE(runUntil([&] { return bodyOf(guard) != nullptr; }, 10)) << capture.text();
+    Entity* guardBody = bodyOf(guard);
+    const Vec2 lay = at(guardBody);
+    EXPECT_LE(health(guard).currentHealth, 0) << "a takedown from behind takes all health";
+    EXPECT_EQ(guardBody->get<tg::BodyComponent>()->unconsciousDuration, 3) << "the blow's";
+    EXPECT_EQ(guardBody->get<tarnwick::engine::rendering::SpriteComponent>()->sheet, "bodies");
+    EXPECT_EQ(game->unconsciousAmount, 1);
+    frames(2);
+    EXPECT_FALSE(guard->alive) << "held by its body only";
+    EXPECT_FALSE(blow->alive) << "the blow's own timer";
+
+    // The spawner's bullets: the first wounds the civilian, the second kills.
+    Entity* spawner = game->spawn("bulletSpawner", 10.8, RulesTestLevelScene::civilianAt.y);
+    ASSERT_TRUE(spawner);
+    spawner->get<tarnwick::engine::core::TransformComponent>()->lookAt(RulesTestLevelScene::civilianAt);
+    ASSERT_TRUE(runUntil([&] { return health(civilian).currentHealth < 100; }, 60)) << capture.text();
+    EXPECT_EQ(health(civilian).currentHealth, 40);
+    EXPECT_GE(countNamedSprites("fx", "blood"), 1);
+    frames(1);
+    const auto pixels = rendering_testing::readPixels(320, 240);
+    rendering_testing::savePixels("testlevel_rules", pixels);
+    ASSERT_TRUE(runUntil([&] { return !civilian->alive; }, 60)) << capture.text();
+    EXPECT_EQ(game->killedAmount, 1);
+    Entity* civilianBody = nullptr;
+    for (Entity* b : bodies())
+        if (b->get<tarnwick::engine::rendering::SpriteComponent>()->get_name() == "civilian") civilianBody = b;
+    ASSERT_TRUE(civilianBody);
+    EXPECT_EQ(civilianBody->get<tg::BodyComponent>()->cause, tg::DamageType::bullet);
+    EXPECT_FALSE(civilianBody->get<tg::BodyComponent>()->aliveCharacter) << "dead, not knocked out";
+    EXPECT_LT((at(civilianBody) - RulesTestLevelScene::civilianAt).length(), 0.2);
+
+    // The guard wakes where it lay, half healed, and its body goes.
+    ASSERT_TRUE(runUntil([&] { return guard->alive; }, 200)) << capture.text();
+    EXPECT_EQ(health(guard).currentHealth, 23);
+    EXPECT_LT((at(guard) - lay).length(), 0.05);
+    EXPECT_EQ(bodyOf(guard), nullptr);
+    frames(1);
+    EXPECT_TRUE(wasRaised("wakeUp"));
+    EXPECT_TRUE(wasRaised("died"));
+    EXPECT_FALSE(capture.contains("ERROR")) << capture.text();
+}
+
+}  // namespace
+}  // namespace app_testing
+
+QUENDREL_DEFINE_CLASS(app_testing::RulesTestLevelScene, "app_testing.RulesTestLevelScene",
+                      &app_testing::ReactionsTestLevelScene::staticClass(), [](auto& b) {
+                          b.constructor([](runtime::Args) { return runtime::make<app_testing::RulesTestLevelScene>(); });
+                      })
