@@ -29,7 +29,11 @@
 #include "engine/game/TeamSystem.h"
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "engine/rendering/text/PixelTextSystem.h"
+#include "heist/TheQuendrel.h"
 #include "heist/game/UnconsciousSystem.h"
+#include "runtime/Assets.h"
+#include "runtime/Content.h"
+#include "runtime/Json.h"
 #include "runtime/Objects.h"
 #include "runtime/Trace.h"
 
@@ -211,6 +215,37 @@ TEST_F(TestLevelRulesTest, AKnockedOutGuardWakesWhereItLayWhileBulletsKillACivil
     EXPECT_TRUE(wasRaised("wakeUp"));
     EXPECT_TRUE(wasRaised("died"));
     EXPECT_FALSE(capture.contains("ERROR")) << capture.text();
+}
+
+// Every screen the shipped cinematics name is a definition of the rules content, and the help
+// screen has the second child the first cinematic takes away.
+TEST_F(TestLevelRulesTest, TheShippedCinematicsNameScreensOfTheContent) {
+    runtime::trace::Capture capture;
+    game->loadScene("RulesTestLevel", Value());
+    ASSERT_EQ(game->currentScene->name, "RulesTestLevel") << capture.text();
+    const std::optional<std::string> text = runtime::assets::readText("assets/cinematics.json");
+    ASSERT_TRUE(text);
+    auto table = vesker::TheQuendrel::cinematicsFrom(runtime::json::parse(*text).value(), "assets/cinematics.json");
+    std::vector<std::string> names;
+    for (const auto& [cinematic, sets] : table->map.entries())
+        for (int i = 0; i < runtime::content::length(sets); ++i) {
+            const Value list = runtime::content::get(runtime::content::at(sets, i), "screenEntityNames");
+            for (int k = 0; k < runtime::content::length(list); ++k)
+                names.push_back(runtime::content::text(runtime::content::at(list, k)));
+        }
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        Entity* screen = game->spawn(name, 0, 0);
+        ASSERT_TRUE(screen) << name;
+        EXPECT_TRUE(screen->has<tarnwick::engine::rendering::SpriteComponent>()) << name;
+        if (name != "helpScreen") game->engine->removeEntity(screen);
+    }
+    Entity* help = game->engine->getEntityByName("helpScreen");
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->children().size(), 2u);
+    frames(2);
+    rendering_testing::savePixels("testlevel_help_screen", rendering_testing::readPixels(320, 240));
+    EXPECT_FALSE(capture.contains("WARNING")) << capture.text();
 }
 
 }  // namespace
