@@ -62,7 +62,8 @@ var crewBody = {components: [
 var bullet = {components: [
     {c: TransformComponent},
     {c: SpriteComponent, d: {sheet: "fx", name: "bullet", layer: LayerDefinitions.LAYER_OBJECTS}},
-    {c: RigidBodyComponent, d: {isDynamic: true, isSensor: true, isBullet: true}},
+    {c: RigidBodyComponent, d: {isDynamic: true, isSensor: true, isBullet: true, density: 0.01,
+        layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: ColliderComponent, d: {radius: 0.05, collisionGroup: CollisionCategoryDefinitions.CC_BULLETS,
         senses: [CollisionCategoryDefinitions.CC_CHARACTERS]}},
     {c: DamageComponent, d: {amount: 60, type: DamageType.bullet}},
@@ -84,7 +85,7 @@ var meleeBlow = {components: [
 // A gun turret's muzzle: a bullet every 0.4 s along its facing, six in all.
 var bulletSpawner = {components: [
     {c: TransformComponent},
-    {c: SpawnerComponent, d: {entityDefinitions: ["bullet"], interval: 0.4, total: 6, initialImpulse: 0.02,
+    {c: SpawnerComponent, d: {entityDefinitions: ["bullet"], interval: 0.4, total: 6, initialImpulse: 30,
         spawnOnFirstFrame: true}}
 ]};
 
@@ -94,7 +95,7 @@ var guardHealth = {components: [
     {c: HealthComponent, d: {maxHealth: 45, fatalDamageTypes: ["bullet"],
         spawnOnDamage: {base: ["bloodSplash"], fist: []}, spawnAsBody: {base: ["guardBody"]}}},
     {c: TeamComponent, d: {name: "cops"}},
-    {c: HealthBarComponent, d: {width: 32, height: 4, offsetX: -16, offsetY: 30}}
+    {c: HealthBarComponent, d: {width: 32, height: 4, offsetX: 0, offsetY: -16}}
 ]};
 var civilian = {name: "civilian", components: [
     {c: TransformComponent},
@@ -108,7 +109,7 @@ var civilian = {name: "civilian", components: [
     {c: HealthComponent, d: {maxHealth: 100, fatalDamageTypes: ["bullet"],
         spawnOnDamage: {base: ["bloodSplash"]}, spawnAsBody: {base: ["civilianBody"]}}},
     {c: TeamComponent, d: {name: "civilians"}},
-    {c: HealthBarComponent, d: {width: 32, height: 4, offsetX: -16, offsetY: 30, onlyDrawIfNotFull: false}}
+    {c: HealthBarComponent, d: {width: 32, height: 4, offsetX: 0, offsetY: -16, onlyDrawIfNotFull: false}}
 ]};
 
 // --- Indicators ----------------------------------------------------------------------------------

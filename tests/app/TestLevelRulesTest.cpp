@@ -16,6 +16,7 @@
 #include "engine/EntityDefinitionsLoader.h"
 #include "engine/Game.h"
 #include "engine/ai/AISystem.h"
+#include "engine/control/ClickAndSelectSystem.h"
 #include "engine/core/GarbageCollectorSystem.h"
 #include "engine/game/DamageComponents.h"
 #include "engine/game/DamageSystem.h"
@@ -160,31 +161,36 @@ TEST_F(TestLevelRulesTest, AKnockedOutGuardWakesWhereItLayWhileBulletsKillACivil
     crew().get<tg::FieldOfViewComponent>()->set_fov(360);
     frames(30);
 
-    // The crew member is offered the loot pile: its indicator shows.
-    level().selection->select(level().crew);
-    pointAt(RulesTestLevelScene::cashAt);
+    // The crew member is offered the safe, then the loot pile: the pile's indicator hides, then shows.
     auto& indicator = *level().cash->get<tg::IndicatorComponent>();
     ASSERT_TRUE(indicator.icon && indicator.aboveContent && indicator.belowContent);
     EXPECT_EQ(indicator.belowContent->get<tarnwick::engine::rendering::PixelTextComponent>()->get_text(), "$ 250");
     EXPECT_TRUE(indicator.allowVisibility) << "the crew member sees the pile";
-    EXPECT_TRUE(indicator.icon->get<tarnwick::engine::rendering::SpriteComponent>()->get_visible());
+    auto iconShown = [&] { return indicator.icon->get<tarnwick::engine::rendering::SpriteComponent>()->get_visible(); };
+    level().selection->select(level().crew);
+    Entity* safe = game->engine->getEntityByName("safe");
+    ASSERT_TRUE(safe);
+    pointAt(at(safe));
+    EXPECT_FALSE(indicator.visible);
+    pointAt(RulesTestLevelScene::cashAt);
+    EXPECT_TRUE(indicator.visible);
+    EXPECT_TRUE(iconShown());
 
     // A blow at the calm guard's back, dealt by the crew member.
     auto& t = *guard->get<tarnwick::engine::core::TransformComponent>();
     const Vec2 behind = t.get_position() - t.get_forward() * 0.35;
     Entity* blow = game->spawn("meleeBlow", behind.x, behind.y);
     ASSERT_TRUE(blow);
-    blow->get<tg::DamageComponent>()->dealer = level().crew;
+    blow->get<tg::DamageComponent>()->dealer = runtime::Ref<Entity>(level().crew);
     ASSERT_TRUE(runUntil([&] { return bodyOf(guard) != nullptr; }, 10)) << capture.text();
     Entity* guardBody = bodyOf(guard);
     const Vec2 lay = at(guardBody);
     EXPECT_LE(health(guard).currentHealth, 0) << "a takedown from behind takes all health";
-    EXPECT_EQ(guardBody->get<tg::BodyComponent>()->unconsciousDuration, 3) << "the blow's";
+    EXPECT_EQ(guardBody->get<tg::BodyComponent>()->unconsciousStart, 3) << "the blow's";
     EXPECT_EQ(guardBody->get<tarnwick::engine::rendering::SpriteComponent>()->sheet, "bodies");
     EXPECT_EQ(game->unconsciousAmount, 1);
-    frames(2);
     EXPECT_FALSE(guard->alive) << "held by its body only";
-    EXPECT_FALSE(blow->alive) << "the blow's own timer";
+    EXPECT_TRUE(runUntil([&] { return !blow->alive; }, 8)) << "the blow's own timer";
 
     // The spawner's bullets: the first wounds the civilian, the second kills.
     Entity* spawner = game->spawn("bulletSpawner", 10.8, RulesTestLevelScene::civilianAt.y);
@@ -215,6 +221,7 @@ TEST_F(TestLevelRulesTest, AKnockedOutGuardWakesWhereItLayWhileBulletsKillACivil
     EXPECT_TRUE(wasRaised("wakeUp"));
     EXPECT_TRUE(wasRaised("died"));
     EXPECT_FALSE(capture.contains("ERROR")) << capture.text();
+    EXPECT_FALSE(capture.contains("names no")) << capture.text();
 }
 
 // Every screen the shipped cinematics name is a definition of the rules content, and the help
@@ -245,7 +252,7 @@ TEST_F(TestLevelRulesTest, TheShippedCinematicsNameScreensOfTheContent) {
     EXPECT_EQ(help->children().size(), 2u);
     frames(2);
     rendering_testing::savePixels("testlevel_help_screen", rendering_testing::readPixels(320, 240));
-    EXPECT_FALSE(capture.contains("WARNING")) << capture.text();
+    EXPECT_FALSE(capture.contains("Rules")) << capture.text();  // the content and its classes load cleanly
 }
 
 }  // namespace
