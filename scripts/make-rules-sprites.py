@@ -3,6 +3,8 @@
 
     /usr/bin/python3 scripts/make-rules-sprites.py [output folder]
 
+Both atlases are drawn for 128 pixels per game unit (the game's sheet table).
+
 Atlas "bodies" (default output assets/spritesheets), one frame per character look, named
 look_dead (the sprite name is the look, the animation "dead"): a figure lying on its back
 in a pool of blood, head to the right.
@@ -38,6 +40,11 @@ def rgba(hex_rgb, a=255):
 def canvas(w, h):
     img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     return img, ImageDraw.Draw(img)
+
+
+def doubled(img):
+    """Drawn at 64 pixels per game unit, stored at the atlases' 128."""
+    return img.resize((img.width * 2, img.height * 2), Image.NEAREST)
 
 
 def body(cloth, head):
@@ -107,10 +114,11 @@ def write_atlas(name, frames, width):
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    write_atlas("bodies", [("guard_dead", body(0x2A3F73, 0x1D2A4D)), ("civilian_dead", body(0x4E8A3A, SKIN)),
-                           ("crew_dead", body(0x222222, 0x333333))], 128)
-    write_atlas("fx", [("blood_idle", blood()), ("bullet_idle", bullet()), ("blow_idle", blow()),
-                       ("panel_idle", panel())], 64)
+    write_atlas("bodies", [("guard_dead", doubled(body(0x2A3F73, 0x1D2A4D))),
+                           ("civilian_dead", doubled(body(0x4E8A3A, SKIN))),
+                           ("crew_dead", doubled(body(0x222222, 0x333333)))], 256)
+    write_atlas("fx", [("blood_idle", doubled(blood())), ("bullet_idle", doubled(bullet())),
+                       ("blow_idle", doubled(blow())), ("panel_idle", panel())], 128)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@ package definitions;
 import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.rendering.SpriteComponent;
 import tarnwick.engine.rendering.PixelTextComponent;
+import tarnwick.engine.rendering.TextAlign;
 import tarnwick.engine.physics.RigidBodyComponent;
 import tarnwick.engine.physics.ColliderComponent;
 import tarnwick.engine.ai.AIComponent;
@@ -121,12 +122,12 @@ var indicatorIcon = {components: [
 var indicatorAboveText = {components: [
     {c: TransformComponent, d: {y: 0.5}},
     {c: PixelTextComponent, d: {fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_IN_GAME_UI, visible: false},
-        align: "center"}}
+        align: TextAlign.center}}
 ]};
 var indicatorBelowText = {components: [
     {c: TransformComponent, d: {y: -0.35}},
     {c: PixelTextComponent, d: {fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_IN_GAME_UI, visible: false},
-        align: "center"}}
+        align: TextAlign.center}}
 ]};
 // Loot on the floor that a crew member can pick up; its indicator shows while it is seen and offered.
 var cashPile = {name: "cashPile", components: [
@@ -142,51 +143,50 @@ var cashPile = {name: "cashPile", components: [
 ]};
 
 // --- Screens -------------------------------------------------------------------------------------
-// A screen panel of the UI layer with a line of text; the cinematic sets of
-// assets/cinematics.json name these.
-var cinematicMinimartTitle = {components: [
-    {c: TransformComponent, d: {scaleX: 10, scaleY: 3}},
-    {c: SpriteComponent, d: {sheet: "fx", name: "panel", layer: LayerDefinitions.LAYER_UI}}
-], children: [
-    {components: [{c: TransformComponent}, {c: PixelTextComponent, d: {text: "THE MINIMART",
-        fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI}, align: "center"}}]}
+// Screens of the UI layer, whose unit is a screen pixel: a panel (the fx atlas holds 128 pixels
+// per unit, so a scale of 4 × the width in pixels) and lines of text (the font atlas is loaded
+// at 64 pixels per unit). The cinematic sets of assets/cinematics.json name these.
+var screenFont = {sheet: "font",
+    layer: LayerDefinitions.LAYER_UI};
+var cinematicMinimartTitle = {components: [{c: TransformComponent}], children: [
+    {components: [{c: TransformComponent, d: {scaleX: 960, scaleY: 240}},
+        {c: SpriteComponent, d: {sheet: "fx", name: "panel", layer: LayerDefinitions.LAYER_UI}}]},
+    {components: [{c: TransformComponent, d: {y: 0, scaleX: 64, scaleY: 64}},
+        {c: PixelTextComponent, d: {text: "THE MINIMART", fontDefinition: screenFont, align: TextAlign.center}}]}
 ]};
-var cinematicMinimartCaption = {components: [
-    {c: TransformComponent, d: {y: -1, scaleX: 10, scaleY: 1.5}},
-    {c: SpriteComponent, d: {sheet: "fx", name: "panel", layer: LayerDefinitions.LAYER_UI}}
-], children: [
-    {components: [{c: TransformComponent}, {c: PixelTextComponent, d: {text: "Open all night.",
-        fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI}, align: "center"}}]}
+var cinematicMinimartCaption = {components: [{c: TransformComponent}], children: [
+    {components: [{c: TransformComponent, d: {scaleX: 960, scaleY: 120}},
+        {c: SpriteComponent, d: {sheet: "fx", name: "panel", layer: LayerDefinitions.LAYER_UI}}]},
+    {components: [{c: TransformComponent, d: {y: 0, scaleX: 64, scaleY: 64}},
+        {c: PixelTextComponent, d: {text: "Open all night.", fontDefinition: screenFont, align: TextAlign.center}}]}
 ]};
-var cinematicMinimartBriefing = {components: [
-    {c: TransformComponent, d: {scaleX: 10, scaleY: 6}},
-    {c: SpriteComponent, d: {sheet: "fx", name: "panel", layer: LayerDefinitions.LAYER_UI}}
-], children: [
-    {components: [{c: TransformComponent}, {c: PixelTextComponent, d: {text: "Empty the till. Nobody gets hurt.",
-        fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI}, align: "center"}}]}
+var cinematicMinimartBriefing = {components: [{c: TransformComponent}], children: [
+    {components: [{c: TransformComponent, d: {scaleX: 1120, scaleY: 480}},
+        {c: SpriteComponent, d: {sheet: "fx", name: "panel", layer: LayerDefinitions.LAYER_UI}}]},
+    {components: [{c: TransformComponent, d: {y: 0, scaleX: 64, scaleY: 64}},
+        {c: PixelTextComponent, d: {text: "Empty the till. Nobody gets hurt.", fontDefinition: screenFont, align: TextAlign.center}}]}
 ]};
-var cinematicVanTitle = {components: [
-    {c: TransformComponent, d: {scaleX: 10, scaleY: 3}},
-    {c: SpriteComponent, d: {sheet: "fx", name: "panel", layer: LayerDefinitions.LAYER_UI}}
-], children: [
-    {components: [{c: TransformComponent}, {c: PixelTextComponent, d: {text: "THE VAN HEIST",
-        fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI}, align: "center"}}]}
+var cinematicVanTitle = {components: [{c: TransformComponent}], children: [
+    {components: [{c: TransformComponent, d: {scaleX: 960, scaleY: 240}},
+        {c: SpriteComponent, d: {sheet: "fx", name: "panel", layer: LayerDefinitions.LAYER_UI}}]},
+    {components: [{c: TransformComponent, d: {y: 0, scaleX: 64, scaleY: 64}},
+        {c: PixelTextComponent, d: {text: "THE VAN HEIST", fontDefinition: screenFont, align: TextAlign.center}}]}
 ]};
-var cinematicVanBriefing = {components: [
-    {c: TransformComponent, d: {scaleX: 10, scaleY: 6}},
-    {c: SpriteComponent, d: {sheet: "fx", name: "panel", layer: LayerDefinitions.LAYER_UI}}
-], children: [
-    {components: [{c: TransformComponent}, {c: PixelTextComponent, d: {text: "The armoured van stops at the lights.",
-        fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI}, align: "center"}}]}
+var cinematicVanBriefing = {components: [{c: TransformComponent}], children: [
+    {components: [{c: TransformComponent, d: {scaleX: 1120, scaleY: 480}},
+        {c: SpriteComponent, d: {sheet: "fx", name: "panel", layer: LayerDefinitions.LAYER_UI}}]},
+    {components: [{c: TransformComponent, d: {y: 0, scaleX: 64, scaleY: 64}},
+        {c: PixelTextComponent, d: {text: "The armoured van stops at the lights.", fontDefinition: screenFont, align: TextAlign.center}}]}
 ]};
 // The help screen: the controls, and (second child) the hint that a key closes it, which the
 // first cinematic of a level takes away.
-var helpScreen = {name: "helpScreen", components: [
-    {c: TransformComponent, d: {scaleX: 12, scaleY: 8}},
-    {c: SpriteComponent, d: {sheet: "fx", name: "panel", layer: LayerDefinitions.LAYER_UI}}
-], children: [
-    {components: [{c: TransformComponent, d: {y: 0.5}}, {c: PixelTextComponent, d: {text: "Left click: select. Right click: act.",
-        fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI}, align: "center"}}]},
-    {components: [{c: TransformComponent, d: {y: -0.5}}, {c: PixelTextComponent, d: {text: "Press a key to go on.",
-        fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI}, align: "center"}}]}
+var helpScreen = {name: "helpScreen", components: [{c: TransformComponent}], children: [
+    {components: [{c: TransformComponent, d: {scaleX: 1120, scaleY: 640}},
+        {c: SpriteComponent, d: {sheet: "fx", name: "panel", layer: LayerDefinitions.LAYER_UI}}]},
+    {components: [{c: TransformComponent, d: {y: -30, scaleX: 64, scaleY: 64}},
+        {c: PixelTextComponent, d: {text: "Press a key to go on.", fontDefinition: screenFont, align: TextAlign.center}}]},
+    {components: [{c: TransformComponent, d: {y: 40, scaleX: 64, scaleY: 64}},
+        {c: PixelTextComponent, d: {text: "Left click: select.", fontDefinition: screenFont, align: TextAlign.center}}]},
+    {components: [{c: TransformComponent, d: {y: 10, scaleX: 64, scaleY: 64}},
+        {c: PixelTextComponent, d: {text: "Right click: act.", fontDefinition: screenFont, align: TextAlign.center}}]}
 ]};

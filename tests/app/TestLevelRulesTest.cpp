@@ -7,6 +7,7 @@
 // indicator is saved as a PNG.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RenderScene.h"
@@ -79,11 +80,12 @@ public:
         tarnwick::engine::EntityDefinitionsLoader loader;
         loader.load("assets/definitions/RulesEntityDefinitions.hx", game->entityDefinitions);
         auto sheets = runtime::newRecord();
-        for (const char* name : {"bodies", "fx", "font"}) {
+        // The rules' atlases at the game's density; the font at the test level's.
+        for (const auto& [name, density] : {std::pair{"bodies", 128}, {"fx", 128}, {"font", 64}}) {
             auto entry = runtime::newRecord();
             entry->set("bitmap", std::string("assets/spritesheets/") + name + ".png");
             entry->set("definitions", std::string("assets/spritesheets/") + name + ".xml");
-            entry->set("pixelDensity", 64);
+            entry->set("pixelDensity", density);
             entry->set("mipmap", false);
             sheets->set(name, runtime::Value(entry));
         }
@@ -221,7 +223,7 @@ TEST_F(TestLevelRulesTest, AKnockedOutGuardWakesWhereItLayWhileBulletsKillACivil
     EXPECT_TRUE(wasRaised("wakeUp"));
     EXPECT_TRUE(wasRaised("died"));
     EXPECT_FALSE(capture.contains("ERROR")) << capture.text();
-    EXPECT_FALSE(capture.contains("names no")) << capture.text();
+    EXPECT_FALSE(capture.contains("names no") || capture.contains("RulesEntityDefinitions")) << capture.text();
 }
 
 // Every screen the shipped cinematics name is a definition of the rules content, and the help
@@ -243,13 +245,16 @@ TEST_F(TestLevelRulesTest, TheShippedCinematicsNameScreensOfTheContent) {
     ASSERT_FALSE(names.empty());
     for (const std::string& name : names) {
         Entity* screen = game->spawn(name, 0, 0);
-        ASSERT_TRUE(screen) << name;
-        EXPECT_TRUE(screen->has<tarnwick::engine::rendering::SpriteComponent>()) << name;
+        ASSERT_TRUE(screen) << name << capture.text();
+        ASSERT_GE(screen->children().size(), 2u) << name << ": a panel and text";
+        EXPECT_TRUE(screen->children()[0]->has<tarnwick::engine::rendering::SpriteComponent>()) << name;
         if (name != "helpScreen") game->engine->removeEntity(screen);
     }
     Entity* help = game->engine->getEntityByName("helpScreen");
     ASSERT_TRUE(help);
-    EXPECT_EQ(help->children().size(), 2u);
+    ASSERT_EQ(help->children().size(), 4u);
+    EXPECT_EQ(help->children()[1]->get<tarnwick::engine::rendering::PixelTextComponent>()->get_text(),
+              "Press a key to go on.");
     frames(2);
     rendering_testing::savePixels("testlevel_help_screen", rendering_testing::readPixels(320, 240));
     EXPECT_FALSE(capture.contains("Rules")) << capture.text();  // the content and its classes load cleanly
