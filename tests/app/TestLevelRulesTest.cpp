@@ -6,6 +6,7 @@
 // guard wakes half healed where it lay. The frame with the ring, the bar, the bodies and the
 // indicator is saved as a PNG.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -202,6 +203,12 @@ TEST_F(TestLevelRulesTest, AKnockedOutGuardWakesWhereItLayWhileBulletsKillACivil
     EXPECT_EQ(health(civilian).currentHealth, 40);
     EXPECT_GE(countNamedSprites("fx", "blood"), 1);
     frames(1);
+    // Its bar: 40 % of 32 pixels of fill, centred over it.
+    auto& bar = *civilian->get<tg::HealthBarComponent>();
+    ASSERT_FALSE(bar.bar->rectangles.empty());
+    EXPECT_EQ(bar.bar->rectangles.back().width, 12);
+    EXPECT_EQ(bar.bar->rectangles.back().color, bar.healthColor);
+    EXPECT_EQ(bar.bar->x, std::trunc(level().screenPoint(RulesTestLevelScene::civilianAt).x) - 16);
     const auto pixels = rendering_testing::readPixels(320, 240);
     rendering_testing::savePixels("testlevel_rules", pixels);
     ASSERT_TRUE(runUntil([&] { return !civilian->alive; }, 60)) << capture.text();
