@@ -21,13 +21,13 @@ Atlas "fx", frames named sprite_idle:
 The output is deterministic, so re-running it leaves the committed files unchanged. Needs
 Pillow (the system Python has it).
 """
+import importlib
 import os
-import sys
 
 from PIL import Image, ImageDraw
 
-OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-    os.path.dirname(os.path.abspath(__file__)), "..", "assets", "spritesheets")
+# The game's first atlases' packing and writing (and their output folder, the same argument).
+SHEETS = importlib.import_module("make-spritesheets")
 INK = (17, 17, 17, 255)
 BLOOD = 0x8E1B1B
 SKIN = 0xE0B088
@@ -87,38 +87,13 @@ def panel():
     return img
 
 
-def write_atlas(name, frames, width):
-    x, y, shelf = 1, 1, 0
-    places = []
-    for _, img in frames:
-        if x + img.width + 1 > width:
-            x, y, shelf = 1, y + shelf + 2, 0
-        places.append((x, y))
-        x += img.width + 2
-        shelf = max(shelf, img.height)
-    height = 1
-    while height < y + shelf + 1:
-        height *= 2
-    sheet = Image.new("RGBA", (width, height), (0, 0, 0, 0))
-    lines = ['<?xml version="1.0" encoding="UTF-8"?>',
-             '<TextureAtlas imagePath="%s.png" width="%d" height="%d">' % (name, width, height)]
-    for (frame, img), (px, py) in zip(frames, places):
-        sheet.paste(img, (px, py))
-        lines.append('    <SubTexture name="%s" x="%d" y="%d" width="%d" height="%d"/>' %
-                     (frame, px, py, img.width, img.height))
-    lines.append("</TextureAtlas>")
-    sheet.save(os.path.join(OUT, name + ".png"), optimize=True)
-    with open(os.path.join(OUT, name + ".xml"), "w", encoding="utf-8", newline="\n") as f:
-        f.write("\n".join(lines) + "\n")
-
-
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    write_atlas("bodies", [("guard_dead", doubled(body(0x2A3F73, 0x1D2A4D))),
-                           ("civilian_dead", doubled(body(0x4E8A3A, SKIN))),
-                           ("crew_dead", doubled(body(0x222222, 0x333333)))], 256)
-    write_atlas("fx", [("blood_idle", doubled(blood())), ("bullet_idle", doubled(bullet())),
-                       ("blow_idle", doubled(blow())), ("panel_idle", panel())], 128)
+    os.makedirs(SHEETS.OUT, exist_ok=True)
+    SHEETS.write_atlas("bodies", [("guard_dead", doubled(body(0x2A3F73, 0x1D2A4D)), None),
+                                  ("civilian_dead", doubled(body(0x4E8A3A, SKIN)), None),
+                                  ("crew_dead", doubled(body(0x222222, 0x333333)), None)], 256)
+    SHEETS.write_atlas("fx", [("blood_idle", doubled(blood()), None), ("bullet_idle", doubled(bullet()), None),
+                              ("blow_idle", doubled(blow()), None), ("panel_idle", panel(), None)], 128)
 
 
 if __name__ == "__main__":
