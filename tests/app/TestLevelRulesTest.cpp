@@ -147,7 +147,7 @@ protected:
         return n;
     }
     Entity& crew() { return *level().crew; }
-    static tg::HealthComponent& health(Entity* e) { return *e->get<tg::HealthComponent>(); }
+    static tg::HealthComponent& health(const runtime::Ref<Entity>& e) { return *e->get<tg::HealthComponent>(); }
 
     std::vector<std::string> raised;
 };
@@ -156,8 +156,9 @@ TEST_F(TestLevelRulesTest, AKnockedOutGuardWakesWhereItLayWhileBulletsKillACivil
     runtime::trace::Capture capture;
     game->loadScene("RulesTestLevel", Value());
     ASSERT_EQ(game->currentScene->name, "RulesTestLevel") << capture.text();
-    Entity* guard = level().guard;
-    Entity* civilian = level().civilian;
+    // Held here, so the test can read them after they leave the engine.
+    const runtime::Ref<Entity> guard(level().guard);
+    const runtime::Ref<Entity> civilian(level().civilian);
     ASSERT_TRUE(guard && civilian && level().cash) << capture.text();
     ASSERT_TRUE(guard->has<tg::HealthComponent>()) << capture.text();
     EXPECT_EQ(health(guard).currentHealth, 45);
@@ -182,11 +183,11 @@ TEST_F(TestLevelRulesTest, AKnockedOutGuardWakesWhereItLayWhileBulletsKillACivil
     // A blow at the calm guard's back, dealt by the crew member.
     auto& t = *guard->get<tarnwick::engine::core::TransformComponent>();
     const Vec2 behind = t.get_position() - t.get_forward() * 0.35;
-    Entity* blow = game->spawn("meleeBlow", behind.x, behind.y);
+    const runtime::Ref<Entity> blow(game->spawn("meleeBlow", behind.x, behind.y));
     ASSERT_TRUE(blow);
     blow->get<tg::DamageComponent>()->dealer = runtime::Ref<Entity>(level().crew);
-    ASSERT_TRUE(runUntil([&] { return bodyOf(guard) != nullptr; }, 10)) << capture.text();
-    Entity* guardBody = bodyOf(guard);
+    ASSERT_TRUE(runUntil([&] { return bodyOf(guard.get()) != nullptr; }, 10)) << capture.text();
+    Entity* guardBody = bodyOf(guard.get());
     const Vec2 lay = at(guardBody);
     EXPECT_LE(health(guard).currentHealth, 0) << "a takedown from behind takes all health";
     EXPECT_EQ(guardBody->get<tg::BodyComponent>()->unconsciousStart, 3) << "the blow's";
@@ -224,8 +225,8 @@ TEST_F(TestLevelRulesTest, AKnockedOutGuardWakesWhereItLayWhileBulletsKillACivil
     // The guard wakes where it lay, half healed, and its body goes.
     ASSERT_TRUE(runUntil([&] { return guard->alive; }, 200)) << capture.text();
     EXPECT_EQ(health(guard).currentHealth, 23);
-    EXPECT_LT((at(guard) - lay).length(), 0.05);
-    EXPECT_EQ(bodyOf(guard), nullptr);
+    EXPECT_LT((at(guard.get()) - lay).length(), 0.05);
+    EXPECT_EQ(bodyOf(guard.get()), nullptr);
     frames(1);
     EXPECT_TRUE(wasRaised("wakeUp"));
     EXPECT_TRUE(wasRaised("died"));
