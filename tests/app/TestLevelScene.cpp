@@ -55,7 +55,8 @@ namespace cc = vesker::categories;
 namespace {
 
 // The level's entity definitions, in the definition-file form. Walls and the safe block
-// characters and path rays; characters touch walls, each other and the pointer.
+// characters and path rays; characters touch walls, each other and the pointer, and feel
+// bullets and blows.
 constexpr const char* kDefinitions = R"(package testlevel;
 import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.rendering.SpriteComponent;
@@ -119,7 +120,8 @@ var guard = {name: "guard", components: [
     {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_CHARACTERS,
         collidesWith: [CollisionCategoryDefinitions.CC_WALLS, CollisionCategoryDefinitions.CC_CHARACTERS,
                        CollisionCategoryDefinitions.CC_STATIC_OBSTACLE],
-        senses: [CollisionCategoryDefinitions.CC_MOUSE, CollisionCategoryDefinitions.CC_HOTSPOTS]}},
+        senses: [CollisionCategoryDefinitions.CC_MOUSE, CollisionCategoryDefinitions.CC_HOTSPOTS,
+                 CollisionCategoryDefinitions.CC_BULLETS]}},
     {c: SteeringComponent},
     {c: PathFollowerComponent},
     {c: HotspotGoerComponent},
@@ -133,7 +135,8 @@ var crew = {name: "crew", components: [
     {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_CHARACTERS,
         collidesWith: [CollisionCategoryDefinitions.CC_WALLS, CollisionCategoryDefinitions.CC_CHARACTERS,
                        CollisionCategoryDefinitions.CC_STATIC_OBSTACLE],
-        senses: [CollisionCategoryDefinitions.CC_MOUSE, CollisionCategoryDefinitions.CC_HOTSPOTS]}},
+        senses: [CollisionCategoryDefinitions.CC_MOUSE, CollisionCategoryDefinitions.CC_HOTSPOTS,
+                 CollisionCategoryDefinitions.CC_BULLETS]}},
     {c: SteeringComponent},
     {c: PathFollowerComponent},
     {c: AIComponent, d: {brain: "crew"}},

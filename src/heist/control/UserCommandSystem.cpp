@@ -132,6 +132,15 @@ void UserCommandSystem::nodeRemoved(UserCommandNode* node) {
     movingNodesCount = static_cast<int>(nodesThatGotMovementCommandsLastFrame.size());
 }
 
+std::vector<ecs::core::Entity*> UserCommandSystem::offeredActionTargets() const {
+    std::vector<Entity*> targets;
+    for (UserCommandNode* node : nodes()) {
+        auto* action = node->userCommand->currentAction.as<PossibleAction>();
+        targets.push_back(action ? action->target.get() : nullptr);
+    }
+    return targets;
+}
+
 void UserCommandSystem::paused() {}
 
 void UserCommandSystem::resumed() {

@@ -27,6 +27,7 @@
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/ai/PlannerLink.h"
 #include "engine/ai/StepResult.h"
+#include "engine/game/RulesSeams.h"
 #include "engine/physics/kit/Kit.h"
 #include "heist/control/UserCommandNodes.h"
 
@@ -54,7 +55,8 @@ class ActionableComponent;
 using PickedActions = std::vector<std::pair<UserCommandNode*, runtime::Ref<PossibleAction>>>;
 using PossibleActions = std::vector<runtime::Ref<PossibleAction>>;
 
-class UserCommandSystem : public ecs::tools::ListIteratingSystemOf<UserCommandNode> {
+class UserCommandSystem : public ecs::tools::ListIteratingSystemOf<UserCommandNode>,
+                          public tarnwick::engine::game::ActionTargets {
     QUENDREL_CLASS(UserCommandSystem)
 public:
     using Entity = ecs::core::Entity;
@@ -72,6 +74,8 @@ public:
     void nodeRemoved(UserCommandNode* node) override;
     virtual void paused();
     virtual void resumed();
+    // The target of each crew member's current offered action, for the indicators.
+    std::vector<Entity*> offeredActionTargets() const override;
 
     // --- Orders (UserCommandOrders.cpp) ------------------------------------------------------
     // Empties the markers, the current plan unless it is the idle state's, stops the steering.

@@ -5,7 +5,8 @@
 // grows and fades, the floor raised by suspicion increasers (never lowered), whom it has fully
 // witnessed, and its indicator entities (children of the witness, null while none exists).
 // `delta` is the net change of the level in the current update of the witness: every write of
-// `currentLevel` adds its change.
+// `currentLevel` adds its change. Its level is the victim's suspicion the takedown rule of the
+// damage system reads (the rules' Witness seam).
 //
 // SuspectComponent sits on an entity whose behaviour can be witnessed; SuspicionIncreaserComponent
 // on an object whose first sight raises a witness's floor once. Lists get new entries at the
@@ -16,14 +17,16 @@
 
 #include "ecs/Component.h"
 #include "ecs/core/Entity.h"
+#include "engine/game/RulesSeams.h"
 #include "runtime/Objects.h"
 
 namespace vesker::game {
 
-class EyewitnessComponent : public tarnwick::engine::Component {
+class EyewitnessComponent : public tarnwick::engine::Component, public tarnwick::engine::game::Witness {
     QUENDREL_CLASS(EyewitnessComponent)
 public:
     EyewitnessComponent();
+    double suspicionLevel() const override { return _currentLevel; }
     std::string toString() const override;  // "Suspicion level: <level>"
 
     virtual double get_currentLevel() { return _currentLevel; }
