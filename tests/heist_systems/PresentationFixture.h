@@ -68,6 +68,15 @@ inline std::vector<std::string> texts(const Value& list) {
     return out;
 }
 
+// An entity with a transform at `at`, not yet in the engine.
+inline Ref<Entity> placed(Vec2 at) {
+    auto e = Entity::construct();
+    auto t = Component::create<TransformComponent>();
+    t->localPositionFromValues(at.x, at.y);
+    e->add(t);
+    return e;
+}
+
 class PresentationFixture : public testing::Test {
 protected:
     void SetUp() override {
@@ -88,14 +97,6 @@ protected:
         engine->addSystem(system.get(), system->getSystemPriority(), &game);
         system->init();
         return *system;
-    }
-    // An entity with a transform at `at`, not yet in the engine.
-    static Ref<Entity> placed(Vec2 at) {
-        auto e = Entity::construct();
-        auto t = Component::create<TransformComponent>();
-        t->localPositionFromValues(at.x, at.y);
-        e->add(t);
-        return e;
     }
     template <class C>
     static C& with(const Ref<Entity>& e, Fields fields = {}) {
