@@ -105,7 +105,10 @@ protected:
 
     // A button at `at` whose tween grows its scale through the values.
     Ref<Entity> button(Vec2 at, Value values, bool animateOnHover = true) {
-        auto e = placed(at);
+        auto e = Entity::construct();
+        auto t = Component::create<TransformComponent>();
+        t->localPositionFromValues(at.x, at.y);
+        e->add(t);
         e->add(Component::create<RigidBodyComponent>());
         e->add(Component::create<ColliderComponent>(disc(0.5)));
         auto c = Component::create<ClickableComponent>();

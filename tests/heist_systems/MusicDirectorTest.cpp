@@ -24,7 +24,6 @@
 namespace presentation_test {
 namespace {
 
-using tarnwick::engine::ai::AISystem;
 using tarnwick::engine::audio::AudioSourceComponent;
 using tarnwick::engine::core::TweenerComponent;
 using tarnwick::engine::game::FieldOfViewComponent;
@@ -73,7 +72,6 @@ protected:
         MusicDirectorSystem::playMusic = true;
         for (const char* event : {"attack", "witnessedSuspiciousBehavior", "win", "fail", "globalFlagChanged"})
             ai->registerTriggerHandler(event, {});
-        add(ai);
         add(pause);
         add(runtime::make<tarnwick::engine::core::TweenerSystem>());
     }
@@ -110,8 +108,8 @@ protected:
     Ref<Entity> character(const char* team, const std::vector<Ref<Entity>>& seen = {}) {
         auto e = placed({0, 0});
         with<TeamComponent>(e, {{"name", Value(team)}});
-        auto& fov = with<FieldOfViewComponent>(e);
-        for (const auto& s : seen) fov.visibleEntities.insert(s->id, {s, false});
+        with<FieldOfViewComponent>(e);
+        for (const auto& s : seen) sees(e, s);
         engine->addEntity(e.get());
         return e;
     }
@@ -122,12 +120,7 @@ protected:
         engine->addEntity(e.get());
         return e;
     }
-    void TearDownSight() {
-        for (Entity* e = engine->entities().head; e; e = e->next)
-            if (auto* fov = e->get<FieldOfViewComponent>()) fov->visibleEntities = {};
-    }
 
-    Ref<AISystem> ai = runtime::make<AISystem>();
     Ref<PauseSystem> pause = runtime::make<PauseSystem>();
     Ref<MusicDirectorSystem> music_ = runtime::make<RecordedMusicDirector>();
     std::vector<std::string> loaded;
@@ -207,7 +200,6 @@ TEST_F(MusicDirectorTest, EventsMoveTheMusicThroughItsStates) {
     policeCall();
     frames(20, 1.0);
     EXPECT_EQ(channels(), "musicFail 1.00 / -") << "frozen";
-    TearDownSight();
 }
 
 // The eyewitness timer at the running factor, at the pause's 0.02 (50 times slower) and at 0.
@@ -292,7 +284,6 @@ TEST_F(MusicDirectorTest, AFullSwitchEndsAFadeStillRunningOnItsChannel) {
     event("attack", seer.get());
     frames(90, 1.0 / 60);
     EXPECT_EQ(channels(), "musicChaos 1.00 / -");
-    TearDownSight();
 }
 
 TEST_F(MusicDirectorTest, ATrackThatNamesNoClipIsTracedOnceAndStaysSilent) {
