@@ -133,12 +133,17 @@ std::vector<std::string> MusicDirectorSystem::parseMusicToLoad(const Value& musi
     if (music.isNull()) {
         startPlaying();
         names = {"musicSneak", "musicExciting", "musicChaos", "musicWin", "musicFail"};
-    } else if (auto* roles = music.as<runtime::Record>()) {
+    } else if (music.isObject()) {
+        // Role to track, in field order (a parsed record, or a map of a map's properties).
         auto map = runtime::make<runtime::StringMap>();
-        for (const auto& [role, track] : roles->fields.entries()) {
-            map->map.set(role, Value(runtime::toString(track)));
-            names.push_back(runtime::toString(track));
-        }
+        auto take = [&](const auto& fields) {
+            for (const auto& [role, track] : fields.entries()) {
+                map->map.set(role, Value(runtime::toString(track)));
+                names.push_back(runtime::toString(track));
+            }
+        };
+        if (auto* roles = music.as<runtime::Record>()) take(roles->fields);
+        if (auto* roles = music.as<runtime::StringMap>()) take(roles->map);
         setMusic(*map);
     } else {
         names = {runtime::toString(music)};
