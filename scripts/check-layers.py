@@ -98,6 +98,10 @@ SEAMS = [
     ("heist/systems", "heist/scenes",
      "the alarm's tutorial check (the current scene is `TutorialJailScene`)",
      "a tutorial-level interface declared in heist/systems, implemented by that scene, asked of the current scene"),
+    ("heist/systems", "heist/scenes",
+     "the music director's seasonal level (the current scene is `SuspiciousAlleyScene`)",
+     "`SeasonalMusicLevel`, declared in heist/systems (`MusicDirectorSystem.h`), implemented by that scene, "
+     "asked of `GameServices::get_currentSceneObject`"),
     ("heist/navigation", "heist/control, heist/systems",
      "door spawning hands the door's order data to its gate, door costs test for commanded characters, lock steps run timed special actions",
      "interfaces declared in heist/navigation, implemented by the command and special-action systems"),
@@ -148,6 +152,7 @@ TESTS = {
     "tests/engine_game": ["engine/game", "tests/rendering"],
     "tests/game": ["heist/game", "heist/systems", "engine", "tests/rendering"],
     "tests/heist_game": ["heist/game", "tests/rendering", "tests/engine_game"],
+    "tests/heist_systems": ["heist/systems", "engine", "tests/rendering", "tests/platform", "tests/game"],
     "bench/util": ["util", "engine/core"],
     "bench/runtime": ["runtime", "ecs"],
     "bench/script": ["script", "engine"],

@@ -465,6 +465,8 @@ double Game::getUnadjustedFrameTime() const { return tick ? tick->unadjustedFram
 
 double Game::getTimeAdjustmentFactor() const { return tick ? tick->timeAdjustment : 1.0; }
 
+Value Game::getSetting(std::string_view key) const { return gameData ? gameData->get(key) : Value(); }
+
 // ---- scenes --------------------------------------------------------------------------------
 
 void Game::registerScene(const std::string& name, const runtime::Class& sceneClass,

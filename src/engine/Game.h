@@ -230,6 +230,7 @@ public:
     // --- GameServices: what the systems reach -------------------------------------------
     ecs::core::Engine* get_engine() const override { return engine.get(); }
     Scene* get_currentScene() const override { return currentScene.get(); }
+    runtime::Object* get_currentSceneObject() const override { return currentScene.get(); }
     runtime::Value get_scenePayload() const override;
     std::string get_currentSceneName() const override;
     runtime::Record* get_entityDefinitions() const override { return entityDefinitions.get(); }
@@ -246,6 +247,7 @@ public:
     const std::vector<int>* get_worldLayers() const override { return &worldLayers; }
     const std::vector<int>* get_screenLayers() const override { return &screenLayers; }
     runtime::StringMap* get_localisedTexts() const override { return localisedTexts.get(); }
+    runtime::Value getSetting(std::string_view key) const override;
     void incrementKilledAmount() override { ++killedAmount; }
     void incrementUnconsciousAmount() override { ++unconsciousAmount; }
 

@@ -14,6 +14,9 @@
 #include "heist/navigation/EntranceComponent.h"
 #include "heist/systems/GoonManagementSystem.h"
 #include "heist/systems/LOSRenderSystem2.h"
+#include "heist/systems/ClickableHoverAnimationSystem.h"
+#include "heist/systems/MusicDirectorSystem.h"
+#include "heist/systems/SpeakingSystem.h"
 #include "heist/systems/SaveSystem.h"
 #include "heist/systems/UseWeaponOnTargetAINode.h"
 #include "heist/tables/ActionDefinitions.h"
@@ -144,6 +147,9 @@ void registerTheQuendrelClasses() {
     game::registerReactionClasses();
     (void)systems::GoonManagementSystem::staticClass();
     (void)systems::SaveSystem::staticClass();
+    (void)systems::MusicDirectorSystem::staticClass();
+    (void)systems::SpeakingSystem::staticClass();
+    (void)systems::ClickableHoverAnimationSystem::staticClass();
 }
 
 }  // namespace vesker

@@ -26,6 +26,11 @@ public:
     tarnwick::engine::rendering::SpritesheetManager* get_spritesheetManager() const override { return sheets; }
     tarnwick::engine::audio::AudioAssetManager* get_audioAssetManager() const override { return audio; }
     runtime::IntMap* get_layerDefinitions() const override { return layers.get(); }
+    runtime::StringMap* get_localisedTexts() const override { return localisedTexts.get(); }
+    runtime::Value getSetting(std::string_view key) const override {
+        return settings ? settings->get(key) : runtime::Value();
+    }
+    runtime::Object* get_currentSceneObject() const override { return currentScene.get(); }
 
     // The stage changes size: the signal goes out as the shell sends it at the end of a frame.
     void resizeStage(int width, int height) {
@@ -48,6 +53,9 @@ public:
     tarnwick::engine::rendering::SpritesheetManager* sheets = nullptr;
     tarnwick::engine::audio::AudioAssetManager* audio = nullptr;
     runtime::Ref<runtime::IntMap> layers;
+    runtime::Ref<runtime::StringMap> localisedTexts;
+    runtime::Ref<runtime::Record> settings;  // the persisted settings
+    runtime::Ref<runtime::Object> currentScene;
 };
 
 }  // namespace test_support

@@ -31,6 +31,7 @@ class Stage;
 }  // namespace platform
 namespace runtime {
 class IntMap;
+class Object;
 class Record;
 class StringMap;
 }  // namespace runtime
@@ -54,6 +55,9 @@ public:
     // --- The world -------------------------------------------------------------------------
     virtual ecs::core::Engine* get_engine() const { return nullptr; }
     virtual Scene* get_currentScene() const { return nullptr; }
+    // The same scene for the folders that cannot see the scene class: they test it for the
+    // interfaces they declare (`dynamic_cast`).
+    virtual runtime::Object* get_currentSceneObject() const { return nullptr; }
     // The name the current scene was loaded under; empty without one.
     virtual std::string get_currentSceneName() const { return {}; }
     // Named entity definitions: one field per definition; null before they are loaded.
@@ -106,6 +110,8 @@ public:
     virtual const std::vector<int>* get_screenLayers() const { return nullptr; }
     // Text id -> localised text; null before the texts are loaded.
     virtual runtime::StringMap* get_localisedTexts() const { return nullptr; }
+    // The value of the key in the persisted settings (`gameData`); null without them.
+    virtual runtime::Value getSetting(std::string_view /*key*/) const { return {}; }
 
     // --- The game ------------------------------------------------------------------------
     // The level's counters of non-crew characters killed and knocked out (the body rules).
