@@ -12,10 +12,13 @@
 #include "heist/game/ReactionClasses.h"
 #include "heist/game/UnconsciousSystem.h"
 #include "heist/navigation/EntranceComponent.h"
+#include "heist/systems/AIPlanVisualizationSystem.h"
 #include "heist/systems/GoonManagementSystem.h"
 #include "heist/systems/LOSRenderSystem2.h"
 #include "heist/systems/SaveSystem.h"
+#include "heist/systems/SpecialActionVisualizationSystem.h"
 #include "heist/systems/UseWeaponOnTargetAINode.h"
+#include "heist/systems/UserCommandVisualizationSystem.h"
 #include "heist/tables/ActionDefinitions.h"
 #include "heist/tables/CollisionCategoryDefinitions.h"
 #include "heist/tables/LayerDefinitions.h"
@@ -134,6 +137,9 @@ void registerTheQuendrelClasses() {
     (void)SpriteSheetDefinitions::staticClass();
     (void)ActionDefinitions::staticClass();
     (void)systems::LOSRenderSystem2::staticClass();
+    (void)systems::AIPlanVisualizationSystem::staticClass();
+    (void)systems::SpecialActionVisualizationSystem::staticClass();
+    (void)systems::UserCommandVisualizationSystem::staticClass();
     (void)systems::UseWeaponOnTargetAINode::staticClass();
     control::registerCommandClasses();
     components::registerComponentsClasses();
