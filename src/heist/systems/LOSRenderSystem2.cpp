@@ -16,6 +16,7 @@
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/rendering/gpu/ShaderProgram.h"
 #include "engine/rendering/gpu/TriangleBatch.h"
+#include "engine/rendering/layers/GameLayers.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/services/GameServices.h"
 #include "engine/spriter/SpriterComponent.h"
@@ -41,14 +42,13 @@ QUENDREL_DEFINE_CLASS(LOSRenderSystem2, &ecs::tools::ListIteratingSystem::static
                       })
 
 namespace {
-constexpr int kLayerLOS = 100;
 constexpr char kEvent[] = "losConeChanged";
 const std::vector<int> kDebugColors = {0x00FF00, 0xFF0000, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF};
 }  // namespace
 
 LOSRenderSystem2::LOSRenderSystem2() {
     visible = true;
-    layerIndex = kLayerLOS;
+    layerIndex = tarnwick::engine::rendering::layers::LAYER_LOS;
 }
 
 LOSRenderSystem2::~LOSRenderSystem2() = default;
@@ -118,6 +118,10 @@ bool LOSRenderSystem2::losConeChangedHandler(const runtime::Value& params, ecs::
 
 void LOSRenderSystem2::renderColor(double dt, tarnwick::engine::rendering::SpriteBatch&, double, double, double,
                                    double, bool, bool, bool, bool, tarnwick::engine::GameServices*, int) {
+    renderPass(dt);
+}
+
+void LOSRenderSystem2::renderPass(double dt) {
     refreshViews();
     drawing_ = camera && triangleBatch;
     if (drawing_) {

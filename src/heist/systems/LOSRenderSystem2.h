@@ -93,6 +93,9 @@ public:
     void addTile(tarnwick::engine::rendering::RenderNode*) override {}
     void removeTile(tarnwick::engine::rendering::RenderNode*) override {}
 
+    // The pass itself: state of every observer, and the cones when there is a current camera.
+    void renderPass(double dt);
+
     // True when both give the same `newState`, or neither gives one.
     static bool losConeChangedHandler(const runtime::Value& params, ecs::core::Entity* entity,
                                       ecs::core::Entity* triggering, const runtime::Value& payload);
