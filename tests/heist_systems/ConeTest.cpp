@@ -26,16 +26,17 @@ protected:
         });
         return out;
     }
-    // The nearest far-edge point of any wedge along the direction (a ray within 0.01 rad).
+    // How far the cone reaches along the direction: where the ray meets the far edge of the
+    // wedge it runs through (physics units).
     static double reachAlong(const std::vector<Wedge>& ws, double angle) {
-        double best = 1e9;
-        for (const Wedge& w : ws)
-            for (const Vec2& p : {w.begin, w.end}) {
-                double d = std::atan2(p.y, p.x) - angle;
-                d = std::remainder(d, 2 * kPi);
-                if (std::abs(d) < 0.3) best = std::min(best, std::cos(d) * std::hypot(p.x, p.y));
-            }
-        return best;
+        const Vec2 dir(std::cos(angle), std::sin(angle));
+        auto cross = [](Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; };
+        for (const Wedge& w : ws) {
+            const Vec2 edge = w.end - w.begin;
+            if (cross(w.begin, dir) < 0 || cross(dir, w.end) < 0 || cross(dir, edge) == 0) continue;
+            return cross(w.begin, edge) / cross(dir, edge);
+        }
+        return -1;
     }
     static bool allOpen(const std::vector<Wedge>& ws) {
         for (const Wedge& w : ws)
@@ -95,8 +96,8 @@ TEST_F(Cones, TheSightFilterMustAcceptAWallBothWays) {
     box({-1, 0}, 0.2, 1, {8, 2, 1, -1});  // not in the observer's mask
     const auto ws = wedges(sight);
     EXPECT_NEAR(reachAlong(ws, 0), 0.9 * kMeter, 1e-6);
-    EXPECT_NEAR(reachAlong(ws, kPi / 2), 1000, 1e-6);
-    EXPECT_NEAR(reachAlong(ws, kPi), 1000, 1e-6);
+    EXPECT_GT(reachAlong(ws, kPi / 2), 1.2 * kR);  // the open sky's chord
+    EXPECT_GT(reachAlong(ws, kPi), 1.2 * kR);
 }
 
 // --- State and events -----------------------------------------------------------------
@@ -197,14 +198,14 @@ TEST_F(Cones, DrawnInAnOpenRoomAndCutByAWall) {
     auto green = [](const std::array<int, 4>& p) { return p[1] > 40 && p[0] < p[1] / 2; };
     auto red = [](const std::array<int, 4>& p) { return p[0] > 40 && p[1] < p[0] / 2; };
     auto dark = [](const std::array<int, 4>& p) { return p[0] + p[1] + p[2] < 30; };
-    EXPECT_TRUE(green(at(pixels, camera, {-1.8, -0.3})));        // inside the half-angle
-    EXPECT_TRUE(green(at(pixels, camera, {-1.8 + 0.8, -0.3})));  // 34° off the facing
-    EXPECT_TRUE(dark(at(pixels, camera, {-1.8 + 1.2, -1.2})));   // 76° off: outside it
-    EXPECT_TRUE(dark(at(pixels, camera, {-1.8, -2.2})));         // behind
-    EXPECT_TRUE(dark(at(pixels, camera, {-1.8, 1.1})));          // beyond the radius
-    EXPECT_TRUE(red(at(pixels, camera, {1.8, -0.5})));           // before the wall
-    EXPECT_TRUE(dark(at(pixels, camera, {1.8, 0.5})));           // behind it
-    EXPECT_TRUE(red(at(pixels, camera, {1.8 + 0.9, 0.3})));      // past its end
+    EXPECT_TRUE(green(pixelAt(pixels, camera, {-1.8, -0.3})));        // inside the half-angle
+    EXPECT_TRUE(green(pixelAt(pixels, camera, {-1.8 + 0.8, -0.3})));  // 34° off the facing
+    EXPECT_TRUE(dark(pixelAt(pixels, camera, {-1.8 + 1.2, -1.2})));   // 76° off: outside it
+    EXPECT_TRUE(dark(pixelAt(pixels, camera, {-1.8, -2.2})));         // behind
+    EXPECT_TRUE(dark(pixelAt(pixels, camera, {-1.8, 1.1})));          // beyond the radius
+    EXPECT_TRUE(red(pixelAt(pixels, camera, {1.8, -0.5})));           // before the wall
+    EXPECT_TRUE(dark(pixelAt(pixels, camera, {1.8, 0.5})));           // behind it
+    EXPECT_TRUE(red(pixelAt(pixels, camera, {1.8 + 0.9, 0.3})));      // past its end
 }
 
 TEST_F(Cones, APassLeavesBlendingAsItFoundIt) {

@@ -144,18 +144,19 @@ TEST_F(Plans, WithoutACurrentCameraNothingIsDrawn) {
 
 TEST_F(Plans, APictureOfThreeStretchesInTwoStyles) {
     auto plan = runtime::make<Plan>();
-    plan->steps = {go({2, 0}), at({2, 2}), go({-2, 2})};
+    plan->steps = {go({2, -2}), at({2, 2}), go({-2, 2})};
     auto c = character({-2, -2}, plan);
     auto& shown = *c->get<AIPlanVisualizationComponent>();
     shown.defaultStyle = style(0.15, 0xFFFF00, 1);
     shown.set_styles(runtime::Value(runtime::newRecord()));
     shown._styles->map.set(tarnwick::engine::navigation::GotoCoordinatesAINode::staticClass().name(), style(0.1, 0x00FFFF, 1));
-    frame();
+    frame();                                      // the planner, with no states, drops the plan
+    c->get<AIComponent>()->currentPlan = plan;
     draw();
     const auto pixels = window();
     rendering_testing::savePixels("plan_lines", pixels);
-    const auto first = at(pixels, *camera, {0, -2}), second = at(pixels, *camera, {2, 0}),
-               third = at(pixels, *camera, {0, 2}), off = at(pixels, *camera, {0, 0});
+    const auto first = pixelAt(pixels, *camera, {0, -2}), second = pixelAt(pixels, *camera, {2, 0}),
+               third = pixelAt(pixels, *camera, {0, 2}), off = pixelAt(pixels, *camera, {0, 0});
     EXPECT_GT(first[1], 200) << "cyan";
     EXPECT_GT(first[2], 200);
     EXPECT_LT(first[0], 60);
@@ -370,7 +371,7 @@ TEST_F(Meters, APictureOfTwoMeters) {
     const auto pixels = window();
     rendering_testing::savePixels("progress_meters", pixels);
     const double r = 27.0 / 128;
-    const auto right = at(pixels, *camera, {-1 + r, 0}), left = at(pixels, *camera, {-1 - r, 0});
+    const auto right = pixelAt(pixels, *camera, {-1 + r, 0}), left = pixelAt(pixels, *camera, {-1 - r, 0});
     EXPECT_GT(right[0] + right[1] + right[2], 600);  // the light arc runs clockwise from the top
     EXPECT_LT(left[0] + left[1] + left[2], 200);     // the dark ring alone
 }

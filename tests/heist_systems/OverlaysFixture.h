@@ -173,7 +173,7 @@ protected:
         return out;
     }
     // The window pixel (from the bottom) of a world point.
-    std::array<int, 4> at(const rendering_testing::Pixels& p, tarnwick::engine::rendering::CameraComponent& camera,
+    std::array<int, 4> pixelAt(const rendering_testing::Pixels& p, tarnwick::engine::rendering::CameraComponent& camera,
                           Vec2 world) {
         Vec2 s;
         camera.worldToScreen(s, world);

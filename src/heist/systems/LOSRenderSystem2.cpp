@@ -102,7 +102,7 @@ void LOSRenderSystem2::update(double) { refreshViews(); }
 
 void LOSRenderSystem2::nodeAdded(LOSVisualizationNode* node) {
     node->los->points = runtime::newArray();
-    node->los->colorDebug = util::ArrayUtils::pickAtRandom(kDebugColors);
+    node->los->colorDebug = tarnwick::util::ArrayUtils::pickAtRandom(kDebugColors);
 }
 
 void LOSRenderSystem2::nodeRemoved(LOSVisualizationNode* node) { node->los->points = nullptr; }
@@ -197,7 +197,7 @@ void LOSRenderSystem2::drawCone(LOSVisualizationNode& node, int color) {
     const geom::Mat23& m = node.transform->get_global();
     const auto tx = static_cast<float>(m.tx), ty = static_cast<float>(m.ty);
     const auto packed = static_cast<float>(
-        util::MathUtils::colorToFloat((color >> 16) & 255, (color >> 8) & 255, color & 255, 255));
+        tarnwick::util::MathUtils::colorToFloat((color >> 16) & 255, (color >> 8) & 255, color & 255, 255));
     const auto half = static_cast<float>(fov.halfFovInRad), radius = static_cast<float>(fov.get_radius());
     const double inverse = 1 / meter;
     tarnwick::engine::rendering::TriangleBatch& batch = *triangleBatch;
@@ -213,11 +213,11 @@ void LOSRenderSystem2::drawCone(LOSVisualizationNode& node, int color) {
 // --- Geometry -----------------------------------------------------------------------------
 
 void LOSRenderSystem2::sweepCone(double x, double y, double r, const kit::InteractionFilter* filter,
-                                 util::EmitFn emit) {
+                                 tarnwick::util::EmitFn emit) {
     currentNapeX = x;
     currentNapeY = y;
     currentRadius = r;
-    visibility.center = util::Point(x, y);
+    visibility.center = tarnwick::util::Point(x, y);
     visibility.loadMap(static_cast<int>(r * 1.1), 1);
     endPointCounter = segmentCounter = 0;
     // Zero-length walls at the corners block nothing; they break the fan at the diagonals,
@@ -233,9 +233,9 @@ void LOSRenderSystem2::addSegment(double x1, double y1, double x2, double y2) {
         if (counter == static_cast<int>(pool.size())) pool.emplace_back();
         return pool[static_cast<std::size_t>(counter++)];
     };
-    util::EndPoint& p1 = take(endpoints, endPointCounter);
-    util::EndPoint& p2 = take(endpoints, endPointCounter);
-    util::Segment& s = take(segments, segmentCounter);
+    tarnwick::util::EndPoint& p1 = take(endpoints, endPointCounter);
+    tarnwick::util::EndPoint& p2 = take(endpoints, endPointCounter);
+    tarnwick::util::Segment& s = take(segments, segmentCounter);
     p1.x = x1, p1.y = y1, p1.visualize = true, p1.segment = &s;
     p2.x = x2, p2.y = y2, p2.visualize = false, p2.segment = &s;
     s.p1 = &p1;

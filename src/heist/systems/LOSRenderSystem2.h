@@ -104,7 +104,7 @@ public:
     // the filter accepts (none without a physics space): emit(x1, y1, x2, y2) once per wedge
     // with its far edge, begin then end point, in physics units.
     void sweepCone(double x, double y, double r, const tarnwick::engine::physics::kit::InteractionFilter* filter,
-                   util::EmitFn emit);
+                   tarnwick::util::EmitFn emit);
     // One wall (physics units) for the current observer, from the pools.
     void addSegment(double x1, double y1, double x2, double y2);
     // Every polygon edge of the shapes in the box around (x, y) of half-side r that pass the
@@ -112,8 +112,8 @@ public:
     void shapesInCircle(double x, double y, double r, const tarnwick::engine::physics::kit::InteractionFilter* filter);
 
     std::unique_ptr<tarnwick::engine::rendering::TriangleBatch> triangleBatch;  // null without a context
-    std::deque<util::Segment> segments;   // pool: addresses stay put as it grows
-    std::deque<util::EndPoint> endpoints;  // pool
+    std::deque<tarnwick::util::Segment> segments;   // pool: addresses stay put as it grows
+    std::deque<tarnwick::util::EndPoint> endpoints;  // pool
     int endPointCounter = 0;
     int segmentCounter = 0;
     double currentNapeX = 0;
@@ -127,7 +127,7 @@ public:
     int gradientColors[2] = {255, 255};
     bool canSeeSomeoneNotRelayed = false;
     tarnwick::engine::game::TeamComponent* teamComponent = nullptr;  // work reference
-    util::Visibility visibility;
+    tarnwick::util::Visibility visibility;
     bool wasBlendEnabled = false;
 
 private:
