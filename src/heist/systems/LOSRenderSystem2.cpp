@@ -195,7 +195,6 @@ void LOSRenderSystem2::drawCone(LOSVisualizationNode& node, int color) {
     tarnwick::engine::game::FieldOfViewComponent& fov = *node.fov;
     const geom::Vec2 at = node.transform->get_position() * meter;
     const geom::Mat23& m = node.transform->get_global();
-    const auto tx = static_cast<float>(m.tx), ty = static_cast<float>(m.ty);
     const auto packed = static_cast<float>(
         tarnwick::util::MathUtils::colorToFloat((color >> 16) & 255, (color >> 8) & 255, color & 255, 255));
     const auto half = static_cast<float>(fov.halfFovInRad), radius = static_cast<float>(fov.get_radius());
@@ -203,9 +202,10 @@ void LOSRenderSystem2::drawCone(LOSVisualizationNode& node, int color) {
     tarnwick::engine::rendering::TriangleBatch& batch = *triangleBatch;
     sweepCone(at.x, at.y, fov.get_radius() * meter, fov.interactionFilter ? &*fov.interactionFilter : nullptr,
               [&](double x1, double y1, double x2, double y2) {
+                  // Offsets in double before the cast: rays shared by two wedges stay straight.
                   batch.addTriangleWithFloatsNoTexture(
-                      m, packed, 0, 0, static_cast<float>(x2 * inverse) - tx, static_cast<float>(y2 * inverse) - ty,
-                      static_cast<float>(x1 * inverse) - tx, static_cast<float>(y1 * inverse) - ty, half, radius,
+                      m, packed, 0, 0, static_cast<float>(x2 * inverse - m.tx), static_cast<float>(y2 * inverse - m.ty),
+                      static_cast<float>(x1 * inverse - m.tx), static_cast<float>(y1 * inverse - m.ty), half, radius,
                       half, radius, half, radius);
               });
 }
