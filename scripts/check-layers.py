@@ -159,6 +159,7 @@ TESTS = {
     "bench/tiled": ["engine/tiled"],
     "bench/ai": ["engine/ai"],
     "bench/rules": ["engine/game"],
+    "bench/presentation": ["heist/systems", "engine", "bench/rendering"],
     "bench/steering": ["engine/steering"],
     "bench/navigation": ["engine/navigation", "heist/ai"],
     "bench/tables": ["heist/tables", "heist"],
