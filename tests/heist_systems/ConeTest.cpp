@@ -5,6 +5,8 @@
 
 #include "OverlaysFixture.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
+#include "runtime/Assets.h"
+#include "runtime/Trace.h"
 
 namespace overlays_test {
 namespace {
@@ -181,6 +183,35 @@ TEST_F(Cones, JoiningAndLeavingTheRenderer) {
     EXPECT_NE(losOf(o).colorDebug, 0);
     engine->removeEntity(o.get());
     EXPECT_FALSE(losOf(o).points);
+}
+
+// Alone in an engine, and with a shader pair that does not build: the state is kept, no event
+// is raised, the cone is a full fan, nothing is drawn, and the level goes on.
+TEST_F(Cones, WithoutTheOtherSystemsOrItsShaders) {
+    for (bool shaders : {true, false}) {
+        auto bare = runtime::make<ecs::core::Engine>();
+        auto alone = runtime::make<vesker::systems::LOSRenderSystem2>();
+        bare->addSystem(alone.get(), alone->getSystemPriority(), &game);
+        runtime::trace::Capture trace;
+        const auto root = runtime::assets::root();
+        if (!shaders) runtime::assets::setRoot(std::filesystem::temp_directory_path() / "no-such-assets");
+        alone->init();
+        runtime::assets::setRoot(root);
+        EXPECT_EQ(trace.text().find("LOSRenderSystem2: no sight cones") != std::string::npos, !shaders) << trace.text();
+        EXPECT_EQ(static_cast<bool>(alone->triangleBatch), shaders);
+        auto o = observer({0, 0}, 0, 2, 90, {}, bare.get());
+        seenBy(o, "goons");
+        alone->renderPass(1.0 / 60);
+        EXPECT_TRUE(losOf(o).currentlySeeing);
+        std::vector<Wedge> ws;
+        alone->sweepCone(0, 0, kR, nullptr, [&](double x1, double y1, double x2, double y2) {
+            ws.push_back({{x1, y1}, {x2, y2}});
+        });
+        EXPECT_TRUE(allOpen(ws));
+        bare->removeAllEntities();
+        bare->removeAllSystems();
+    }
+    EXPECT_TRUE(events({}, {}).empty());
 }
 
 // --- Pixels -----------------------------------------------------------------------------

@@ -108,7 +108,7 @@ protected:
     // An observer at `at` (game units) facing `rotation`, seeing `radius` game units within
     // `fov` degrees through the sight filter.
     Ref<Entity> observer(Vec2 at, double rotation = 0, double radius = 2, double fov = 90,
-                         kit::InteractionFilter filter = {}) {
+                         kit::InteractionFilter filter = {}, ecs::core::Engine* into = nullptr) {
         auto e = Entity::construct();
         auto t = Component::create<TransformComponent>();
         t->localPositionFromValues(at.x, at.y);
@@ -120,7 +120,7 @@ protected:
         f->interactionFilter = filter;
         e->add(f);
         e->add(Component::create<LOSVisualizationComponent>());
-        engine->addEntity(e.get());
+        (into ? into : engine.get())->addEntity(e.get());
         return e;
     }
     // An entity of the team (none when empty), seen by the observer.
