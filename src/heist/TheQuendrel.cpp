@@ -139,6 +139,7 @@ void registerTheQuendrelClasses() {
     (void)systems::LOSRenderSystem2::staticClass();
     (void)systems::AIPlanVisualizationSystem::staticClass();
     (void)systems::SpecialActionVisualizationSystem::staticClass();
+    (void)systems::SpecialActionVisualization::staticClass();
     (void)systems::UserCommandVisualizationSystem::staticClass();
     (void)systems::UseWeaponOnTargetAINode::staticClass();
     control::registerCommandClasses();
