@@ -1,5 +1,7 @@
 // The sight cones: the wedges of the visibility polygon among the walls of the physics space,
 // the state and its "losConeChanged" events, and the cones drawn on the offscreen window.
+#include <unistd.h>
+
 #include <cmath>
 #include <numbers>
 
@@ -194,8 +196,16 @@ TEST_F(Cones, WithoutTheOtherSystemsOrItsShaders) {
         bare->addSystem(alone.get(), alone->getSystemPriority(), &game);
         runtime::trace::Capture trace;
         const auto root = runtime::assets::root();
-        if (!shaders) runtime::assets::setRoot(std::filesystem::temp_directory_path() / "no-such-assets");
+        if (!shaders) {
+            // The engine's own shaders, and no cone shaders beside them.
+            const auto bareRoot = std::filesystem::temp_directory_path() /
+                                  ("overlays-without-cone-shaders-" + std::to_string(::getpid()));
+            std::filesystem::create_directories(bareRoot);
+            std::filesystem::create_directory_symlink(root / "engine", bareRoot / "engine");
+            runtime::assets::setRoot(bareRoot);
+        }
         alone->init();
+        if (!shaders) std::filesystem::remove_all(runtime::assets::root());
         runtime::assets::setRoot(root);
         EXPECT_EQ(trace.text().find("LOSRenderSystem2: no sight cones") != std::string::npos, !shaders) << trace.text();
         EXPECT_EQ(static_cast<bool>(alone->triangleBatch), shaders);
