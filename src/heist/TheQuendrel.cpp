@@ -12,13 +12,16 @@
 #include "heist/game/ReactionClasses.h"
 #include "heist/game/UnconsciousSystem.h"
 #include "heist/navigation/EntranceComponent.h"
+#include "heist/systems/AIPlanVisualizationSystem.h"
 #include "heist/systems/GoonManagementSystem.h"
 #include "heist/systems/LOSRenderSystem2.h"
 #include "heist/systems/ClickableHoverAnimationSystem.h"
 #include "heist/systems/MusicDirectorSystem.h"
 #include "heist/systems/SpeakingSystem.h"
 #include "heist/systems/SaveSystem.h"
+#include "heist/systems/SpecialActionVisualizationSystem.h"
 #include "heist/systems/UseWeaponOnTargetAINode.h"
+#include "heist/systems/UserCommandVisualizationSystem.h"
 #include "heist/tables/ActionDefinitions.h"
 #include "heist/tables/CollisionCategoryDefinitions.h"
 #include "heist/tables/LayerDefinitions.h"
@@ -137,6 +140,10 @@ void registerTheQuendrelClasses() {
     (void)SpriteSheetDefinitions::staticClass();
     (void)ActionDefinitions::staticClass();
     (void)systems::LOSRenderSystem2::staticClass();
+    (void)systems::AIPlanVisualizationSystem::staticClass();
+    (void)systems::SpecialActionVisualizationSystem::staticClass();
+    (void)systems::SpecialActionVisualization::staticClass();
+    (void)systems::UserCommandVisualizationSystem::staticClass();
     (void)systems::UseWeaponOnTargetAINode::staticClass();
     control::registerCommandClasses();
     components::registerComponentsClasses();

@@ -15,12 +15,14 @@ QUENDREL_DEFINE_CLASS(AIPlanVisualizationComponent, &Component::staticClass(),
                           b.constructor(tarnwick::engine::componentConstructor<AIPlanVisualizationComponent>());
                       })
 
-AIPlanVisualizationComponent::AIPlanVisualizationComponent() {
+AIPlanVisualizationComponent::AIPlanVisualizationComponent() : defaultStyle(newDefaultStyle()) {}
+
+runtime::Value AIPlanVisualizationComponent::newDefaultStyle() {
     auto style = runtime::newRecord();
     style->set("opacity", 1.0);
     style->set("color", 0xFF0000);
     style->set("thickness", 2.0);
-    defaultStyle = runtime::Value(style);
+    return runtime::Value(style);
 }
 
 runtime::Ref<runtime::StringMap> AIPlanVisualizationComponent::set_styles(const runtime::Value& value) {

@@ -14,6 +14,8 @@ class AIPlanVisualizationComponent : public tarnwick::engine::Component {
 public:
     AIPlanVisualizationComponent();
     std::string toString() const override { return "AI Plan Visualization"; }
+    // A new default style: opacity 1, colour 0xFF0000, thickness 2.
+    static runtime::Value newDefaultStyle();
     // A new map of the record's style objects (the same objects) by field name.
     virtual runtime::Ref<runtime::StringMap> set_styles(const runtime::Value& value);
     virtual runtime::Ref<runtime::StringMap> get_styles();

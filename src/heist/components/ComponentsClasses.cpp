@@ -10,6 +10,7 @@
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/ItemComponent.h"
 #include "heist/components/LevelComponents.h"
+#include "heist/components/LOSVisualizationComponent.h"
 #include "heist/components/LootableComponent.h"
 #include "heist/components/SkillComponent.h"
 #include "heist/components/SpeakerComponent.h"
@@ -40,6 +41,7 @@ void registerComponentsClasses() {
     (void)CharacterInfoComponent::staticClass();
     (void)AIPlanVisualizationComponent::staticClass();
     (void)CircuitComponent::staticClass();
+    (void)LOSVisualizationComponent::staticClass();
     (void)LootableComponent::staticClass();
     (void)PackableComponent::staticClass();
     (void)SkillComponent::staticClass();
