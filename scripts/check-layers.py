@@ -148,6 +148,7 @@ TESTS = {
     "tests/engine_game": ["engine/game", "tests/rendering"],
     "tests/game": ["heist/game", "heist/systems", "engine", "tests/rendering"],
     "tests/heist_game": ["heist/game", "tests/rendering", "tests/engine_game"],
+    "tests/heist_systems": ["heist/systems", "tests/engine_game"],
     "bench/util": ["util", "engine/core"],
     "bench/runtime": ["runtime", "ecs"],
     "bench/script": ["script", "engine"],
@@ -168,6 +169,7 @@ TESTS = {
     "bench/perception": ["engine/game", "bench/rendering", "tests/rendering"],
     "bench/commands": ["heist/control", "heist"],
     "bench/reactions": ["heist/game"],
+    "bench/heist": ["heist/systems"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

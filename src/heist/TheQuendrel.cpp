@@ -15,6 +15,7 @@
 #include "heist/systems/GoonManagementSystem.h"
 #include "heist/systems/LOSRenderSystem2.h"
 #include "heist/systems/SaveSystem.h"
+#include "heist/systems/SystemsClasses.h"
 #include "heist/systems/UseWeaponOnTargetAINode.h"
 #include "heist/tables/ActionDefinitions.h"
 #include "heist/tables/CollisionCategoryDefinitions.h"
@@ -45,6 +46,23 @@ TheQuendrel::TheQuendrel()
 bool TheQuendrel::get_isDemo() const {
     runtime::Value demo = getArgument("demo");
     return demo.isBool() && demo.asBool();
+}
+
+runtime::Value TheQuendrel::getUnlocksData() {
+    runtime::Value data = currentSave ? currentSave->get("unlocks") : runtime::Value();
+    if (data.isObject()) return data;
+    auto empty = runtime::newRecord();
+    for (const char* group : {"levels", "targets", "items"}) empty->set(group, runtime::Value(runtime::newRecord()));
+    return runtime::Value(empty);
+}
+
+runtime::Value TheQuendrel::getUnlocked(std::string_view name) {
+    const runtime::Value data = getUnlocksData();
+    for (const char* group : {"levels", "targets", "items"}) {
+        runtime::Value entry = runtime::content::get(runtime::content::get(data, group), name);
+        if (!entry.isNull()) return entry;
+    }
+    return {};
 }
 
 void TheQuendrel::gameReadyCallback() {
@@ -144,6 +162,7 @@ void registerTheQuendrelClasses() {
     game::registerReactionClasses();
     (void)systems::GoonManagementSystem::staticClass();
     (void)systems::SaveSystem::staticClass();
+    systems::registerHeistSystemsClasses();
 }
 
 }  // namespace vesker

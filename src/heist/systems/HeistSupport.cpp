@@ -47,11 +47,11 @@ void markForRemoval(Entity* entity) {
 std::string nameOf(const Entity* entity) { return entity && entity->name ? *entity->name : std::string("?"); }
 
 void insertNodes(tarnwick::engine::ai::Plan& plan, const tarnwick::engine::ai::StepResult& result, int at,
-                 std::vector<runtime::Ref<tarnwick::engine::ai::AINode>>* remember) {
+                 runtime::Array* remember) {
     for (const auto& node : result.nodes) {
         const auto position = std::min<std::size_t>(static_cast<std::size_t>(at), plan.steps.size());
         plan.steps.insert(plan.steps.begin() + static_cast<std::ptrdiff_t>(position), node);
-        if (remember) remember->push_back(node);
+        if (remember) remember->push(Value(node));
     }
 }
 

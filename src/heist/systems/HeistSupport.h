@@ -35,6 +35,6 @@ std::string nameOf(const ecs::core::Entity* entity);
 // Inserts every node of the result at `at` of the plan, one after the other (several nodes
 // end reversed), and appends each to `remember` when given.
 void insertNodes(tarnwick::engine::ai::Plan& plan, const tarnwick::engine::ai::StepResult& result, int at,
-                 std::vector<runtime::Ref<tarnwick::engine::ai::AINode>>* remember = nullptr);
+                 runtime::Array* remember = nullptr);
 
 }  // namespace vesker::systems

@@ -53,7 +53,7 @@ Value actionDefinition(SpecialActionComponent& comp, const std::string& name) {
 double randomBetween(double lo, double hi) { return lo + runtime::random() * (hi - lo); }
 
 bool spliceSpecialAction(ecs::core::Engine* engine, const SpecialActionStep& step, ai::AIComponentNode& entry, int at,
-                         const std::string& who, std::vector<runtime::Ref<ai::AINode>>* remember) {
+                         const std::string& who, runtime::Array* remember) {
     auto* system = engine ? engine->getSystem<SpecialActionSystem>() : nullptr;
     ai::Plan* plan = entry.ai ? entry.ai->currentPlan.get() : nullptr;
     const std::string what = nameOf(entry.entity) + "'s special action \"" + step.name + "\"";

@@ -127,7 +127,7 @@ private:
 // the action; each traced with `who`, the performer and the action.
 bool spliceSpecialAction(ecs::core::Engine* engine, const SpecialActionStep& step,
                          tarnwick::engine::ai::AIComponentNode& entry, int at, const std::string& who,
-                         std::vector<runtime::Ref<tarnwick::engine::ai::AINode>>* remember = nullptr);
+                         runtime::Array* remember = nullptr);
 
 // Seconds drawn uniformly in [lo, hi) from the one random source.
 double randomBetween(double lo, double hi);
