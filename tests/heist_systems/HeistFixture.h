@@ -103,7 +103,12 @@ protected:
         return *e->get<SpriterComponent>();
     }
     static hc::InventoryComponent& inv(const Ref<Entity>& e) { return *e->get<hc::InventoryComponent>(); }
-    static ai::Plan& plan(const Ref<Entity>& e) { return *e->get<AIComponent>()->currentPlan; }
+    // The character's plan, a new one when the planner dropped it.
+    static ai::Plan& plan(const Ref<Entity>& e) {
+        auto& current = e->get<AIComponent>()->currentPlan;
+        if (!current) current = runtime::make<ai::Plan>();
+        return *current;
+    }
     // The classes of the plan's steps, short ("SpecialActionAINode" ...).
     static std::vector<std::string> steps(const Ref<Entity>& e) {
         std::vector<std::string> out;

@@ -124,6 +124,7 @@ TEST_F(Looting, ALootWithoutTheStealActionGoesOnWithATrace) {
     runtime::trace::Capture trace;
     auto crew = carrier({0, 0});
     crew->name = "crew";
+    crew->add(Component::create<hc::SpecialActionComponent>(record({{"actions", Value(record({{"call", Value(record({}))}}))}})));
     auto safe = container({0, 0}, {{"lootingTime", Value(2.0)}}, {cash(5)});
     planStep(crew, "loot", Value(record({{"target", Value(safe)}})));
     runPlan(crew);

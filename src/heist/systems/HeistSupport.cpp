@@ -21,7 +21,8 @@ runtime::Ref<Entity> createFromDefinition(tarnwick::engine::GameServices* game, 
                                           const std::string& who, const char* key) {
     const Value resolved = definitionOf(game, definition);
     if (resolved.isObject()) return Entity::create(resolved, nullptr, poolable);
-    runtime::trace::write("WARNING: " + who + ": " + key + " " + runtime::trace::excerpt(runtime::toString(definition)) +
+    const std::string text = runtime::trace::excerpt(runtime::toString(definition));
+    runtime::trace::write("WARNING: " + who + ": " + key + " " + (definition.isString() ? "\"" + text + "\"" : text) +
                           " names no entity definition");
     return nullptr;
 }
