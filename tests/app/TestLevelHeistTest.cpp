@@ -39,6 +39,7 @@
 #include "heist/systems/UnlockTargetSystem.h"
 #include "RenderScene.h"
 #include "runtime/Random.h"
+#include "support/Values.h"
 #include "runtime/Trace.h"
 
 namespace app_testing {

@@ -10,6 +10,7 @@
 #include "engine/physics/ColliderComponent.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
+#include "engine/physics/kit/Kit.h"
 #include "heist/components/DisguiseComponent.h"
 #include "heist/components/LevelComponents.h"
 #include "heist/systems/HeistSupport.h"
@@ -264,6 +265,50 @@ TEST_F(Inventories, ADisguiseGoesOnAndComesOff) {
     runHead(crew);
     EXPECT_EQ(spriter.addedCharMaps, (std::vector<std::string>{"hat"}));
     EXPECT_TRUE(it(suit.get()).lootable);
+}
+
+// With the physics of a level, for the self-equipped item's weld.
+class PhysicalInventories : public Inventories {
+protected:
+    std::vector<ecs::core::System*> systems() override {
+        auto list = Inventories::systems();
+        list.push_back(physics.get());
+        return list;
+    }
+    Ref<Entity> body(Vec2 at, bool dynamic = true) {
+        auto e = placed(at);
+        e->add(Component::create<tarnwick::engine::physics::RigidBodyComponent>(record({{"isDynamic", Value(dynamic)}})));
+        e->add(Component::create<tarnwick::engine::physics::ColliderComponent>(record({{"radius", Value(0.1)}})));
+        return e;
+    }
+    Ref<tarnwick::engine::physics::PhysicsSystem> physics = runtime::make<tarnwick::engine::physics::PhysicsSystem>(128.0);
+};
+
+TEST_F(PhysicalInventories, ASelfEquippedItemIsWeldedAndCannotBeLootedWhileHeld) {
+    auto crew = body({0, 0});
+    crew->add(Component::create<AIComponent>());
+    crew->add(Component::create<hc::InventoryComponent>());
+    engine->addEntity(crew.get());
+    auto torch = body({2, 0});
+    torch->add(Component::create<hc::ItemComponent>(record({{"type", Value("tool")}, {"equippable", Value(true)},
+                                                             {"selfEquip", Value(true)}})));
+    torch->add(Component::create<hc::LootableComponent>(record({{"pickable", Value(true)}})));
+    engine->addEntity(torch.get());
+    ASSERT_TRUE(looting->addItem(&inv(crew), torch.get()));
+    EXPECT_EQ(it(torch.get()).equippedEntity.get(), torch.get());
+    inventories->equip(torch.get(), &inv(crew), crew.get());
+    auto* joint = it(torch.get()).selfEquipJoint.as<tarnwick::engine::physics::kit::WeldJoint>();
+    ASSERT_TRUE(joint);
+    EXPECT_EQ(joint->space(), physics->worldSpace.get());
+    EXPECT_EQ(joint->anchor1(), (Vec2{0, -0.25 * 128}));
+    EXPECT_FALSE(torch->has<hc::LootableComponent>());
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_LT(Vec2::distance(tf(torch).get_position(), tf(crew).get_position()), 0.5);
+    inventories->unequip(torch.get(), &inv(crew), crew.get());
+    EXPECT_EQ(joint->space(), nullptr);
+    EXPECT_TRUE(it(torch.get()).selfEquipJoint.isNull());
+    EXPECT_TRUE(torch->has<hc::LootableComponent>());
+    EXPECT_TRUE(torch->alive);
 }
 
 }  // namespace
