@@ -35,8 +35,8 @@ var pistolAmmo = {components: [
     {c: ItemComponent, d: {type: "ammo", name: "pistolAmmo", amount: 12, stackable: true, maxStack: 36, lootable: true}}
 ]};
 var pistolInHand = {components: [
-    {c: TransformComponent, d: {y: 0.2}},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-shoot", layer: LayerDefinitions.LAYER_OBJECTS, scaleX: 0.5, scaleY: 0.5}}
+    {c: TransformComponent, d: {y: 0.2, scaleX: 0.5, scaleY: 0.5}},
+    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-shoot", layer: LayerDefinitions.LAYER_OBJECTS}}
 ]};
 var pistol = {components: [
     {c: ItemComponent, d: {type: "weapon", name: "pistol", equippable: true, equipSlot: "rightHand", lootable: true,
@@ -55,19 +55,20 @@ var guardUniform = {components: [
     {c: DisguiseComponent, d: {duration: 2, disguiseCharMaps: ["guardUniform"], suspiciousnessMultiplier: 0.5}}
 ]};
 var healthKit = {components: [
-    {c: TransformComponent},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-use", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS, scaleX: 0.5, scaleY: 0.5}},
+    {c: TransformComponent, d: {scaleX: 0.5, scaleY: 0.5}},
+    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-use", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
     {c: LootableComponent, d: {pickable: true, lootingTime: 0}},
     {c: ItemComponent, d: {type: "health", name: "healthKit", lootable: true}},
     {c: HealthGiverComponent, d: {amount: 25}}
 ]};
-// The memo's picture, in screen space: it grows in, and a click once it stands closes it.
+// The memo's picture, in screen space: it grows in (in real time: the level stands still
+// meanwhile), and a click once it stands closes it.
 var memoScreen = {components: [
     {c: TransformComponent, d: {scaleX: 0, scaleY: 4}},
     {c: SpriteComponent, d: {sheet: "ui", name: "ui-base-icon-incognito", layer: LayerDefinitions.LAYER_UI}},
     {c: ClickableComponent},
     {c: TweenerComponent, d: {component: "TransformComponent", field: "scaleX", values: [0, 4], duration: 0.4,
-        easing: EasingFunctions.easeOut}}
+        easing: EasingFunctions.easeOut, useUnadjustedFrameTime: true}}
 ]};
 var safeCodeMemo = {components: [
     {c: ItemComponent, d: {type: "memo", name: "safeCodeMemo", lootable: true}},
@@ -91,14 +92,14 @@ var safe = {name: "safe", components: [
     {c: InventoryComponent, d: {items: ["cash", "safeCodeMemo", "pistolAmmo"]}}
 ]};
 var goldBag = {components: [
-    {c: TransformComponent},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-bag", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS, scaleX: 0.5, scaleY: 0.5}},
+    {c: TransformComponent, d: {scaleX: 0.5, scaleY: 0.5}},
+    {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-bag", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
     {c: LootableComponent, d: {pickable: true, lootingTime: 0}},
     {c: ItemComponent, d: {type: "loot", name: "goldBag", lootable: true}}
 ]};
 var gold = {name: "gold", components: [
-    {c: TransformComponent},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-steal", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS, scaleX: 0.5, scaleY: 0.5}},
+    {c: TransformComponent, d: {scaleX: 0.5, scaleY: 0.5}},
+    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-steal", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
     {c: PackableComponent, d: {duration: 2, replaceWith: "goldBag"}},
     {c: ItemComponent, d: {type: "loot", name: "gold", amount: 1000}}
 ]};
@@ -110,17 +111,16 @@ var moneyText = {components: [
     {c: TimerDestroyerComponent, d: {lifetime: 1.5}}
 ]};
 
-// --- Special actions ----------------------------------------------------------------------------
-var crewActions = {
-    steal: {suspiciousness: 0.8, showProgress: true},
-    pack: {suspiciousness: 0.5, showProgress: true},
-    disguise: {suspiciousness: 0.3, showProgress: true},
-    fiddleWithLock: {minDuration: 3, maxDuration: 5, suspiciousness: 0.6, showProgress: true},
-    call: {minDuration: 4, suspiciousness: 0.2, showProgress: true}
-};
-// What a crew member needs for the heist steps, added to a character that has the rest.
+// What a crew member needs for the heist steps, added to a character that has the rest: the
+// special actions ("steal", "pack" and "disguise" take their time from the step).
 var heistCrewParts = {components: [
-    {c: SpecialActionComponent, d: {actions: crewActions}},
+    {c: SpecialActionComponent, d: {actions: {
+        steal: {suspiciousness: 0.8, showProgress: true},
+        pack: {suspiciousness: 0.5, showProgress: true},
+        disguise: {suspiciousness: 0.3, showProgress: true},
+        fiddleWithLock: {minDuration: 3, maxDuration: 5, suspiciousness: 0.6, showProgress: true},
+        call: {minDuration: 4, suspiciousness: 0.2, showProgress: true}
+    }}},
     {c: HealthComponent, d: {maxHealth: 100, currentHealth: 60}},
     {c: TeamComponent, d: {name: "goons"}}
 ]};

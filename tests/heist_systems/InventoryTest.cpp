@@ -270,6 +270,10 @@ TEST_F(Inventories, ADisguiseGoesOnAndComesOff) {
 // With the physics of a level, for the self-equipped item's weld.
 class PhysicalInventories : public Inventories {
 protected:
+    void SetUp() override {
+        game.layers = test_support::physicsLayers({{0, "world"}});
+        Inventories::SetUp();
+    }
     std::vector<ecs::core::System*> systems() override {
         auto list = Inventories::systems();
         list.push_back(physics.get());
