@@ -64,10 +64,10 @@ var healthKit = {components: [
 // The memo's picture, in screen space: it grows in (in real time: the level stands still
 // meanwhile), and a click once it stands closes it.
 var memoScreen = {components: [
-    {c: TransformComponent, d: {scaleX: 0, scaleY: 4}},
+    {c: TransformComponent, d: {scaleX: 0, scaleY: 240}},
     {c: SpriteComponent, d: {sheet: "ui", name: "ui-base-icon-incognito", layer: LayerDefinitions.LAYER_UI}},
     {c: ClickableComponent},
-    {c: TweenerComponent, d: {component: "TransformComponent", field: "scaleX", values: [0, 4], duration: 0.4,
+    {c: TweenerComponent, d: {component: "TransformComponent", field: "scaleX", values: [0, 240], duration: 0.4,
         easing: EasingFunctions.easeOut, useUnadjustedFrameTime: true}}
 ]};
 var safeCodeMemo = {components: [

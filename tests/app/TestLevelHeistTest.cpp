@@ -16,6 +16,7 @@
 #include "engine/ai/AISystem.h"
 #include "engine/control/ClickAndSelectSystem.h"
 #include "engine/control/ClickableComponent.h"
+#include "engine/core/GarbageCollectorSystem.h"
 #include "engine/core/TweenerComponent.h"
 #include "engine/core/TweenerSystem.h"
 #include "engine/game/DamageSystem.h"
@@ -64,7 +65,8 @@ public:
                         runtime::make<hs::UnlockTargetSystem>(), runtime::make<hs::AchievementSystem>(),
                         runtime::make<te::game::DamageSystem>(), runtime::make<te::game::PauseSystem>(),
                         runtime::make<te::game::TimerDestroyerSystem>(), runtime::make<te::core::TweenerSystem>(),
-                        runtime::make<te::rendering::PixelTextSystem>()});
+                        runtime::make<te::rendering::PixelTextSystem>(),
+                        runtime::make<te::core::GarbageCollectorSystem>()});
         return systems;
     }
     ComponentClasses getComponents() override {
@@ -111,13 +113,14 @@ protected:
     Entity* crew() { return heist().crew; }
     hc::InventoryComponent& inv(Entity* e) { return *e->get<hc::InventoryComponent>(); }
     runtime::Ref<Entity> make(const char* definition) { return Entity::create(game->entityDefinitions->get(definition)); }
-    // Puts the step in front of the crew member's current plan, as an order would.
+    // Puts the step in front of the crew member's current plan, as a forced plan.
     void order(const char* step, runtime::Ref<runtime::Record> params) {
         auto* ais = game->engine->getSystem<te::ai::AISystem>();
         const auto result = (*ais->stepHandler(step))(Value(params), crew(), nullptr);
         ASSERT_TRUE(result);
         auto& ai = *crew()->get<te::ai::AIComponent>();
         if (!ai.currentPlan) ai.currentPlan = runtime::make<te::ai::Plan>();
+        ai.checkState = false;  // the plan stands until it is done
         ai.currentPlan->steps.insert(ai.currentPlan->steps.begin(), result->nodes.begin(), result->nodes.end());
     }
     template <class Done>
@@ -194,7 +197,8 @@ TEST_F(TestLevelHeistTest, TheCrewLootsReadsPicksUpPacksAndDisguisesAndTheGuardS
 
     // The uniform goes on after its two seconds.
     auto uniform = make("guardUniform");
-    inv(crew()).addItem(uniform.get());
+    inv(crew()).maxSize = 8;
+    ASSERT_TRUE(inv(crew()).addItem(uniform.get()));
     order("disguise", test_support::record({{"targetDisguise", Value(uniform)}, {"disguiser", Value(runtime::Ref<Entity>(crew()))}}));
     auto* disguise = uniform->get<hc::DisguiseComponent>();
     ASSERT_TRUE(runUntil([&] { return disguise->inDisguise; })) << capture.text();
