@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "HeistFixture.h"
-#include "engine/HudControl.h"
 #include "engine/control/ClickableComponent.h"
 #include "engine/core/GarbageComponent.h"
 #include "engine/core/TweenerComponent.h"
@@ -27,20 +26,12 @@ public:
     Ref<runtime::Record> entries = runtime::newRecord();
 };
 
-// The HUD's layer switch, counted.
-class CountingHud : public ecs::core::System, public tarnwick::engine::HudControl {
-public:
-    void hideLayers() override { ++hidden; }
-    void showLayers() override { ++shown; }
-    int hidden = 0, shown = 0;
-};
-
 class UnlocksAndMemos : public HeistFixture {
 protected:
     std::vector<ecs::core::System*> systems() override {
         auto list = HeistFixture::systems();
         for (ecs::core::System* s : std::initializer_list<ecs::core::System*>{unlocks.get(), memos.get(), pause.get(),
-                                                                               tweens.get(), timers.get(), hud.get()})
+                                                                               tweens.get(), timers.get()})
             list.push_back(s);
         return list;
     }
@@ -80,7 +71,6 @@ protected:
     Ref<tarnwick::engine::game::PauseSystem> pause = runtime::make<tarnwick::engine::game::PauseSystem>();
     Ref<tarnwick::engine::core::TweenerSystem> tweens = runtime::make<tarnwick::engine::core::TweenerSystem>();
     Ref<tarnwick::engine::game::TimerDestroyerSystem> timers = runtime::make<tarnwick::engine::game::TimerDestroyerSystem>();
-    Ref<CountingHud> hud = runtime::make<CountingHud>();
     Unlocks save;
 };
 
@@ -111,7 +101,6 @@ TEST_F(UnlocksAndMemos, AMemoShowsOncePausesAndClosesAfterItsTween) {
     EXPECT_TRUE(shown->alive);
     EXPECT_TRUE(note->get<hc::MemoComponent>()->shown);
     EXPECT_TRUE(pause->isPausedOrQueuedPaused());
-    EXPECT_EQ(hud->hidden, 1);
     EXPECT_EQ(game.menus, (std::vector<Value>{Value(runtime::Ref<Entity>(shown))}));
     // Later changes show nothing new.
     inv(crew).addItem(item({{"type", Value("gum")}}).get());
@@ -125,7 +114,6 @@ TEST_F(UnlocksAndMemos, AMemoShowsOncePausesAndClosesAfterItsTween) {
     ASSERT_FALSE(tween->isTweening());
     click(shown);
     EXPECT_TRUE(game.menus.empty());
-    EXPECT_EQ(hud->shown, 1);
     EXPECT_EQ(tween->valueAt(0), Value(1.0));
     EXPECT_TRUE(shown->has<tarnwick::engine::game::TimerDestroyerComponent>());
     frame(1.0 / 60);

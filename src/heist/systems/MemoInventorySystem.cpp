@@ -3,13 +3,11 @@
 #include <utility>
 
 #include "ecs/core/Engine.h"
-#include "engine/HudControl.h"
 #include "engine/control/ClickableComponent.h"
 #include "engine/core/EasingFunctions.h"
 #include "engine/core/TweenerComponent.h"
 #include "engine/game/DestroyerSystems.h"
 #include "engine/game/PauseSystem.h"
-#include "engine/game/RulesSeams.h"
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "heist/systems/HeistSupport.h"
@@ -77,8 +75,10 @@ void MemoInventorySystem::showMemo(MemoComponent* memo) {
     }));
     engine->addEntity(shown.get());
     if (auto* pause = engine->getSystem<te::game::PauseSystem>()) pause->pause(0);
-    if (auto* hud = te::game::findSystem<te::HudControl>(engine)) hud->hideLayers();
-    if (game) game->addMenuOpen(Value(shown));
+    if (game) {
+        game->hideHudLayers();
+        game->addMenuOpen(Value(shown));
+    }
 }
 
 // A click during the entrance tween leaves the memo up and an open menu; the closing click
@@ -92,7 +92,7 @@ void MemoInventorySystem::hideMemo(Entity* entity) {
     tweener->_keySpline = te::core::KeySpline::fromArray(te::core::EasingFunctions::easeIn);
     tweener->reset();
     if (auto* pause = engine->getSystem<te::game::PauseSystem>()) pause->resume();
-    if (auto* hud = te::game::findSystem<te::HudControl>(engine)) hud->showLayers();
+    if (game) game->showHudLayers();
     auto timer = te::Component::create<te::game::TimerDestroyerComponent>();
     timer->lifetime = 3.0;
     timer->set_enabled(true);
