@@ -99,7 +99,7 @@ void LootingSystem::update(double) {
     if (!looterNodes) return;
     for (ecs::core::Node* n = looterNodes->head; n; n = n->next) {
         auto* node = static_cast<LooterNode*>(n);
-        if (node->entity->has<control::DirectControlComponent>() || node->inventory->autoPickupTouchedItems)
+        if (node->inventory->autoPickupTouchedItems || node->entity->has<control::DirectControlComponent>())
             autoPickupTouchedItems(node);
     }
 }

@@ -72,7 +72,10 @@ bool spliceSpecialAction(ecs::core::Engine* engine, const SpecialActionStep& ste
 }
 
 SpecialActionAINode::SpecialActionAINode(std::string n, double d, Value a, std::optional<geom::Vec2> p)
-    : action(std::move(a)), name(std::move(n)), duration(d), progressPosition(p) {}
+    : action(std::move(a)), name(std::move(n)), duration(d), progressPosition(p) {
+    const Value anims = content::get(action, "anims");
+    if (content::length(anims) > 0) animation = content::text(content::at(anims, 0));
+}
 
 Value SpecialActionAINode::toStep() { return ai::toStep(SpecialActionStep{name, duration, std::nullopt}); }
 
@@ -198,11 +201,10 @@ void SpecialActionSystem::updateNode(SpecialActionNode* node, double) {
         stopLingeringSpecialAction(node);
         return;
     }
-    auto& comp = *node->specialAction;
-    const Value anims = content::get(static_cast<SpecialActionAINode*>(head)->action, "anims");
-    if (comp.currentAction.empty() || content::length(anims) == 0) return;
+    const std::string& animation = static_cast<SpecialActionAINode*>(head)->animation;
+    if (node->specialAction->currentAction.empty() || animation.empty()) return;
     if (auto* priority = node->entity->get<tarnwick::engine::rendering::AnimationPriorityComponent>())
-        priority->setAction(content::text(content::at(anims, 0)));
+        priority->setAction(animation);
 }
 
 void SpecialActionSystem::stopLingeringSpecialAction(SpecialActionNode* node) {

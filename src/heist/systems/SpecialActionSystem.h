@@ -67,6 +67,7 @@ public:
     double duration = 0;                                          // seconds
     runtime::Ref<tarnwick::engine::spriter::SpriterComponent> spriter;  // never assigned
     std::optional<geom::Vec2> progressPosition;
+    std::string animation;  // the first of the definition's "anims", requested while it runs; empty for none
 };
 
 struct SpecialActionNode : ecs::core::Node {
