@@ -152,7 +152,7 @@ TESTS = {
     "tests/engine_game": ["engine/game", "tests/rendering"],
     "tests/game": ["heist/game", "heist/systems", "engine", "tests/rendering"],
     "tests/heist_game": ["heist/game", "tests/rendering", "tests/engine_game"],
-    "tests/heist_systems": ["heist/systems", "heist/control", "engine", "tests/rendering", "tests/platform", "tests/game"],
+    "tests/heist_systems": ["heist/systems", "heist/control", "engine", "tests/rendering", "tests/platform", "tests/game", "tests/engine_game"],
     "bench/util": ["util", "engine/core"],
     "bench/runtime": ["runtime", "ecs"],
     "bench/script": ["script", "engine"],
@@ -174,6 +174,7 @@ TESTS = {
     "bench/perception": ["engine/game", "bench/rendering", "tests/rendering"],
     "bench/commands": ["heist/control", "heist"],
     "bench/reactions": ["heist/game"],
+    "bench/heist": ["heist/systems"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

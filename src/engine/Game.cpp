@@ -615,6 +615,14 @@ void Game::removeMenuOpen(const Value& menu) {
     if (HudControl* h = hud()) h->showLayers();
 }
 
+void Game::hideHudLayers() {
+    if (HudControl* h = hud()) h->hideLayers();
+}
+
+void Game::showHudLayers() {
+    if (HudControl* h = hud()) h->showLayers();
+}
+
 // The HUD belongs to the game's own layer, above this one: the first system that implements
 // the shell's HUD interface, looked up the first time it is needed and kept for the scene.
 HudControl* Game::hud() {

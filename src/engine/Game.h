@@ -194,6 +194,8 @@ public:
     // layers, the last one closed tells the scene and shows them again.
     void addMenuOpen(const runtime::Value& menu) override;
     void removeMenuOpen(const runtime::Value& menu) override;
+    void hideHudLayers() override;
+    void showHudLayers() override;
 
     // --- Saves --------------------------------------------------------------------------
     static std::vector<std::shared_ptr<PersistedData>> getSaves(std::string_view dataName);

@@ -20,6 +20,7 @@
 #include "heist/systems/SpeakingSystem.h"
 #include "heist/systems/SaveSystem.h"
 #include "heist/systems/SpecialActionVisualizationSystem.h"
+#include "heist/systems/SystemsClasses.h"
 #include "heist/systems/UseWeaponOnTargetAINode.h"
 #include "heist/systems/UserCommandVisualizationSystem.h"
 #include "heist/tables/ActionDefinitions.h"
@@ -51,6 +52,23 @@ TheQuendrel::TheQuendrel()
 bool TheQuendrel::get_isDemo() const {
     runtime::Value demo = getArgument("demo");
     return demo.isBool() && demo.asBool();
+}
+
+runtime::Value TheQuendrel::getUnlocksData() {
+    runtime::Value data = currentSave ? currentSave->get("unlocks") : runtime::Value();
+    if (data.isObject()) return data;
+    auto empty = runtime::newRecord();
+    for (const char* group : {"levels", "targets", "items"}) empty->set(group, runtime::Value(runtime::newRecord()));
+    return runtime::Value(empty);
+}
+
+runtime::Value TheQuendrel::getUnlocked(std::string_view name) {
+    const runtime::Value data = getUnlocksData();
+    for (const char* group : {"levels", "targets", "items"}) {
+        runtime::Value entry = runtime::content::get(runtime::content::get(data, group), name);
+        if (!entry.isNull()) return entry;
+    }
+    return {};
 }
 
 void TheQuendrel::gameReadyCallback() {
@@ -157,6 +175,7 @@ void registerTheQuendrelClasses() {
     (void)systems::MusicDirectorSystem::staticClass();
     (void)systems::SpeakingSystem::staticClass();
     (void)systems::ClickableHoverAnimationSystem::staticClass();
+    systems::registerHeistSystemsClasses();
 }
 
 }  // namespace vesker

@@ -23,8 +23,8 @@ protected:
 };
 
 // It is the game state the folders below it reach through `get_gameState`. Of that interface
-// it answers the demo flag, the demo playlist and the cinematics table so far; unlocks,
-// objectives, the seasonal switch and the playlist's scene changes keep the interface's
+// it answers the demo flag, the demo playlist, the cinematics table and the unlock look-ups so
+// far; the unlocking itself, objectives, the seasonal switch and the playlist's scene changes keep the interface's
 // neutral answers until the content tables and the save's unlocks come.
 class TheQuendrel : private CrashReportingStart,
                     public tarnwick::engine::Game,
@@ -40,6 +40,10 @@ public:
     const std::vector<std::string>& get_demoLevels() const override { return demoLevels; }
     int get_demoIndex() const override { return demoIndex; }
     runtime::StringMap* get_cinematics() const override { return cinematics.get(); }
+    // The current save's "unlocks", or empty groups "levels", "targets" and "items" without one.
+    runtime::Value getUnlocksData() override;
+    // The entry of the name in "levels", else "targets", else "items"; null for none.
+    runtime::Value getUnlocked(std::string_view name) override;
     // Called once by Game when the display is ready: loads the content tables and starts the
     // first scene ("Splash", or "Van Heist" in demo mode).
     virtual void gameReadyCallback();

@@ -1,5 +1,5 @@
 // The names the game still compares by instead of by class: the levels' skipping rule names
-// the steps of the looting and door systems. Every such name must be registered once the
+// the steps of the door system. Every such name must be registered once the
 // game's registry is built, bar the ones whose systems come later; and once one of those is
 // registered, the rule must compare its class directly, so the test fails to say so.
 #include <gtest/gtest.h>
@@ -15,10 +15,9 @@ namespace {
 
 using vesker::scenes::namedStepClasses;
 
-// The looting and door systems register these.
-const std::set<std::string_view> pendingSteps = {"vesker.systems.LootAINode", "vesker.navigation.CloseAINode",
-                                                 "vesker.navigation.UnlockAINode", "vesker.navigation.LockAINode",
-                                                 "vesker.navigation.PickLockAINode"};
+// The door system registers these.
+const std::set<std::string_view> pendingSteps = {"vesker.navigation.CloseAINode", "vesker.navigation.UnlockAINode",
+                                                 "vesker.navigation.LockAINode", "vesker.navigation.PickLockAINode"};
 
 TEST(NamedClasses, TheSkippingRuleNamesOnlyRegisteredStepsBarThePendingOnes) {
     vesker::registerTheQuendrelClasses();

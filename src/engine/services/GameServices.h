@@ -120,6 +120,11 @@ public:
     // Menus (compared by identity) that make the game report a menu as showing.
     virtual void addMenuOpen(const runtime::Value& /*menu*/) {}
     virtual void removeMenuOpen(const runtime::Value& /*menu*/) {}
+    // The HUD's world layers hidden while a full-screen picture stands, and shown again; the
+    // HUD is the first of the scene's systems that implements the shell's HudControl. Nothing
+    // happens without one.
+    virtual void hideHudLayers() {}
+    virtual void showHudLayers() {}
     // What the game's main class offers the folders below it; null without it.
     virtual GameState* get_gameState() { return nullptr; }
 };

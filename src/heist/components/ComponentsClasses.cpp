@@ -3,6 +3,7 @@
 #include "engine/game/DamageType.h"
 #include "heist/components/AIPlanVisualizationComponent.h"
 #include "heist/components/ActionableComponent.h"
+#include "heist/components/DirectControlComponent.h"
 #include "heist/components/CarComponent.h"
 #include "heist/components/CharacterComponents.h"
 #include "heist/components/CircuitComponent.h"
@@ -46,6 +47,7 @@ void registerComponentsClasses() {
     (void)PackableComponent::staticClass();
     (void)SkillComponent::staticClass();
     (void)control::ActionableComponent::staticClass();
+    (void)control::DirectControlComponent::staticClass();
     (void)control::UserCommandComponent::staticClass();
 }
 

@@ -5,6 +5,7 @@
 #include "engine/navigation/HotspotComponent.h"
 #include "engine/navigation/NavigationNodes.h"
 #include "heist/navigation/EntranceComponent.h"
+#include "heist/systems/LootingSystem.h"
 #include "heist/tables/CollisionCategories.h"
 #include "runtime/Reflect.h"
 
@@ -32,7 +33,7 @@ bool allowSkipping(AINode* current, AINode* next) {
     const bool plain = c == &AINode::staticClass();
     const bool place = plain || c == &nav::GotoCoordinatesAINode::staticClass() || c == &nav::HotspotAINode::staticClass();
     const bool toClose = isStep(n, NamedStep::close);
-    if (plain && isStep(n, NamedStep::loot)) return false;
+    if (plain && n == &systems::LootAINode::staticClass()) return false;
     if (plain && toClose) return true;
     if (place && n == &navigation::EntranceAINode::staticClass() && doorShut(next)) return false;
     if (place && (toClose || isStep(n, NamedStep::unlock) || isStep(n, NamedStep::lock) ||

@@ -18,12 +18,12 @@ bool allowSkipping(tarnwick::engine::ai::AINode* current, tarnwick::engine::ai::
 // static obstacles; waypoints, coordinates, hotspots and doors count as places on a path.
 runtime::Ref<tarnwick::engine::navigation::PathFollowerSystem> createPathFollower();
 
-// The steps of the game's looting and door systems, which the rule knows by name until those
-// systems register them (a name that is not registered matches nothing). Once registered, the
-// rule compares their classes directly and the name goes.
-enum class NamedStep { loot, close, unlock, lock, pickLock };
-inline constexpr std::array<std::string_view, 5> namedStepClasses = {
-    "vesker.systems.LootAINode", "vesker.navigation.CloseAINode", "vesker.navigation.UnlockAINode",
-    "vesker.navigation.LockAINode", "vesker.navigation.PickLockAINode"};
+// The steps of the game's door system, which the rule knows by name until that system registers
+// them (a name that is not registered matches nothing). Once registered, the rule compares
+// their classes directly and the name goes.
+enum class NamedStep { close, unlock, lock, pickLock };
+inline constexpr std::array<std::string_view, 4> namedStepClasses = {
+    "vesker.navigation.CloseAINode", "vesker.navigation.UnlockAINode", "vesker.navigation.LockAINode",
+    "vesker.navigation.PickLockAINode"};
 
 }  // namespace vesker::scenes

@@ -18,7 +18,6 @@ namespace vesker::systems {
 
 using components::SpecialActionComponent;
 
-QUENDREL_DEFINE_NODE(SpecialActionNode, ai, specialAction, spriter, transform)
 
 QUENDREL_DEFINE_CLASS(SpecialActionVisualization, nullptr, [](runtime::ClassBuilder<SpecialActionVisualization>& b) {
     QUENDREL_FIELDS(b, needsUpdate, progressBarColor, progressBarRadius, progressBarOffsetY, progressBarAlpha,

@@ -14,6 +14,7 @@
 
 #include "ecs/core/Node.h"
 #include "ecs/tools/ListIteratingSystem.h"
+#include "heist/systems/SpecialActionSystem.h"  // SpecialActionNode
 
 namespace tarnwick::engine::ai {
 class AIComponent;
@@ -35,15 +36,6 @@ class SpecialActionComponent;
 }
 
 namespace vesker::systems {
-
-// The performers of special actions; the special-action system walks the same node class.
-struct SpecialActionNode : ecs::core::Node {
-    tarnwick::engine::ai::AIComponent* ai = nullptr;
-    components::SpecialActionComponent* specialAction = nullptr;
-    tarnwick::engine::spriter::SpriterComponent* spriter = nullptr;
-    tarnwick::engine::core::TransformComponent* transform = nullptr;
-    static const ecs::core::NodeClass& nodeClass();
-};
 
 // Draws the meters. Sizes are pixels, turned into game units by `meter`.
 class SpecialActionVisualization : public runtime::Object {
