@@ -13,6 +13,7 @@
 #include "heist/game/UnconsciousSystem.h"
 #include "heist/navigation/EntranceComponent.h"
 #include "heist/systems/GoonManagementSystem.h"
+#include "heist/ui/UiClasses.h"
 #include "heist/systems/LOSRenderSystem2.h"
 #include "heist/systems/SaveSystem.h"
 #include "heist/systems/UseWeaponOnTargetAINode.h"
@@ -144,6 +145,7 @@ void registerTheQuendrelClasses() {
     game::registerReactionClasses();
     (void)systems::GoonManagementSystem::staticClass();
     (void)systems::SaveSystem::staticClass();
+    ui::registerUiClasses();
 }
 
 }  // namespace vesker
