@@ -173,8 +173,14 @@ void OffscreenAlertSystem::buildParts(OffscreenAlertNode& node, Entity* parent) 
     alert.iconEntity = icon;
 }
 
+// A hidden marker's children are shown again: they go back to their pools, and the next
+// marker that takes them starts shown.
 void OffscreenAlertSystem::nodeRemoved(OffscreenAlertNode* node) {
     OffscreenAlertComponent& alert = *node->alert;
+    if (alert.targetVisible)
+        for (Entity* child : {alert.baseEntity.get(), alert.iconEntity.get()})
+            if (child) SpriteComponent::setVisibility(child, true);
+    alert.targetVisible = false;
     alert.targetTransform = nullptr;
     alert.targetPosition.reset();
     alert.mainEntity = nullptr;
