@@ -77,11 +77,14 @@ protected:
         system->init();
         return system.get();
     }
-    // The world camera at (x, y) with `scale` pixels to the unit, and the UI layer's camera.
+    // The world camera at (x, y) with `scale` pixels to the unit, and the UI layer's camera
+    // (pixels from the top-left corner, y down, where screen bodies copy world positions to).
     te::rendering::CameraComponent& cameraAt(double x, double y, double scale = 32) {
         te::rendering::CameraComponent& world =
             addCamera({layers::LAYER_FLOOR, layers::LAYER_OBJECTS, layers::LAYER_IN_GAME_UI}, x, y, scale);
-        engine->addEntity(cameras->createDefaultScreenCamera({layers::LAYER_UI}, 1).get());
+        Ref<Entity> screen = cameras->createDefaultScreenCamera({layers::LAYER_UI}, 1);
+        screen->get<te::rendering::CameraComponent>()->screenProjection = true;
+        engine->addEntity(screen.get());
         return world;
     }
     Value definition(const char* name) { return runtime::content::get(Value(game.definitions), name); }
