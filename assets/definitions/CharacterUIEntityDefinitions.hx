@@ -17,7 +17,7 @@ import vesker.LayerDefinitions;
 
 var characterMenu = {components: [
     {c: TransformComponent},
-    {c: RigidBodyComponent, d: {isDynamic: false, isKinematic: true, layer: LayerDefinitions.LAYER_UI}},
+    {c: RigidBodyComponent, d: {isDynamic: false, layer: LayerDefinitions.LAYER_UI}},
     {c: ClickableComponent}
 ]};
 // A ring icon: its background shows the hover state (0.85 and grey until hovered), the icon
@@ -26,22 +26,22 @@ var characterMenuIcon = {components: [
     {c: TransformComponent},
     {c: SpriteComponent, d: {sheet: "ui_screen", name: "ui-action-use", layer: LayerDefinitions.LAYER_UI,
         alpha: 0.85, tint: 0x8D8985}},
-    {c: RigidBodyComponent, d: {isDynamic: false, isKinematic: true, layer: LayerDefinitions.LAYER_UI}},
+    {c: RigidBodyComponent, d: {isDynamic: false, layer: LayerDefinitions.LAYER_UI}},
     {c: ColliderComponent, d: {radius: 16, collisionGroup: CollisionCategoryDefinitions.CC_UI,
         senses: [CollisionCategoryDefinitions.CC_MOUSE]}},
     {c: ClickableComponent}
 ], children: [
     {tag: "characterMenuIcon", components: [
-        {c: TransformComponent, d: {zIndex: 1}},
+        {c: TransformComponent, d: {zIndex: 1, scaleX: 0.7, scaleY: 0.7}},
         {c: SpriteComponent, d: {sheet: "ui_screen", name: "ui-menu-item-action-use", layer: LayerDefinitions.LAYER_UI}}
     ]},
     {tag: "characterMenuIconTooltipRow1", components: [
-        {c: TransformComponent, d: {y: -34, zIndex: 2}},
+        {c: TransformComponent, d: {y: -46, zIndex: 2}},
         {c: PixelTextComponent, d: {fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI},
             align: TextAlign.center, enabled: false}}
     ]},
     {tag: "characterMenuIconTooltipRow2", components: [
-        {c: TransformComponent, d: {y: -22, zIndex: 2}},
+        {c: TransformComponent, d: {y: -34, zIndex: 2}},
         {c: PixelTextComponent, d: {fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI, tint: 0xC8C8C8},
             align: TextAlign.center, enabled: false}}
     ]},
@@ -65,7 +65,7 @@ var emptyCharacterMenuIcon = {components: [
 // quick key at the left, the item row below.
 var characterInfo = {components: [
     {c: TransformComponent},
-    {c: RigidBodyComponent, d: {isDynamic: false, isKinematic: true, layer: LayerDefinitions.LAYER_UI}}
+    {c: RigidBodyComponent, d: {isDynamic: false, layer: LayerDefinitions.LAYER_UI}}
 ], children: [
     {tag: "infoParent", components: [{c: TransformComponent, d: {y: -44}}], children: [
         {tag: "infoName", components: [

@@ -161,7 +161,7 @@ void CharacterMenuSystem::updateIcons(CharacterMenuNode* node) {
                             ? runtime::content::get(Value(game->get_entityDefinitions()), "emptyCharacterMenuIcon")
                             : Value();
     for (std::size_t k = count; k < static_cast<std::size_t>(n); ++k) {
-        building_->icons.push_back(makeIcon(empty, slot, menu, true));
+        building_->icons.push_back(placed.create(empty, slot.x, slot.y, menu));  // the ring changes nothing on it
         slot = rotated(slot, a);
     }
     characterMenu.animationProgress = 0;
