@@ -9,9 +9,8 @@ namespace vesker::systems {
 
 QUENDREL_DEFINE_CLASS(GoonManagementSystem, &ecs::core::System::staticClass(),
                       [](runtime::ClassBuilder<GoonManagementSystem>& b) {
-                          QUENDREL_FIELDS(b, firstNamesMale);
+                          QUENDREL_FIELDS(b, firstNamesMale, firstNamesFemale, surNames);
                           QUENDREL_METHODS(b, saveAllGoons, getName);
-                          QUENDREL_FIELDS(b, firstNamesFemale, surNames);
                           b.constructor([](runtime::Args) { return runtime::make<GoonManagementSystem>(); });
                       })
 
