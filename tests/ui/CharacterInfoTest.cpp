@@ -218,6 +218,16 @@ TEST_F(InfoLabels, LabelsLeaveWithTheCharacterAndComeBackWhole) {
     EXPECT_TRUE(part(next, "itemRow")->alive);
 }
 
+TEST_F(InfoLabels, LabelsGoWithTheSystem) {
+    auto crew = character("goons");
+    engine->addEntity(crew.get());
+    Ref<Entity> labelsEntity = info(crew).entity;
+    engine->removeSystem(labels);
+    EXPECT_FALSE(labelsEntity->alive);
+    inventory(crew).changed.dispatch(&inventory(crew));  // no listener of the system left
+    EXPECT_TRUE(info(crew).inventoryChangedCallback.isNull());
+}
+
 TEST_F(InfoLabels, DataWithoutTheChildrenIsTracedAndTheRestWorks) {
     auto bare = runtime::newRecord();
     bare->set("definitionVarName", Value("bareInfo"));

@@ -251,6 +251,14 @@ TEST_F(ActionRing, TheRingGoesWithTheCrewMember) {
     EXPECT_TRUE(crew->get<CharacterMenuComponent>()->callback.isNull());
 }
 
+TEST_F(ActionRing, AnOpenRingGoesWithTheSystem) {
+    open({group({action("a")})});
+    Ref<Entity> m(menu());
+    engine->removeSystem(menus);
+    EXPECT_FALSE(m->alive);
+    EXPECT_TRUE(ring()->callback.isNull());
+}
+
 TEST_F(ActionRing, ManyOpeningsLeaveThePoolsAsTheFirstDid) {
     auto once = [&] {
         open({group({action("a"), action("a2")}), group({action("b")})});

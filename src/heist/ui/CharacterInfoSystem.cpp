@@ -66,7 +66,9 @@ void CharacterInfoSystem::addToEngine(ecs::core::Engine& e, te::GameServices* g,
     goonManager = e.getSystem<systems::GoonManagementSystem>();
 }
 
+// Labels still shown go now: their inventory listeners would outlive the system.
 void CharacterInfoSystem::removeFromEngine(ecs::core::Engine& e) {
+    for (CharacterInfoNode* node : nodes()) nodeRemoved(node);
     ListIteratingSystemOf::removeFromEngine(e);
     goonManager = nullptr;
     placed.clear();

@@ -87,7 +87,9 @@ void CharacterMenuSystem::init() {
     clickAndSelectSystem = engine ? engine->getSystem<te::control::ClickAndSelectSystem>() : nullptr;
 }
 
+// A ring still open goes now: its handlers would outlive the system.
 void CharacterMenuSystem::removeFromEngine(ecs::core::Engine& e) {
+    for (CharacterMenuNode* node : nodes()) nodeRemoved(node);
     ListIteratingSystemOf::removeFromEngine(e);
     clickAndSelectSystem = nullptr;
     placed.clear();

@@ -84,6 +84,7 @@ void OffscreenAlertSystem::removeFromEngine(ecs::core::Engine& e) {
     camera = nullptr;
     spawned.clear();
     clickDefinition = Value();
+    life_ = std::make_shared<int>(0);  // the markers' click callbacks go quiet
 }
 
 void OffscreenAlertSystem::update(double time) {
