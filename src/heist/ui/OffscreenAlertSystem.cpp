@@ -76,7 +76,10 @@ void OffscreenAlertSystem::init() {
             .node(&OffscreenAlertSystem::handleOffscreenAlertAINode);
 }
 
+// Markers still in the engine drop their links now (a marker's component holds its own
+// entity), as their removal would.
 void OffscreenAlertSystem::removeFromEngine(ecs::core::Engine& e) {
+    for (OffscreenAlertNode* node : nodes()) nodeRemoved(node);
     planner.release();
     if (cameraSystem) e.entityRemoved.remove<&OffscreenAlertSystem::targetLeft>(this);
     ListIteratingSystemOf::removeFromEngine(e);
@@ -174,13 +177,16 @@ void OffscreenAlertSystem::buildParts(OffscreenAlertNode& node, Entity* parent) 
     alert.iconEntity = icon;
 }
 
-// A hidden marker's children are shown again: they go back to their pools, and the next
-// marker that takes them starts shown.
+// The children, back in their pools with the engine's removal, leave the alert entity (which
+// may be freed while they wait there) and, when the marker was hidden, are shown again, so
+// the next marker that takes them starts shown.
 void OffscreenAlertSystem::nodeRemoved(OffscreenAlertNode* node) {
     OffscreenAlertComponent& alert = *node->alert;
-    if (alert.targetVisible)
-        for (Entity* child : {alert.baseEntity.get(), alert.iconEntity.get()})
-            if (child) SpriteComponent::setVisibility(child, true);
+    for (Entity* child : {alert.baseEntity.get(), alert.iconEntity.get()}) {
+        if (!child) continue;
+        if (alert.targetVisible) SpriteComponent::setVisibility(child, true);
+        if (child->parent() == node->entity) child->set_parent(nullptr);
+    }
     alert.targetVisible = false;
     alert.targetTransform = nullptr;
     alert.targetPosition.reset();
