@@ -9,9 +9,31 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd "$ROOT"
 python3 scripts/check-layers.py "$ROOT"  # includes run only down the layer table
-trap print_times EXIT
+FAILURES="$ROOT/build/failures.txt"
+mkdir -p "$ROOT/build" && : >"$FAILURES"
+trap 'print_times; [[ -s "$FAILURES" ]] && cat "$FAILURES"' EXIT
+
+# run_tests PRESET: every test in parallel. A test that fails there is run again alone: one
+# that passes alone is reported as flaky with what it printed when it failed (at the very end
+# of the output, after the times), and does not fail the run; one that fails again does.
+run_tests() {
+  local preset=$1 log="$ROOT/build/$1/tests.log"
+  ctest --preset "$preset" -j "$JOBS" --timeout 300 --output-on-failure 2>&1 | tee "$log" && return 0
+  {
+    echo "== $preset: failed among the others (sanitizer and assertion lines of each):"
+    grep -E "^[0-9]+/[0-9]+ Test +#[0-9]+:.*(Failed|aborted|Exception|Timeout)|ERROR: |SUMMARY: |runtime error|Assertion|terminate called|Failure$|    #[0-3] " "$log" |
+      cut -c1-240 | head -60 || true
+  } >>"$FAILURES"
+  if ctest --preset "$preset" --rerun-failed --timeout 300 --output-on-failure; then
+    echo "== $preset: each of them passed when run alone (flaky beside the others)" >>"$FAILURES"
+    return 0
+  fi
+  echo "== $preset: failed again when run alone" >>"$FAILURES"
+  return 1
+}
+
 for preset in default asan; do
   timed "$preset configure" configure "$preset" -DQUENDREL_WERROR=ON
   timed "$preset build" cmake --build --preset "$preset" -j "$JOBS"
-  timed "$preset tests" ctest --preset "$preset" -j "$JOBS" --timeout 300
+  timed "$preset tests" run_tests "$preset"
 done

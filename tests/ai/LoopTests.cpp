@@ -44,6 +44,25 @@ TEST_F(LoopTest, EachEntityIsUpdatedEverySecondFrameWithTheTimeOfBoth) {
     EXPECT_DOUBLE_EQ(aiOf(a).currentStateDuration, 2);
 }
 
+// A plan's steps hold their executor, so a plan kept by an AI that left would keep its
+// entity alive in a cycle; it is let go at the next update, unless the entity came back.
+TEST_F(LoopTest, AnAIThatLeavesLetsGoOfItsPlanAtTheNextUpdateUnlessItCameBack) {
+    for (const bool comesBack : {false, true}) {
+        SCOPED_TRACE(comesBack ? "came back" : "stayed out");
+        Ref<Entity> e(agent(comesBack ? "back" : "gone", 0, 0));
+        AIComponent& c = aiOf(e.get());
+        c.states = {state("work", {wait("w", 100)})};
+        frames(2, 0.5);
+        ASSERT_TRUE(c.currentPlan && c.currentPlan->steps.size() == 1);
+        c.currentPlan->steps[0]->setEntity(e.get());
+        engine->removeEntity(e.get());
+        EXPECT_TRUE(c.currentPlan) << "kept while a handler of its own may still be running";
+        if (comesBack) engine->addEntity(e.get());
+        frames(1);
+        EXPECT_EQ(c.currentPlan == nullptr, !comesBack);
+    }
+}
+
 TEST_F(LoopTest, AtMostThreeWaitingEntitiesChooseAFrameDrawnAtRandom) {
     std::vector<Entity*> all;
     for (const char* n : {"p", "q", "r", "s", "t", "u", "v", "w", "x", "y"}) {

@@ -31,8 +31,9 @@ TEST_F(LongLoadDeathTest, AQuitDuringALongLoadEndsTheProgram) {
         EXPECT_EXIT(
             {
                 // The load's pulse reads the quit within a tenth of a second; a load that
-                // missed it would run on until the alarm ends it with a signal.
-                ::alarm(3);
+                // missed it would run on until the alarm ends it with a signal (late enough
+                // for a sanitized build on a busy machine to register its classes first).
+                ::alarm(30);
                 if (how == "SIGTERM") {
                     std::raise(SIGTERM);  // SDL turns it into a quit event
                 } else {

@@ -64,6 +64,17 @@ void AISystem::init() {
     registerWaypointNodeType(AIWaypointNode::nodeClass());
 }
 
+namespace {
+void releasePlannerState(AIComponent& ai) {
+    if (ai.currentPlan) ai.currentPlan->clear();
+    ai.currentPlan = nullptr;
+    ai.currentState = nullptr;
+    ai.currentNode = nullptr;
+    ai.targetEntity = nullptr;
+    for (const auto& s : ai.states) s->set("currentPlan", Value());
+}
+}  // namespace
+
 void AISystem::removeFromEngine(ecs::core::Engine& e) {
     coreHandlers_.release();
     e.entityRemoved.remove<&AISystem::entityLeft>(this);
@@ -76,15 +87,9 @@ void AISystem::removeFromEngine(ecs::core::Engine& e) {
     // What the planner built refers to entities (plans, saved plans, targets, waypoint
     // links); released here so that none of it keeps an entity alive past the level.
     if (aiNodes)
-        for (ecs::core::Node* n = aiNodes->head; n; n = n->next) {
-            AIComponent& ai = *static_cast<AIComponentNode*>(n)->ai;
-            if (ai.currentPlan) ai.currentPlan->clear();
-            ai.currentPlan = nullptr;
-            ai.currentState = nullptr;
-            ai.currentNode = nullptr;
-            ai.targetEntity = nullptr;
-            for (const auto& s : ai.states) s->set("currentPlan", Value());
-        }
+        for (ecs::core::Node* n = aiNodes->head; n; n = n->next) releasePlannerState(*static_cast<AIComponentNode*>(n)->ai);
+    for (const Departed& d : departed_) releasePlannerState(*d.ai);
+    departed_.clear();
     for (WaypointNodeBase* w : waypointList) w->waypointComponent()->aiNode->setEntity(nullptr);
     nodeActionGeneratorCallbacks.clear();
     nodeCallbacks.clear();
@@ -230,6 +235,7 @@ void AISystem::registerCoreHandlers() {
 
 void AISystem::update(double dt) {
     dt *= updateEveryNth;
+    releaseDeparted();
 
     for (std::size_t built = 0; !buildNodeArcsQueue.empty(); ++built) {
         if (built % 256 == 255) runtime::pulse();  // a level's whole graph is built in one update
@@ -408,6 +414,15 @@ bool AISystem::pickCurrentNode(AIComponent& ai, Entity* entity) {
     if (!chosen) return false;
     ai.currentNode = chosen->waypointComponent()->aiNode;
     return true;
+}
+
+void AISystem::nodeRemoved(AIComponentNode* node) { departed_.push_back({Ref<Entity>(node->entity), Ref<AIComponent>(node->ai)}); }
+
+// Later than the removal: a handler of the AI's own plan may be what removed its entity.
+void AISystem::releaseDeparted() {
+    for (const Departed& d : departed_)
+        if (!d.entity->alive || d.entity->get<AIComponent>() != d.ai.get()) releasePlannerState(*d.ai);
+    departed_.clear();
 }
 
 void AISystem::nodeAdded(AIComponentNode* node) {

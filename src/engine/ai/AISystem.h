@@ -115,6 +115,10 @@ public:
     int getSystemPriority() override { return 5; }
     void updateNode(AIComponentNode* node, double dt) override;
     void nodeAdded(AIComponentNode* node) override;
+    // An AI whose entity leaves (or loses its AI) has its planner state released at the next
+    // update, unless it came back by then: its plan's nodes hold their executor, so a plan
+    // kept by a departed AI would keep the entity alive in a cycle.
+    void nodeRemoved(AIComponentNode* node) override;
 
     // --- Registry ---------------------------------------------------------------------------
     void registerCoreHandlers();
@@ -310,6 +314,12 @@ private:
 
     PlannerLink coreHandlers_;                          // the core vocabulary's handlers
     std::vector<runtime::Ref<AINode>> temporaryNodes_;  // of the current solveState call
+    struct Departed {
+        runtime::Ref<ecs::core::Entity> entity;
+        runtime::Ref<AIComponent> ai;
+    };
+    std::vector<Departed> departed_;  // see nodeRemoved
+    void releaseDeparted();
     std::vector<WaypointNodeBase*> nearScratch_;
     std::uint64_t deadMarksSeen_ = 0;  // DeadMark::marks() at the last gc
     bool entityLeft_ = true;           // since the last gc

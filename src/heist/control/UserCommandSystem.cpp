@@ -112,11 +112,6 @@ void UserCommandSystem::nodeRemoved(UserCommandNode* node) {
     if (Ref<Entity> tooltip = std::move(uc.possibleActionTooltip); tooltip && tooltip->alive)
         engine->removeEntity(tooltip.get());
     removeAllActionVisualizationIndicators(*node);
-    // Its queued orders hold it (an order holds its executor); they leave with it.
-    te::ai::AIComponent& ai = *node->ai;
-    if (te::ai::Plan* queue = ai.getStatePlan("userCommands")) queue->clear();
-    if (ai.currentStateName.value_or("") == "userCommands" && ai.currentPlan) ai.currentPlan->clear();
-    if (dynamic_cast<UserCommandAINode*>(ai.currentNode.get())) ai.currentNode = nullptr;
     // The node is recycled: no dictionary may keep it.
     for (PickedActions* d : {&pickedActions, &nodesThatGotMovementCommandsLastFrame})
         for (auto& [n, a] : *d)
