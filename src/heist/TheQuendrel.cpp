@@ -13,12 +13,12 @@
 #include "heist/game/UnconsciousSystem.h"
 #include "heist/navigation/EntranceComponent.h"
 #include "heist/systems/AIPlanVisualizationSystem.h"
+#include "heist/systems/ClickableHoverAnimationSystem.h"
 #include "heist/systems/GoonManagementSystem.h"
 #include "heist/systems/LOSRenderSystem2.h"
-#include "heist/systems/ClickableHoverAnimationSystem.h"
 #include "heist/systems/MusicDirectorSystem.h"
-#include "heist/systems/SpeakingSystem.h"
 #include "heist/systems/SaveSystem.h"
+#include "heist/systems/SpeakingSystem.h"
 #include "heist/systems/SpecialActionVisualizationSystem.h"
 #include "heist/systems/SystemsClasses.h"
 #include "heist/systems/UseWeaponOnTargetAINode.h"
@@ -27,6 +27,7 @@
 #include "heist/tables/CollisionCategoryDefinitions.h"
 #include "heist/tables/LayerDefinitions.h"
 #include "heist/tables/SpriteSheetDefinitions.h"
+#include "heist/ui/UiClasses.h"
 #include "runtime/Assets.h"
 #include "runtime/Content.h"
 #include "runtime/Json.h"
@@ -176,6 +177,7 @@ void registerTheQuendrelClasses() {
     (void)systems::SpeakingSystem::staticClass();
     (void)systems::ClickableHoverAnimationSystem::staticClass();
     systems::registerHeistSystemsClasses();
+    ui::registerUiClasses();
 }
 
 }  // namespace vesker

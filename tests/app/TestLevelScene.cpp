@@ -38,6 +38,9 @@
 #include "heist/components/ComponentsClasses.h"
 #include "heist/control/UserCommandSystem.h"
 #include "heist/navigation/EntranceComponent.h"
+#include "heist/ui/CharacterInfoSystem.h"
+#include "heist/ui/CharacterMenuSystem.h"
+#include "heist/ui/OffscreenAlertSystem.h"
 #include "heist/tables/ActionDefinitions.h"
 #include "heist/scenes/PathSkipping.h"
 #include "heist/tables/CollisionCategories.h"
@@ -141,7 +144,8 @@ var crew = {name: "crew", components: [
     {c: PathFollowerComponent},
     {c: AIComponent, d: {brain: "crew"}},
     {c: UserCommandComponent, d: {possibleActionTooltipDefinition: actionTooltip, actionIndicatorDefinition: actionIndicator,
-        ownActionDefinitions: [ActionDefinitions.move], characterMenuParameters: {holdToOpenTime: 0.3}}},
+        ownActionDefinitions: [ActionDefinitions.move], characterMenuParameters: {holdToOpenTime: 0.3,
+            menuDefinition: characterMenu, iconDefinition: characterMenuIcon}}},
     {c: ActionableComponent, d: {actionDefinitions: [ActionDefinitions.drop]}},
     {c: ClickableComponent},
     {c: SelectableComponent},
@@ -151,11 +155,11 @@ var crew = {name: "crew", components: [
 ]};
 )";
 
-Value sheetEntry(const std::string& name) {
+Value sheetEntry(const std::string& name, int pixelDensity = 64) {
     auto entry = runtime::newRecord();
     entry->set("bitmap", "assets/spritesheets/" + name + ".png");
     entry->set("definitions", "assets/spritesheets/" + name + ".xml");
-    entry->set("pixelDensity", 64);
+    entry->set("pixelDensity", pixelDensity);
     entry->set("mipmap", false);
     return Value(entry);
 }
@@ -169,6 +173,9 @@ TestLevelScene::Systems TestLevelScene::getSystems() {
             runtime::make<te::control::PointerTrackerSystem>(),
             runtime::make<te::control::PointerStateResetSystem>(),
             click,
+            runtime::make<vesker::ui::CharacterMenuSystem>(),  // after the selection's callbacks
+            runtime::make<vesker::ui::CharacterInfoSystem>(),
+            runtime::make<vesker::ui::OffscreenAlertSystem>(),
             runtime::make<te::tiled::TileMapSystem>(),
             runtime::make<te::physics::PhysicsSystem>(128.0),
             runtime::make<te::ai::AISystem>(),
@@ -204,10 +211,14 @@ void TestLevelScene::loadAssets() {
     (void)vesker::navigation::EntranceComponent::staticClass();
     te::EntityDefinitionsLoader loader;
     loader.load("assets/definitions/CommandEntityDefinitions.hx", game->entityDefinitions);
+    loader.load("assets/definitions/CharacterUIEntityDefinitions.hx", game->entityDefinitions);
     loader.loadText(kDefinitions, "testlevel definitions", game->entityDefinitions);
     sight::loadDefinitions(*game);
     auto sheets = runtime::newRecord();
     for (const char* name : {"tiles", "characters", "lights", "ui"}) sheets->set(name, sheetEntry(name));
+    // The character UI's screen sheets, a texel to the pixel.
+    sheets->set("ui_screen", sheetEntry("ui", 1));
+    sheets->set("font", sheetEntry("font", 1));
     loadSpritesheets(Value(sheets));
 }
 

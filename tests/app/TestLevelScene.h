@@ -2,7 +2,9 @@
 // benchmark: its tile sheet and character atlases, the AI files of assets/ai, a guard who
 // walks the patrol of the guard brain, a crew member the pointer selects with a primary click
 // and orders with secondary clicks (the command system), and a locked door in the gap between
-// the rooms whose lock the crew can pick. The world camera shows the whole level.
+// the rooms whose lock the crew can pick. A secondary click on the selected crew member opens
+// its action ring; off-screen alerts and info labels run as in a level. The world camera
+// shows the whole level.
 //
 // The shell around it needs the game's layer tables (`Game::worldLayers`, `screenLayers`,
 // `layerDefinitions`); the scene loads its own entity definitions into the game's table.

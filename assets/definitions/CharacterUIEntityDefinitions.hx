@@ -1,0 +1,125 @@
+package definitions;
+
+// The character UI's screen elements: the action ring around a crew member (the menu, one
+// action icon, the empty-slot icon), the labels above a character, and an off-screen alert's
+// base arrow and icon. The ring and the labels live in screen space (layer LAYER_UI, pixels,
+// y down) on the sheets "ui_screen" and "font" (both one texel to the pixel); the alert's
+// parts are world sprites of the in-game UI layer.
+import tarnwick.engine.core.TransformComponent;
+import tarnwick.engine.rendering.SpriteComponent;
+import tarnwick.engine.rendering.PixelTextComponent;
+import tarnwick.engine.rendering.TextAlign;
+import tarnwick.engine.physics.RigidBodyComponent;
+import tarnwick.engine.physics.ColliderComponent;
+import tarnwick.engine.control.ClickableComponent;
+import vesker.CollisionCategoryDefinitions;
+import vesker.LayerDefinitions;
+
+var characterMenu = {components: [
+    {c: TransformComponent},
+    {c: RigidBodyComponent, d: {isDynamic: false, layer: LayerDefinitions.LAYER_UI}},
+    {c: ClickableComponent}
+]};
+// A ring icon: its background shows the hover state (0.85 and grey until hovered), the icon
+// child the action, the tooltip rows its verb and target above it.
+var characterMenuIcon = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "ui_screen", name: "ui-action-use", layer: LayerDefinitions.LAYER_UI,
+        alpha: 0.85, tint: 0x8D8985}},
+    {c: RigidBodyComponent, d: {isDynamic: false, layer: LayerDefinitions.LAYER_UI}},
+    {c: ColliderComponent, d: {radius: 16, collisionGroup: CollisionCategoryDefinitions.CC_UI,
+        senses: [CollisionCategoryDefinitions.CC_MOUSE]}},
+    {c: ClickableComponent}
+], children: [
+    {tag: "characterMenuIcon", components: [
+        {c: TransformComponent, d: {zIndex: 1, scaleX: 0.7, scaleY: 0.7}},
+        {c: SpriteComponent, d: {sheet: "ui_screen", name: "ui-menu-item-action-use", layer: LayerDefinitions.LAYER_UI}}
+    ]},
+    {tag: "characterMenuIconTooltipRow1", components: [
+        {c: TransformComponent, d: {y: -46, zIndex: 2}},
+        {c: PixelTextComponent, d: {fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI},
+            align: TextAlign.center, enabled: false}}
+    ]},
+    {tag: "characterMenuIconTooltipRow2", components: [
+        {c: TransformComponent, d: {y: -34, zIndex: 2}},
+        {c: PixelTextComponent, d: {fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI, tint: 0xC8C8C8},
+            align: TextAlign.center, enabled: false}}
+    ]},
+    {tag: "characterMenuIconQuickKey", components: [
+        {c: TransformComponent, d: {x: -16, y: -18, zIndex: 2}},
+        {c: PixelTextComponent, d: {fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI, tint: 0xFFE066},
+            enabled: false}}
+    ]},
+    {tag: "characterMenuIconAmount", components: [
+        {c: TransformComponent, d: {x: 6, y: 4, zIndex: 2}},
+        {c: PixelTextComponent, d: {fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI}, enabled: false}}
+    ]}
+]};
+// A slot without a group: no click handlers, so a press on it closes the ring.
+var emptyCharacterMenuIcon = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "ui_screen", name: "ui-action-drop", layer: LayerDefinitions.LAYER_UI, alpha: 0.5}}
+]};
+
+// Above the character: the name and the loot counter (while selected) in the info parent, the
+// quick key at the left, the item row below.
+var characterInfo = {components: [
+    {c: TransformComponent},
+    {c: RigidBodyComponent, d: {isDynamic: false, layer: LayerDefinitions.LAYER_UI}}
+], children: [
+    {tag: "infoParent", components: [{c: TransformComponent, d: {y: -44}}], children: [
+        {tag: "infoName", components: [
+            {c: TransformComponent},
+            {c: PixelTextComponent, d: {fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI}, align: TextAlign.center}}
+        ]},
+        {tag: "infoLootCounter", components: [
+            {c: TransformComponent, d: {y: 12}},
+            {c: PixelTextComponent, d: {fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI, tint: 0x7CE07C},
+                align: TextAlign.center}}
+        ]}
+    ]},
+    {tag: "infoQuickKey", components: [
+        {c: TransformComponent, d: {x: -34, y: -20}},
+        {c: PixelTextComponent, d: {fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI, tint: 0xFFE066}}}
+    ]},
+    {tag: "itemRow", components: [
+        {c: TransformComponent, d: {x: -4, y: 24}},
+        {c: SpriteComponent, d: {sheet: "ui_screen", name: "ui-action-drop", layer: LayerDefinitions.LAYER_UI, alpha: 0.4}}
+    ]},
+    {tag: "itemIcon", components: [
+        {c: TransformComponent, d: {x: -8, y: 24, scaleX: 0.4, scaleY: 0.4}},
+        {c: SpriteComponent, d: {sheet: "ui_screen", name: "ui-action-use", layer: LayerDefinitions.LAYER_UI}}
+    ]},
+    {tag: "itemIcon", components: [
+        {c: TransformComponent, d: {x: -8, y: 24, scaleX: 0.4, scaleY: 0.4}},
+        {c: SpriteComponent, d: {sheet: "ui_screen", name: "ui-action-use", layer: LayerDefinitions.LAYER_UI}}
+    ]},
+    {tag: "itemIcon", components: [
+        {c: TransformComponent, d: {x: -8, y: 24, scaleX: 0.4, scaleY: 0.4}},
+        {c: SpriteComponent, d: {sheet: "ui_screen", name: "ui-action-use", layer: LayerDefinitions.LAYER_UI}}
+    ]},
+    {tag: "itemAmmoCount", components: [
+        {c: TransformComponent, d: {x: -10, y: 34}},
+        {c: PixelTextComponent, d: {fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI}}}
+    ]},
+    {tag: "itemAmmoCount", components: [
+        {c: TransformComponent, d: {x: 5, y: 34}},
+        {c: PixelTextComponent, d: {fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI}}}
+    ]},
+    {tag: "itemAmmoCount", components: [
+        {c: TransformComponent, d: {x: 20, y: 34}},
+        {c: PixelTextComponent, d: {fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI}}}
+    ]}
+]};
+
+// An off-screen alert's base: an arrow that turns with the alert entity (the sprite points
+// down, the alert faces along its y axis, hence the half turn, and it stands ahead of the
+// icon); the icon stays upright.
+var offscreenAlertBase = {components: [
+    {c: TransformComponent, d: {rotation: 3.1415927, y: 0.3}},
+    {c: SpriteComponent, d: {sheet: "ui", name: "ui-base-icon-arrow-down", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
+]};
+var offscreenAlertIcon = {components: [
+    {c: TransformComponent, d: {zIndex: 1, scaleX: 0.6, scaleY: 0.6}},
+    {c: SpriteComponent, d: {sheet: "ui", name: "ui-base-icon-incognito", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
+]};

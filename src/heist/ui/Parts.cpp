@@ -1,0 +1,93 @@
+#include "heist/ui/Parts.h"
+
+#include <set>
+
+#include "ecs/core/Engine.h"
+#include "engine/control/ClickableComponent.h"
+#include "engine/core/TransformComponent.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
+#include "engine/rendering/text/PixelTextComponent.h"
+#include "engine/rendering/text/PixelTextSystem.h"
+#include "runtime/Content.h"
+#include "runtime/Objects.h"
+#include "runtime/Trace.h"
+
+namespace vesker::ui {
+
+using ecs::core::Entity;
+using runtime::Value;
+namespace te = tarnwick::engine;
+
+namespace {
+
+// The definition's variable name along its "extend" chain, else its text form.
+std::string nameOf(const Value& definition) {
+    for (Value d = definition; !d.isNull(); d = runtime::content::get(d, "extend")) {
+        const Value name = runtime::content::get(d, "definitionVarName");
+        if (!name.isNull()) return runtime::toString(name);
+    }
+    return definition.isNull() ? "no definition" : "an unnamed definition";
+}
+
+template <class C>
+C* componentOf(Entity* entity, const char* tag, const char* className) {
+    Entity* child = childOf(entity, tag);
+    C* c = child ? child->get<C>() : nullptr;
+    if (child && !c) traceMissing(entity->definition(), std::string(className) + " on the child tagged " + tag);
+    return c;
+}
+
+}  // namespace
+
+void traceOnce(const std::string& line) {
+    static std::set<std::string> traced;
+    if (traced.insert(line).second) TRACE(line);
+}
+
+void traceMissing(const Value& definition, std::string_view what) {
+    traceOnce("WARNING: no " + std::string(what) + " in " + nameOf(definition));
+}
+
+Entity* childOf(Entity* entity, const char* tag) {
+    const auto children = entity->getChildEntitiesByTag(std::string(tag));
+    if (children.empty()) traceMissing(entity->definition(), std::string("child tagged ") + tag);
+    return children.empty() ? nullptr : children.front();
+}
+
+te::rendering::PixelTextComponent* textOf(Entity* entity, const char* tag) {
+    return componentOf<te::rendering::PixelTextComponent>(entity, tag, "PixelTextComponent");
+}
+
+te::rendering::SpriteComponent* spriteOf(Entity* entity, const char* tag) {
+    return componentOf<te::rendering::SpriteComponent>(entity, tag, "SpriteComponent");
+}
+
+void scaleOf(Entity* entity, const char* tag, double s) {
+    if (auto* t = componentOf<te::core::TransformComponent>(entity, tag, "TransformComponent"))
+        t->localScaleFromValues(s, s);
+}
+
+std::optional<std::string> keyLabel(int code) {
+    const Value* label = te::rendering::PixelTextSystem::characterMap().map.find(code);
+    if (!label) return std::nullopt;
+    return runtime::toString(*label);
+}
+
+geom::Vec2 screenPointOf(ecs::core::Engine* engine, const geom::Vec2& world, std::string_view who) {
+    auto* cameras = engine ? engine->getSystem<te::rendering::CameraSystem>() : nullptr;
+    geom::Vec2 out;
+    if (cameras && cameras->current) return cameras->current->worldToScreen(out, world);
+    traceOnce("WARNING: " + std::string(who) + ": no world camera, placed at the screen origin");
+    return out;
+}
+
+void clearCallbacks(te::control::ClickableComponent& clickable) {
+    clickable.callback = Value();
+    clickable.secondaryCallback = Value();
+    clickable.enterCallback = Value();
+    clickable.leaveCallback = Value();
+}
+
+}  // namespace vesker::ui

@@ -1,0 +1,49 @@
+// What the character UI's systems share: the parts of their screen elements found by tag,
+// with one trace line for each part that the data lacks, the key labels, and the screen
+// point of a character.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ecs/core/Entity.h"
+#include "geom/Vec2.h"
+
+namespace ecs::core {
+class Engine;
+}
+namespace tarnwick::engine::control {
+class ClickableComponent;
+}
+namespace tarnwick::engine::rendering {
+class PixelTextComponent;
+class SpriteComponent;
+}  // namespace tarnwick::engine::rendering
+
+namespace vesker::ui {
+
+// The line, the first time it comes up in the run: broken data is reported, not repeated
+// every frame or hover.
+void traceOnce(const std::string& line);
+// "WARNING: no <what> in <definition's name>", once.
+void traceMissing(const runtime::Value& definition, std::string_view what);
+
+// The first child tagged `tag` and its component, or null (traced once, naming the entity's
+// definition, when the child or its component is missing).
+ecs::core::Entity* childOf(ecs::core::Entity* entity, const char* tag);
+tarnwick::engine::rendering::PixelTextComponent* textOf(ecs::core::Entity* entity, const char* tag);
+tarnwick::engine::rendering::SpriteComponent* spriteOf(ecs::core::Entity* entity, const char* tag);
+// Sets the local scale (s, s) of the first child tagged `tag`.
+void scaleOf(ecs::core::Entity* entity, const char* tag, double s);
+
+// The one-character text whose code in the pixel-text character map is `code`.
+std::optional<std::string> keyLabel(int code);
+
+// The world point on the screen of the current world camera; without one the screen origin,
+// traced with `who`.
+geom::Vec2 screenPointOf(ecs::core::Engine* engine, const geom::Vec2& world, std::string_view who);
+
+void clearCallbacks(tarnwick::engine::control::ClickableComponent& clickable);
+
+}  // namespace vesker::ui
