@@ -347,7 +347,7 @@ TEST_F(Meters, WhereAndWhenTheyAreDrawn) {
     EXPECT_EQ(moves, (std::vector<std::string>{"move -1 " + y1, "move -1 " + y1, "move 2 " + y2, "move 2 " + y2}));
     EXPECT_EQ(drawer().count("begin"), 1);
     EXPECT_FALSE(meters->visualization->needsUpdate);
-    // Nobody shows progress: nothing begins, unless the special-action system asks by name.
+    // Nobody shows progress: nothing begins, unless the special-action system asks for a redraw.
     for (auto& e : performers) e->get<SpecialActionComponent>()->showProgress = false;
     drawer().calls.clear();
     draw();

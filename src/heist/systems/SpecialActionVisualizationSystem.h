@@ -4,7 +4,7 @@
 // action gives one, else at the character lifted by `progressBarOffsetY`. A hidden character
 // (skeleton disabled or fully transparent) shows none. The meters are drawn in one begin/end
 // of the line drawer, only in frames whose `visualization.needsUpdate` is set: by a node
-// showing progress, or by name by the special-action system. Without a current camera
+// showing progress, or by the special-action system when an action starts or ends. Without a current camera
 // nothing is drawn. The progress is 1 − timeLeft / duration clamped into 0..1; a duration
 // of 0 or less draws the dark ring alone.
 #pragma once
