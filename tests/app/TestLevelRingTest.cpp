@@ -55,7 +55,7 @@ TEST_F(TestLevelRingTest, ASecondaryClickOpensTheRingAndHotKeysAndPressesCloseIt
     frames(1);
     rightClickAt(at(crew));
     ASSERT_TRUE(ring()) << capture.text();
-    Entity* menu = ring()->menu.get();
+    runtime::Ref<Entity> menu = ring()->menu;  // held here: a closed ring's menu goes back to its pool
     ASSERT_TRUE(menu);
     EXPECT_TRUE(menu->alive);
     EXPECT_EQ(menu->children().size(), 4u) << "one main icon and three empty slots";
@@ -68,7 +68,7 @@ TEST_F(TestLevelRingTest, ASecondaryClickOpensTheRingAndHotKeysAndPressesCloseIt
     rightClickAt(at(crew));
     ASSERT_TRUE(ring());
     EXPECT_FALSE(menu->alive);
-    menu = ring()->menu.get();
+    menu = ring()->menu;
 
     ASSERT_TRUE(give());
     tap(SDLK_r);

@@ -25,6 +25,7 @@
 #include "heist/systems/SpecialActionSystem.h"
 #include "heist/systems/SystemsClasses.h"
 #include "runtime/Assets.h"
+#include "script/Interp.h"
 
 namespace heist_test {
 
@@ -68,6 +69,7 @@ protected:
     void TearDown() override {
         RulesFixture::TearDown();
         engine->removeAllSystems();
+        script::collectCycles();  // a self-equipped item names itself as its equipped entity
         runtime::assets::setRoot(previousRoot_);
     }
     std::vector<ecs::core::System*> systems() override {
