@@ -3,7 +3,7 @@ package definitions;
 // The character UI's screen elements: the action ring around a crew member (the menu, one
 // action icon, the empty-slot icon), the labels above a character, and an off-screen alert's
 // base arrow and icon. The ring and the labels live in screen space (layer LAYER_UI, pixels,
-// y down) on the sheets "ui_screen" and "font" (both one texel to the pixel); the alert's
+// y down) on the sheets "ui_screen" and "ui_fonts" (both one texel to the pixel); the alert's
 // parts are world sprites of the in-game UI layer.
 import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.rendering.SpriteComponent;
@@ -37,22 +37,22 @@ var characterMenuIcon = {components: [
     ]},
     {tag: "characterMenuIconTooltipRow1", components: [
         {c: TransformComponent, d: {y: -46, zIndex: 2}},
-        {c: PixelTextComponent, d: {fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI},
+        {c: PixelTextComponent, d: {fontDefinition: {sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI},
             align: TextAlign.center, enabled: false}}
     ]},
     {tag: "characterMenuIconTooltipRow2", components: [
         {c: TransformComponent, d: {y: -34, zIndex: 2}},
-        {c: PixelTextComponent, d: {fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI, tint: 0xC8C8C8},
+        {c: PixelTextComponent, d: {fontDefinition: {sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI, tint: 0xC8C8C8},
             align: TextAlign.center, enabled: false}}
     ]},
     {tag: "characterMenuIconQuickKey", components: [
         {c: TransformComponent, d: {x: -16, y: -18, zIndex: 2}},
-        {c: PixelTextComponent, d: {fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI, tint: 0xFFE066},
+        {c: PixelTextComponent, d: {fontDefinition: {sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI, tint: 0xFFE066},
             enabled: false}}
     ]},
     {tag: "characterMenuIconAmount", components: [
         {c: TransformComponent, d: {x: 6, y: 4, zIndex: 2}},
-        {c: PixelTextComponent, d: {fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI}, enabled: false}}
+        {c: PixelTextComponent, d: {fontDefinition: {sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI}, enabled: false}}
     ]}
 ]};
 // A slot without a group: no click handlers, so a press on it closes the ring.
@@ -70,17 +70,17 @@ var characterInfo = {components: [
     {tag: "infoParent", components: [{c: TransformComponent, d: {y: -44}}], children: [
         {tag: "infoName", components: [
             {c: TransformComponent},
-            {c: PixelTextComponent, d: {fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI}, align: TextAlign.center}}
+            {c: PixelTextComponent, d: {fontDefinition: {sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI}, align: TextAlign.center}}
         ]},
         {tag: "infoLootCounter", components: [
             {c: TransformComponent, d: {y: 12}},
-            {c: PixelTextComponent, d: {fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI, tint: 0x7CE07C},
+            {c: PixelTextComponent, d: {fontDefinition: {sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI, tint: 0x7CE07C},
                 align: TextAlign.center}}
         ]}
     ]},
     {tag: "infoQuickKey", components: [
         {c: TransformComponent, d: {x: -34, y: -20}},
-        {c: PixelTextComponent, d: {fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI, tint: 0xFFE066}}}
+        {c: PixelTextComponent, d: {fontDefinition: {sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI, tint: 0xFFE066}}}
     ]},
     {tag: "itemRow", components: [
         {c: TransformComponent, d: {x: -4, y: 24}},
@@ -100,15 +100,15 @@ var characterInfo = {components: [
     ]},
     {tag: "itemAmmoCount", components: [
         {c: TransformComponent, d: {x: -10, y: 34}},
-        {c: PixelTextComponent, d: {fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI}}}
+        {c: PixelTextComponent, d: {fontDefinition: {sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI}}}
     ]},
     {tag: "itemAmmoCount", components: [
         {c: TransformComponent, d: {x: 5, y: 34}},
-        {c: PixelTextComponent, d: {fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI}}}
+        {c: PixelTextComponent, d: {fontDefinition: {sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI}}}
     ]},
     {tag: "itemAmmoCount", components: [
         {c: TransformComponent, d: {x: 20, y: 34}},
-        {c: PixelTextComponent, d: {fontDefinition: {sheet: "font", layer: LayerDefinitions.LAYER_UI}}}
+        {c: PixelTextComponent, d: {fontDefinition: {sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI}}}
     ]}
 ]};
 

@@ -216,9 +216,10 @@ void TestLevelScene::loadAssets() {
     sight::loadDefinitions(*game);
     auto sheets = runtime::newRecord();
     for (const char* name : {"tiles", "characters", "lights", "ui"}) sheets->set(name, sheetEntry(name));
-    // The character UI's screen sheets, a texel to the pixel.
+    // The character UI's screen sheets, a texel to the pixel; the world's texts keep "font".
     sheets->set("ui_screen", sheetEntry("ui", 1));
-    sheets->set("font", sheetEntry("font", 1));
+    sheets->set("ui_fonts", sheetEntry("font", 1));
+    sheets->set("font", sheetEntry("font"));
     loadSpritesheets(Value(sheets));
 }
 
