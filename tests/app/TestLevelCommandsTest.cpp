@@ -27,20 +27,8 @@ using vesker::control::UserCommandComponent;
 
 class TestLevelCommandsTest : public TestLevelTest {
 protected:
-    // Down on one frame, up on the next, at the world point.
-    void rightClickAt(const Vec2& world) {
-        pointAt(world);
-        pushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, level().screenPoint(world));
-        frames(1);
-        pushMouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, level().screenPoint(world));
-        frames(1);
-    }
     void key(SDL_Keycode code, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = code;
-        SDL_PushEvent(&e);
+        pushKey(code, down);
         frames(1);
     }
     static int markers(Entity* e) {

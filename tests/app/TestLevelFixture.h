@@ -55,6 +55,22 @@ protected:
         moveMouseTo(world);
         frames(3);
     }
+    // Right button down on one frame, up on the next, at the world point.
+    void rightClickAt(const Vec2& world) {
+        pointAt(world);
+        pushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, level().screenPoint(world));
+        frames(1);
+        pushMouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, level().screenPoint(world));
+        frames(1);
+    }
+    // Queues a key going down or up.
+    static void pushKey(SDL_Keycode code, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = code;
+        SDL_PushEvent(&e);
+    }
     // Points at the world point, then presses and releases the button there.
     void clickAt(const Vec2& world, Uint8 button) {
         pointAt(world);

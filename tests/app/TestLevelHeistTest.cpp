@@ -152,10 +152,7 @@ TEST_F(TestLevelHeistTest, TheCrewLootsReadsPicksUpPacksAndDisguisesAndTheGuardS
 
     // The order to steal: walk up, steal for the safe's looting time, take everything.
     heist().selection->select(crew());
-    pointAt(at(safe));
-    pushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, level().screenPoint(at(safe)));
-    frames(1);
-    pushMouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, level().screenPoint(at(safe)));
+    rightClickAt(at(safe));
     auto* actions = crew()->get<hc::SpecialActionComponent>();
     ASSERT_TRUE(runUntil([&] { return actions->currentAction == "steal"; })) << capture.text();
     EXPECT_DOUBLE_EQ(actions->duration, safe->get<hc::LootableComponent>()->lootingTime);

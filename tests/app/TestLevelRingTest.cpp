@@ -19,20 +19,9 @@ using vesker::components::CharacterMenuComponent;
 
 class TestLevelRingTest : public TestLevelTest {
 protected:
-    void rightClickAt(const Vec2& world) {
-        pointAt(world);
-        pushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, level().screenPoint(world));
-        frames(1);
-        pushMouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, level().screenPoint(world));
-        frames(1);
-    }
     void tap(SDL_Keycode code) {
         for (bool down : {true, false}) {
-            SDL_Event e{};
-            e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-            e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-            e.key.keysym.sym = code;
-            SDL_PushEvent(&e);
+            pushKey(code, down);
             frames(2);
         }
     }
