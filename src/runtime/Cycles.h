@@ -14,9 +14,9 @@
 //   every signal inside an instance (a signal links its `HeldStorage` into a second list
 //   once it has one; the collector gives it to the instance whose storage holds it). Other
 //   storage that holds values (a vector of values, a map) is declared with
-//   `Class::addHeldValues`. Instances themselves are not tracked: the walk reaches them
-//   from the tracked objects and the interpreters, so a cycle runs through at least one of
-//   those or it stays. What the collector can't see into counts as holding from outside:
+//   `Class::addHeldValues`. Instances themselves are not tracked (except entities, which
+//   link a `TrackedLink` of their own): the walk reaches them from the tracked objects and
+//   the interpreters, so a cycle runs through at least one of those or it stays. What the collector can't see into counts as holding from outside:
 //   the collection stays conservative and never frees a live value.
 //
 // The collector walks held values and, in garbage, takes them (the visitor moves the value

@@ -1,8 +1,5 @@
 // Inventory and equipment: starting items, equipping and its undo, the equip events, the loot
 // total, the death drop, dropping and placing, deploying, packing and disguises.
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -292,12 +289,6 @@ protected:
 };
 
 TEST_F(PhysicalInventories, ASelfEquippedItemIsWeldedAndCannotBeLootedWhileHeld) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Known and not mended yet: the welded item and its carrier outlive this test in a cycle
-    // the collector does not find (about 2.7 KB, their bodies and colliders). Everything
-    // else of the test is checked under the sanitizer as usual.
-    __lsan::ScopedDisabler knownLeak;
-#endif
     auto crew = body({0, 0});
     crew->add(Component::create<AIComponent>());
     crew->add(Component::create<hc::InventoryComponent>());

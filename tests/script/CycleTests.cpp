@@ -175,6 +175,25 @@ TEST_F(CycleTest, ComponentsHoldingTheirOwnCallbacksAreFreed) {
     }
 }
 
+// Entities are where the walk starts too: an entity whose component names the entity itself
+// (an item that is its own equipped look) is a cycle of instances alone.
+TEST_F(CycleTest, AnEntityNamedByItsOwnComponentIsFreed) {
+    Value kept = runAlone(
+        "var c = new tarnwick.engine.control.ClickableComponent(null); c.secondaryCallback = new script.test.Token(); c");
+    auto* component = kept.as<tarnwick::engine::control::ClickableComponent>();
+    ASSERT_NE(component, nullptr);
+    auto entity = runtime::make<ecs::core::Entity>();
+    entity->add(component);
+    component->callback = Value(entity);
+    kept = Value();
+    script::collectCycles();
+    EXPECT_EQ(Token::alive, 1) << "held from here";
+    entity = nullptr;
+    EXPECT_EQ(Token::alive, 1) << "counts alone do not free the cycle";
+    script::collectCycles();
+    EXPECT_EQ(Token::alive, 0);
+}
+
 TEST_F(CycleTest, WhatIsHeldFromOutsideSurvives) {
     Value kept = runAlone(R"(
         var a = [new script.test.Token()]; a.push(a);
@@ -198,8 +217,8 @@ TEST_F(CycleTest, WhatIsHeldFromOutsideSurvives) {
 }
 
 // Storage the collector can't see into is a holder from outside: its cycle stays.
-// Instances are found through the containers, functions and interpreters that reach them,
-// so a cycle of instances alone stays too.
+// Other instances are found through the entities, containers, functions and interpreters
+// that reach them, so a cycle of such instances alone stays too.
 TEST_F(CycleTest, UndeclaredStorageKeepsItsCycle) {
     Value o = runAlone("var o = new script.test.Opaque(); o.slot = [o, new script.test.Token()]; o");
     Opaque* opaque = o.as<Opaque>();

@@ -21,8 +21,9 @@
 #include <vector>
 
 #include "ecs/ClassMap.h"
-#include "ecs/signals/Signal.h"
 #include "ecs/Component.h"
+#include "ecs/signals/Signal.h"
+#include "runtime/Cycles.h"
 
 namespace ecs::core {
 
@@ -171,6 +172,11 @@ private:
     runtime::Value _definition;
     Entity* _parent = nullptr;
     std::vector<runtime::Ref<Entity>> _children;
+
+    // Tracked for the cycle collector, which walks only from tracked objects: an entity
+    // whose component names the entity itself (a self-equipped item) is a cycle of plain
+    // instances that it would never reach otherwise.
+    runtime::TrackedLink tracked_{this};
 
     static inline const runtime::Class* removalMarkerClass_ = nullptr;
 };
