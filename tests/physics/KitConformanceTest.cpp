@@ -283,17 +283,17 @@ TEST(KitConformance, JointsActInEitherOrderOfArrival) {
         auto joint = runtime::make<PivotJoint>(anchor.get(), hanging.get(), Vec2(), Vec2(0, 128));
         if (jointFirst) {
             joint->setSpace(space.get());
-            EXPECT_FALSE(joint->active());
+            EXPECT_FALSE(joint->simulated());
         }
         anchor->setSpace(space.get());
         hanging->setSpace(space.get());
         if (!jointFirst) joint->setSpace(space.get());
-        EXPECT_TRUE(joint->active());
+        EXPECT_TRUE(joint->simulated());
         EXPECT_EQ(hanging->constraints().size(), 1u);
         for (int i = 0; i < 60; ++i) space->step(1.0 / 60);
         EXPECT_NEAR(hanging->position().y, -128, 2) << "held at the pivot's length";
         hanging->setSpace(nullptr);
-        EXPECT_FALSE(joint->active());
+        EXPECT_FALSE(joint->simulated());
         joint->setSpace(nullptr);
         EXPECT_TRUE(hanging->constraints().empty());
     }
