@@ -85,14 +85,14 @@ TEST_F(DoorSpawning, SplitsTheDoorIntoAGateOnJoints) {
     EntranceComponent& e = entrance(door.get());
     ASSERT_TRUE(e.gateEntity);
     Entity* gate = e.gateEntity.get();
-    EXPECT_EQ(gate->get_parent(), door.get());
+    EXPECT_EQ(gate->parent(), door.get());
     EXPECT_FALSE(door->has<RigidBodyComponent>() || door->has<ColliderComponent>());
     ASSERT_EQ(gate->get<ColliderComponent>()->shapes.size(), 1u) << "the outer door";
     auto* outer = dynamic_cast<kit::Polygon*>(gate->get<ColliderComponent>()->shapes[0].get());
     ASSERT_TRUE(outer);
     EXPECT_EQ(outer->outline().size(), 4u) << "B";
-    ASSERT_TRUE(gate->children);
-    Entity* inner = gate->children->front().get();
+    ASSERT_FALSE(gate->children().empty());
+    Entity* inner = gate->children().front().get();
     ASSERT_EQ(inner->get<ColliderComponent>()->shapes.size(), 1u);
     EXPECT_EQ(dynamic_cast<kit::Polygon*>(inner->get<ColliderComponent>()->shapes[0].get())->outline()[0].x, 1.5) << "C";
     EXPECT_EQ(*e.hingeOffset, Vec2(256, 0));
@@ -100,7 +100,7 @@ TEST_F(DoorSpawning, SplitsTheDoorIntoAGateOnJoints) {
     EXPECT_EQ(e.orientation, nav::EntranceOrientation::horizontal);
     EXPECT_TRUE(e.aiNode->dynamicCost) << "the door's cost is the system's";
     std::vector<Vec2> extras;
-    for (const Ref<Entity>& c : *door->children)
+    for (const Ref<Entity>& c : door->children())
         if (c->has<AIWaypointComponent>() && !c->has<EntranceComponent>())
             extras.push_back(c->get<TransformComponent>()->get_localPosition());
     EXPECT_EQ(extras, (std::vector<Vec2>{{0, 0.4}, {0, -0.4}}));
@@ -130,11 +130,11 @@ TEST_F(DoorSpawning, OrientationLockedStartAndIconTint) {
     EXPECT_EQ(e.orientation, nav::EntranceOrientation::vertical) << "|x| = |y|";
     EXPECT_TRUE(e.lock->active() && e.lock->simulated());
     EXPECT_TRUE(e.lockEntity->alive);
-    EXPECT_EQ(e.lockEntity->get_parent(), door.get());
+    EXPECT_EQ(e.lockEntity->parent(), door.get());
     EXPECT_EQ(gateBody(door.get()).angularVel(), 0) << "a locked door is not kicked";
     auto icons = door->getChildEntitiesByTag("lockedDoorIcon");
     ASSERT_EQ(icons.size(), 1u);
-    auto* sprite = icons[0]->children->front()->get<tarnwick::engine::rendering::SpriteComponent>();
+    auto* sprite = icons[0]->children().front()->get<tarnwick::engine::rendering::SpriteComponent>();
     EXPECT_EQ(sprite->get_tint(), 255);
     EXPECT_FALSE(sprite->get_visible()) << "hidden after spawning, locked or not";
 }
@@ -228,7 +228,7 @@ TEST_F(DoorOpening, TheCloseStepWalksToTheGateAndShutsTheDoor) {
     auto near = character(gateAt + Vec2(1.09, 0));
     n = entry(near.get());
     EXPECT_TRUE(openClose->handleCloseNode(*step, n, kFrame));
-    EXPECT_TRUE(step->killme);
+    EXPECT_TRUE(bool(step->killme));
     EXPECT_FALSE(e.open);
     EXPECT_TRUE(e.forceClose);
     EXPECT_TRUE(e.spring->active());
@@ -255,7 +255,7 @@ TEST_F(DoorLocks, FiddleFirstThenChangeTheDoor) {
     EXPECT_TRUE(entrances->handleLockNode(*lock, n, kFrame));
     EXPECT_TRUE(e.locked && !e.open && e.lock->active() && !e.hinge->active() && !e.spring->active());
     EXPECT_TRUE(e.lockEntity->alive);
-    EXPECT_TRUE(lock->killme);
+    EXPECT_TRUE(bool(lock->killme));
 
     auto unlock = runtime::make<nav::UnlockAINode>(e.gateEntity.get());
     fiddler.refuse = true;
@@ -302,7 +302,7 @@ TEST_F(DoorLocks, PickingSpendsTheLastLockpickFound) {
 
     auto loose = runtime::make<nav::PickLockAINode>(picker.get());  // no door parent
     EXPECT_TRUE(entrances->handlePickLockNode(*loose, n, kFrame));
-    EXPECT_FALSE(loose->killme) << "ends at once, as unlock and lock do";
+    EXPECT_FALSE(bool(loose->killme)) << "ends at once, as unlock and lock do";
 }
 
 using DoorReaction = DoorFixture;
@@ -310,7 +310,7 @@ using DoorReaction = DoorFixture;
 TEST_F(DoorReaction, ACrewMemberStopsAndReports) {
     auto door = makeDoor({3, -3}, R"({"keyName": "red", "locked": true})");
     auto crew = character({0, 0});
-    crew->add(Component::create<vesker::components::UserCommandComponent>());
+    crew->add(Component::create<vesker::control::UserCommandComponent>());
     Plan& p = plan(crew.get());
     auto doorStep = Ref<AINode>(entrance(door.get()).aiNode);
     p.push(doorStep);
@@ -326,7 +326,8 @@ TEST_F(DoorReaction, ACrewMemberStopsAndReports) {
     EXPECT_EQ(ai->triggerQueue.back().name, "doorIsLocked");
 
     // Running into the gate: the whole plan goes, and not again for 2 s.
-    auto* goer = Component::create<nav::EntranceGoerComponent>().get();
+    auto goerRef = Component::create<nav::EntranceGoerComponent>();
+    auto* goer = goerRef.get();
     crew->add(goer);
     goer->ranOnLockedDoorCooldown = 0;
     crew->add(Component::create<ColliderComponent>(parse(R"({"radius": 0.3})")));

@@ -1,6 +1,7 @@
 #include "heist/navigation/DoorSteps.h"
 
 #include "heist/navigation/Package.h"
+#include "runtime/Content.h"
 #include "runtime/Objects.h"
 
 namespace vesker::navigation {
@@ -31,9 +32,8 @@ QUENDREL_DEFINE_CLASS(PickLockAINode, &LockStepAINode::staticClass(), [](runtime
     b.constructor(stepConstructor<PickLockAINode>());
 })
 
-EntranceStepAINode::EntranceStepAINode(Entity* entrance, const char* stepName) : stepName_(stepName) {
-    entity = entrance;
-}
+EntranceStepAINode::EntranceStepAINode(Entity* entrance, const char* stepName)
+    : AINode(entrance), stepName_(stepName) {}
 
 runtime::Value EntranceStepAINode::toStep() {
     return ai::stepEntry(stepName_, runtime::Value(runtime::content::write(EntranceStep{runtime::Ref<Entity>(entity)})));

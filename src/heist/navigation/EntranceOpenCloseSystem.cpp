@@ -86,8 +86,8 @@ std::optional<ai::StepResult> EntranceOpenCloseSystem::close(const EntranceStep&
 }
 
 bool EntranceOpenCloseSystem::handleCloseNode(CloseAINode& node, ai::AIComponentNode& character, double) {
-    Entity* gate = node.entity;
-    Entity* parent = gate ? gate->get_parent() : nullptr;
+    Entity* gate = node.entity.get();
+    Entity* parent = gate ? gate->parent() : nullptr;
     EntranceComponent* door = parent ? parent->get<EntranceComponent>() : nullptr;
     auto* steering = character.entity->get<SteeringComponent>();
     if (door && !standsStill(*door)) {

@@ -17,6 +17,7 @@
 #include "heist/components/UserCommandComponent.h"
 #include "heist/navigation/EntranceOpenCloseSystem.h"
 #include "heist/navigation/Package.h"
+#include "runtime/GeomValues.h"
 #include "runtime/Objects.h"
 #include "runtime/Random.h"
 #include "runtime/Trace.h"
@@ -198,7 +199,7 @@ void EntranceSystem::build(EntranceNode& node) {
     Ref<Entity> gate = child(nullptr);
     for (const runtime::Class* cls :
          {&RigidBodyComponent::staticClass(), &SpriteComponent::staticClass(),
-          &tarnwick::engine::game::HealthComponent::staticClass(), &components::ActionableComponent::staticClass(),
+          &tarnwick::engine::game::HealthComponent::staticClass(), &control::ActionableComponent::staticClass(),
           &ColliderComponent::staticClass()})
         moveComponent(*door, *gate, *cls);
     Ref<ColliderComponent> authored(gate->get<ColliderComponent>());
@@ -250,7 +251,7 @@ void EntranceSystem::build(EntranceNode& node) {
 
     Ref<Entity> icon = Entity::create(e.lockedDoorIconDefinition, door, false, std::nullopt, std::string(kIconTag));
     if (e.iconTint != -1) {
-        auto* first = icon->children && !icon->children->empty() ? icon->children->front().get() : nullptr;
+        auto* first = icon->children().empty() ? nullptr : icon->children().front().get();
         auto* sprite = first ? first->get<SpriteComponent>() : nullptr;
         if (sprite)
             sprite->set_tint(e.iconTint);
@@ -378,7 +379,7 @@ bool EntranceSystem::isAnyOfTheAINodesEntranceRelated(const ai::Plan* plan) {
 bool EntranceSystem::entranceAINodeHandler(EntranceAINode& node, AIComponentNode& character, double time) {
     ai::AIComponent& brain = *character.ai;
     brain.currentNode = nullptr;
-    Entity* door = node.entity;
+    Entity* door = node.entity.get();
     auto* entrance = door ? door->get<EntranceComponent>() : nullptr;
     if (!entrance || (!entrance->locked && !entrance->jammed)) {
         auto* follower = engine->getSystem<tarnwick::engine::navigation::PathFollowerSystem>();
@@ -410,7 +411,7 @@ void EntranceSystem::handleDoorLocked(Entity* goer, Entity* door, bool ranOnLock
     };
     if (!brain) return missing("AIComponent");
     ai::Plan* plan = brain->currentPlan.get();
-    if (goer->has<components::UserCommandComponent>()) {
+    if (goer->has<control::UserCommandComponent>()) {
         if (steering)
             steering->stop();
         else
@@ -442,7 +443,7 @@ void EntranceSystem::updateNode(EntranceGoerNode* node, double time) {
     ai::Plan* plan = node->ai->currentPlan.get();
     if (!plan || plan->empty() || !plan->first()) return;
     for (Entity* touched : node->collider->collidingWithEntities) {
-        Entity* door = touched ? touched->get_parent() : nullptr;
+        Entity* door = touched ? touched->parent() : nullptr;
         auto* entrance = door ? door->get<EntranceComponent>() : nullptr;
         if (!entrance) continue;
         if (entrance->locked && !isAnyOfTheAINodesEntranceRelated(plan)) {
@@ -469,7 +470,7 @@ void EntranceSystem::update(double time) {
 
 namespace {
 EntranceComponent* doorOfStep(Entity* entity, bool orItself) {
-    Entity* parent = entity ? entity->get_parent() : nullptr;
+    Entity* parent = entity ? entity->parent() : nullptr;
     if (parent && parent->has<EntranceComponent>()) return parent->get<EntranceComponent>();
     if (!orItself) return parent ? parent->get<EntranceComponent>() : nullptr;
     return entity ? entity->get<EntranceComponent>() : nullptr;
@@ -511,33 +512,33 @@ void EntranceSystem::eachOfGroup(EntranceComponent& door, Entity* entity, F chan
 }
 
 bool EntranceSystem::handleUnlockAINode(UnlockAINode& node, AIComponentNode& character, double) {
-    EntranceComponent* door = doorOfStep(node.entity, true);
+    EntranceComponent* door = doorOfStep(node.entity.get(), true);
     if (!door) return true;
     auto* inventory = character.entity->get<InventoryComponent>();
     if (fiddle(node, character, door->unlockTime)) return false;
     if (!door->destroyed && !door->jammed && door->locked && inventory && !door->keyName.empty() &&
         inventory->hasItemWithName(door->keyName))
-        eachOfGroup(*door, node.entity, [this](EntranceComponent& d, Entity* e) { unlockEntrance(d, e); });
+        eachOfGroup(*door, node.entity.get(), [this](EntranceComponent& d, Entity* e) { unlockEntrance(d, e); });
     node.killme = true;
     return true;
 }
 
 bool EntranceSystem::handleLockNode(LockAINode& node, AIComponentNode& character, double) {
-    EntranceComponent* door = doorOfStep(node.entity, true);
+    EntranceComponent* door = doorOfStep(node.entity.get(), true);
     if (!door || door->locked || door->destroyed || door->jammed || door->open) return true;
     if (fiddle(node, character, door->lockTime)) return false;
     if (!door->destroyed && !door->jammed && !door->locked)
-        eachOfGroup(*door, node.entity, [this](EntranceComponent& d, Entity* e) { lockEntrance(d, e); });
+        eachOfGroup(*door, node.entity.get(), [this](EntranceComponent& d, Entity* e) { lockEntrance(d, e); });
     node.killme = true;
     return true;
 }
 
 bool EntranceSystem::handlePickLockNode(PickLockAINode& node, AIComponentNode& character, double) {
-    EntranceComponent* door = doorOfStep(node.entity, false);
+    EntranceComponent* door = doorOfStep(node.entity.get(), false);
     if (!door) return true;
     if (fiddle(node, character, door->lockPickTime)) return false;
     if (!door->destroyed && !door->jammed && door->locked) {
-        eachOfGroup(*door, node.entity, [this](EntranceComponent& d, Entity* e) { unlockEntrance(d, e); });
+        eachOfGroup(*door, node.entity.get(), [this](EntranceComponent& d, Entity* e) { unlockEntrance(d, e); });
         if (auto* inventory = character.entity->get<InventoryComponent>()) {
             Entity* pick = nullptr;
             for (const Value& v : inventory->items->items) {
@@ -560,7 +561,7 @@ void EntranceSystem::lockEntrance(EntranceComponent& door, Entity* soundEntity) 
     setActive(door.angleLimit, false);
     setActive(door.spring, false);
     setActive(door.lock, true);
-    Entity* doorEntity = door.gateEntity ? door.gateEntity->get_parent() : nullptr;
+    Entity* doorEntity = door.gateEntity ? door.gateEntity->parent() : nullptr;
     if (door.lockEntity && doorEntity) {
         door.lockEntity->set_parent(doorEntity);
         engine->addEntity(door.lockEntity.get());
@@ -577,7 +578,7 @@ void EntranceSystem::unlockEntrance(EntranceComponent& door, Entity* entity) {
     setActive(door.angleLimit, true);
     setActive(door.spring, true);
     setActive(door.lock, false);
-    if (Entity* doorEntity = door.gateEntity ? door.gateEntity->get_parent() : nullptr) hideDoorLockedIcon(doorEntity);
+    if (Entity* doorEntity = door.gateEntity ? door.gateEntity->parent() : nullptr) hideDoorLockedIcon(doorEntity);
     playDoorSound(entity, door.unlockSoundClipName);
     kick(bodyOf(entity), 0.5);
 }
