@@ -90,7 +90,7 @@ protected:
         return item.get();
     }
     static Plan& plan(Entity* who) { return *who->get<AIComponent>()->currentPlan; }
-    static AIComponentNode entry(Entity* who) {
+    static AIComponentNode executor(Entity* who) {
         AIComponentNode n;
         n.entity = who;
         n.ai = who->get<AIComponent>();

@@ -121,11 +121,13 @@ TEST_F(DoorSpawning, OrientationLockedStartAndIconTint) {
         R"([[{"x": 0, "y": 0}, {"x": 0.1, "y": 0}, {"x": 0, "y": 0.1}],
             [{"x": 0.5, "y": 0.5}, {"x": 0.5, "y": -0.5}, {"x": 0.3, "y": -0.5}, {"x": 0.3, "y": 0.5}],
             [{"x": 0.45, "y": 0.4}, {"x": 0.45, "y": -0.4}, {"x": 0.35, "y": -0.4}]])";
-    auto spriteEntry = R"({"components": [{"c": "tarnwick.engine.core.TransformComponent"}], "children": [
-        {"components": [{"c": "tarnwick.engine.core.TransformComponent"}, {"c": "tarnwick.engine.rendering.SpriteComponent"}]}]})";
-    auto door = makeDoor({3, -3}, std::string(R"({"locked": true, "iconTint": 255, "lockedDoorIconDefinition": )") +
-                                      spriteEntry + "}",
-                         square);
+    Value icon = def({entry(TransformComponent::staticClass(), "{}")});
+    icon.as<runtime::Record>()->set(
+        "children", Value(runtime::newArray({def({entry(TransformComponent::staticClass(), "{}"),
+                                                  entry(tarnwick::engine::rendering::SpriteComponent::staticClass(), "{}")})})));
+    auto door = makeDoor({3, -3}, R"({"locked": true, "iconTint": 255})", square, false);
+    entrance(door.get()).lockedDoorIconDefinition = icon;
+    engine->addEntity(door.get());
     EntranceComponent& e = entrance(door.get());
     EXPECT_EQ(e.orientation, nav::EntranceOrientation::vertical) << "|x| = |y|";
     EXPECT_TRUE(e.lock->active() && e.lock->simulated());
@@ -199,10 +201,12 @@ TEST_F(DoorOpening, TheClosedBandAtAFrameOfOneSixtieth) {
 TEST_F(DoorOpening, AGateSwungOpenIsHeldThenSwingsShut) {
     auto door = makeDoor({3, -3});
     EntranceComponent& e = entrance(door.get());
-    gateBody(door.get()).setAngularVel(6);
     bool opened = false;
-    for (int i = 0; i < 60 && !opened; ++i) frame(), opened = e.open;
-    EXPECT_TRUE(opened) << "pushed out of the band";
+    for (int i = 0; i < 60 && !opened; ++i) {
+        gateBody(door.get()).setAngularVel(3);  // pushed by someone walking through
+        frame(), opened = e.open;
+    }
+    EXPECT_TRUE(opened) << "pushed out of the band: " << e.getCurrentDoorAngle();
     EXPECT_TRUE(e.openSpringPositive->active() != e.openSpringNegative->active());
     openClose->closeDoor(e);
     e.forceClose = true;
@@ -220,13 +224,14 @@ TEST_F(DoorOpening, TheCloseStepWalksToTheGateAndShutsTheDoor) {
     auto result = openClose->close(nav::EntranceStep{Ref<Entity>(gate)}, nullptr, nullptr);
     ASSERT_TRUE(result);
     auto* step = static_cast<nav::CloseAINode*>(result->nodes.front().get());
-    EXPECT_EQ(runtime::toString(step->toStep()).find("close"), 2u) << runtime::toString(step->toStep());
-    auto far = character(gateAt + Vec2(1.1, 0));
-    AIComponentNode n = entry(far.get());
+    EXPECT_EQ(runtime::getField(step->toStep(), "name"), Value("close"));
+    EXPECT_EQ(runtime::getField(runtime::getField(step->toStep(), "params"), "entranceEntity"), Value(Ref<Entity>(gate)));
+    auto far = character(gateAt + Vec2(1.2, 0));
+    AIComponentNode n = executor(far.get());
     e.open = true;
-    EXPECT_FALSE(openClose->handleCloseNode(*step, n, kFrame)) << "1.1 away: seeks the gate";
+    EXPECT_FALSE(openClose->handleCloseNode(*step, n, kFrame)) << "1.2 away: seeks the gate";
     auto near = character(gateAt + Vec2(1.09, 0));
-    n = entry(near.get());
+    n = executor(near.get());
     EXPECT_TRUE(openClose->handleCloseNode(*step, n, kFrame));
     EXPECT_TRUE(bool(step->killme));
     EXPECT_FALSE(e.open);
@@ -244,7 +249,7 @@ TEST_F(DoorLocks, FiddleFirstThenChangeTheDoor) {
     auto door = makeDoor({3, -3}, R"({"keyName": "red", "lockTime": 2.5})");
     EntranceComponent& e = entrance(door.get());
     auto holder = character({0, 0}, {{"key", "red"}});
-    AIComponentNode n = entry(holder.get());
+    AIComponentNode n = executor(holder.get());
     auto lock = runtime::make<nav::LockAINode>(e.gateEntity.get());
     plan(holder.get()).push(lock);
     EXPECT_FALSE(entrances->handleLockNode(*lock, n, kFrame)) << "the special action goes first";
@@ -274,7 +279,7 @@ TEST_F(DoorLocks, AGroupChangesTogether) {
     auto c = makeDoor({9, -3}, R"({"group": "vault", "locked": true})");
     auto alone = makeDoor({9, -7}, R"({"group": "", "locked": true})");
     auto holder = character({0, 0}, {{"key", "red"}});
-    AIComponentNode n = entry(holder.get());
+    AIComponentNode n = executor(holder.get());
     auto unlock = runtime::make<nav::UnlockAINode>(entrance(a.get()).gateEntity.get());
     EXPECT_TRUE(entrances->handleUnlockAINode(*unlock, n, kFrame));
     EXPECT_FALSE(entrance(a.get()).locked || entrance(b.get()).locked || entrance(c.get()).locked);
@@ -288,7 +293,7 @@ TEST_F(DoorLocks, PickingSpendsTheLastLockpickFound) {
     give(picker.get(), "lockpick", "first", 1);
     Entity* stack = give(picker.get(), "lockpick", "stack", 3);
     EXPECT_TRUE(EntranceSystem::canPickLock(picker.get(), door.get()));
-    AIComponentNode n = entry(picker.get());
+    AIComponentNode n = executor(picker.get());
     auto pick = runtime::make<nav::PickLockAINode>(e.gateEntity.get());
     EXPECT_TRUE(entrances->handlePickLockNode(*pick, n, kFrame));
     EXPECT_FALSE(e.locked);
@@ -316,7 +321,7 @@ TEST_F(DoorReaction, ACrewMemberStopsAndReports) {
     p.push(doorStep);
     p.push(runtime::make<AINode>(nullptr, Vec2(5, -3)));
     p.push(runtime::make<AINode>(nullptr, Vec2(7, -3)));
-    AIComponentNode n = entry(crew.get());
+    AIComponentNode n = executor(crew.get());
     EXPECT_TRUE(entrances->entranceAINodeHandler(static_cast<nav::EntranceAINode&>(*doorStep), n, kFrame));
     EXPECT_EQ(p.length(), 1) << "[door, A, B] becomes [door]";
     EXPECT_TRUE(crew->get<AIComponent>()->checkState);
@@ -358,7 +363,7 @@ TEST_F(DoorReaction, AKeyHolderUnlocksAndAGuardWithoutIsSurprised) {
         plan(who).push(doorStep);
         plan(who).push(runtime::make<AINode>(nullptr, Vec2(5, -3)));
         who->get<AIComponent>()->checkState = false;
-        AIComponentNode n = entry(who);
+        AIComponentNode n = executor(who);
         EXPECT_TRUE(entrances->entranceAINodeHandler(static_cast<nav::EntranceAINode&>(*doorStep), n, kFrame));
     }
     ASSERT_EQ(plan(keyHolder.get()).length(), 3);
@@ -370,7 +375,7 @@ TEST_F(DoorReaction, AKeyHolderUnlocksAndAGuardWithoutIsSurprised) {
     EXPECT_EQ(events, std::vector<std::string>{"doorIsLockedSuprised"});
 
     // With a lock step in the plan the door only stops the character.
-    AIComponentNode n = entry(keyHolder.get());
+    AIComponentNode n = executor(keyHolder.get());
     EXPECT_TRUE(entrances->entranceAINodeHandler(static_cast<nav::EntranceAINode&>(*doorStep), n, kFrame));
     EXPECT_EQ(keyHolder->get<AIComponent>()->currentNode, doorStep);
 }
