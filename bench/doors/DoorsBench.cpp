@@ -124,7 +124,7 @@ struct Fixture {
             }
             if (g.planLength == 0) continue;
             for (Entity* e : g.touching) {
-                Entity* parent = e->get_parent();
+                Entity* parent = e->parent();
                 if (parent) break;
             }
         }
