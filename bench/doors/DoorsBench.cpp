@@ -24,6 +24,8 @@
 #include "heist/navigation/EntranceOpenCloseSystem.h"
 #include "heist/navigation/EntranceSystem.h"
 #include "runtime/Json.h"
+#include "support/TestServices.h"
+#include "support/Values.h"
 
 namespace {
 
@@ -60,6 +62,7 @@ struct PlainGoer {
 };
 
 struct Fixture {
+    test_support::TestServices game;
     Ref<ecs::core::Engine> engine = runtime::make<ecs::core::Engine>();
     Ref<tarnwick::engine::physics::PhysicsSystem> physics = runtime::make<tarnwick::engine::physics::PhysicsSystem>(128.0);
     Ref<nav::EntranceSystem> entrances = runtime::make<nav::EntranceSystem>();
@@ -73,9 +76,11 @@ struct Fixture {
         tarnwick::engine::core::registerCoreClasses();
         tarnwick::engine::physics::registerPhysicsClasses();
         nav::registerDoorClasses();
-        engine->addSystem(physics.get(), 9);
-        engine->addSystem(entrances.get(), 8);
-        engine->addSystem(openClose.get(), 8);
+        game.engine = engine.get();
+        game.layers = test_support::physicsLayers({{0, "world"}});
+        engine->addSystem(physics.get(), 9, &game);
+        engine->addSystem(entrances.get(), 8, &game);
+        engine->addSystem(openClose.get(), 8, &game);
         entrances->init();
         openClose->init();
         auto wall = placed(-5, -5);
