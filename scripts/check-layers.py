@@ -167,6 +167,7 @@ TESTS = {
     "bench/presentation": ["heist/systems", "engine", "bench/rendering"],
     "bench/steering": ["engine/steering"],
     "bench/navigation": ["engine/navigation", "heist/ai"],
+    "bench/doors": ["heist/navigation"],
     "bench/tables": ["heist/tables", "heist"],
     "bench/spriter": ["engine/spriter", "engine/rendering/gpu"],
     "bench/scene": ["engine", "heist/ai", "tests/app"],

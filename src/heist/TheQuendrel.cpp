@@ -11,7 +11,7 @@
 #include "heist/control/CommandClasses.h"
 #include "heist/game/ReactionClasses.h"
 #include "heist/game/UnconsciousSystem.h"
-#include "heist/navigation/EntranceComponent.h"
+#include "heist/navigation/EntranceSystem.h"
 #include "heist/systems/AIPlanVisualizationSystem.h"
 #include "heist/systems/ClickableHoverAnimationSystem.h"
 #include "heist/systems/GoonManagementSystem.h"
@@ -167,8 +167,7 @@ void registerTheQuendrelClasses() {
     control::registerCommandClasses();
     components::registerComponentsClasses();
     game::registerUnconsciousClasses();
-    (void)navigation::EntranceAINode::staticClass();
-    (void)navigation::EntranceComponent::staticClass();
+    navigation::registerDoorClasses();
     (void)ai::VeskerMapHandler::staticClass();
     game::registerReactionClasses();
     (void)systems::GoonManagementSystem::staticClass();

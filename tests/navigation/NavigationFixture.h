@@ -28,6 +28,7 @@
 #include "engine/tiled/TileMapSystem.h"
 #include "heist/ai/VeskerMapHandler.h"
 #include "heist/navigation/EntranceComponent.h"
+#include "heist/navigation/EntranceSystem.h"
 #include "heist/tables/CollisionCategories.h"
 #include "runtime/Assets.h"
 #include "runtime/Json.h"
@@ -140,8 +141,12 @@ protected:
         engine->addEntity(e.get());
         return e;
     }
-    // A door waypoint type, as the door system registers it.
-    void registerDoors() { ai->registerWaypointNodeType(vesker::navigation::EntranceNode::nodeClass()); }
+    // Doors as the levels run them: the entrance system makes them waypoints (the thin boxes
+    // of `door` are not built into gates: they have one shape).
+    void registerDoors() {
+        engine->addSystem(doors.get(), 8, &game);
+        doors->init();
+    }
 
     static Ref<TransformComponent> transformAt(Vec2 at) {
         auto t = Component::create<TransformComponent>();
@@ -171,6 +176,7 @@ protected:
     Ref<tarnwick::engine::core::TransformSystem> transforms = runtime::make<tarnwick::engine::core::TransformSystem>();
     Ref<tarnwick::engine::core::GarbageCollectorSystem> garbage =
         runtime::make<tarnwick::engine::core::GarbageCollectorSystem>();
+    Ref<vesker::navigation::EntranceSystem> doors = runtime::make<vesker::navigation::EntranceSystem>();
     std::filesystem::path previousRoot;
 };
 

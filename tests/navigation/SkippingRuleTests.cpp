@@ -2,6 +2,7 @@
 #include "WalkFixture.h"
 #include "engine/navigation/HotspotComponent.h"
 #include "heist/scenes/PathSkipping.h"
+#include "heist/navigation/DoorSteps.h"
 #include "heist/navigation/EntranceComponent.h"
 
 namespace navtest {
@@ -34,6 +35,13 @@ TEST_F(SkippingRule, ByTheClassesOfTheTwoSteps) {
     const Ref<AINode> hotspot = placed<HotspotAINode>(3, 3);
     const Ref<AINode> door = placed<EntranceAINode>(4, 4);
     const Ref<AINode> action = runtime::make<WanderAINode>();
+    const Ref<AINode> lockedDoor = placed<EntranceAINode>(5, 5);
+    auto lockedEntrance = Component::create<vesker::navigation::EntranceComponent>();
+    lockedEntrance->locked = true;
+    lockedDoor->entity->add(lockedEntrance.get());
+    const Ref<AINode> close = runtime::make<vesker::navigation::CloseAINode>();
+    const Ref<AINode> unlock = runtime::make<vesker::navigation::UnlockAINode>();
+    const Ref<AINode> pick = runtime::make<vesker::navigation::PickLockAINode>();
     struct Case {
         const char* what;
         AINode* current;
@@ -52,6 +60,11 @@ TEST_F(SkippingRule, ByTheClassesOfTheTwoSteps) {
         {"door to hotspot", door.get(), hotspot.get(), true},
         {"door to coordinates", door.get(), coords.get(), false},
         {"action to waypoint", action.get(), waypoint.get(), false},
+        {"waypoint to a locked door", waypoint.get(), lockedDoor.get(), false},
+        {"waypoint to a close step", waypoint.get(), close.get(), true},
+        {"coordinates to a close step", coords.get(), close.get(), false},
+        {"waypoint to an unlock step", waypoint.get(), unlock.get(), false},
+        {"hotspot to a pick-lock step", hotspot.get(), pick.get(), false},
     };
     for (const Case& c : cases) EXPECT_EQ(vesker::scenes::allowSkipping(c.current, c.next), c.allowed) << c.what;
 }

@@ -283,17 +283,17 @@ TEST(KitConformance, JointsActInEitherOrderOfArrival) {
         auto joint = runtime::make<PivotJoint>(anchor.get(), hanging.get(), Vec2(), Vec2(0, 128));
         if (jointFirst) {
             joint->setSpace(space.get());
-            EXPECT_FALSE(joint->active());
+            EXPECT_FALSE(joint->simulated());
         }
         anchor->setSpace(space.get());
         hanging->setSpace(space.get());
         if (!jointFirst) joint->setSpace(space.get());
-        EXPECT_TRUE(joint->active());
+        EXPECT_TRUE(joint->simulated());
         EXPECT_EQ(hanging->constraints().size(), 1u);
         for (int i = 0; i < 60; ++i) space->step(1.0 / 60);
         EXPECT_NEAR(hanging->position().y, -128, 2) << "held at the pivot's length";
         hanging->setSpace(nullptr);
-        EXPECT_FALSE(joint->active());
+        EXPECT_FALSE(joint->simulated());
         joint->setSpace(nullptr);
         EXPECT_TRUE(hanging->constraints().empty());
     }
@@ -330,3 +330,30 @@ TEST(KitConformance, KitUnitsOnBothSidesOfTheScale) {
 }
 
 }  // namespace
+
+TEST(KitConformance, AJointActsWhileActiveAndASoftSpringsForceIsCapped) {
+    auto space = runtime::make<Space>(Vec2(), kMeter);
+    auto gate = runtime::make<Body>(BodyType::DYNAMIC, Vec2(50, 0));
+    gate->addShape(runtime::make<Circle>(10.0).get());
+    gate->setSpace(space.get());
+    auto spring = runtime::make<DistanceJoint>(space->world(), gate.get(), Vec2(), Vec2(), 0, 0);
+    spring->setStiff(false);
+    spring->setFrequency(1);
+    spring->setDamping(0);
+    spring->setMaxForce(10);  // 10 kit units per second squared, whatever the body weighs
+    spring->setActive(false);
+    spring->setSpace(space.get());
+    EXPECT_FALSE(spring->simulated()) << "inactive: no Box2D joint";
+    space->step(1.0 / 60);
+    EXPECT_EQ(gate->position().x, 50);
+    spring->setActive(false);  // the flag it has: nothing
+    spring->setActive(true);
+    EXPECT_TRUE(spring->simulated());
+    for (int i = 0; i < 60; ++i) space->step(1.0 / 60);
+    const double moved = 50 - gate->position().x;
+    EXPECT_GT(moved, 4) << "pulled toward the world anchor";
+    EXPECT_LT(moved, 5.5) << "no faster than the cap allows: half of 10 per second squared over a second";
+    spring->setSpace(nullptr);
+    EXPECT_FALSE(spring->simulated());
+    EXPECT_TRUE(spring->active()) << "the flag outlives the space";
+}

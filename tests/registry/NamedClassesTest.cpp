@@ -1,33 +1,21 @@
-// The names the game still compares by instead of by class: the levels' skipping rule names
-// the steps of the door system. Every such name must be registered once the
-// game's registry is built, bar the ones whose systems come later; and once one of those is
-// registered, the rule must compare its class directly, so the test fails to say so.
+// The door steps are registered under the names that plans, saves and AI files use for them.
 #include <gtest/gtest.h>
 
-#include <set>
-#include <string_view>
-
 #include "heist/TheQuendrel.h"
-#include "heist/scenes/PathSkipping.h"
+#include "heist/navigation/DoorSteps.h"
 #include "runtime/Reflect.h"
 
 namespace {
 
-using vesker::scenes::namedStepClasses;
-
-// The door system registers these.
-const std::set<std::string_view> pendingSteps = {"vesker.navigation.CloseAINode", "vesker.navigation.UnlockAINode",
-                                                 "vesker.navigation.LockAINode", "vesker.navigation.PickLockAINode"};
-
-TEST(NamedClasses, TheSkippingRuleNamesOnlyRegisteredStepsBarThePendingOnes) {
+TEST(NamedClasses, TheDoorStepsAreRegisteredUnderTheirFullNames) {
     vesker::registerTheQuendrelClasses();
-    for (std::string_view name : namedStepClasses) {
-        const bool registered = runtime::findClass(name) != nullptr;
-        if (pendingSteps.count(name))
-            EXPECT_FALSE(registered) << name << " is registered now: compare the step by its class";
-        else
-            EXPECT_TRUE(registered) << name << " names no registered class";
-    }
+    namespace nav = vesker::navigation;
+    const std::pair<const char*, const runtime::Class*> steps[] = {
+        {"vesker.navigation.CloseAINode", &nav::CloseAINode::staticClass()},
+        {"vesker.navigation.UnlockAINode", &nav::UnlockAINode::staticClass()},
+        {"vesker.navigation.LockAINode", &nav::LockAINode::staticClass()},
+        {"vesker.navigation.PickLockAINode", &nav::PickLockAINode::staticClass()}};
+    for (const auto& [name, cls] : steps) EXPECT_EQ(runtime::findClass(name), cls) << name;
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 
 #include "engine/navigation/HotspotComponent.h"
 #include "engine/navigation/NavigationNodes.h"
+#include "heist/navigation/DoorSteps.h"
 #include "heist/navigation/EntranceComponent.h"
 #include "heist/systems/LootingSystem.h"
 #include "heist/tables/CollisionCategories.h"
-#include "runtime/Reflect.h"
 
 namespace vesker::scenes {
 
@@ -15,10 +15,6 @@ using tarnwick::engine::ai::AINode;
 namespace nav = tarnwick::engine::navigation;
 
 namespace {
-bool isStep(const runtime::Class* cls, NamedStep step) {
-    return cls && cls == runtime::findClass(namedStepClasses[static_cast<std::size_t>(step)]);
-}
-
 // The door of an entrance step is locked or jammed.
 bool doorShut(AINode* next) {
     auto* door = next->entity ? next->entity->get<navigation::EntranceComponent>() : nullptr;
@@ -32,12 +28,12 @@ bool allowSkipping(AINode* current, AINode* next) {
     const runtime::Class* n = next ? next->getClass() : nullptr;
     const bool plain = c == &AINode::staticClass();
     const bool place = plain || c == &nav::GotoCoordinatesAINode::staticClass() || c == &nav::HotspotAINode::staticClass();
-    const bool toClose = isStep(n, NamedStep::close);
+    const bool toClose = n == &navigation::CloseAINode::staticClass();
     if (plain && n == &systems::LootAINode::staticClass()) return false;
     if (plain && toClose) return true;
     if (place && n == &navigation::EntranceAINode::staticClass() && doorShut(next)) return false;
-    if (place && (toClose || isStep(n, NamedStep::unlock) || isStep(n, NamedStep::lock) ||
-                  isStep(n, NamedStep::pickLock)))
+    if (place && (toClose || n == &navigation::UnlockAINode::staticClass() || n == &navigation::LockAINode::staticClass() ||
+                  n == &navigation::PickLockAINode::staticClass()))
         return false;
     if (c == &navigation::EntranceAINode::staticClass())
         return n == &AINode::staticClass() || n == &nav::HotspotAINode::staticClass();

@@ -1,9 +1,6 @@
 // How the levels walk: the path follower every level adds, with the levels' skipping rule.
 #pragma once
 
-#include <array>
-#include <string_view>
-
 #include "engine/navigation/PathFollowerSystem.h"
 
 namespace vesker::scenes {
@@ -17,13 +14,5 @@ bool allowSkipping(tarnwick::engine::ai::AINode* current, tarnwick::engine::ai::
 // The path follower of a level: lines of the path-generation category, blocked by walls and
 // static obstacles; waypoints, coordinates, hotspots and doors count as places on a path.
 runtime::Ref<tarnwick::engine::navigation::PathFollowerSystem> createPathFollower();
-
-// The steps of the game's door system, which the rule knows by name until that system registers
-// them (a name that is not registered matches nothing). Once registered, the rule compares
-// their classes directly and the name goes.
-enum class NamedStep { close, unlock, lock, pickLock };
-inline constexpr std::array<std::string_view, 4> namedStepClasses = {
-    "vesker.navigation.CloseAINode", "vesker.navigation.UnlockAINode", "vesker.navigation.LockAINode",
-    "vesker.navigation.PickLockAINode"};
 
 }  // namespace vesker::scenes

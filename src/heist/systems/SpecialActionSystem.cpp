@@ -123,6 +123,10 @@ SpecialActionSystem::StepAnswer SpecialActionSystem::conductSpecialAction(const 
         false);
 }
 
+SpecialActionSystem::StepAnswer SpecialActionSystem::fiddleWithLock(double duration, geom::Vec2 where, Entity* entity) {
+    return conductSpecialAction(SpecialActionStep{"fiddleWithLock", duration, where}, entity, nullptr);
+}
+
 double SpecialActionSystem::plannedDuration(const Value& definition, const SpecialActionStep& p, Entity* entity) {
     if (p.duration) return *p.duration;
     const double lo = content::get(definition, "minDuration").asNumber();

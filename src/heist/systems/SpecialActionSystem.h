@@ -25,6 +25,7 @@
 #include "engine/core/TransformComponent.h"
 #include "engine/spriter/SpriterComponent.h"
 #include "heist/components/SpecialActionComponent.h"
+#include "heist/navigation/DoorSteps.h"
 
 namespace tarnwick::engine::ai {
 class AISystem;
@@ -78,7 +79,8 @@ struct SpecialActionNode : ecs::core::Node {
     static const ecs::core::NodeClass& nodeClass();
 };
 
-class SpecialActionSystem final : public ecs::tools::ListIteratingSystemOf<SpecialActionNode, SpecialActionSystem> {
+class SpecialActionSystem final : public ecs::tools::ListIteratingSystemOf<SpecialActionNode, SpecialActionSystem>,
+                                  public navigation::LockFiddling {
     QUENDREL_CLASS(SpecialActionSystem)
 public:
     using Entity = ecs::core::Entity;
@@ -104,6 +106,8 @@ public:
                                                    const runtime::Value& payload);
     // The one special-action node for the entity, or no solution when its table lacks the name.
     StepAnswer conductSpecialAction(const SpecialActionStep& params, Entity* entity, Entity* context);
+    // The door lock steps' "fiddleWithLock".
+    StepAnswer fiddleWithLock(double duration, geom::Vec2 where, Entity* entity) override;
     bool specialActionAINodeHandler(SpecialActionAINode& node, tarnwick::engine::ai::AIComponentNode& entry, double dt);
     void stopLingeringSpecialAction(SpecialActionNode* node);
 

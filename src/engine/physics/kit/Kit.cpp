@@ -207,6 +207,7 @@ struct SpaceImpl final : b2ContactListener, b2ContactFilter {
     std::uint32_t stamp = 0;
     std::vector<Ref<Body>> bodies;
     std::vector<Ref<Constraint>> constraints;
+    Ref<Body> worldBody;  // made by Space::world
     std::vector<Ref<InteractionListener>> listeners;
     std::unordered_map<PairKey, int, PairHash> counts;
     // Sensing pairs between non-dynamic bodies: those that touch, in the order they began, and
@@ -472,6 +473,16 @@ void Body::applyAngularImpulse(double impulse) {
     native_->ApplyAngularImpulse(static_cast<float>(impulse / (s * s)), true);
 }
 
+void Body::kickAngular(double dw) {
+    if (!isDynamic()) return;
+    if (!native_) {
+        angularVel_ += dw;
+        return;
+    }
+    native_->SetAngularVelocity(native_->GetAngularVelocity() + static_cast<float>(dw));
+    native_->SetAwake(true);
+}
+
 Vec2 Body::localVectorToWorld(const Vec2& v) const { return v.rotated(rotation()); }
 Vec2 Body::localPointToWorld(const Vec2& p) const { return position() + p.rotated(rotation()); }
 Vec2 Body::worldPointToLocal(const Vec2& p) const { return (p - position()).rotated(-rotation()); }
@@ -661,8 +672,23 @@ void Constraint::setSpace(Space* space) {
     }
 }
 
+void Constraint::setActive(bool on) {
+    if (on == active_) return;
+    active_ = on;
+    if (on)
+        activate();
+    else
+        deactivate();
+}
+
+void Constraint::rebuild() {
+    if (!native_) return;
+    deactivate();
+    activate();
+}
+
 void Constraint::activate() {
-    if (native_ || !space_ || body1_->space_ != space_ || body2_->space_ != space_) return;
+    if (native_ || !active_ || !space_ || body1_->space_ != space_ || body2_->space_ != space_) return;
     if (!body1_->native_ || !body2_->native_) return;
     native_ = createNative(*space_->impl_, body1_->native_, body2_->native_);
 }
@@ -696,6 +722,65 @@ b2Joint* PivotJoint::createNative(SpaceImpl& w, b2Body* a, b2Body* b) {
     def.localAnchorB = w.toB2(anchor2_);
     return w.world.CreateJoint(&def);
 }
+
+DistanceJoint::DistanceJoint(Body* b1, Body* b2, const Vec2& a1, const Vec2& a2, double jointMin, double jointMax)
+    : Constraint(b1, b2, a1, a2), min_(jointMin), max_(jointMax) {}
+
+void DistanceJoint::setStiff(bool on) {
+    if (on == stiff_) return;
+    stiff_ = on;
+    rebuild();
+}
+
+b2Joint* DistanceJoint::createNative(SpaceImpl& w, b2Body* a, b2Body* b) {
+    b2DistanceJointDef def;
+    def.bodyA = a;
+    def.bodyB = b;
+    def.localAnchorA = w.toB2(anchor1_);
+    def.localAnchorB = w.toB2(anchor2_);
+    def.length = static_cast<float>(max_ * w.inv);
+    def.minLength = static_cast<float>(min_ * w.inv);
+    def.maxLength = def.length;
+    if (!stiff_) {
+        // The spring is the kit's (beforeStep): Box2D's joint only joins the bodies, with a
+        // window wide enough never to act.
+        def.minLength = 0;
+        def.maxLength = b2_maxFloat;
+    }
+    return w.world.CreateJoint(&def);
+}
+
+void DistanceJoint::beforeStep(SpaceImpl& w) {
+    if (stiff_ || !(frequency_ > 0)) return;
+    b2Body* a = body1_->native_;
+    b2Body* b = body2_->native_;
+    const b2Vec2 pa = a->GetWorldPoint(w.toB2(anchor1_));
+    const b2Vec2 pb = b->GetWorldPoint(w.toB2(anchor2_));
+    b2Vec2 d = pb - pa;
+    const float length = d.Normalize();
+    if (length < b2_epsilon) return;  // no direction to pull along
+    const float lo = static_cast<float>(min_ * w.inv), hi = static_cast<float>(max_ * w.inv);
+    const float stretch = length - std::clamp(length, lo, hi);
+    const b2Vec2 ra = pa - a->GetWorldCenter(), rb = pb - b->GetWorldCenter();
+    const float inverse = (a->GetType() == b2_dynamicBody ? 1 / a->GetMass() : 0) +
+                          (b->GetType() == b2_dynamicBody ? 1 / b->GetMass() : 0) +
+                          (a->GetType() == b2_dynamicBody ? b2Cross(ra, d) * b2Cross(ra, d) / a->GetInertia() : 0) +
+                          (b->GetType() == b2_dynamicBody ? b2Cross(rb, d) * b2Cross(rb, d) / b->GetInertia() : 0);
+    if (!(inverse > 0)) return;
+    const float mass = 1 / inverse;
+    const float omega = static_cast<float>(2 * std::numbers::pi * frequency_);
+    const b2Vec2 va = a->GetLinearVelocityFromWorldPoint(pa), vb = b->GetLinearVelocityFromWorldPoint(pb);
+    const float closing = b2Dot(vb - va, d);
+    float force = -mass * (omega * omega * stretch + 2 * static_cast<float>(damping_) * omega * closing);
+    const float cap = static_cast<float>(maxForce_ * w.inv) * mass;
+    force = std::clamp(force, -cap, cap);
+    if (force == 0) return;
+    a->ApplyForce(-force * d, pa, true);
+    b->ApplyForce(force * d, pb, true);
+}
+
+AngleJoint::AngleJoint(Body* b1, Body* b2, double jointMin, double jointMax, double ratio)
+    : Constraint(b1, b2, {}, {}), min_(jointMin), max_(jointMax), ratio_(ratio) {}
 
 // --- Spaces -----------------------------------------------------------------------------------
 
@@ -741,6 +826,8 @@ void Space::step(double dt, int velocityIterations, int positionIterations) {
             if ((f.x != 0 || f.y != 0) && b->native_ && b->isDynamic())
                 b->native_->ApplyForceToCenter(w.toB2(f), false);
         }
+        for (const Ref<Constraint>& c : w.constraints)
+            if (c->native_) c->beforeStep(w);
         w.world.Step(static_cast<float>(dt), velocityIterations, positionIterations);
         // A step without time: contacts are brought up to where the step left the bodies, so
         // the events below describe the end of the step, not its start.
@@ -764,6 +851,12 @@ void Space::removeListener(InteractionListener* l) {
 void Space::clearListeners() { impl_->listeners.clear(); }
 const std::vector<Ref<InteractionListener>>& Space::listeners() const noexcept { return impl_->listeners; }
 const std::vector<Ref<Body>>& Space::bodies() const noexcept { return impl_->bodies; }
+
+Body* Space::world() {
+    if (!impl_->worldBody) impl_->worldBody = runtime::make<Body>(BodyType::STATIC);
+    if (impl_->worldBody->space() != this) impl_->worldBody->setSpace(this);
+    return impl_->worldBody.get();
+}
 
 void Space::clear() {
     while (!impl_->constraints.empty()) impl_->constraints.back()->setSpace(nullptr);
@@ -961,6 +1054,10 @@ QUENDREL_DEFINE_CLASS(WeldJoint, &Constraint::staticClass(),
                       [](runtime::ClassBuilder<WeldJoint>&) {})
 QUENDREL_DEFINE_CLASS(PivotJoint, &Constraint::staticClass(),
                       [](runtime::ClassBuilder<PivotJoint>&) {})
+QUENDREL_DEFINE_CLASS(DistanceJoint, &Constraint::staticClass(),
+                      [](runtime::ClassBuilder<DistanceJoint>&) {})
+QUENDREL_DEFINE_CLASS(AngleJoint, &Constraint::staticClass(),
+                      [](runtime::ClassBuilder<AngleJoint>&) {})
 QUENDREL_DEFINE_CLASS(InteractionListener, nullptr,
                       [](runtime::ClassBuilder<InteractionListener>&) {})
 QUENDREL_DEFINE_CLASS(Space, nullptr, [](runtime::ClassBuilder<Space>& b) {
@@ -976,6 +1073,8 @@ void registerKitClasses() {
     (void)Constraint::staticClass();
     (void)WeldJoint::staticClass();
     (void)PivotJoint::staticClass();
+    (void)DistanceJoint::staticClass();
+    (void)AngleJoint::staticClass();
     (void)InteractionListener::staticClass();
     (void)Space::staticClass();
 }

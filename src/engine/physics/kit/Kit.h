@@ -242,6 +242,9 @@ public:
     // At the centre of mass; wakes the body.
     void applyImpulse(const Vec2& impulse);
     void applyAngularImpulse(double impulse);
+    // Changes the angular velocity by `dw` (an angular impulse per unit of inertia), whatever
+    // the body weighs; wakes it. Nothing for a body that is not dynamic.
+    void kickAngular(double dw);
     Vec2 localVectorToWorld(const Vec2& v) const;
     Vec2 localPointToWorld(const Vec2& p) const;
     Vec2 worldPointToLocal(const Vec2& p) const;
@@ -275,6 +278,7 @@ private:
     friend class Space;
     friend struct SpaceImpl;
     friend class Constraint;
+    friend class DistanceJoint;
     void capture();       // copies the simulated state into the body's own fields
     void createNative();  // the Box2D body and fixtures in the space's world
     void destroyNative();
@@ -298,8 +302,9 @@ private:
 
 // --- Constraints ----------------------------------------------------------------------------
 
-// A joint between two bodies. It lives in a space; it acts while both bodies are in that
-// space and waits while one is not (so bodies and joint may arrive in any order).
+// A joint between two bodies. It lives in a space; it acts while it is active and both
+// bodies are in that space, and waits otherwise (so bodies and joint may arrive in any
+// order). Its Box2D joint exists only while it acts.
 class Constraint : public runtime::Object {
     QUENDREL_CLASS(Constraint)
 public:
@@ -310,12 +315,19 @@ public:
     const Vec2& anchor2() const noexcept { return anchor2_; }
     Space* space() const noexcept { return space_; }
     void setSpace(Space* space);
+    // Switched on by default; switching to the flag it has does nothing.
+    bool active() const noexcept { return active_; }
+    void setActive(bool on);
     // True while Box2D simulates the joint.
-    bool active() const noexcept { return native_ != nullptr; }
+    bool simulated() const noexcept { return native_ != nullptr; }
 
 protected:
     Constraint(Body* b1, Body* b2, const Vec2& a1, const Vec2& a2);
     virtual b2Joint* createNative(SpaceImpl& space, b2Body* a, b2Body* b) = 0;
+    // Work of the kit's own before each step of the space, while simulated.
+    virtual void beforeStep(SpaceImpl&) {}
+    // Builds the Box2D joint anew after a setting it is made with changed.
+    void rebuild();
 
     runtime::Ref<Body> body1_, body2_;
     Vec2 anchor1_, anchor2_;  // in each body's frame, kit units
@@ -327,6 +339,7 @@ private:
     void deactivate();
     Space* space_ = nullptr;
     b2Joint* native_ = nullptr;
+    bool active_ = true;
 };
 
 // Holds body2 at body1's anchor1 by its anchor2, with body2's rotation equal to body1's
@@ -350,6 +363,52 @@ public:
 
 private:
     b2Joint* createNative(SpaceImpl& space, b2Body* a, b2Body* b) override;
+};
+
+// Keeps the distance between body1's anchor1 and body2's anchor2 within [jointMin,
+// jointMax]. Stiff (the default), Box2D's distance joint holds it. Soft, it is a damped
+// spring of `frequency` (Hz) and `damping` (the damping ratio) pulling toward the window,
+// whose force the kit computes and applies before each step, capped at `maxForce`: Box2D's
+// distance joint has no force cap. `maxForce` is per unit of the joint's effective mass (kit
+// length per second squared), so one value gives the same feel whatever the bodies weigh.
+class DistanceJoint final : public Constraint {
+    QUENDREL_CLASS(DistanceJoint)
+public:
+    DistanceJoint(Body* b1, Body* b2, const Vec2& anchor1, const Vec2& anchor2, double jointMin, double jointMax);
+    double jointMin() const noexcept { return min_; }
+    double jointMax() const noexcept { return max_; }
+    bool stiff() const noexcept { return stiff_; }
+    void setStiff(bool on);
+    double frequency() const noexcept { return frequency_; }
+    void setFrequency(double hz) { frequency_ = hz; }
+    double damping() const noexcept { return damping_; }
+    void setDamping(double ratio) { damping_ = ratio; }
+    double maxForce() const noexcept { return maxForce_; }
+    void setMaxForce(double f) { maxForce_ = f; }
+
+private:
+    b2Joint* createNative(SpaceImpl& space, b2Body* a, b2Body* b) override;
+    void beforeStep(SpaceImpl& space) override;
+    double min_, max_;
+    bool stiff_ = true;
+    double frequency_ = 10, damping_ = 1;
+    double maxForce_ = std::numeric_limits<double>::infinity();
+};
+
+// Keeps body2's rotation minus body1's (times `ratio`) within [jointMin, jointMax]. Box2D
+// has no joint that limits the angle alone, so the kit's never acts: it holds the window for
+// whoever reads it and no Box2D joint.
+class AngleJoint final : public Constraint {
+    QUENDREL_CLASS(AngleJoint)
+public:
+    AngleJoint(Body* b1, Body* b2, double jointMin, double jointMax, double ratio = 1);
+    double jointMin() const noexcept { return min_; }
+    double jointMax() const noexcept { return max_; }
+    double ratio() const noexcept { return ratio_; }
+
+private:
+    b2Joint* createNative(SpaceImpl&, b2Body*, b2Body*) override { return nullptr; }
+    double min_, max_, ratio_;
 };
 
 // --- Listeners ------------------------------------------------------------------------------
@@ -405,6 +464,9 @@ public:
     const std::vector<runtime::Ref<InteractionListener>>& listeners() const noexcept;
 
     const std::vector<runtime::Ref<Body>>& bodies() const noexcept;
+    // The space's static world body, at the origin without shapes, for joints to the world;
+    // made and put into the space on first use (again after `clear`).
+    Body* world();
     // Every body leaves and every constraint goes.
     void clear();
 
