@@ -6,6 +6,8 @@
 #include "heist/systems/MemoInventorySystem.h"
 #include "heist/systems/SpecialActionSystem.h"
 #include "heist/systems/UnlockTargetSystem.h"
+#include "heist/systems/UseWeaponOnTargetAINode.h"
+#include "heist/systems/WeaponSystem.h"
 
 namespace vesker::systems {
 
@@ -27,6 +29,9 @@ void registerHeistSystemsClasses() {
     (void)UnlockTargetSystem::staticClass();
     (void)MemoInventorySystem::staticClass();
     (void)AchievementSystem::staticClass();
+    (void)WeaponSystem::staticClass();
+    (void)PickTargetFromVisibleAINode::staticClass();
+    (void)UseWeaponOnTargetAINode::staticClass();
 }
 
 }  // namespace vesker::systems
