@@ -7,6 +7,7 @@
 #include "heist/systems/SpecialActionSystem.h"
 #include "heist/systems/UnlockTargetSystem.h"
 #include "heist/systems/UseWeaponOnTargetAINode.h"
+#include "heist/systems/VehicleSystem.h"
 #include "heist/systems/WeaponSystem.h"
 
 namespace vesker::systems {
@@ -32,6 +33,8 @@ void registerHeistSystemsClasses() {
     (void)WeaponSystem::staticClass();
     (void)PickTargetFromVisibleAINode::staticClass();
     (void)UseWeaponOnTargetAINode::staticClass();
+    (void)VehicleSystem::staticClass();
+    (void)GetInVehicleAINode::staticClass();
 }
 
 }  // namespace vesker::systems
