@@ -1,6 +1,7 @@
 #include "heist/systems/SystemsClasses.h"
 
 #include "heist/systems/AchievementSystem.h"
+#include "heist/systems/AlarmSystem.h"
 #include "heist/systems/InventorySystem.h"
 #include "heist/systems/LootingSystem.h"
 #include "heist/systems/MemoInventorySystem.h"
@@ -34,6 +35,7 @@ void registerHeistSystemsClasses() {
     (void)PickTargetFromVisibleAINode::staticClass();
     (void)UseWeaponOnTargetAINode::staticClass();
     (void)VehicleSystem::staticClass();
+    (void)AlarmSystem::staticClass();
     (void)GetInVehicleAINode::staticClass();
 }
 
