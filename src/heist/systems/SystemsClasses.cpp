@@ -2,6 +2,7 @@
 
 #include "heist/systems/AchievementSystem.h"
 #include "heist/systems/AlarmSystem.h"
+#include "heist/systems/CircuitSystem.h"
 #include "heist/systems/InventorySystem.h"
 #include "heist/systems/LootingSystem.h"
 #include "heist/systems/MemoInventorySystem.h"
@@ -36,6 +37,9 @@ void registerHeistSystemsClasses() {
     (void)UseWeaponOnTargetAINode::staticClass();
     (void)VehicleSystem::staticClass();
     (void)AlarmSystem::staticClass();
+    (void)CircuitSystem::staticClass();
+    (void)Circuit::staticClass();
+    (void)ToggleCircuitAINode::staticClass();
     (void)GetInVehicleAINode::staticClass();
 }
 
