@@ -152,7 +152,7 @@ TESTS = {
     "tests/engine_game": ["engine/game", "tests/rendering"],
     "tests/game": ["heist/game", "heist/systems", "engine", "tests/rendering"],
     "tests/heist_game": ["heist/game", "tests/rendering", "tests/engine_game"],
-    "tests/heist_systems": ["heist/systems", "heist/control", "engine", "tests/rendering", "tests/platform", "tests/game", "tests/engine_game"],
+    "tests/heist_systems": ["heist/systems", "heist/control", "heist/scenes", "engine", "tests/rendering", "tests/platform", "tests/game", "tests/engine_game"],
     "tests/ui": ["heist/ui", "engine", "tests/rendering"],
     "bench/util": ["util", "engine/core"],
     "bench/runtime": ["runtime", "ecs"],
@@ -176,6 +176,7 @@ TESTS = {
     "bench/commands": ["heist/control", "heist"],
     "bench/reactions": ["heist/game"],
     "bench/heist": ["heist/systems"],
+    "bench/weapons": ["heist/systems"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
