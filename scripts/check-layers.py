@@ -85,7 +85,8 @@ SEAMS = [
      "`GameState` (engine/services), which the main class implements, found through `GameServices::get_gameState`"),
     ("heist/systems, heist/game", "heist/ui",
      "the HUD's `hideLayers`, `showLayers` and `getawayClicked`",
-     "the HUD-control interface, found through `GameServices`"),
+     "the HUD-control interface, found through `GameServices`; the vehicle system's getaway finds it among the "
+     "engine's systems through the shell's header-only `engine/HudControl.h`, which `HEADERS_BELOW` allows"),
     ("engine/game", "heist/systems",
      "the damage rules drop a knocked-out character's items (`InventorySystem.dropAllItems`)",
      "an item-dropping interface declared in engine/game, implemented by the inventory system, found among the engine's systems"),
@@ -121,6 +122,7 @@ SEAMS = [
 # folder, so the link order keeps the layers.
 HEADERS_BELOW = {
     "engine/game/DamageType.h": ["heist/components"],
+    "engine/HudControl.h": ["heist/systems"],
 }
 
 # Test and benchmark folder: the folders it exercises (and the test folders it uses).
