@@ -104,7 +104,7 @@ var policeOfficer = {name: "policeOfficer", components: [
 
 // --- The getaway car -----------------------------------------------------------------------------
 var carUnloadButton = {components: [
-    {c: TransformComponent, d: {x: -0.6, y: -1.2, scaleX: 0.6, scaleY: 0.6}},
+    {c: TransformComponent, d: {x: -0.5, y: 0.9, scaleX: 0.6, scaleY: 0.6}},
     {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-drop", layer: LayerDefinitions.LAYER_IN_GAME_UI}},
     {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
     {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_MOUSE,
@@ -112,7 +112,7 @@ var carUnloadButton = {components: [
     {c: ClickableComponent}
 ]};
 var carGetawayButton = {components: [
-    {c: TransformComponent, d: {x: 0.6, y: -1.2, scaleX: 0.6, scaleY: 0.6}},
+    {c: TransformComponent, d: {x: 0.5, y: 0.9, scaleX: 0.6, scaleY: 0.6}},
     {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-enter", layer: LayerDefinitions.LAYER_IN_GAME_UI}},
     {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
     {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_MOUSE,

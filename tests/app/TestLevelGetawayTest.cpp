@@ -8,6 +8,9 @@
 
 #include <SDL.h>
 
+#include <cmath>
+
+#include "TestLevelCommands.h"
 #include "TestLevelFixture.h"
 #include "ecs/core/Engine.h"
 #include "engine/EntityDefinitionsLoader.h"
@@ -22,6 +25,7 @@
 #include "engine/game/DestroyerSystems.h"
 #include "engine/game/EngineGameClasses.h"
 #include "engine/game/HealthComponent.h"
+#include "engine/game/SightComponents.h"
 #include "engine/game/TeamComponent.h"
 #include "engine/navigation/HotspotComponent.h"
 #include "engine/physics/ColliderComponent.h"
@@ -213,15 +217,31 @@ TEST_F(TestLevelGetawayTest, ThePoliceArriveTheGuardFiresAndTheCrewGetsAwayWithI
     ASSERT_TRUE(inv(guard).addItem(pistol.get()));
     ASSERT_TRUE(inv(guard).addItem(ammo.get()));
     inventories->equip(pistol.get(), &inv(guard), guard);
-    auto& guardTransform = *guard->get<te::core::TransformComponent>();
-    const geom::Vec2 ahead = guardTransform.get_position() + guardTransform.get_forward() * 2.0;
-    crew->get<te::physics::RigidBodyComponent>()->set_position(ahead);
     crew->add(te::Component::create<te::game::TeamComponent>(test_support::record({{"name", Value("goons")}})));
     crew->add(te::Component::create<hc::ItemComponent>(test_support::record({{"type", Value("character")}})));
-    frames(4);  // sight takes the crew member in
+    // The crew member steps into the guard's view: the first of eight places around it that
+    // the guard sees.
+    auto& guardSight = *guard->get<te::game::FieldOfViewComponent>();
+    for (int i = 0; i < 8 && !guardSight.canSeeNotRelayed(crew); ++i) {
+        const double a = i * 3.141592653589793 / 4;
+        const geom::Vec2 there = at(guard) + geom::Vec2{std::cos(a), std::sin(a)} * 1.5;
+        crew->get<te::physics::RigidBodyComponent>()->set_position(there);
+        frames(4);
+    }
+    ASSERT_TRUE(guardSight.canSeeNotRelayed(crew)) << at(guard).x << "," << at(guard).y;
     order(guard, {{"pickTargetFromVisible", Value(test_support::record({{"belongsToTeam", Value("goons")}}))},
                   {"useWeaponOnTarget", Value()}});
-    ASSERT_TRUE(runUntil([&] { return bulletInFlight() != nullptr; }, 300)) << capture.text();
+    auto state = [&] {
+        auto* fov = guard->get<te::game::FieldOfViewComponent>();
+        auto* weapons = game->engine->getSystem<hs::WeaponSystem>();
+        auto& plan = *guard->get<te::ai::AIComponent>()->currentPlan;
+        std::string steps;
+        for (const auto& st : plan.steps) steps += std::string(st->getClass()->shortName()) + " ";
+        return std::string("fov ") + (fov ? std::to_string(fov->visibleEntities.size()) + (fov->canSeeNotRelayed(crew) ? " sees" : " blind") : "none") +
+               ", target " + (guard->get<te::ai::AIComponent>()->targetEntity.get() == crew ? "crew" : "other") +
+               ", weapon " + (weapons->getWeaponEntity(&inv(guard)) ? "yes" : "no") + ", plan " + steps;
+    };
+    ASSERT_TRUE(runUntil([&] { return bulletInFlight() != nullptr; }, 300)) << state() << "\n" << capture.text();
     EXPECT_EQ(guard->get<te::ai::AIComponent>()->targetEntity.get(), crew);
     frames(2);
     ASSERT_TRUE(bulletInFlight());

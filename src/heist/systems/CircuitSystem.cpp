@@ -95,14 +95,7 @@ void Circuit::spawn(Entity* entity, const Value& definition) {
     if (!from || !engine) return;
     runtime::Ref<Entity> e = createFromDefinition(game, definition, true, "Circuit: " + nameOf(entity), "spawn definition");
     if (!e) return;
-    auto* t = e->get<TransformComponent>();
-    if (!t) {
-        auto copy = from->clone();
-        e->add(copy.get());
-        t = copy.get();
-    }
-    t->set_position(from->get_position());
-    t->set_rotation(from->get_rotation());
+    placeAt(*e, *from);
     engine->addEntity(e.get());
 }
 

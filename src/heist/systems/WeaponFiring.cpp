@@ -51,14 +51,7 @@ runtime::Ref<Entity> WeaponSystem::createEntity(const Value& definition, Entity*
                                                 TransformComponent* from, bool upright, double angle, bool poolable) {
     runtime::Ref<Entity> e = createFromDefinition(game, definition, poolable, "WeaponSystem: " + nameOf(source), "definition");
     if (!e) return nullptr;
-    auto* t = e->get<TransformComponent>();
-    if (!t) {
-        auto copy = from->clone();
-        e->add(copy.get());
-        t = copy.get();
-    }
-    t->set_position(from->get_position());
-    t->set_rotation(from->get_rotation());
+    TransformComponent* t = &placeAt(*e, *from);
     if (upright) t->set_localRotation(t->parent && !t->ignoreParentRotation ? -t->parent->get_rotation() : 0);
     if (angle != 0) t->set_localRotation(t->get_localRotation() + angle);
     return e;
