@@ -138,10 +138,12 @@ WeaponSystem::WeaponSystem(int collisionGroup, int collisionMask, SkipFilter ski
                             &nav::FollowTargetAINode::staticClass()} {
     canWalkTowardsFilter.collisionGroup = collisionGroup;
     canWalkTowardsFilter.collisionMask = collisionMask;
-    allowSkipping = skip ? std::move(skip) : [this](ai::AINode* step) {
-        const runtime::Class* c = step->getClass();
-        return std::find(defaultSkippableNodes.begin(), defaultSkippableNodes.end(), c) != defaultSkippableNodes.end();
-    };
+    usesDefaultFilter_ = !skip;
+    allowSkipping = skip ? std::move(skip) : [this](ai::AINode* step) { return isDefaultSkippable(step->getClass()); };
+}
+
+bool WeaponSystem::isDefaultSkippable(const runtime::Class* c) const {
+    return std::find(defaultSkippableNodes.begin(), defaultSkippableNodes.end(), c) != defaultSkippableNodes.end();
 }
 
 void WeaponSystem::init() {
@@ -191,8 +193,11 @@ std::optional<std::pair<std::size_t, bool>> WeaponSystem::findWeaponStep(ai::Pla
     for (std::size_t i = 0; i < plan.steps.size(); ++i) {
         ai::AINode* step = plan.steps[i].get();
         if (!step) continue;
-        if (step->getClass() == &UseWeaponOnTargetAINode::staticClass()) return std::pair{i, passed == 0};
-        if (!allowSkipping(step) || ++passed >= maxPassedSteps) return std::nullopt;
+        const runtime::Class* c = step->getClass();
+        if (c == &UseWeaponOnTargetAINode::staticClass()) return std::pair{i, passed == 0};
+        // The default filter is asked directly: the scan runs for every armed character every frame.
+        if (!(usesDefaultFilter_ ? isDefaultSkippable(c) : allowSkipping(step)) || ++passed >= maxPassedSteps)
+            return std::nullopt;
     }
     return std::nullopt;
 }

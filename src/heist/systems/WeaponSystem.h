@@ -161,7 +161,10 @@ private:
                          tarnwick::engine::core::TransformComponent* muzzle, int index);
     void playAttackAnimation(Entity* shooter, const components::WeaponComponent& weapon, double time);
 
+    bool isDefaultSkippable(const runtime::Class* cls) const;
+
     tarnwick::engine::ai::PlannerLink planner;
+    bool usesDefaultFilter_ = true;  // no filter was given: the scan compares classes itself
 };
 
 }  // namespace vesker::systems
