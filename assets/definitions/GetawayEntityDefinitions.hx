@@ -22,6 +22,7 @@ import tarnwick.engine.game.HealthComponent;
 import tarnwick.engine.game.TeamComponent;
 import tarnwick.engine.game.TimerDestroyerComponent;
 import tarnwick.engine.game.DistanceDestroyerComponent;
+import tarnwick.engine.navigation.HotspotComponent;
 import vesker.components.ItemComponent;
 import vesker.components.InventoryComponent;
 import vesker.components.WeaponComponent;
@@ -100,6 +101,19 @@ var policeOfficer = {name: "policeOfficer", components: [
     {c: InventoryComponent, d: {items: ["policePistol", "policeAmmo", "baton"]}},
     {c: HealthComponent, d: {maxHealth: 100, fatalDamageTypes: ["bullet"]}},
     {c: TeamComponent, d: {name: "cops"}}
+]};
+
+// Where the police come in: the first wave at every arrival point, replacements only at those
+// named "spawnWhenCopDies".
+var policeArrival = {components: [
+    {c: TransformComponent},
+    {c: HotspotComponent, d: {category: "policeArrival", group: "policeOfficer"}},
+    {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
+    {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_HOTSPOTS,
+        senses: [CollisionCategoryDefinitions.CC_CHARACTERS]}}
+]};
+var policeReinforcement = {extend: policeArrival, components: [
+    {c: HotspotComponent, d: {name: "spawnWhenCopDies"}}
 ]};
 
 // --- The getaway car -----------------------------------------------------------------------------

@@ -115,25 +115,11 @@ public:
     void createEntities() override {
         TestLevelScene::createEntities();
         car = game->spawn("getawayCar", carAt.x, carAt.y);
-        // The police arrival point: officers of the definition its group names.
-        auto arrival = Entity::construct();
-        auto t = te::Component::create<te::core::TransformComponent>();
-        t->localPositionFromValues(arrivalAt.x, arrivalAt.y);
-        arrival->add(t);
-        arrival->add(te::Component::create<te::physics::RigidBodyComponent>(
-            test_support::record({{"isDynamic", Value(false)}, {"isSensor", Value(true)}})));
-        arrival->add(te::Component::create<te::physics::ColliderComponent>(
-            test_support::record({{"radius", Value(0.3)}, {"collisionGroup", Value(vesker::categories::CC_HOTSPOTS)}})));
-        auto hotspot = te::Component::create<te::navigation::HotspotComponent>();
-        hotspot->category = "policeArrival";
-        hotspot->group = "policeOfficer";
-        arrival->add(hotspot.get());
-        engine->addEntity(arrival.get());
-        arrivalPoint = arrival;
+        game->spawn("policeArrival", arrivalAt.x, arrivalAt.y);
+        game->spawn("policeReinforcement", arrivalAt.x + 1, arrivalAt.y);
     }
 
     Entity* car = nullptr;
-    runtime::Ref<Entity> arrivalPoint;
 };
 
 namespace {
