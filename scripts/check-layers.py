@@ -85,7 +85,8 @@ SEAMS = [
      "`GameState` (engine/services), which the main class implements, found through `GameServices::get_gameState`"),
     ("heist/systems, heist/game", "heist/ui",
      "the HUD's `hideLayers`, `showLayers` and `getawayClicked`",
-     "the HUD-control interface, found through `GameServices`"),
+     "the HUD-control interface, found through `GameServices`; the vehicle system's getaway finds it among the "
+     "engine's systems through the shell's header-only `engine/HudControl.h`, which `HEADERS_BELOW` allows"),
     ("engine/game", "heist/systems",
      "the damage rules drop a knocked-out character's items (`InventorySystem.dropAllItems`)",
      "an item-dropping interface declared in engine/game, implemented by the inventory system, found among the engine's systems"),
@@ -121,6 +122,7 @@ SEAMS = [
 # folder, so the link order keeps the layers.
 HEADERS_BELOW = {
     "engine/game/DamageType.h": ["heist/components"],
+    "engine/HudControl.h": ["heist/systems"],
 }
 
 # Test and benchmark folder: the folders it exercises (and the test folders it uses).
@@ -152,7 +154,7 @@ TESTS = {
     "tests/engine_game": ["engine/game", "tests/rendering"],
     "tests/game": ["heist/game", "heist/systems", "engine", "tests/rendering"],
     "tests/heist_game": ["heist/game", "tests/rendering", "tests/engine_game"],
-    "tests/heist_systems": ["heist/systems", "heist/control", "engine", "tests/rendering", "tests/platform", "tests/game", "tests/engine_game"],
+    "tests/heist_systems": ["heist/systems", "heist/control", "heist/scenes", "engine", "tests/rendering", "tests/platform", "tests/game", "tests/engine_game"],
     "tests/ui": ["heist/ui", "engine", "tests/rendering"],
     "bench/util": ["util", "engine/core"],
     "bench/runtime": ["runtime", "ecs"],
@@ -170,13 +172,14 @@ TESTS = {
     "bench/doors": ["heist/navigation"],
     "bench/tables": ["heist/tables", "heist"],
     "bench/spriter": ["engine/spriter", "engine/rendering/gpu"],
-    "bench/scene": ["engine", "heist/ai", "tests/app"],
+    "bench/scene": ["engine", "heist/ai", "heist/systems", "tests/app"],
     "fuzz": ["heist/ai", "heist/navigation", "engine/tiled", "engine/rendering/text"],
     "bench/components": ["heist/components"],
     "bench/perception": ["engine/game", "bench/rendering", "tests/rendering"],
     "bench/commands": ["heist/control", "heist"],
     "bench/reactions": ["heist/game"],
     "bench/heist": ["heist/systems"],
+    "bench/weapons": ["heist/systems"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

@@ -5,6 +5,9 @@
 
 #include "ecs/signals/Signal.h"
 #include "engine/services/GameServices.h"
+#include <string>
+#include <vector>
+
 #include "runtime/Objects.h"
 
 namespace test_support {
@@ -31,6 +34,11 @@ public:
         return settings ? settings->get(key) : runtime::Value();
     }
     runtime::Object* get_currentSceneObject() const override { return currentScene.get(); }
+    // Records the request; makes nothing.
+    ecs::core::Entity* spawn(std::string_view name, double x, double y, double rotation, double) override {
+        spawns.push_back({std::string(name), x, y, rotation});
+        return nullptr;
+    }
 
     // The stage changes size: the signal goes out as the shell sends it at the end of a frame.
     void resizeStage(int width, int height) {
@@ -56,6 +64,11 @@ public:
     runtime::Ref<runtime::StringMap> localisedTexts;
     runtime::Ref<runtime::Record> settings;  // the persisted settings
     runtime::Ref<runtime::Object> currentScene;
+    struct Spawn {
+        std::string name;
+        double x, y, rotation;
+    };
+    std::vector<Spawn> spawns;
 };
 
 }  // namespace test_support

@@ -11,6 +11,11 @@ namespace vesker::scenes {
 // or hotspot; waypoints, coordinates and hotspots may be passed toward any step with a place.
 bool allowSkipping(tarnwick::engine::ai::AINode* current, tarnwick::engine::ai::AINode* next);
 
+// Whether an armed character may open fire past `step`, by its exact class: plain waypoints,
+// hotspots, turning, following the target and the door steps (entering, unlocking, picking a
+// lock) may be passed.
+bool allowAttackSkipping(tarnwick::engine::ai::AINode* step);
+
 // The path follower of a level: lines of the path-generation category, blocked by walls and
 // static obstacles; waypoints, coordinates, hotspots and doors count as places on a path.
 runtime::Ref<tarnwick::engine::navigation::PathFollowerSystem> createPathFollower();

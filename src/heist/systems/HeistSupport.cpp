@@ -35,6 +35,18 @@ tarnwick::engine::core::TransformComponent& ensureTransform(Entity& entity) {
     return *t;
 }
 
+tarnwick::engine::core::TransformComponent& placeAt(Entity& entity, tarnwick::engine::core::TransformComponent& from) {
+    auto* t = entity.get<tarnwick::engine::core::TransformComponent>();
+    if (!t) {
+        auto copy = from.clone();
+        entity.add(copy.get());
+        t = copy.get();
+    }
+    t->set_position(from.get_position());
+    t->set_rotation(from.get_rotation());
+    return *t;
+}
+
 std::optional<geom::Vec2> worldPosition(Entity* entity) {
     auto* t = entity ? entity->get<tarnwick::engine::core::TransformComponent>() : nullptr;
     if (!t) return std::nullopt;

@@ -25,6 +25,10 @@ runtime::Ref<ecs::core::Entity> createFromDefinition(tarnwick::engine::GameServi
                                                      const std::string& who, const char* key);
 // The entity's transform, a new one added when it has none.
 tarnwick::engine::core::TransformComponent& ensureTransform(ecs::core::Entity& entity);
+// Puts the entity where `from` is, facing as it faces (world terms, through the setters); an
+// entity without a transform gets a copy of `from`. Returns the entity's transform.
+tarnwick::engine::core::TransformComponent& placeAt(ecs::core::Entity& entity,
+                                                    tarnwick::engine::core::TransformComponent& from);
 // The world position of the entity's transform, or none.
 std::optional<geom::Vec2> worldPosition(ecs::core::Entity* entity);
 // The entity leaves the engine at the end of the frame.

@@ -1,11 +1,16 @@
 #include "heist/systems/SystemsClasses.h"
 
 #include "heist/systems/AchievementSystem.h"
+#include "heist/systems/AlarmSystem.h"
+#include "heist/systems/CircuitSystem.h"
 #include "heist/systems/InventorySystem.h"
 #include "heist/systems/LootingSystem.h"
 #include "heist/systems/MemoInventorySystem.h"
 #include "heist/systems/SpecialActionSystem.h"
 #include "heist/systems/UnlockTargetSystem.h"
+#include "heist/systems/UseWeaponOnTargetAINode.h"
+#include "heist/systems/VehicleSystem.h"
+#include "heist/systems/WeaponSystem.h"
 
 namespace vesker::systems {
 
@@ -27,6 +32,15 @@ void registerHeistSystemsClasses() {
     (void)UnlockTargetSystem::staticClass();
     (void)MemoInventorySystem::staticClass();
     (void)AchievementSystem::staticClass();
+    (void)WeaponSystem::staticClass();
+    (void)PickTargetFromVisibleAINode::staticClass();
+    (void)UseWeaponOnTargetAINode::staticClass();
+    (void)VehicleSystem::staticClass();
+    (void)AlarmSystem::staticClass();
+    (void)CircuitSystem::staticClass();
+    (void)Circuit::staticClass();
+    (void)ToggleCircuitAINode::staticClass();
+    (void)GetInVehicleAINode::staticClass();
 }
 
 }  // namespace vesker::systems
