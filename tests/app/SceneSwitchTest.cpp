@@ -16,6 +16,7 @@ public:
     static std::vector<std::string>* log;
     void hideLayers() override { log->push_back("HUD.hideLayers"); }
     void showLayers() override { log->push_back("HUD.showLayers"); }
+    void getawayClicked() override { log->push_back("HUD.getawayClicked"); }
 };
 std::vector<std::string>* HudStandIn::log = nullptr;
 

@@ -1,10 +1,12 @@
 #include "heist/systems/SystemsClasses.h"
 
 #include "heist/systems/AchievementSystem.h"
+#include "heist/systems/AlarmSystem.h"
 #include "heist/systems/InventorySystem.h"
 #include "heist/systems/LootingSystem.h"
 #include "heist/systems/MemoInventorySystem.h"
 #include "heist/systems/SpecialActionSystem.h"
+#include "heist/systems/StoreSystem.h"
 #include "heist/systems/UnlockTargetSystem.h"
 
 namespace vesker::systems {
@@ -27,6 +29,8 @@ void registerHeistSystemsClasses() {
     (void)UnlockTargetSystem::staticClass();
     (void)MemoInventorySystem::staticClass();
     (void)AchievementSystem::staticClass();
+    (void)AlarmSystem::staticClass();
+    (void)StoreSystem::staticClass();
 }
 
 }  // namespace vesker::systems
