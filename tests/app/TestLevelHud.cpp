@@ -5,6 +5,7 @@
 #include "engine/game/DamageComponents.h"
 #include "engine/game/PauseSystem.h"
 #include "engine/game/TeamComponent.h"
+#include "engine/tiled/TileMap.h"
 #include "heist/components/CarComponent.h"
 #include "heist/systems/AlarmSystem.h"
 #include "heist/systems/SaveSystem.h"

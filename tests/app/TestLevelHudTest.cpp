@@ -281,16 +281,15 @@ TEST_F(TestLevelHudTest, TheHeistFailsWithoutCrewOrWithoutCars) {
         if (c.car) spawn("getawayCar");
         Entity* crew = c.crewWalking ? spawn("crewMate") : nullptr;
         if (crew) {
-            crew->add(te::Component::create<vesker::control::UserCommandComponent>(Value()));
-            crew->add(te::Component::create<te::control::SelectableComponent>(Value()));
+            crew->add(te::Component::create<vesker::control::UserCommandComponent>());
+            crew->add(te::Component::create<te::control::SelectableComponent>());
         }
         if (c.body) {
             Entity* body = spawn("crewBody");
             if (c.bodyAwake) body->get<te::game::BodyComponent>()->aliveCharacter = Ref<Entity>(spawn("guardMate"));
         }
         frames(1);
-        EXPECT_GE(h.gameOverCalls, c.gameOverCalls);
-        if (c.gameOverCalls == 0) EXPECT_EQ(h.gameOverCalls, 0);
+        EXPECT_EQ(h.gameOverCalls > 0, c.gameOverCalls > 0);
         EXPECT_EQ(h.gameOverReason, c.reason);
         if (crew && !c.car) {
             EXPECT_FALSE(crew->get<vesker::control::UserCommandComponent>()) << "no more orders";
