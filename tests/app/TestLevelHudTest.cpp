@@ -72,9 +72,12 @@ protected:
         pushKey(code, false);
         frames(1);
     }
-    // Past the first frame and the prompt, the level running.
+    // Past the first frame and the prompt, the level running with a getaway car and a crew
+    // member of the HUD's data.
     void startRunning() {
         startLevel();
+        car = spawn("getawayCar");
+        crew = spawn("crewMate");
         frames(1);
         tap(SDLK_a);
         frames(1);
@@ -120,6 +123,8 @@ protected:
 
     runtime::trace::Capture capture;
     std::filesystem::path analyticsFolder;
+    Entity* car = nullptr;
+    Entity* crew = nullptr;
 };
 
 TEST_F(TestLevelHudTest, TheReadyPromptHoldsTheLevelUntilAKeyAfterTheFirstFrameThatIsNotEscape) {
@@ -145,7 +150,9 @@ TEST_F(TestLevelHudTest, TheReadyPromptHoldsTheLevelUntilAKeyAfterTheFirstFrameT
     EXPECT_TRUE(h.pauseButtonSprite->get_visible());
     frames(1);
     EXPECT_DOUBLE_EQ(game->getTimeAdjustmentFactor(), 1.0);
-    EXPECT_EQ(labels(), (std::vector<std::string>{"begin", "readyClicked"}));
+    // The prompt's own slow factor is a pause too: it began with "paused", and the resume
+    // after the acceptance reports "resumed".
+    EXPECT_EQ(labels(), (std::vector<std::string>{"begin", "paused", "readyClicked", "resumed"}));
 }
 
 TEST_F(TestLevelHudTest, AResumeAcceptsThePromptAndACinematicOrTheOpenPauseMenuRefusesIt) {
@@ -206,8 +213,8 @@ TEST_F(TestLevelHudTest, SpaceTogglesThePauseOncePerPressUnlessAMenuOrTheHelpScr
     frames(1);
     EXPECT_FALSE(pause()->isPaused) << "the pause button toggles too";
     const std::vector<std::string> l = labels();
-    EXPECT_EQ(count(l, "paused"), 2);
-    EXPECT_EQ(count(l, "resumed"), 2);
+    EXPECT_EQ(count(l, "paused"), 3) << "the prompt's and two toggles";
+    EXPECT_EQ(count(l, "resumed"), 3);
     EXPECT_EQ(count(l, "pauseClicked"), 1);
     EXPECT_EQ(count(l, "helpClicked"), 2);
 }
@@ -215,8 +222,6 @@ TEST_F(TestLevelHudTest, SpaceTogglesThePauseOncePerPressUnlessAMenuOrTheHelpScr
 TEST_F(TestLevelHudTest, TheCounterRollsUpToTheLootSecuredInCarsWithCrewAboard) {
     startRunning();
     VeskerHUDSystem& h = *hud();
-    Entity* car = spawn("getawayCar");
-    Entity* crew = spawn("crewMate");
     Entity* second = spawn("crewMate");
     Ref<Entity> carried = cash(1000);
     ASSERT_TRUE(inventory(crew)->addItem(carried.get()));
@@ -279,21 +284,23 @@ TEST_F(TestLevelHudTest, TheHeistFailsWithoutCrewOrWithoutCars) {
         VeskerHUDSystem& h = *hud();
         ASSERT_FALSE(h.ready);
         if (c.car) spawn("getawayCar");
-        Entity* crew = c.crewWalking ? spawn("crewMate") : nullptr;
-        if (crew) {
-            crew->add(te::Component::create<vesker::control::UserCommandComponent>());
-            crew->add(te::Component::create<te::control::SelectableComponent>());
+        Entity* walker = c.crewWalking ? spawn("crewMate") : nullptr;
+        if (walker) {
+            walker->add(te::Component::create<vesker::control::UserCommandComponent>());
+            walker->add(te::Component::create<te::control::SelectableComponent>());
         }
         if (c.body) {
             Entity* body = spawn("crewBody");
             if (c.bodyAwake) body->get<te::game::BodyComponent>()->aliveCharacter = Ref<Entity>(spawn("guardMate"));
         }
+        h.gameOverCalls = 0;  // the frames of the reload had neither
+        h.gameOverReason.clear();
         frames(1);
         EXPECT_EQ(h.gameOverCalls > 0, c.gameOverCalls > 0);
         EXPECT_EQ(h.gameOverReason, c.reason);
-        if (crew && !c.car) {
-            EXPECT_FALSE(crew->get<vesker::control::UserCommandComponent>()) << "no more orders";
-            EXPECT_FALSE(crew->get<te::control::SelectableComponent>());
+        if (walker && !c.car) {
+            EXPECT_FALSE(walker->get<vesker::control::UserCommandComponent>()) << "no more orders";
+            EXPECT_FALSE(walker->get<te::control::SelectableComponent>());
         }
     }
 }
@@ -301,8 +308,6 @@ TEST_F(TestLevelHudTest, TheHeistFailsWithoutCrewOrWithoutCars) {
 TEST_F(TestLevelHudTest, ThePoliceCountdownRunsUntilThePoliceArrive) {
     startRunning();
     VeskerHUDSystem& h = *hud();
-    spawn("getawayCar");
-    spawn("crewMate");
     auto& a = *alarm();
     frames(1);
     EXPECT_FALSE(h.policeCountdown);
@@ -329,8 +334,6 @@ TEST_F(TestLevelHudTest, TheLayoutFollowsTheScreenCameraWhateverTheArguments) {
     screen().set_virtualHeight(800);
     alarm()->policeCalled = true;
     alarm()->timeRemaining = 30;
-    spawn("getawayCar");
-    spawn("crewMate");
     frames(1);
     // The results elements come later; stand-ins of the same shape take their places here.
     auto element = [&](VeskerHUDSystem::EntityRef& entity) {
