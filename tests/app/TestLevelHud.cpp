@@ -35,7 +35,7 @@ import vesker.LayerDefinitions;
 var veskerHUD = {components: [{c: TransformComponent}], children: [
     {name: "lootCounter", components: [
         {c: TransformComponent},
-        {c: PixelTextComponent, d: {text: "$0", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI, scale: 3}}}
+        {c: PixelTextComponent, d: {text: "$0", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI, scale: 8}}}
     ]},
     {name: "pauseIndicator", components: [
         {c: TransformComponent, d: {scaleX: 3, scaleY: 3}},
@@ -54,13 +54,13 @@ var veskerHUD = {components: [{c: TransformComponent}], children: [
 var ready = {components: [
     {c: TransformComponent},
     {c: PixelTextComponent, d: {text: "press a key to begin", align: TextAlign.right,
-        fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI, scale: 3}}},
+        fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI, scale: 8}}},
     {c: ClickableComponent}
 ]};
 var loading = {components: [
     {c: TransformComponent},
     {c: PixelTextComponent, d: {text: "loading", align: TextAlign.right,
-        fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI, scale: 3}}}
+        fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI, scale: 8}}}
 ]};
 var areyousure = {components: [{c: TransformComponent}], children: [
     {tag: "yes", components: [{c: TransformComponent}, {c: ClickableComponent}]},
@@ -86,7 +86,10 @@ var crewBody = {components: [
     {c: BodyComponent},
     {c: TeamComponent, d: {name: "goons"}}
 ]};
-var skipper = {tag: "skipToMap", components: [{c: TransformComponent}, {c: ClickableComponent}]};
+var skipper = {components: [
+    {c: TransformComponent},
+    {c: ClickableComponent}
+]};
 var guardMate = {components: [
     {c: TransformComponent},
     {c: PathFollowerComponent},

@@ -115,10 +115,17 @@ protected:
     std::string counter() const { return hud()->lootCounterText->get_text(); }
     static void click(Entity* e) {
         const Value args[1] = {Value(Ref<Entity>(e))};
-        runtime::callSafely(e->get<te::control::ClickableComponent>()->callback, args, "test click");
+        const Value callback = e->get<te::control::ClickableComponent>()->callback;  // as the pointer does
+        runtime::callSafely(callback, args, "test click");
     }
     te::rendering::CameraComponent& screen() const {
         return *game->engine->getSystem<te::rendering::CameraSystem>()->screen;
+    }
+    // The design size of a level's screen camera, fitted to the window.
+    void useDesignSize() {
+        screen().set_virtualWidth(1280);
+        screen().set_virtualHeight(800);
+        screen().resize(game->w, game->h);
     }
 
     runtime::trace::Capture capture;
@@ -330,8 +337,7 @@ TEST_F(TestLevelHudTest, ThePoliceCountdownRunsUntilThePoliceArrive) {
 TEST_F(TestLevelHudTest, TheLayoutFollowsTheScreenCameraWhateverTheArguments) {
     startRunning();
     VeskerHUDSystem& h = *hud();
-    screen().set_virtualWidth(1280);
-    screen().set_virtualHeight(800);
+    useDesignSize();
     alarm()->policeCalled = true;
     alarm()->timeRemaining = 30;
     frames(1);
@@ -374,15 +380,18 @@ TEST_F(TestLevelHudTest, SkipToMapResetAndCharacterCounting) {
     startLevel();
     VeskerHUDSystem& h = *hud();
     EXPECT_EQ(h.characterTotal, 0) << "the level's guard and crew member have no team";
-    Entity* skipper = spawn("skipper");
+    Ref<Entity> skipper = Entity::create(game->entityDefinitions->get("skipper"), nullptr, false, std::nullopt,
+                                         std::string("skipToMap"));
+    game->engine->addEntity(skipper.get());
+    ASSERT_TRUE(skipper->get<te::control::ClickableComponent>()) << capture.text();
     Entity* guard = spawn("guardMate");
     spawn("crewMate");
     EXPECT_EQ(h.characterTotal, 1) << "crew members are not counted";
     game->engine->removeEntity(guard);
     EXPECT_EQ(h.characterTotal, 1) << "never lowered";
     frames(1);  // the first frame wires the shortcut
-    click(skipper);
-    click(skipper);
+    click(skipper.get());
+    click(skipper.get());
     EXPECT_EQ(h.toMapCalls, 1) << "the shortcut fires once";
 
     h.helpClicked(nullptr);
@@ -398,7 +407,8 @@ TEST_F(TestLevelHudTest, SkipToMapResetAndCharacterCounting) {
     EXPECT_TRUE(h.loading && h.loading->alive);
     frames(1);  // the reload at the end of the frame
     ASSERT_TRUE(hud());
-    EXPECT_NE(hud(), &h);
+    EXPECT_FALSE(hud()->loading) << "a new HUD of the reloaded level";
+    EXPECT_TRUE(hud()->ready);
     EXPECT_EQ(count(labels(), "resetClicked"), 1);
 }
 
@@ -440,8 +450,7 @@ TEST_F(TestLevelHudTest, RemovalLeavesNoListenersAndNoBlackBarsWhenTheLevelIsLef
 
 TEST_F(TestLevelHudTest, PicturesOfThePromptAndOfThePausedHudWithTheCountdown) {
     startLevel();
-    screen().set_virtualWidth(1280);
-    screen().set_virtualHeight(800);
+    useDesignSize();
     hud()->stageResize(0, 0);
     frames(2);
     rendering_testing::savePixels("testlevel_hud_ready", rendering_testing::readPixels(320, 240));

@@ -562,7 +562,8 @@ void VeskerHUDSystem::wireSkipToMap() {
         }
         std::weak_ptr<int> alive = alive_;
         clickable->callback = Value(runtime::newFunction([this, alive, clickable](runtime::Args) {
-            clickable->callback = Value();  // fires once; this closure may be gone after the line
+            const Value self = clickable->callback;  // keeps this closure until it returns
+            clickable->callback = Value();           // fires once
             if (!alive.expired()) toMap();
             return Value();
         }));
