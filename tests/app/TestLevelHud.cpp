@@ -5,6 +5,7 @@
 #include "engine/game/DamageComponents.h"
 #include "engine/game/PauseSystem.h"
 #include "engine/game/TeamComponent.h"
+#include "engine/rendering/text/PixelTextSystem.h"
 #include "engine/tiled/TileMap.h"
 #include "heist/components/CarComponent.h"
 #include "heist/systems/AlarmSystem.h"
@@ -19,7 +20,7 @@ namespace te = tarnwick::engine;
 namespace {
 
 // Screen elements on the screen camera (layer LAYER_UI, y down); the texts use the stroked
-// screen font, which the scene maps to the test font.
+// screen font, which the scene maps to the test font at the design screen's size.
 constexpr const char* kDefinitions = R"(package testlevel;
 import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.rendering.SpriteComponent;
@@ -35,7 +36,7 @@ import vesker.LayerDefinitions;
 var veskerHUD = {components: [{c: TransformComponent}], children: [
     {name: "lootCounter", components: [
         {c: TransformComponent},
-        {c: PixelTextComponent, d: {text: "$0", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI, scale: 8}}}
+        {c: PixelTextComponent, d: {text: "$0", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}
     ]},
     {name: "pauseIndicator", components: [
         {c: TransformComponent, d: {scaleX: 3, scaleY: 3}},
@@ -54,13 +55,13 @@ var veskerHUD = {components: [{c: TransformComponent}], children: [
 var ready = {components: [
     {c: TransformComponent},
     {c: PixelTextComponent, d: {text: "press a key to begin", align: TextAlign.right,
-        fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI, scale: 8}}},
+        fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}},
     {c: ClickableComponent}
 ]};
 var loading = {components: [
     {c: TransformComponent},
     {c: PixelTextComponent, d: {text: "loading", align: TextAlign.right,
-        fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI, scale: 8}}}
+        fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}
 ]};
 var areyousure = {components: [{c: TransformComponent}], children: [
     {tag: "yes", components: [{c: TransformComponent}, {c: ClickableComponent}]},
@@ -101,6 +102,7 @@ var guardMate = {components: [
 
 TestLevelHudScene::Systems TestLevelHudScene::getSystems() {
     Systems systems = TestLevelScene::getSystems();
+    systems.push_back(runtime::make<te::rendering::PixelTextSystem>());
     systems.push_back(runtime::make<te::game::PauseSystem>());
     systems.push_back(runtime::make<vesker::systems::SaveSystem>());
     systems.push_back(runtime::make<vesker::systems::AlarmSystem>());
@@ -122,7 +124,7 @@ void TestLevelHudScene::loadAssets() {
     auto sheet = runtime::newRecord();
     sheet->set("bitmap", "assets/spritesheets/font.png");
     sheet->set("definitions", "assets/spritesheets/font.xml");
-    sheet->set("pixelDensity", 1);
+    sheet->set("pixelDensity", 0.125);  // glyphs sized for the 1280 x 800 design screen
     sheet->set("mipmap", false);
     auto sheets = runtime::newRecord();
     sheets->set("ui_fontGreasyStroke", runtime::Value(sheet));

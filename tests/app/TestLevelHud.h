@@ -1,4 +1,4 @@
-// The test level with the heist HUD, as a level scene sets it up: the tactical pause, the
+// The test level with the heist HUD, as a level scene sets it up: the texts, the tactical pause, the
 // save, the police call, the HUD and its definitions ("veskerHUD" with the money counter, the
 // pause indicator and button and the help screen; "ready", "loading", "areyousure",
 // "quendrelOverlayLogo"), a getaway car and a crew member of the team "goons" to put in it.

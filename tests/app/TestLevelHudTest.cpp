@@ -121,8 +121,10 @@ protected:
     te::rendering::CameraComponent& screen() const {
         return *game->engine->getSystem<te::rendering::CameraSystem>()->screen;
     }
-    // The design size of a level's screen camera, fitted to the window.
+    // A level's screen camera: screen projection (origin at the top left, y down) and the
+    // design size, fitted to the window.
     void useDesignSize() {
+        screen().screenProjection = true;
         screen().set_virtualWidth(1280);
         screen().set_virtualHeight(800);
         screen().resize(game->w, game->h);
@@ -405,7 +407,7 @@ TEST_F(TestLevelHudTest, SkipToMapResetAndCharacterCounting) {
     EXPECT_EQ(resets, 1);
     EXPECT_TRUE(h.helpShowing) << "the help screen stays up as the cover";
     EXPECT_TRUE(h.loading && h.loading->alive);
-    frames(1);  // the reload at the end of the frame
+    frames(2);  // the reload asked at the end of the frame, made at the next
     ASSERT_TRUE(hud());
     EXPECT_FALSE(hud()->loading) << "a new HUD of the reloaded level";
     EXPECT_TRUE(hud()->ready);
