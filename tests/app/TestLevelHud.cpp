@@ -120,7 +120,8 @@ TestLevelHudScene::ComponentClasses TestLevelHudScene::getComponents() {
 
 void TestLevelHudScene::loadAssets() {
     TestLevelScene::loadAssets();
-    te::EntityDefinitionsLoader().loadText(kDefinitions, "testlevel HUD definitions", game->entityDefinitions);
+    te::EntityDefinitionsLoader().loadText(kDefinitions, "testlevel HUD definitions",
+                                           game->entityDefinitions);
     auto sheet = runtime::newRecord();
     sheet->set("bitmap", "assets/spritesheets/font.png");
     sheet->set("definitions", "assets/spritesheets/font.xml");
@@ -135,5 +136,6 @@ void TestLevelHudScene::loadAssets() {
 
 QUENDREL_DEFINE_CLASS(app_testing::TestLevelHudScene, "app_testing.TestLevelHudScene",
                       &app_testing::TestLevelScene::staticClass(), [](auto& b) {
-                          b.constructor([](runtime::Args) { return runtime::make<app_testing::TestLevelHudScene>(); });
+                          b.constructor(
+                              [](runtime::Args) { return runtime::make<app_testing::TestLevelHudScene>(); });
                       })

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "RenderScene.h"
 #include "TestLevelFixture.h"
 #include "TestLevelHud.h"
-#include "RenderScene.h"
 #include "ecs/core/Engine.h"
 #include "engine/control/ClickableComponent.h"
 #include "engine/control/SelectableComponent.h"
@@ -65,7 +65,9 @@ protected:
     }
     VeskerHUDSystem* hud() const { return game->engine->getSystem<VeskerHUDSystem>(); }
     te::game::PauseSystem* pause() const { return game->engine->getSystem<te::game::PauseSystem>(); }
-    vesker::systems::AlarmSystem* alarm() const { return game->engine->getSystem<vesker::systems::AlarmSystem>(); }
+    vesker::systems::AlarmSystem* alarm() const {
+        return game->engine->getSystem<vesker::systems::AlarmSystem>();
+    }
     void tap(SDL_Keycode code) {
         pushKey(code, true);
         frames(1);
@@ -279,10 +281,10 @@ TEST_F(TestLevelHudTest, TheHeistFailsWithoutCrewOrWithoutCars) {
         const char* reason;
     };
     const Case cases[] = {
-            {"crew and a car", true, true, false, false, 0, ""},
-            {"no car left", false, true, false, false, 1, "No more getaway cars"},
-            {"the crew knocked out, still alive", true, false, true, true, 0, ""},
-            {"the crew dead", true, false, true, false, 1, ""},
+        {"crew and a car", true, true, false, false, 0, ""},
+        {"no car left", false, true, false, false, 1, "No more getaway cars"},
+        {"the crew knocked out, still alive", true, false, true, true, 0, ""},
+        {"the crew dead", true, false, true, false, 1, ""},
     };
     startLevel();
     for (const Case& c : cases) {
@@ -300,7 +302,8 @@ TEST_F(TestLevelHudTest, TheHeistFailsWithoutCrewOrWithoutCars) {
         }
         if (c.body) {
             Entity* body = spawn("crewBody");
-            if (c.bodyAwake) body->get<te::game::BodyComponent>()->aliveCharacter = Ref<Entity>(spawn("guardMate"));
+            if (c.bodyAwake)
+                body->get<te::game::BodyComponent>()->aliveCharacter = Ref<Entity>(spawn("guardMate"));
         }
         h.gameOverCalls = 0;  // the frames of the reload had neither
         h.gameOverReason.clear();
@@ -322,7 +325,7 @@ TEST_F(TestLevelHudTest, ThePoliceCountdownRunsUntilThePoliceArrive) {
     EXPECT_FALSE(h.policeCountdown);
     a.policeCalled = true;
     const std::pair<double, const char*> cases[] = {
-            {75.4, "cops arriving in 1:15!"}, {9.5, "cops arriving in 0:09!"}, {600, "cops arriving in 10:00!"}};
+        {75.4, "cops arriving in 1:15!"}, {9.5, "cops arriving in 0:09!"}, {600, "cops arriving in 10:00!"}};
     for (const auto& [seconds, text] : cases) {
         a.timeRemaining = seconds;
         frames(1);
@@ -361,10 +364,13 @@ TEST_F(TestLevelHudTest, TheLayoutFollowsTheScreenCameraWhateverTheArguments) {
     h.stageResize(-1, 12345);
     auto at = [](VeskerHUDSystem::Transform* t) { return t->get_position(); };
     const std::pair<VeskerHUDSystem::Transform*, geom::Vec2> expected[] = {
-            {h.lootCounterTransform, {20, 775}},    {h.pauseButtonTransform, {1240, 760}},
-            {h.policeCountdownTransform, {640, 650}}, {h.successTransform, {640, 200}},
-            {h.finalLootTransform, {640, 600}},     {h.resetButtonTransform, {25, 775}},
-            {h.unlockElements->items[2].as<Entity>()->get<VeskerHUDSystem::Transform>(), {1150, 600}},
+        {h.lootCounterTransform, {20, 775}},
+        {h.pauseButtonTransform, {1240, 760}},
+        {h.policeCountdownTransform, {640, 650}},
+        {h.successTransform, {640, 200}},
+        {h.finalLootTransform, {640, 600}},
+        {h.resetButtonTransform, {25, 775}},
+        {h.unlockElements->items[2].as<Entity>()->get<VeskerHUDSystem::Transform>(), {1150, 600}},
     };
     for (const auto& [transform, place] : expected) {
         ASSERT_TRUE(transform);
@@ -382,8 +388,8 @@ TEST_F(TestLevelHudTest, SkipToMapResetAndCharacterCounting) {
     startLevel();
     VeskerHUDSystem& h = *hud();
     EXPECT_EQ(h.characterTotal, 0) << "the level's guard and crew member have no team";
-    Ref<Entity> skipper = Entity::create(game->entityDefinitions->get("skipper"), nullptr, false, std::nullopt,
-                                         std::string("skipToMap"));
+    Ref<Entity> skipper = Entity::create(game->entityDefinitions->get("skipper"), nullptr, false,
+                                         std::nullopt, std::string("skipToMap"));
     game->engine->addEntity(skipper.get());
     ASSERT_TRUE(skipper->get<te::control::ClickableComponent>()) << capture.text();
     Entity* guard = spawn("guardMate");
@@ -434,9 +440,8 @@ TEST_F(TestLevelHudTest, RemovalLeavesNoListenersAndNoBlackBarsWhenTheLevelIsLef
         frames(1);
         ASSERT_TRUE(hud()->holdsBlackBars);
         ASSERT_EQ(game->blackBars, 1);
-        hud()->getAwayEvent->add(ecs::signals::Signal0::Callback::value(Value(runtime::newFunction([](runtime::Args) {
-            return Value();
-        }))));
+        hud()->getAwayEvent->add(ecs::signals::Signal0::Callback::value(
+            Value(runtime::newFunction([](runtime::Args) { return Value(); }))));
         if (reload)
             game->reloadScene();
         else

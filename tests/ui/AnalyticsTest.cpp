@@ -19,8 +19,8 @@ protected:
     void SetUp() override {
         Analytics::reset();
         folder = std::filesystem::temp_directory_path() /
-                 ("quendrel-analytics-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                 ("quendrel-analytics-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
     }
@@ -75,8 +75,10 @@ TEST_F(AnalyticsTest, SwitchedOffNothingIsWrittenAndWithoutAFolderTheLinesGoToTh
 }
 
 TEST_F(AnalyticsTest, AFolderThatCannotBeWrittenIsTracedOnceAndTheGameGoesOn) {
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    if (std::ofstream(folder / "probe")) GTEST_SKIP() << "running with rights that ignore the folder's permissions";
+    std::filesystem::permissions(folder,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    if (std::ofstream(folder / "probe"))
+        GTEST_SKIP() << "running with rights that ignore the folder's permissions";
     runtime::trace::Capture capture;
     Analytics::configure(settings());
     for (int i = 0; i < 5; ++i) {
@@ -84,7 +86,8 @@ TEST_F(AnalyticsTest, AFolderThatCannotBeWrittenIsTracedOnceAndTheGameGoesOn) {
         Analytics::flush();
     }
     int traced = 0;
-    for (const auto& line : capture.lines()) traced += line.message.find("Analytics: cannot write") != std::string::npos;
+    for (const auto& line : capture.lines())
+        traced += line.message.find("Analytics: cannot write") != std::string::npos;
     EXPECT_EQ(traced, 1) << capture.text();
 }
 
@@ -96,7 +99,8 @@ TEST_F(AnalyticsTest, AFullFileMovesAsideSoTheFileStaysWithinItsBound) {
 }
 
 TEST_F(AnalyticsTest, TheVisitorIdIsKeptOrMadeOnceAndNeverAMachineId) {
-    const Analytics::Settings kept = Analytics::settingsFrom(runtime::Value(), runtime::Value(std::string("abc")), "f");
+    const Analytics::Settings kept =
+        Analytics::settingsFrom(runtime::Value(), runtime::Value(std::string("abc")), "f");
     EXPECT_EQ(kept.visitorId, "abc");
     EXPECT_TRUE(kept.enabled);
     const Analytics::Settings made = Analytics::settingsFrom(runtime::Value(false), runtime::Value(), "f");

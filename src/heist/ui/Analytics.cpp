@@ -184,7 +184,8 @@ void Analytics::loadMap(const std::string& name) { report("pageview\t" + field("
 
 void Analytics::trackEvent(const std::string& category, const std::string& action, const std::string& label,
                            int value) {
-    report("event\t" + field(category) + "\t" + field(action) + "\t" + field(label) + "\t" + std::to_string(value));
+    report("event\t" + field(category) + "\t" + field(action) + "\t" + field(label) + "\t" +
+           std::to_string(value));
 }
 
 void Analytics::flush() {

@@ -44,7 +44,8 @@ public:
     static void configure(Settings settings);
     // The settings from the values of the two settings: switched off by "analytics" false;
     // the visitor id kept, or a new one when none is kept (the caller stores it).
-    static Settings settingsFrom(const runtime::Value& enabled, const runtime::Value& visitor, std::string folder);
+    static Settings settingsFrom(const runtime::Value& enabled, const runtime::Value& visitor,
+                                 std::string folder);
 
     // Starts the sender unless started; a second call does nothing.
     static void init();

@@ -55,35 +55,34 @@ QUENDREL_DEFINE_NODE(LooterHUDNode, inventory, teamComponent)
 QUENDREL_DEFINE_NODE(CharacterNode, follower, teamComponent)
 QUENDREL_DEFINE_NODE(BodyNode, body, team)
 
-QUENDREL_DEFINE_CLASS(VeskerHUDSystem, &ecs::core::System::staticClass(),
-                      [](runtime::ClassBuilder<VeskerHUDSystem>& b) {
-                          QUENDREL_FIELDS(b, ais, cameraControlSystem, save, getaway, goonCount, characterTotal,
-                                          hudBase, lootCounter, lootCounterText, lootCounterTransform, pauseIndicator,
-                                          pauseIndicatorSprite, pauseIndicatorTransform, pauseButton, pauseButtonSprite,
-                                          pauseButtonTransform, policeCountdown, policeCountdownText,
-                                          policeCountdownTransform, hireButton, storeButton, gameOver, gameOverText,
-                                          gameOverTransform, success, successText, successTransform, lootStats,
-                                          lootStatsText, lootStatsTransform, resultsBg, resultsBgTransform);
-                          QUENDREL_FIELDS(b, bodyCount, bodyCountText, bodyCountTransform, penalty, penaltyText,
-                                          penaltyTransform, finalLoot, finalLootText, finalLootTransform,
-                                          backToHideoutButton, backToHideoutButtonTransform, toMapButton,
-                                          toMapButtonTransform, resetButton, resetButtonTransform, pauseSystem,
-                                          alarmSystem, helpScreen, loading, loadingTransform, ready, readyTransform,
-                                          newUnlocks, unlockElements, areyousure, levelPlayTime, getAwayVehicle,
-                                          helpShowing, allowPauseToggling, wasPausedBeforeMenu, min, sec, firstFrame,
-                                          previousCurrentLoot, currentLoot, visualLoot, backToHideoutIsContinue);
-                          QUENDREL_METHODS(b, createReadyText, createHireButton, createStoreButton, createLoadingText,
-                                           createLootCounter, createPauseIndicator, createPauseButton,
-                                           createPoliceCountdown, readyClicked, pauseClicked, resetClicked,
-                                           quitClicked, helpClicked, fullscreenClicked, hireClicked, storeClicked,
-                                           paused, resumed, hideLayers, showLayers, stageResize, setupGameOver,
-                                           setupLevelPassed, toMap, removeUnlocks, removeHireButton, removeReadyText);
-                          QUENDREL_METHODS(b, removeLoadingText, removeLootCounter, removePauseIndicator,
-                                           removePauseButton, removePoliceCountDown, removeGameOver, removeSucces,
-                                           removeBodyCount, removeResultsBg, removeLootStatsText, removePenalty,
-                                           removeFinalLoot, removeBackToHideoutButton, removeResetButton);
-                          b.constructor([](runtime::Args) { return runtime::make<VeskerHUDSystem>(); });
-                      })
+QUENDREL_DEFINE_CLASS(
+    VeskerHUDSystem, &ecs::core::System::staticClass(), [](runtime::ClassBuilder<VeskerHUDSystem>& b) {
+        QUENDREL_FIELDS(b, ais, cameraControlSystem, save, getaway, goonCount, characterTotal, hudBase,
+                        lootCounter, lootCounterText, lootCounterTransform, pauseIndicator,
+                        pauseIndicatorSprite, pauseIndicatorTransform, pauseButton, pauseButtonSprite,
+                        pauseButtonTransform, policeCountdown, policeCountdownText, policeCountdownTransform,
+                        hireButton, storeButton, gameOver, gameOverText, gameOverTransform, success,
+                        successText, successTransform, lootStats, lootStatsText, lootStatsTransform,
+                        resultsBg, resultsBgTransform);
+        QUENDREL_FIELDS(b, bodyCount, bodyCountText, bodyCountTransform, penalty, penaltyText,
+                        penaltyTransform, finalLoot, finalLootText, finalLootTransform, backToHideoutButton,
+                        backToHideoutButtonTransform, toMapButton, toMapButtonTransform, resetButton,
+                        resetButtonTransform, pauseSystem, alarmSystem, helpScreen, loading, loadingTransform,
+                        ready, readyTransform, newUnlocks, unlockElements, areyousure, levelPlayTime,
+                        getAwayVehicle, helpShowing, allowPauseToggling, wasPausedBeforeMenu, min, sec,
+                        firstFrame, previousCurrentLoot, currentLoot, visualLoot, backToHideoutIsContinue);
+        QUENDREL_METHODS(b, createReadyText, createHireButton, createStoreButton, createLoadingText,
+                         createLootCounter, createPauseIndicator, createPauseButton, createPoliceCountdown,
+                         readyClicked, pauseClicked, resetClicked, quitClicked, helpClicked,
+                         fullscreenClicked, hireClicked, storeClicked, paused, resumed, hideLayers,
+                         showLayers, stageResize, setupGameOver, setupLevelPassed, toMap, removeUnlocks,
+                         removeHireButton, removeReadyText);
+        QUENDREL_METHODS(b, removeLoadingText, removeLootCounter, removePauseIndicator, removePauseButton,
+                         removePoliceCountDown, removeGameOver, removeSucces, removeBodyCount,
+                         removeResultsBg, removeLootStatsText, removePenalty, removeFinalLoot,
+                         removeBackToHideoutButton, removeResetButton);
+        b.constructor([](runtime::Args) { return runtime::make<VeskerHUDSystem>(); });
+    })
 
 // ---- helpers -------------------------------------------------------------------------------
 
@@ -138,10 +137,10 @@ Value countdownDefinition() {
         return Value(r);
     };
     auto record = runtime::newRecord();
-    record->set("components", Value(runtime::newArray({entry(te::core::TransformComponent::staticClass(),
-                                                             Value(runtime::newRecord())),
-                                                       entry(te::rendering::PixelTextComponent::staticClass(),
-                                                             Value(text))})));
+    record->set("components",
+                Value(runtime::newArray(
+                    {entry(te::core::TransformComponent::staticClass(), Value(runtime::newRecord())),
+                     entry(te::rendering::PixelTextComponent::staticClass(), Value(text))})));
     return Value(record);
 }
 
@@ -166,13 +165,15 @@ void VeskerHUDSystem::track(const std::string& label) const {
 
 Value VeskerHUDSystem::definition(const char* name) const {
     Value d = systems::definitionOf(game, Value(std::string(name)));
-    if (!d.isObject()) traceOnce("WARNING: VeskerHUDSystem: no entity definition \"" + std::string(name) + "\"");
+    if (!d.isObject())
+        traceOnce("WARNING: VeskerHUDSystem: no entity definition \"" + std::string(name) + "\"");
     return d.isObject() ? d : Value();
 }
 
 Entity* VeskerHUDSystem::named(const char* name) const {
     Entity* e = engine->getEntityByName(name);
-    if (!e) traceOnce("WARNING: VeskerHUDSystem: no entity named \"" + std::string(name) + "\" in the engine");
+    if (!e)
+        traceOnce("WARNING: VeskerHUDSystem: no entity named \"" + std::string(name) + "\" in the engine");
     return e;
 }
 
@@ -180,7 +181,8 @@ void VeskerHUDSystem::setClick(Entity* entity, const char* element, void (Vesker
                                bool secondary) {
     auto* clickable = entity ? entity->get<ClickableComponent>() : nullptr;
     if (!clickable) {
-        if (entity) traceOnce("WARNING: VeskerHUDSystem: no ClickableComponent on \"" + std::string(element) + "\"");
+        if (entity)
+            traceOnce("WARNING: VeskerHUDSystem: no ClickableComponent on \"" + std::string(element) + "\"");
         return;
     }
     std::weak_ptr<int> alive = alive_;
@@ -194,6 +196,20 @@ void VeskerHUDSystem::setClick(Entity* entity, const char* element, void (Vesker
 
 void VeskerHUDSystem::removeElement(EntityRef& entity) {
     if (entity && entity->alive) engine->removeEntity(entity.get());
+}
+
+template <class... Parts>
+void VeskerHUDSystem::removeAndClear(EntityRef& entity, Parts*&... parts) {
+    removeElement(entity);
+    entity = nullptr;
+    ((parts = nullptr), ...);
+}
+
+// A button's click goes before the button leaves, so a late click reaches nothing.
+void VeskerHUDSystem::removeButton(EntityRef& button, Transform*& transform) {
+    if (button && button->alive)
+        if (auto* c = button->get<ClickableComponent>()) c->callback = Value();
+    removeAndClear(button, transform);
 }
 
 // ---- init and removal ----------------------------------------------------------------------
@@ -227,17 +243,16 @@ void VeskerHUDSystem::init() {
     characterNodes->nodeRemoved.add<&VeskerHUDSystem::characterNodeRemoved>(this);
     if (platform::Stage* stage = game ? game->get_mainStage() : nullptr) {
         stageListeners_.emplace_back(platform::events::KEY_DOWN,
-                                     stage->addEventListener(platform::events::KEY_DOWN, [this](const auto& e) {
-                                         keyDownListener(e);
-                                     }));
-        stageListeners_.emplace_back(platform::events::KEY_UP,
-                                     stage->addEventListener(platform::events::KEY_UP, [this](const auto& e) {
-                                         keyUpListener(e);
-                                     }));
+                                     stage->addEventListener(platform::events::KEY_DOWN,
+                                                             [this](const auto& e) { keyDownListener(e); }));
+        stageListeners_.emplace_back(
+            platform::events::KEY_UP,
+            stage->addEventListener(platform::events::KEY_UP, [this](const auto& e) { keyUpListener(e); }));
     }
     if (Value d = definition("areyousure"); !d.isNull()) areyousure = Entity::create(d);
     wireAreYouSure();
-    if (auto* resized = game ? game->get_stageResized() : nullptr) resized->add<&VeskerHUDSystem::stageResize>(this);
+    if (auto* resized = game ? game->get_stageResized() : nullptr)
+        resized->add<&VeskerHUDSystem::stageResize>(this);
     if (Value d = definition("veskerHUD"); !d.isNull()) {
         hudBase = Entity::create(d);
         engine->addEntity(hudBase.get());
@@ -272,7 +287,8 @@ void VeskerHUDSystem::wireAreYouSure() {
         std::vector<Entity*> children = areyousure->getChildEntitiesByTag(std::string(tag));
         auto* clickable = children.empty() ? nullptr : children.front()->get<ClickableComponent>();
         if (!clickable) {
-            traceOnce("WARNING: VeskerHUDSystem: no \"" + std::string(tag) + "\" child with a ClickableComponent in \"areyousure\"");
+            traceOnce("WARNING: VeskerHUDSystem: no \"" + std::string(tag) +
+                      "\" child with a ClickableComponent in \"areyousure\"");
             return;
         }
         clickable->callback = Value(runtime::newFunction([this, alive, act](runtime::Args) {
@@ -293,7 +309,8 @@ void VeskerHUDSystem::wireAreYouSure() {
 void VeskerHUDSystem::removeFromEngine(ecs::core::Engine& e) {
     System::removeFromEngine(e);
     alive_ = std::make_shared<int>(0);
-    if (auto* resized = game ? game->get_stageResized() : nullptr) resized->remove<&VeskerHUDSystem::stageResize>(this);
+    if (auto* resized = game ? game->get_stageResized() : nullptr)
+        resized->remove<&VeskerHUDSystem::stageResize>(this);
     if (platform::Stage* stage = game ? game->get_mainStage() : nullptr)
         for (const auto& [type, id] : stageListeners_) stage->removeEventListener(type, id);
     stageListeners_.clear();
@@ -412,117 +429,50 @@ void VeskerHUDSystem::removeHireButton() {
     hireButton = nullptr;
 }
 
-void VeskerHUDSystem::removeReadyText() {
-    if (ready && ready->alive) {
-        if (auto* c = ready->get<ClickableComponent>()) c->callback = Value();
-        engine->removeEntity(ready.get());
-    }
-    ready = nullptr;
-    readyTransform = nullptr;
-}
+void VeskerHUDSystem::removeReadyText() { removeButton(ready, readyTransform); }
 
-void VeskerHUDSystem::removeLoadingText() {
-    removeElement(loading);
-    loading = nullptr;
-    loadingTransform = nullptr;
-}
+void VeskerHUDSystem::removeLoadingText() { removeAndClear(loading, loadingTransform); }
 
 void VeskerHUDSystem::removeLootCounter() {
-    removeElement(lootCounter);
-    lootCounter = nullptr;
-    lootCounterText = nullptr;
-    lootCounterTransform = nullptr;
+    removeAndClear(lootCounter, lootCounterText, lootCounterTransform);
 }
 
 void VeskerHUDSystem::removePauseIndicator() {
-    removeElement(pauseIndicator);
-    pauseIndicator = nullptr;
-    pauseIndicatorSprite = nullptr;
-    pauseIndicatorTransform = nullptr;
+    removeAndClear(pauseIndicator, pauseIndicatorSprite, pauseIndicatorTransform);
 }
 
 void VeskerHUDSystem::removePauseButton() {
-    removeElement(pauseButton);
-    pauseButton = nullptr;
-    pauseButtonSprite = nullptr;
-    pauseButtonTransform = nullptr;
+    removeAndClear(pauseButton, pauseButtonSprite, pauseButtonTransform);
 }
 
 void VeskerHUDSystem::removePoliceCountDown() {
-    removeElement(policeCountdown);
-    policeCountdown = nullptr;
-    policeCountdownText = nullptr;
-    policeCountdownTransform = nullptr;
+    removeAndClear(policeCountdown, policeCountdownText, policeCountdownTransform);
 }
 
-void VeskerHUDSystem::removeGameOver() {
-    removeElement(gameOver);
-    gameOver = nullptr;
-    gameOverText = nullptr;
-    gameOverTransform = nullptr;
-}
+void VeskerHUDSystem::removeGameOver() { removeAndClear(gameOver, gameOverText, gameOverTransform); }
 
-void VeskerHUDSystem::removeSucces() {
-    removeElement(success);
-    success = nullptr;
-    successText = nullptr;
-    successTransform = nullptr;
-}
+void VeskerHUDSystem::removeSucces() { removeAndClear(success, successText, successTransform); }
 
 void VeskerHUDSystem::removeBodyCount() {
-    removeElement(bodyCount);
+    removeAndClear(bodyCount, bodyCountText, bodyCountTransform);
     if (game) game->resetBodyCounts();
-    bodyCount = nullptr;
-    bodyCountText = nullptr;
-    bodyCountTransform = nullptr;
 }
 
-void VeskerHUDSystem::removeResultsBg() {
-    removeElement(resultsBg);
-    resultsBg = nullptr;
-    resultsBgTransform = nullptr;
-}
+void VeskerHUDSystem::removeResultsBg() { removeAndClear(resultsBg, resultsBgTransform); }
 
-void VeskerHUDSystem::removeLootStatsText() {
-    removeElement(lootStats);
-    lootStats = nullptr;
-    lootStatsText = nullptr;
-    lootStatsTransform = nullptr;
-}
+void VeskerHUDSystem::removeLootStatsText() { removeAndClear(lootStats, lootStatsText, lootStatsTransform); }
 
-void VeskerHUDSystem::removePenalty() {
-    removeElement(penalty);
-    penalty = nullptr;
-    penaltyText = nullptr;
-    penaltyTransform = nullptr;
-}
+void VeskerHUDSystem::removePenalty() { removeAndClear(penalty, penaltyText, penaltyTransform); }
 
-void VeskerHUDSystem::removeFinalLoot() {
-    removeElement(finalLoot);
-    finalLoot = nullptr;
-    finalLootText = nullptr;
-    finalLootTransform = nullptr;
-}
+void VeskerHUDSystem::removeFinalLoot() { removeAndClear(finalLoot, finalLootText, finalLootTransform); }
 
 // Both fields go: the layout guards on the entity, so a kept entity with a cleared transform
 // would have a later resize write through a null transform.
 void VeskerHUDSystem::removeBackToHideoutButton() {
-    if (backToHideoutButton && backToHideoutButton->alive) {
-        if (auto* c = backToHideoutButton->get<ClickableComponent>()) c->callback = Value();
-        engine->removeEntity(backToHideoutButton.get());
-    }
-    backToHideoutButton = nullptr;
-    backToHideoutButtonTransform = nullptr;
+    removeButton(backToHideoutButton, backToHideoutButtonTransform);
 }
 
-void VeskerHUDSystem::removeResetButton() {
-    if (resetButton && resetButton->alive) {
-        if (auto* c = resetButton->get<ClickableComponent>()) c->callback = Value();
-        engine->removeEntity(resetButton.get());
-    }
-    resetButton = nullptr;
-    resetButtonTransform = nullptr;
-}
+void VeskerHUDSystem::removeResetButton() { removeButton(resetButton, resetButtonTransform); }
 
 // ---- the frame -----------------------------------------------------------------------------
 
@@ -576,9 +526,11 @@ void VeskerHUDSystem::wireSkipToMap() {
 VeskerHUDSystem::Secured VeskerHUDSystem::secureLoot() {
     Secured s;
     currentLoot = 0;
-    forEach<LooterHUDNode>(looterNodes, [&](LooterHUDNode& n) { s.crew = s.crew || isCrew(n.teamComponent); });
+    forEach<LooterHUDNode>(looterNodes,
+                           [&](LooterHUDNode& n) { s.crew = s.crew || isCrew(n.teamComponent); });
     if (!s.crew)
-        forEach<BodyNode>(bodyNodes, [&](BodyNode& n) { s.crew = s.crew || (isCrew(n.team) && n.body->aliveCharacter); });
+        forEach<BodyNode>(
+            bodyNodes, [&](BodyNode& n) { s.crew = s.crew || (isCrew(n.team) && n.body->aliveCharacter); });
     forEachCar(*engine, [&](components::CarComponent&, InventoryComponent& inventory) {
         s.car = true;
         const std::vector<Entity*> items = itemsOf(inventory);
@@ -586,11 +538,13 @@ VeskerHUDSystem::Secured VeskerHUDSystem::secureLoot() {
         for (Entity* item : items) {
             if (!isCrew(item)) continue;
             crewAboard = s.crew = true;
-            if (auto* carried = item->get<InventoryComponent>()) currentLoot += carried->getTotalAmountOfType("loot");
+            if (auto* carried = item->get<InventoryComponent>())
+                currentLoot += carried->getTotalAmountOfType("loot");
         }
         if (!crewAboard) return;
         for (Entity* item : items)
-            if (auto* c = item->get<components::ItemComponent>(); c && c->type == "loot") currentLoot += c->amount;
+            if (auto* c = item->get<components::ItemComponent>(); c && c->type == "loot")
+                currentLoot += c->amount;
     });
     return s;
 }
@@ -768,17 +722,18 @@ void VeskerHUDSystem::resetClicked(Entity*) {
     createLoadingText();
     stageResize(game ? game->get_w() : 0, game ? game->get_h() : 0);
     te::GameServices* services = game;
-    engine->updateComplete.addOnce(ecs::signals::Signal0::Callback::value(Value(runtime::newFunction(
-            [services](runtime::Args) {
-                if (services) services->reloadScene();
-                return Value();
-            }))));
+    engine->updateComplete.addOnce(
+        ecs::signals::Signal0::Callback::value(Value(runtime::newFunction([services](runtime::Args) {
+            if (services) services->reloadScene();
+            return Value();
+        }))));
 }
 
 void VeskerHUDSystem::hideLayers() {
     if (container) container->visible = false;
     if (auto* renderer = engine ? engine->getSystem<te::rendering::RenderSystem>() : nullptr)
-        if (auto* layer = renderer->findLayer(te::rendering::layers::LAYER_IN_GAME_UI)) layer->visible = false;
+        if (auto* layer = renderer->findLayer(te::rendering::layers::LAYER_IN_GAME_UI))
+            layer->visible = false;
 }
 
 void VeskerHUDSystem::showLayers() {

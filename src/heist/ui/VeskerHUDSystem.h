@@ -190,7 +190,7 @@ public:
     std::shared_ptr<ecs::core::NodeList> characterNodes;
     std::shared_ptr<ecs::core::NodeList> bodyNodes;
     bool getaway = false;
-    int goonCount = 0;  // kept at 0
+    int goonCount = 0;       // kept at 0
     int characterTotal = 0;  // non-crew characters that entered `characterNodes`; never lowered
     EntityRef hudBase;
     EntityRef lootCounter;
@@ -292,6 +292,10 @@ private:
     void setClick(Entity* entity, const char* element, void (VeskerHUDSystem::*handler)(Entity*),
                   bool secondary = false);
     void removeElement(EntityRef& entity);
+    // Removes the element when alive, then clears its entity and part fields.
+    template <class... Parts>
+    void removeAndClear(EntityRef& entity, Parts*&... parts);
+    void removeButton(EntityRef& button, Transform*& transform);
 
     std::vector<std::pair<std::string_view, platform::ListenerId>> stageListeners_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // dropped at removal: late callbacks do nothing
