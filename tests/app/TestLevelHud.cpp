@@ -139,3 +139,7 @@ QUENDREL_DEFINE_CLASS(app_testing::TestLevelHudScene, "app_testing.TestLevelHudS
                           b.constructor(
                               [](runtime::Args) { return runtime::make<app_testing::TestLevelHudScene>(); });
                       })
+QUENDREL_DEFINE_CLASS(app_testing::TestLevelHideoutScene, "app_testing.TestLevelHideoutScene",
+                      &app_testing::TestLevelHudScene::staticClass(), [](auto& b) {
+                          b.constructor([](runtime::Args) { return runtime::make<app_testing::TestLevelHideoutScene>(); });
+                      })

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "TestLevelScene.h"
+#include "heist/ui/VeskerHUDSystem.h"
 
 namespace app_testing {
 
@@ -15,6 +16,11 @@ public:
     Systems getSystems() override;
     ComponentClasses getComponents() override;
     void loadAssets() override;
+};
+
+// The same level as the hideout: the HUD shows the whole money and never fails the heist.
+class TestLevelHideoutScene : public TestLevelHudScene, public vesker::ui::HideoutLevel {
+    QUENDREL_CLASS(TestLevelHideoutScene)
 };
 
 }  // namespace app_testing

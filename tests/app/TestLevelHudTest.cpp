@@ -317,6 +317,18 @@ TEST_F(TestLevelHudTest, TheHeistFailsWithoutCrewOrWithoutCars) {
     }
 }
 
+TEST_F(TestLevelHudTest, TheHideoutShowsTheWholeMoneyAtOnceAndNeverFails) {
+    game->registerScene("Hideout", TestLevelHideoutScene::staticClass());
+    game->start("Hideout");
+    ASSERT_TRUE(hud()) << capture.text();
+    VeskerHUDSystem& h = *hud();
+    game->engine->getSystem<vesker::systems::SaveSystem>()->totalLoot = 123456;
+    frames(3);
+    EXPECT_EQ(counter(), "$123456") << "no roll-up";
+    EXPECT_EQ(h.gameOverCalls, 0) << "no crew and no car, yet no failure in the hideout";
+    EXPECT_TRUE(capture.contains("\"hideoutHire\"")) << "the missing button is named";
+}
+
 TEST_F(TestLevelHudTest, ThePoliceCountdownRunsUntilThePoliceArrive) {
     startRunning();
     VeskerHUDSystem& h = *hud();
@@ -440,6 +452,7 @@ TEST_F(TestLevelHudTest, RemovalLeavesNoListenersAndNoBlackBarsWhenTheLevelIsLef
         frames(1);
         ASSERT_TRUE(hud()->holdsBlackBars);
         ASSERT_EQ(game->blackBars, 1);
+        const Ref<VeskerHUDSystem> leaving(hud());  // kept past its removal to look at
         hud()->getAwayEvent->add(ecs::signals::Signal0::Callback::value(
             Value(runtime::newFunction([](runtime::Args) { return Value(); }))));
         if (reload)
@@ -447,6 +460,9 @@ TEST_F(TestLevelHudTest, RemovalLeavesNoListenersAndNoBlackBarsWhenTheLevelIsLef
         else
             game->loadScene("TestLevelHud");
         frames(1);
+        EXPECT_FALSE(leaving->getAwayEvent || leaving->levelReset || leaving->goToHideout || leaving->goToMap)
+                << "the signals emptied and dropped";
+        EXPECT_FALSE(leaving->holdsBlackBars);
         EXPECT_EQ(game->blackBars, 0);
         EXPECT_FALSE(game->get_drawBlackBars());
         frames(1);
