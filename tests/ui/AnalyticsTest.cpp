@@ -26,7 +26,6 @@ protected:
     }
     void TearDown() override {
         Analytics::reset();
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
         std::filesystem::remove_all(folder);
     }
     Analytics::Settings settings(bool enabled = true, std::size_t maxBytes = 1 << 20) const {
@@ -75,12 +74,10 @@ TEST_F(AnalyticsTest, SwitchedOffNothingIsWrittenAndWithoutAFolderTheLinesGoToTh
 }
 
 TEST_F(AnalyticsTest, AFolderThatCannotBeWrittenIsTracedOnceAndTheGameGoesOn) {
-    std::filesystem::permissions(folder,
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    if (std::ofstream(folder / "probe"))
-        GTEST_SKIP() << "running with rights that ignore the folder's permissions";
+    const std::filesystem::path notAFolder = folder / "file";  // a file where the folder should be
+    std::ofstream(notAFolder) << "x";
     runtime::trace::Capture capture;
-    Analytics::configure(settings());
+    Analytics::configure({true, notAFolder.string(), 1 << 20, "0123456789abcdef"});
     for (int i = 0; i < 5; ++i) {
         Analytics::trackEvent("play", "x", "y");
         Analytics::flush();
