@@ -249,6 +249,13 @@ TEST_F(TestLevelHudTest, TheCounterRollsUpToTheLootSecuredInCarsWithCrewAboard) 
     EXPECT_EQ(shown[18], "$950");
     EXPECT_EQ(shown.back(), "$1000") << "20 frames at 5 % a frame";
     EXPECT_EQ(game->engine->getSystem<vesker::systems::SaveSystem>()->currentLevelLoot, 1000);
+    // The text is set every frame but laid out again only when it changes.
+    int layouts = 0;
+    for (int i = 0; i < 10; ++i) {
+        frames(1);
+        layouts += h.lootCounterText->_textChanged;
+    }
+    EXPECT_EQ(layouts, 0);
 
     // A second crew member and a loose 500 item: the item counts once per car.
     Ref<Entity> bag = cash(500);
