@@ -115,6 +115,9 @@ SEAMS = [
     ("heist/components", "engine/game",
      "the weapon's default damage type is the rules' `DamageType.base`",
      "the one header `engine/game/DamageType.h`, header-only, which `HEADERS_BELOW` of this script allows"),
+    ("heist/ui", "engine",
+     "the shell's HUD interface (`hideLayers`, `showLayers`, `getawayClicked`), which the HUD implements",
+     "the one header `engine/HudControl.h`, header-only, which `HEADERS_BELOW` of this script allows"),
 ]
 
 # Single headers that a folder below their own may include, as SEAMS says why: header (as the
@@ -122,7 +125,7 @@ SEAMS = [
 # folder, so the link order keeps the layers.
 HEADERS_BELOW = {
     "engine/game/DamageType.h": ["heist/components"],
-    "engine/HudControl.h": ["heist/systems"],
+    "engine/HudControl.h": ["heist/systems", "heist/ui"],
 }
 
 # Test and benchmark folder: the folders it exercises (and the test folders it uses).

@@ -28,6 +28,7 @@ ALLOWED = {
     "src/runtime/Random.cpp": "the one seedable source itself",
     "src/platform/Files.cpp": "the temporary-file token must differ between processes of one id",
     "src/engine/CrashDumper.cpp": "a crash report's session id must differ between runs",
+    "src/heist/ui/Analytics.cpp": "the analytics visitor id must differ between installs and never reaches the game's state",
 }
 SOURCES = (".h", ".hpp", ".cpp", ".cc", ".inl")
 

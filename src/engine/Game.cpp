@@ -320,6 +320,10 @@ void Game::toggleFullscreen() {
     requestDisplayState(get_isFullscreen() ? DisplayState::NORMAL : DisplayState::FULL_SCREEN_INTERACTIVE);
 }
 
+void Game::removeBlackBars() {
+    if (blackBars > 0) --blackBars;
+}
+
 bool Game::calculateDimensions() {
     if (!mainStage) return false;
     int oldW = w, oldH = h;

@@ -121,10 +121,11 @@ public:
 
     // Recomputes w and h (each rounded down to even) from the stage; true when either changed.
     bool calculateDimensions();
-    bool get_isFullscreen() const;
-    void toggleFullscreen();
-    void addBlackBars() { ++blackBars; }
-    void removeBlackBars() { --blackBars; }
+    bool get_isFullscreen() const override;
+    void toggleFullscreen() override;
+    void addBlackBars() override { ++blackBars; }
+    // Never below 0: a reload already cleared the requests that a leaving HUD takes back.
+    void removeBlackBars() override;
     bool get_drawBlackBars() const override { return get_menuShowing() || blackBars > 0; }
     bool get_menuShowing() const override { return !openMenus.empty(); }
 
@@ -136,7 +137,7 @@ public:
     void onContextRestored();
 
     // Ends the program: at the end of the current frame while the tick runs, else at once.
-    void exit();
+    void exit() override;
     // The shutdown itself: tears the shell down and asks the application to end with code 0.
     virtual void _exit();
     // The application's frames until they end (the game's exit, the window's close or an
@@ -176,7 +177,7 @@ public:
     void loadScene(const std::string& name, const runtime::Value& payload = {}) override;
     void loadSceneByClass(const runtime::Class& sceneClass, const runtime::Value& payload = {});
     // The current scene again (class, payload, name); the menus and black bars are cleared.
-    void reloadScene();
+    void reloadScene() override;
     // Appends a request, which waits until the current scene ends.
     void queueScene(const std::string& name, const runtime::Value& payload = {});
     void queueSceneClass(const runtime::Class& sceneClass, const runtime::Value& payload = {});
@@ -252,6 +253,8 @@ public:
     runtime::Value getSetting(std::string_view key) const override;
     void incrementKilledAmount() override { ++killedAmount; }
     void incrementUnconsciousAmount() override { ++unconsciousAmount; }
+    void resetBodyCounts() override { killedAmount = accidentalAmount = unconsciousAmount = 0; }
+    bool get_hasFocus() const override { return hasFocus; }
 
     // --- State --------------------------------------------------------------------------
     std::unique_ptr<PersistedData> gameData;               // the settings store; null in the core

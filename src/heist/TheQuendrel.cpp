@@ -28,6 +28,10 @@
 #include "heist/tables/LayerDefinitions.h"
 #include "heist/tables/SpriteSheetDefinitions.h"
 #include "heist/ui/UiClasses.h"
+// Usage analytics: its sink set up from the settings.
+#include "engine/PersistedData.h"
+#include "heist/ui/Analytics.h"
+#include "platform/Files.h"
 #include "runtime/Assets.h"
 #include "runtime/Content.h"
 #include "runtime/Json.h"
@@ -43,10 +47,28 @@ QUENDREL_DEFINE_CLASS(TheQuendrel, &tarnwick::engine::Game::staticClass(),
                           QUENDREL_METHODS(b, get_isDemo, gameReadyCallback, parseCinematics);
                       })
 
+namespace {
+
+// The usage lines go to the storage folder unless the settings switch them off; a visitor id
+// made now is kept in the settings.
+void configureAnalytics(tarnwick::engine::PersistedData* settings) {
+    using ui::Analytics;
+    if (!settings) return;
+    const runtime::Value kept = settings->get(Analytics::kVisitorSetting);
+    Analytics::Settings s =
+            Analytics::settingsFrom(settings->get(Analytics::kEnabledSetting), kept, platform::storageDirectory());
+    if (!kept.isString() || kept.asString() != s.visitorId)
+        settings->set(Analytics::kVisitorSetting, runtime::Value(s.visitorId));
+    Analytics::configure(std::move(s));
+}
+
+}  // namespace
+
 TheQuendrel::TheQuendrel()
     : Game(Options{"vesker", true, [this] { gameReadyCallback(); }, false}),
       demoLevels{"vesker.scenes.TutorialCarScene", "vesker.scenes.MinimartScene",
                  "vesker.scenes.JewelleryStoreScene"} {
+    configureAnalytics(gameData.get());
     chooseDisplayMode();
 }
 

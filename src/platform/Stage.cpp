@@ -26,7 +26,7 @@ bool DisplayList::contains(const DisplayObject& child) const {
 void DisplayList::renderAll() {
     std::vector<DisplayObject*> snapshot = items_;
     for (DisplayObject* child : snapshot)
-        if (contains(*child)) child->render();
+        if (contains(*child) && child->visible) child->render();
 }
 
 Stage::Stage(Window* window) : window_(window) {}

@@ -44,6 +44,8 @@ public:
     // Draws this object; called by the stage with the GL context current.
     virtual void render() = 0;
 
+    bool visible = true;  // false: the display list that holds it skips it
+
 private:
     friend class Stage;  // the stage alone sets stage_, keeping child list and back-link in step
     Stage* stage_ = nullptr;

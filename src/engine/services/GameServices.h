@@ -87,6 +87,10 @@ public:
     virtual double getTimeAdjustmentFactor() const { return 1.0; }
     // Sets that factor for the frames after this one.
     virtual void slomo(double /*factor*/) {}
+    // Ends the program at the end of the current frame.
+    virtual void exit() {}
+    // The current scene again at the end of the frame (the menus and black bars cleared).
+    virtual void reloadScene() {}
 
     // --- Display and input -----------------------------------------------------------------
     // The stage size, each rounded down to even.
@@ -94,6 +98,14 @@ public:
     virtual int get_h() const { return 0; }
     virtual bool get_drawBlackBars() const { return false; }
     virtual bool get_menuShowing() const { return false; }
+    // Black-bar requests: the bars are drawn while any is held; a removal never takes the
+    // count below 0.
+    virtual void addBlackBars() {}
+    virtual void removeBlackBars() {}
+    // The window has the input focus (true without a shell).
+    virtual bool get_hasFocus() const { return true; }
+    virtual bool get_isFullscreen() const { return false; }
+    virtual void toggleFullscreen() {}
     virtual platform::Stage* get_mainStage() const { return nullptr; }
     virtual platform::DisplayObjectContainer* get_sceneContainer() const { return nullptr; }
     virtual platform::KeyPoll* get_keyPoll() const { return nullptr; }
@@ -117,6 +129,8 @@ public:
     // The level's counters of non-crew characters killed and knocked out (the body rules).
     virtual void incrementKilledAmount() {}
     virtual void incrementUnconsciousAmount() {}
+    // The level's three body counters (killed, accidental, knocked out) back to 0.
+    virtual void resetBodyCounts() {}
     // Menus (compared by identity) that make the game report a menu as showing.
     virtual void addMenuOpen(const runtime::Value& /*menu*/) {}
     virtual void removeMenuOpen(const runtime::Value& /*menu*/) {}

@@ -10,7 +10,7 @@ namespace vesker::systems {
 QUENDREL_DEFINE_CLASS(GoonManagementSystem, &ecs::core::System::staticClass(),
                       [](runtime::ClassBuilder<GoonManagementSystem>& b) {
                           QUENDREL_FIELDS(b, firstNamesMale, firstNamesFemale, surNames);
-                          QUENDREL_METHODS(b, saveAllGoons, getName);
+                          QUENDREL_METHODS(b, saveAllGoons, getName, hireClicked);
                           b.constructor([](runtime::Args) { return runtime::make<GoonManagementSystem>(); });
                       })
 

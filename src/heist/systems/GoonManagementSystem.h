@@ -19,11 +19,14 @@ public:
     // A random first name of the gender's list, " ", a random surname; an empty list gives
     // an empty part.
     virtual std::string getName(bool male);
+    // The HUD's hire button: opens no hiring screen yet, only counts.
+    virtual void hireClicked() { ++hireClickedCalls; }
 
     runtime::Ref<runtime::Array> firstNamesMale = runtime::newArray();
     runtime::Ref<runtime::Array> firstNamesFemale = runtime::newArray();
     runtime::Ref<runtime::Array> surNames = runtime::newArray();
     int saveAllGoonsCalls = 0;
+    int hireClickedCalls = 0;
 };
 
 }  // namespace vesker::systems

@@ -6,6 +6,7 @@ namespace vesker::systems {
 
 QUENDREL_DEFINE_CLASS(SaveSystem, &ecs::core::System::staticClass(), [](runtime::ClassBuilder<SaveSystem>& b) {
     QUENDREL_METHODS(b, writeSaveDataToFile);
+    QUENDREL_FIELDS(b, currentLevelLoot, totalLoot);
     b.constructor([](runtime::Args) { return runtime::make<SaveSystem>(); });
 })
 

@@ -14,6 +14,11 @@ public:
     void writeSaveDataToFile() override { ++writeSaveDataToFileCalls; }
 
     int writeSaveDataToFileCalls = 0;
+
+    // The money: the loot the HUD hands over while a level runs, and the player's whole money
+    // (shown in the hideout). Kept here only; nothing reads or saves them yet.
+    int currentLevelLoot = 0;
+    int totalLoot = 0;
 };
 
 }  // namespace vesker::systems

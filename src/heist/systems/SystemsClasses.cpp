@@ -7,6 +7,7 @@
 #include "heist/systems/LootingSystem.h"
 #include "heist/systems/MemoInventorySystem.h"
 #include "heist/systems/SpecialActionSystem.h"
+#include "heist/systems/StoreSystem.h"
 #include "heist/systems/UnlockTargetSystem.h"
 #include "heist/systems/UseWeaponOnTargetAINode.h"
 #include "heist/systems/VehicleSystem.h"
@@ -41,6 +42,7 @@ void registerHeistSystemsClasses() {
     (void)Circuit::staticClass();
     (void)ToggleCircuitAINode::staticClass();
     (void)GetInVehicleAINode::staticClass();
+    (void)StoreSystem::staticClass();
 }
 
 }  // namespace vesker::systems

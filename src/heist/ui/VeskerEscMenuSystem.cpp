@@ -1,0 +1,13 @@
+#include "heist/ui/VeskerEscMenuSystem.h"
+
+#include "heist/ui/Package.h"
+
+namespace vesker::ui {
+
+QUENDREL_DEFINE_CLASS(VeskerEscMenuSystem, &ecs::core::System::staticClass(),
+                      [](runtime::ClassBuilder<VeskerEscMenuSystem>& b) {
+                          QUENDREL_FIELDS(b, isShowing);
+                          b.constructor([](runtime::Args) { return runtime::make<VeskerEscMenuSystem>(); });
+                      })
+
+}  // namespace vesker::ui

@@ -1,0 +1,304 @@
+// The heads-up display of every level scene, the hideout included (package vesker.ui),
+// priority 17: after the game rules and the drawing systems. It shows the money counter that
+// rolls up toward the loot secured in the getaway cars, the pause indicator and button, the
+// police countdown, the hideout's hire and store buttons, the ready prompt that holds a level
+// almost frozen (factor 0.001) until the player accepts it, the help screen, the "loading"
+// text of a scene change and the getaway question. It ends the heist when no crew member or
+// no car is left.
+//
+// Elements are entities of named definitions ("veskerHUD" and its named children, "ready",
+// "loading", "areyousure", "quendrelOverlayLogo") or found by name; a missing definition or
+// named entity is traced once, naming it, and that element stays absent. The HUD keeps each
+// element's entity and the components it changes, and clears them when it removes the
+// element.
+//
+// Time: the play clock and the interface run on the unscaled frame time; the counter's
+// roll-up is tied to the frame rate (5 % of the target per frame) and drops at once.
+//
+// The black bars: a `paused` adds one request on the game and a `resumed` takes it back. A
+// level left while paused never sees `resumed` (the pause restores the factor on removal
+// without it), so the removal takes back a request the HUD still holds.
+//
+// The results screens (`setupLevelPassed`, `setupGameOver`, the getaway and the scene
+// changes of the results) come later; they are kept to the least here (see each).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ecs/core/Node.h"
+#include "ecs/core/System.h"
+#include "ecs/signals/Signal.h"
+#include "engine/HudControl.h"
+#include "platform/Stage.h"
+#include "runtime/Objects.h"
+
+namespace ecs::core {
+class NodeList;
+}
+namespace tarnwick::engine::ai {
+class AISystem;
+}
+namespace tarnwick::engine::control {
+class CameraControlSystem;
+}
+namespace tarnwick::engine::core {
+class TransformComponent;
+}
+namespace tarnwick::engine::game {
+class BodyComponent;
+class PauseSystem;
+class TeamComponent;
+}  // namespace tarnwick::engine::game
+namespace tarnwick::engine::navigation {
+class PathFollowerComponent;
+}
+namespace tarnwick::engine::rendering {
+class PixelTextComponent;
+class SpriteComponent;
+}  // namespace tarnwick::engine::rendering
+namespace vesker::components {
+class CarComponent;
+class InventoryComponent;
+}  // namespace vesker::components
+namespace vesker::systems {
+class AlarmSystem;
+class SaveSystem;
+}  // namespace vesker::systems
+
+namespace vesker::ui {
+
+// The hideout scene answers this: the HUD shows its hire and store buttons and the whole
+// money there, and never fails the heist.
+class HideoutLevel {
+protected:
+    ~HideoutLevel() = default;
+};
+
+struct LooterHUDNode : ecs::core::Node {
+    components::InventoryComponent* inventory = nullptr;
+    tarnwick::engine::game::TeamComponent* teamComponent = nullptr;
+    static const ecs::core::NodeClass& nodeClass();
+};
+
+struct CharacterNode : ecs::core::Node {
+    tarnwick::engine::navigation::PathFollowerComponent* follower = nullptr;
+    tarnwick::engine::game::TeamComponent* teamComponent = nullptr;
+    static const ecs::core::NodeClass& nodeClass();
+};
+
+struct BodyNode : ecs::core::Node {
+    tarnwick::engine::game::BodyComponent* body = nullptr;
+    tarnwick::engine::game::TeamComponent* team = nullptr;
+    static const ecs::core::NodeClass& nodeClass();
+};
+
+class VeskerHUDSystem : public ecs::core::System, public tarnwick::engine::HudControl {
+    QUENDREL_CLASS(VeskerHUDSystem)
+public:
+    using Entity = ecs::core::Entity;
+    using EntityRef = runtime::Ref<Entity>;
+    using Text = tarnwick::engine::rendering::PixelTextComponent;
+    using Sprite = tarnwick::engine::rendering::SpriteComponent;
+    using Transform = tarnwick::engine::core::TransformComponent;
+
+    static constexpr int KEY_ESCAPE = 27;
+    static constexpr int KEY_SPACE = 32;
+    static constexpr double READY_SLOW_FACTOR = 0.001;
+    static constexpr const char* kCrewTeam = "goons";
+
+    VeskerHUDSystem();
+
+    int getSystemPriority() override { return 17; }
+    void init() override;
+    void update(double time) override;
+    void removeFromEngine(ecs::core::Engine& engine) override;
+
+    // --- Standing elements (each create guarded as the element says) -------------------
+    virtual void createReadyText();
+    virtual void createHireButton();
+    virtual void createStoreButton();
+    virtual void createLoadingText();
+    virtual void createLootCounter();
+    virtual void createPauseIndicator();
+    virtual void createPauseButton();
+    virtual void createPoliceCountdown();
+
+    // The least of the getaway: confirmed, the crew has driven off (`getaway`); otherwise the
+    // question is put (the dialog added, the game frozen). It does not yet pick the car, save
+    // the crew or open the results screen.
+    virtual void getawayClicked(Entity* clicked, bool confirmed);
+    void getawayClicked() override { getawayClicked(nullptr, false); }
+
+    // --- Controls -------------------------------------------------------------------------
+    virtual void readyClicked(Entity* clicked);
+    virtual void pauseClicked(Entity* clicked);
+    virtual void resetClicked(Entity* clicked);
+    virtual void quitClicked(Entity* clicked);
+    virtual void helpClicked(Entity* clicked);
+    virtual void fullscreenClicked(Entity* clicked);
+    virtual void hireClicked(Entity* clicked);
+    virtual void storeClicked(Entity* clicked);
+    virtual void paused();
+    virtual void resumed();
+    virtual void keyDownListener(const platform::StageEvent& event);
+    virtual void keyUpListener(const platform::StageEvent& event);
+    // The system's container and render layer 6; one showLayers undoes any number of hides.
+    void hideLayers() override;
+    void showLayers() override;
+
+    // Places every element that exists on the screen camera's virtual size; the arguments
+    // (the stage size) are not used.
+    virtual void stageResize(int width, int height);
+    virtual void characterNodeAdded(ecs::core::Node* node);
+    virtual void characterNodeRemoved(ecs::core::Node* node);
+
+    // The least of the results: counts the call and keeps the reason; no screen yet, so
+    // `gameOver` stays null.
+    virtual void setupGameOver(const std::string& reason = {});
+    // The least of the passed level: counts the call; no screen yet.
+    virtual void setupLevelPassed();
+    // The least of the way to the map: counts the call; no scene change yet.
+    virtual void toMap();
+
+    // --- Removal of elements (each only when its entity is alive) ----------------------
+    virtual void removeUnlocks();
+    virtual void removeHireButton();
+    virtual void removeReadyText();
+    virtual void removeLoadingText();
+    virtual void removeLootCounter();
+    virtual void removePauseIndicator();
+    virtual void removePauseButton();
+    virtual void removePoliceCountDown();
+    virtual void removeGameOver();
+    virtual void removeSucces();
+    virtual void removeBodyCount();
+    virtual void removeResultsBg();
+    virtual void removeLootStatsText();
+    virtual void removePenalty();
+    virtual void removeFinalLoot();
+    virtual void removeBackToHideoutButton();
+    virtual void removeResetButton();
+
+    // --- State (declaration order of the data model) -----------------------------------
+    tarnwick::engine::ai::AISystem* ais = nullptr;
+    tarnwick::engine::control::CameraControlSystem* cameraControlSystem = nullptr;
+    systems::SaveSystem* save = nullptr;
+    std::shared_ptr<ecs::core::NodeList> looterNodes;
+    std::shared_ptr<ecs::core::NodeList> characterNodes;
+    std::shared_ptr<ecs::core::NodeList> bodyNodes;
+    bool getaway = false;
+    int goonCount = 0;       // kept at 0
+    int characterTotal = 0;  // non-crew characters that entered `characterNodes`; never lowered
+    EntityRef hudBase;
+    EntityRef lootCounter;
+    Text* lootCounterText = nullptr;
+    Transform* lootCounterTransform = nullptr;
+    EntityRef pauseIndicator;
+    Sprite* pauseIndicatorSprite = nullptr;
+    Transform* pauseIndicatorTransform = nullptr;
+    EntityRef pauseButton;
+    Sprite* pauseButtonSprite = nullptr;
+    Transform* pauseButtonTransform = nullptr;
+    EntityRef policeCountdown;
+    Text* policeCountdownText = nullptr;
+    Transform* policeCountdownTransform = nullptr;
+    EntityRef hireButton;
+    EntityRef storeButton;
+    EntityRef gameOver;
+    Text* gameOverText = nullptr;
+    Transform* gameOverTransform = nullptr;
+    EntityRef success;
+    Text* successText = nullptr;
+    Transform* successTransform = nullptr;
+    EntityRef lootStats;
+    Text* lootStatsText = nullptr;
+    Transform* lootStatsTransform = nullptr;
+    EntityRef resultsBg;
+    Transform* resultsBgTransform = nullptr;
+    EntityRef bodyCount;
+    Text* bodyCountText = nullptr;
+    Transform* bodyCountTransform = nullptr;
+    EntityRef penalty;
+    Text* penaltyText = nullptr;
+    Transform* penaltyTransform = nullptr;
+    EntityRef finalLoot;
+    Text* finalLootText = nullptr;
+    Transform* finalLootTransform = nullptr;
+    EntityRef backToHideoutButton;
+    Transform* backToHideoutButtonTransform = nullptr;
+    EntityRef toMapButton;
+    Transform* toMapButtonTransform = nullptr;
+    EntityRef resetButton;
+    Transform* resetButtonTransform = nullptr;
+    tarnwick::engine::game::PauseSystem* pauseSystem = nullptr;
+    systems::AlarmSystem* alarmSystem = nullptr;
+    EntityRef helpScreen;
+    EntityRef loading;
+    Transform* loadingTransform = nullptr;
+    EntityRef ready;
+    Transform* readyTransform = nullptr;
+    runtime::Ref<runtime::Array> newUnlocks;      // UnlockComponents to show; null after removal
+    runtime::Ref<runtime::Array> unlockElements;  // the entities that show them
+    std::unique_ptr<ecs::signals::Signal0> levelReset;
+    std::unique_ptr<ecs::signals::Signal0> goToHideout;
+    std::unique_ptr<ecs::signals::Signal0> goToMap;
+    std::unique_ptr<ecs::signals::Signal0> getAwayEvent;
+    EntityRef areyousure;
+    double levelPlayTime = 0.0;
+    components::CarComponent* getAwayVehicle = nullptr;
+    bool helpShowing = false;
+    bool allowPauseToggling = false;
+    bool wasPausedBeforeMenu = false;  // the pause menu's
+    int min = 0;
+    int sec = 0;
+    bool firstFrame = true;
+    int previousCurrentLoot = 0;
+    int currentLoot = 0;
+    int visualLoot = 0;
+    bool backToHideoutIsContinue = false;
+
+    // What the least results calls left (tests read them until the results screens land).
+    int gameOverCalls = 0;
+    std::string gameOverReason;
+    int levelPassedCalls = 0;
+    int toMapCalls = 0;
+    // The black-bars request a `paused` made and no `resumed` has taken back yet.
+    bool holdsBlackBars = false;
+
+private:
+    struct Secured {
+        bool crew = false;
+        bool car = false;
+    };
+    Secured secureLoot();
+    bool failureCheck(const Secured& secured);
+    void rollCounter();
+    void updateCountdown(double time);
+    void acceptReadyPrompt();
+    void hideHelpScreen();
+    void setEdgeScroll(bool on);
+    void wireSkipToMap();
+    void wireAreYouSure();
+    bool inHideout() const;
+    void track(const std::string& label) const;
+    // The definition of the name, or null with one trace line naming it.
+    runtime::Value definition(const char* name) const;
+    // The entity of the name in the engine, or null with one trace line naming it.
+    Entity* named(const char* name) const;
+    // The click callback of the entity, or a trace naming the element and the component.
+    void setClick(Entity* entity, const char* element, void (VeskerHUDSystem::*handler)(Entity*),
+                  bool secondary = false);
+    void removeElement(EntityRef& entity);
+    // Removes the element when alive, then clears its entity and part fields.
+    template <class... Parts>
+    void removeAndClear(EntityRef& entity, Parts*&... parts);
+    void removeButton(EntityRef& button, Transform*& transform);
+
+    std::vector<std::pair<std::string_view, platform::ListenerId>> stageListeners_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // dropped at removal: late callbacks do nothing
+};
+
+}  // namespace vesker::ui

@@ -1,0 +1,145 @@
+#include "TestLevelHud.h"
+
+#include "engine/EntityDefinitionsLoader.h"
+#include "engine/Game.h"
+#include "engine/game/DamageComponents.h"
+#include "engine/game/PauseSystem.h"
+#include "engine/game/TeamComponent.h"
+#include "engine/rendering/text/PixelTextSystem.h"
+#include "engine/tiled/TileMap.h"
+#include "heist/components/CarComponent.h"
+#include "heist/systems/AlarmSystem.h"
+#include "heist/systems/SaveSystem.h"
+#include "heist/ui/VeskerHUDSystem.h"
+#include "runtime/Objects.h"
+
+namespace app_testing {
+
+namespace te = tarnwick::engine;
+
+namespace {
+
+// Screen elements on the screen camera (layer LAYER_UI, y down); the texts use the stroked
+// screen font, which the scene maps to the test font at the design screen's size.
+constexpr const char* kDefinitions = R"(package testlevel;
+import tarnwick.engine.core.TransformComponent;
+import tarnwick.engine.rendering.SpriteComponent;
+import tarnwick.engine.rendering.PixelTextComponent;
+import tarnwick.engine.rendering.TextAlign;
+import tarnwick.engine.control.ClickableComponent;
+import tarnwick.engine.navigation.PathFollowerComponent;
+import tarnwick.engine.game.TeamComponent;
+import tarnwick.engine.game.BodyComponent;
+import vesker.components.CarComponent;
+import vesker.components.InventoryComponent;
+import vesker.LayerDefinitions;
+var veskerHUD = {components: [{c: TransformComponent}], children: [
+    {name: "lootCounter", components: [
+        {c: TransformComponent},
+        {c: PixelTextComponent, d: {text: "$0", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}
+    ]},
+    {name: "pauseIndicator", components: [
+        {c: TransformComponent, d: {scaleX: 3, scaleY: 3}},
+        {c: SpriteComponent, d: {sheet: "ui_screen", name: "ui-action-use", layer: LayerDefinitions.LAYER_UI, visible: false}}
+    ]},
+    {name: "pauseButton", components: [
+        {c: TransformComponent, d: {scaleX: 2, scaleY: 2}},
+        {c: SpriteComponent, d: {sheet: "ui_screen", name: "ui-action-drop", layer: LayerDefinitions.LAYER_UI}},
+        {c: ClickableComponent}
+    ]},
+    {name: "helpScreen", components: [
+        {c: TransformComponent, d: {scaleX: 8, scaleY: 8}},
+        {c: SpriteComponent, d: {sheet: "ui_screen", name: "ui-action-call", layer: LayerDefinitions.LAYER_UI, alpha: 0.5}}
+    ]}
+]};
+var ready = {components: [
+    {c: TransformComponent},
+    {c: PixelTextComponent, d: {text: "press a key to begin", align: TextAlign.right,
+        fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}},
+    {c: ClickableComponent}
+]};
+var loading = {components: [
+    {c: TransformComponent},
+    {c: PixelTextComponent, d: {text: "loading", align: TextAlign.right,
+        fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}
+]};
+var areyousure = {components: [{c: TransformComponent}], children: [
+    {tag: "yes", components: [{c: TransformComponent}, {c: ClickableComponent}]},
+    {tag: "no", components: [{c: TransformComponent}, {c: ClickableComponent}]}
+]};
+var quendrelOverlayLogo = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "ui_screen", name: "ui-action-steal", layer: LayerDefinitions.LAYER_UI}}
+]};
+var getawayCar = {components: [
+    {c: TransformComponent},
+    {c: CarComponent},
+    {c: InventoryComponent, d: {maxSize: 8}}
+]};
+var crewMate = {components: [
+    {c: TransformComponent},
+    {c: PathFollowerComponent},
+    {c: TeamComponent, d: {name: "goons"}},
+    {c: InventoryComponent, d: {maxSize: 4}}
+]};
+var crewBody = {components: [
+    {c: TransformComponent},
+    {c: BodyComponent},
+    {c: TeamComponent, d: {name: "goons"}}
+]};
+var skipper = {components: [
+    {c: TransformComponent},
+    {c: ClickableComponent}
+]};
+var guardMate = {components: [
+    {c: TransformComponent},
+    {c: PathFollowerComponent},
+    {c: TeamComponent, d: {name: "guards"}}
+]};
+)";
+
+}  // namespace
+
+TestLevelHudScene::Systems TestLevelHudScene::getSystems() {
+    Systems systems = TestLevelScene::getSystems();
+    systems.push_back(runtime::make<te::rendering::PixelTextSystem>());
+    systems.push_back(runtime::make<te::game::PauseSystem>());
+    systems.push_back(runtime::make<vesker::systems::SaveSystem>());
+    systems.push_back(runtime::make<vesker::systems::AlarmSystem>());
+    systems.push_back(runtime::make<vesker::ui::VeskerHUDSystem>());
+    return systems;
+}
+
+TestLevelHudScene::ComponentClasses TestLevelHudScene::getComponents() {
+    ComponentClasses classes = TestLevelScene::getComponents();
+    classes.push_back(&te::game::TeamComponent::staticClass());
+    classes.push_back(&te::game::BodyComponent::staticClass());
+    classes.push_back(&vesker::components::CarComponent::staticClass());
+    return classes;
+}
+
+void TestLevelHudScene::loadAssets() {
+    TestLevelScene::loadAssets();
+    te::EntityDefinitionsLoader().loadText(kDefinitions, "testlevel HUD definitions",
+                                           game->entityDefinitions);
+    auto sheet = runtime::newRecord();
+    sheet->set("bitmap", "assets/spritesheets/font.png");
+    sheet->set("definitions", "assets/spritesheets/font.xml");
+    sheet->set("pixelDensity", 0.125);  // glyphs sized for the 1280 x 800 design screen
+    sheet->set("mipmap", false);
+    auto sheets = runtime::newRecord();
+    sheets->set("ui_fontGreasyStroke", runtime::Value(sheet));
+    loadSpritesheets(runtime::Value(sheets));
+}
+
+}  // namespace app_testing
+
+QUENDREL_DEFINE_CLASS(app_testing::TestLevelHudScene, "app_testing.TestLevelHudScene",
+                      &app_testing::TestLevelScene::staticClass(), [](auto& b) {
+                          b.constructor(
+                              [](runtime::Args) { return runtime::make<app_testing::TestLevelHudScene>(); });
+                      })
+QUENDREL_DEFINE_CLASS(app_testing::TestLevelHideoutScene, "app_testing.TestLevelHideoutScene",
+                      &app_testing::TestLevelHudScene::staticClass(), [](auto& b) {
+                          b.constructor([](runtime::Args) { return runtime::make<app_testing::TestLevelHideoutScene>(); });
+                      })

@@ -1,0 +1,501 @@
+// The heist HUD on the running test level, with keys through the real event pump and the
+// manual clock: the ready prompt, the Space key, the pause reactions and their black bars,
+// the secured loot and its counter, the police countdown, the removal, the layout at
+// 1280 x 800, and two pictures (the ready prompt over the level; the running HUD, paused,
+// with the countdown).
+#include <SDL.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "RenderScene.h"
+#include "TestLevelFixture.h"
+#include "TestLevelHud.h"
+#include "ecs/core/Engine.h"
+#include "engine/control/ClickableComponent.h"
+#include "engine/control/SelectableComponent.h"
+#include "engine/game/DamageComponents.h"
+#include "engine/game/PauseSystem.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
+#include "engine/rendering/text/PixelTextComponent.h"
+#include "heist/components/InventoryComponent.h"
+#include "heist/components/ItemComponent.h"
+#include "heist/components/UserCommandComponent.h"
+#include "heist/systems/AlarmSystem.h"
+#include "heist/systems/SaveSystem.h"
+#include "heist/ui/Analytics.h"
+#include "heist/ui/VeskerEscMenuSystem.h"
+#include "heist/ui/VeskerHUDSystem.h"
+#include "runtime/SafeCall.h"
+#include "runtime/Trace.h"
+
+namespace app_testing {
+namespace {
+
+using ecs::core::Entity;
+using runtime::Ref;
+using runtime::Value;
+using vesker::ui::Analytics;
+using vesker::ui::VeskerHUDSystem;
+namespace te = tarnwick::engine;
+namespace hc = vesker::components;
+
+constexpr const char* kAction = "app_testing.TestLevelHudScene";
+
+class TestLevelHudTest : public TestLevelTest {
+protected:
+    void SetUp() override {
+        TestLevelTest::SetUp();
+        game->registerScene("TestLevelHud", TestLevelHudScene::staticClass());
+        analyticsFolder = storage.path("analytics");
+        std::filesystem::create_directories(analyticsFolder);
+        Analytics::reset();
+        Analytics::configure({true, analyticsFolder.string(), 1 << 20, "visitor"});
+    }
+    void TearDown() override {
+        TestLevelTest::TearDown();
+        Analytics::reset();
+    }
+    void startLevel() {
+        game->start("TestLevelHud");
+        ASSERT_EQ(game->currentScene->name, "TestLevelHud") << capture.text();
+        ASSERT_TRUE(hud()) << capture.text();
+    }
+    VeskerHUDSystem* hud() const { return game->engine->getSystem<VeskerHUDSystem>(); }
+    te::game::PauseSystem* pause() const { return game->engine->getSystem<te::game::PauseSystem>(); }
+    vesker::systems::AlarmSystem* alarm() const {
+        return game->engine->getSystem<vesker::systems::AlarmSystem>();
+    }
+    void tap(SDL_Keycode code) {
+        pushKey(code, true);
+        frames(1);
+        pushKey(code, false);
+        frames(1);
+    }
+    // Past the first frame and the prompt, the level running with a getaway car and a crew
+    // member of the HUD's data.
+    void startRunning() {
+        startLevel();
+        car = spawn("getawayCar");
+        crew = spawn("crewMate");
+        frames(1);
+        tap(SDLK_a);
+        frames(1);
+    }
+    // The event labels reported so far, in order.
+    std::vector<std::string> labels() const {
+        Analytics::flush();
+        std::vector<std::string> out;
+        std::ifstream in(analyticsFolder / Analytics::kFileName);
+        for (std::string line; std::getline(in, line);) {
+            std::vector<std::string> fields;
+            std::stringstream s(line);
+            for (std::string f; std::getline(s, f, '\t');) fields.push_back(f);
+            if (fields.size() == 5 && fields[0] == "event" && fields[1] == "play" && fields[2] == kAction)
+                out.push_back(fields[3]);
+        }
+        return out;
+    }
+    static int count(const std::vector<std::string>& labels, const std::string& label) {
+        return static_cast<int>(std::count(labels.begin(), labels.end(), label));
+    }
+    Entity* spawn(const char* definition) {
+        Ref<Entity> e = Entity::create(game->entityDefinitions->get(definition));
+        game->engine->addEntity(e.get());
+        return e.get();
+    }
+    Ref<Entity> cash(int amount) {
+        Ref<Entity> bag = Entity::create(game->entityDefinitions->get("cashBag"));
+        bag->get<hc::ItemComponent>()->amount = amount;
+        return bag;
+    }
+    static hc::InventoryComponent* inventory(Entity* e) { return e->get<hc::InventoryComponent>(); }
+    // Puts a crew member (or any entity) into the car, as boarding does.
+    static void board(Entity* car, Entity* who) { inventory(car)->items->push(Value(Ref<Entity>(who))); }
+    std::string counter() const { return hud()->lootCounterText->get_text(); }
+    static void click(Entity* e) {
+        const Value args[1] = {Value(Ref<Entity>(e))};
+        const Value callback = e->get<te::control::ClickableComponent>()->callback;  // as the pointer does
+        runtime::callSafely(callback, args, "test click");
+    }
+    te::rendering::CameraComponent& screen() const {
+        return *game->engine->getSystem<te::rendering::CameraSystem>()->screen;
+    }
+    // A level's screen camera: screen projection (origin at the top left, y down) and the
+    // design size, fitted to the window.
+    void useDesignSize() {
+        screen().screenProjection = true;
+        screen().set_virtualWidth(1280);
+        screen().set_virtualHeight(800);
+        screen().resize(game->w, game->h);
+    }
+
+    runtime::trace::Capture capture;
+    std::filesystem::path analyticsFolder;
+    Entity* car = nullptr;
+    Entity* crew = nullptr;
+};
+
+TEST_F(TestLevelHudTest, TheReadyPromptHoldsTheLevelUntilAKeyAfterTheFirstFrameThatIsNotEscape) {
+    startLevel();
+    VeskerHUDSystem& h = *hud();
+    EXPECT_TRUE(h.ready && h.ready->alive);
+    EXPECT_FALSE(h.allowPauseToggling);
+    EXPECT_FALSE(h.pauseButtonSprite->get_visible()) << "the pause button waits for the prompt";
+    EXPECT_TRUE(h.lootCounter && h.pauseIndicator && h.helpScreen && h.areyousure) << capture.text();
+    EXPECT_FALSE(h.areyousure->alive) << "the question is put only at the getaway";
+    EXPECT_EQ(labels(), std::vector<std::string>{"begin"});
+
+    pushKey(SDLK_a, true);  // in the first frame: refused
+    frames(1);
+    pushKey(SDLK_a, false);
+    EXPECT_DOUBLE_EQ(game->getTimeAdjustmentFactor(), VeskerHUDSystem::READY_SLOW_FACTOR);
+    EXPECT_TRUE(h.ready);
+    tap(SDLK_ESCAPE);
+    EXPECT_TRUE(h.ready) << "Escape belongs to the pause menu";
+    tap(SDLK_a);
+    EXPECT_FALSE(h.ready);
+    EXPECT_TRUE(h.allowPauseToggling);
+    EXPECT_TRUE(h.pauseButtonSprite->get_visible());
+    frames(1);
+    EXPECT_DOUBLE_EQ(game->getTimeAdjustmentFactor(), 1.0);
+    // The prompt's own slow factor is a pause too: it began with "paused", and the resume
+    // after the acceptance reports "resumed".
+    EXPECT_EQ(labels(), (std::vector<std::string>{"begin", "paused", "readyClicked", "resumed"}));
+}
+
+TEST_F(TestLevelHudTest, AResumeAcceptsThePromptAndACinematicOrTheOpenPauseMenuRefusesIt) {
+    startLevel();
+    frames(1);
+    auto menu = runtime::make<vesker::ui::VeskerEscMenuSystem>();
+    game->engine->addSystem(menu.get(), menu->getSystemPriority(), game.get());
+    menu->isShowing = true;
+    game->addMenuOpen(Value(menu));
+    tap(SDLK_a);
+    EXPECT_TRUE(hud()->ready) << "refused while the pause menu shows";
+    menu->isShowing = false;
+    game->removeMenuOpen(Value(menu));
+
+    pause()->resume();  // the end of an opening cinematic
+    frames(1);
+    EXPECT_FALSE(hud()->ready);
+    EXPECT_TRUE(hud()->allowPauseToggling);
+    const std::vector<std::string> l = labels();
+    EXPECT_EQ(count(l, "readyClicked"), 1);
+    EXPECT_EQ(count(l, "resumed"), 0) << "that resume was the acceptance";
+}
+
+TEST_F(TestLevelHudTest, SpaceTogglesThePauseOncePerPressUnlessAMenuOrTheHelpScreenSwallowsIt) {
+    startRunning();
+    VeskerHUDSystem& h = *hud();
+    pushKey(SDLK_SPACE, true);
+    pushKey(SDLK_SPACE, true);  // a repeat while held
+    frames(2);
+    EXPECT_TRUE(pause()->isPaused);
+    EXPECT_TRUE(h.pauseIndicatorSprite->get_visible());
+    EXPECT_EQ(h.pauseButtonSprite->defaultAnimationName, "resume");
+    EXPECT_TRUE(game->get_drawBlackBars());
+    EXPECT_EQ(game->blackBars, 1);
+    pushKey(SDLK_SPACE, false);
+    frames(1);
+    tap(SDLK_SPACE);
+    frames(1);
+    EXPECT_FALSE(pause()->isPaused);
+    EXPECT_FALSE(h.pauseIndicatorSprite->get_visible());
+    EXPECT_EQ(h.pauseButtonSprite->defaultAnimationName, "pause");
+    EXPECT_EQ(game->blackBars, 0);
+
+    const Value menu(runtime::newRecord());
+    game->addMenuOpen(menu);
+    tap(SDLK_SPACE);
+    EXPECT_FALSE(pause()->isPaused) << "an open menu swallows it";
+    game->removeMenuOpen(menu);
+    h.helpClicked(nullptr);
+    tap(SDLK_SPACE);
+    EXPECT_FALSE(pause()->isPaused) << "the help screen swallows it";
+    h.helpClicked(nullptr);
+    tap(SDLK_SPACE);
+    frames(1);
+    EXPECT_TRUE(pause()->isPaused) << "released after each swallowed press: armed again";
+
+    click(h.pauseButton.get());
+    frames(1);
+    EXPECT_FALSE(pause()->isPaused) << "the pause button toggles too";
+    const std::vector<std::string> l = labels();
+    EXPECT_EQ(count(l, "paused"), 3) << "the prompt's and two toggles";
+    EXPECT_EQ(count(l, "resumed"), 3);
+    EXPECT_EQ(count(l, "pauseClicked"), 1);
+    EXPECT_EQ(count(l, "helpClicked"), 2);
+}
+
+TEST_F(TestLevelHudTest, TheCounterRollsUpToTheLootSecuredInCarsWithCrewAboard) {
+    startRunning();
+    VeskerHUDSystem& h = *hud();
+    Entity* second = spawn("crewMate");
+    Ref<Entity> carried = cash(1000);
+    ASSERT_TRUE(inventory(crew)->addItem(carried.get()));
+    frames(1);
+    EXPECT_EQ(h.currentLoot, 0) << "loot walking the level counts nothing";
+    board(car, crew);
+    std::vector<std::string> shown;
+    for (int i = 0; i < 20; ++i) {
+        frames(1);
+        shown.push_back(counter());
+    }
+    EXPECT_EQ(shown.front(), "$50");
+    EXPECT_EQ(shown[1], "$100");
+    EXPECT_EQ(shown[18], "$950");
+    EXPECT_EQ(shown.back(), "$1000") << "20 frames at 5 % a frame";
+    EXPECT_EQ(game->engine->getSystem<vesker::systems::SaveSystem>()->currentLevelLoot, 1000);
+    // The text is set every frame but laid out again only when it changes.
+    int layouts = 0;
+    for (int i = 0; i < 10; ++i) {
+        frames(1);
+        layouts += h.lootCounterText->_textChanged;
+    }
+    EXPECT_EQ(layouts, 0);
+
+    // A second crew member and a loose 500 item: the item counts once per car.
+    Ref<Entity> bag = cash(500);
+    ASSERT_TRUE(inventory(car)->addItem(bag.get()));
+    Ref<Entity> more = cash(7);
+    ASSERT_TRUE(inventory(second)->addItem(more.get()));
+    board(car, second);
+    frames(1);
+    EXPECT_EQ(h.currentLoot, 1507);
+    // The first crew member gets out: the counter drops at once.
+    inventory(car)->items->items.erase(inventory(car)->items->items.begin());
+    frames(1);
+    EXPECT_EQ(h.currentLoot, 507);
+    EXPECT_EQ(counter(), "$507");
+
+    // Below $10 the counter still climbs by $1 a frame.
+    inventory(car)->items->items.erase(inventory(car)->items->items.begin());  // the 500 bag
+    inventory(second)->items->items.front().as<Entity>()->get<hc::ItemComponent>()->amount = 9;
+    h.visualLoot = 0;
+    frames(9);
+    EXPECT_EQ(counter(), "$9");
+    EXPECT_EQ(h.gameOverCalls, 0);
+}
+
+TEST_F(TestLevelHudTest, TheHeistFailsWithoutCrewOrWithoutCars) {
+    struct Case {
+        const char* what;
+        bool car, crewWalking, body, bodyAwake;
+        int gameOverCalls;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"crew and a car", true, true, false, false, 0, ""},
+        {"no car left", false, true, false, false, 1, "No more getaway cars"},
+        {"the crew knocked out, still alive", true, false, true, true, 0, ""},
+        {"the crew dead", true, false, true, false, 1, ""},
+    };
+    startLevel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game->reloadScene();
+        frames(2);
+        tap(SDLK_a);
+        VeskerHUDSystem& h = *hud();
+        ASSERT_FALSE(h.ready);
+        if (c.car) spawn("getawayCar");
+        Entity* walker = c.crewWalking ? spawn("crewMate") : nullptr;
+        if (walker) {
+            walker->add(te::Component::create<vesker::control::UserCommandComponent>());
+            walker->add(te::Component::create<te::control::SelectableComponent>());
+        }
+        if (c.body) {
+            Entity* body = spawn("crewBody");
+            if (c.bodyAwake)
+                body->get<te::game::BodyComponent>()->aliveCharacter = Ref<Entity>(spawn("guardMate"));
+        }
+        h.gameOverCalls = 0;  // the frames of the reload had neither
+        h.gameOverReason.clear();
+        frames(1);
+        EXPECT_EQ(h.gameOverCalls > 0, c.gameOverCalls > 0);
+        EXPECT_EQ(h.gameOverReason, c.reason);
+        if (walker && !c.car) {
+            EXPECT_FALSE(walker->get<vesker::control::UserCommandComponent>()) << "no more orders";
+            EXPECT_FALSE(walker->get<te::control::SelectableComponent>());
+        }
+    }
+}
+
+TEST_F(TestLevelHudTest, TheHideoutShowsTheWholeMoneyAtOnceAndNeverFails) {
+    game->registerScene("Hideout", TestLevelHideoutScene::staticClass());
+    game->start("Hideout");
+    ASSERT_TRUE(hud()) << capture.text();
+    VeskerHUDSystem& h = *hud();
+    game->engine->getSystem<vesker::systems::SaveSystem>()->totalLoot = 123456;
+    frames(3);
+    EXPECT_EQ(counter(), "$123456") << "no roll-up";
+    EXPECT_EQ(h.gameOverCalls, 0) << "no crew and no car, yet no failure in the hideout";
+    EXPECT_TRUE(capture.contains("\"hideoutHire\"")) << "the missing button is named";
+}
+
+TEST_F(TestLevelHudTest, ThePoliceCountdownRunsUntilThePoliceArrive) {
+    startRunning();
+    VeskerHUDSystem& h = *hud();
+    auto& a = *alarm();
+    frames(1);
+    EXPECT_FALSE(h.policeCountdown);
+    a.policeCalled = true;
+    const std::pair<double, const char*> cases[] = {
+        {75.4, "cops arriving in 1:15!"}, {9.5, "cops arriving in 0:09!"}, {600, "cops arriving in 10:00!"}};
+    for (const auto& [seconds, text] : cases) {
+        a.timeRemaining = seconds;
+        frames(1);
+        ASSERT_TRUE(h.policeCountdownText);
+        EXPECT_EQ(h.policeCountdownText->get_text(), text);
+    }
+    EXPECT_EQ(count(labels(), "policeCountdown"), 1);
+    a.policeSpawned = true;
+    frames(3);
+    EXPECT_FALSE(h.policeCountdown) << "removed once the police are here, and not made again";
+    EXPECT_EQ(count(labels(), "policeCountdown"), 1);
+}
+
+TEST_F(TestLevelHudTest, TheLayoutFollowsTheScreenCameraWhateverTheArguments) {
+    startRunning();
+    VeskerHUDSystem& h = *hud();
+    useDesignSize();
+    alarm()->policeCalled = true;
+    alarm()->timeRemaining = 30;
+    frames(1);
+    // The results elements come later; stand-ins of the same shape take their places here.
+    auto element = [&](VeskerHUDSystem::EntityRef& entity) {
+        entity = Entity::create(game->entityDefinitions->get("quendrelOverlayLogo"), h.hudBase.get());
+        game->engine->addEntity(entity.get());
+        return entity->get<VeskerHUDSystem::Transform>();
+    };
+    h.successTransform = element(h.success);
+    h.finalLootTransform = element(h.finalLoot);
+    h.resetButtonTransform = element(h.resetButton);
+    h.hudBase->get<VeskerHUDSystem::Transform>()->positionFromValues(100, 50);  // a parent elsewhere
+    for (int i = 0; i < 3; ++i) {
+        VeskerHUDSystem::EntityRef unlock;
+        element(unlock);
+        h.unlockElements->push(Value(unlock));
+    }
+    h.stageResize(-1, 12345);
+    auto at = [](VeskerHUDSystem::Transform* t) { return t->get_position(); };
+    const std::pair<VeskerHUDSystem::Transform*, geom::Vec2> expected[] = {
+        {h.lootCounterTransform, {20, 775}},
+        {h.pauseButtonTransform, {1240, 760}},
+        {h.policeCountdownTransform, {640, 650}},
+        {h.successTransform, {640, 200}},
+        {h.finalLootTransform, {640, 600}},
+        {h.resetButtonTransform, {25, 775}},
+        {h.unlockElements->items[2].as<Entity>()->get<VeskerHUDSystem::Transform>(), {1150, 600}},
+    };
+    for (const auto& [transform, place] : expected) {
+        ASSERT_TRUE(transform);
+        EXPECT_NEAR(at(transform).x, place.x, 1e-9);
+        EXPECT_NEAR(at(transform).y, place.y, 1e-9);
+    }
+    // Removed buttons: a later resize skips them instead of writing through a null transform.
+    h.removeResetButton();
+    h.removeBackToHideoutButton();
+    EXPECT_FALSE(h.resetButton);
+    h.stageResize(0, 0);
+}
+
+TEST_F(TestLevelHudTest, SkipToMapResetAndCharacterCounting) {
+    startLevel();
+    VeskerHUDSystem& h = *hud();
+    EXPECT_EQ(h.characterTotal, 0) << "the level's guard and crew member have no team";
+    Ref<Entity> skipper = Entity::create(game->entityDefinitions->get("skipper"), nullptr, false,
+                                         std::nullopt, std::string("skipToMap"));
+    game->engine->addEntity(skipper.get());
+    ASSERT_TRUE(skipper->get<te::control::ClickableComponent>()) << capture.text();
+    Entity* guard = spawn("guardMate");
+    spawn("crewMate");
+    EXPECT_EQ(h.characterTotal, 1) << "crew members are not counted";
+    game->engine->removeEntity(guard);
+    EXPECT_EQ(h.characterTotal, 1) << "never lowered";
+    frames(1);  // the first frame wires the shortcut
+    click(skipper.get());
+    click(skipper.get());
+    EXPECT_EQ(h.toMapCalls, 1) << "the shortcut fires once";
+
+    h.helpClicked(nullptr);
+    ASSERT_TRUE(h.helpShowing);
+    int resets = 0;
+    h.levelReset->add(ecs::signals::Signal0::Callback::value(Value(runtime::newFunction([&](runtime::Args) {
+        ++resets;
+        return Value();
+    }))));
+    h.resetClicked(nullptr);
+    EXPECT_EQ(resets, 1);
+    EXPECT_TRUE(h.helpShowing) << "the help screen stays up as the cover";
+    EXPECT_TRUE(h.loading && h.loading->alive);
+    frames(2);  // the reload asked at the end of the frame, made at the next
+    ASSERT_TRUE(hud());
+    EXPECT_FALSE(hud()->loading) << "a new HUD of the reloaded level";
+    EXPECT_TRUE(hud()->ready);
+    EXPECT_EQ(count(labels(), "resetClicked"), 1);
+}
+
+TEST_F(TestLevelHudTest, RemovalLeavesNoListenersAndNoBlackBarsWhenTheLevelIsLeftPaused) {
+    startRunning();
+    VeskerHUDSystem* h = hud();
+    h->getawayClicked();
+    frames(1);
+    EXPECT_TRUE(h->areyousure->alive);
+    EXPECT_DOUBLE_EQ(game->getTimeAdjustmentFactor(), 0.0);
+    Entity* no = h->areyousure->getChildEntitiesByTag(std::string("no")).front();
+    game->engine->removeEntity(h->areyousure.get());
+    click(no);  // the dialog already gone: the answer still resumes
+    frames(1);
+    EXPECT_DOUBLE_EQ(game->getTimeAdjustmentFactor(), 1.0);
+
+    // Left paused by a scene change, then by a reload: no bars cover the next scene.
+    for (bool reload : {false, true}) {
+        SCOPED_TRACE(reload ? "reload" : "scene change");
+        tap(SDLK_SPACE);
+        frames(1);
+        ASSERT_TRUE(hud()->holdsBlackBars);
+        ASSERT_EQ(game->blackBars, 1);
+        const Ref<VeskerHUDSystem> leaving(hud());  // kept past its removal to look at
+        hud()->getAwayEvent->add(ecs::signals::Signal0::Callback::value(
+            Value(runtime::newFunction([](runtime::Args) { return Value(); }))));
+        if (reload)
+            game->reloadScene();
+        else
+            game->loadScene("TestLevelHud");
+        frames(1);
+        EXPECT_FALSE(leaving->getAwayEvent || leaving->levelReset || leaving->goToHideout || leaving->goToMap)
+                << "the signals emptied and dropped";
+        EXPECT_FALSE(leaving->holdsBlackBars);
+        EXPECT_EQ(game->blackBars, 0);
+        EXPECT_FALSE(game->get_drawBlackBars());
+        frames(1);
+        tap(SDLK_a);
+        frames(1);
+    }
+}
+
+TEST_F(TestLevelHudTest, PicturesOfThePromptAndOfThePausedHudWithTheCountdown) {
+    startLevel();
+    useDesignSize();
+    hud()->stageResize(0, 0);
+    frames(2);
+    rendering_testing::savePixels("testlevel_hud_ready", rendering_testing::readPixels(320, 240));
+    tap(SDLK_a);
+    spawn("getawayCar");
+    spawn("crewMate");
+    alarm()->policeCalled = true;
+    alarm()->timeRemaining = 75.4;
+    frames(2);
+    tap(SDLK_SPACE);
+    frames(3);
+    ASSERT_TRUE(pause()->isPaused);
+    ASSERT_TRUE(hud()->policeCountdown);
+    rendering_testing::savePixels("testlevel_hud_paused", rendering_testing::readPixels(320, 240));
+}
+
+}  // namespace
+}  // namespace app_testing
