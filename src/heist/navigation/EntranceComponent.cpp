@@ -24,6 +24,11 @@ void EntranceComponent::constructed() {
     aiNode = runtime::make<EntranceAINode>();
 }
 
+QUENDREL_DEFINE_CLASS(EntranceGoerComponent, &tarnwick::engine::Component::staticClass(),
+                      [](runtime::ClassBuilder<EntranceGoerComponent>& b) {
+                          b.constructor(tarnwick::engine::componentConstructor<EntranceGoerComponent>());
+                      })
+
 QUENDREL_DEFINE_NODE(EntranceNode, waypoint, transform)
 
 }  // namespace vesker::navigation

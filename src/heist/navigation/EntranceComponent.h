@@ -53,4 +53,9 @@ struct EntranceNode : tarnwick::engine::ai::WaypointNodeBase {
     static const ecs::core::NodeClass& nodeClass();
 };
 
+// Marks an entity that walks through doors; the least of it: registered, no fields yet.
+class EntranceGoerComponent : public tarnwick::engine::Component {
+    QUENDREL_CLASS(EntranceGoerComponent)
+};
+
 }  // namespace vesker::navigation

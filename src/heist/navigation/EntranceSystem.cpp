@@ -3,8 +3,14 @@
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/SkillComponent.h"
 #include "heist/navigation/EntranceComponent.h"
+#include "heist/navigation/Package.h"
+#include "runtime/Objects.h"
 
 namespace vesker::navigation {
+
+QUENDREL_DEFINE_CLASS(EntranceSystem, &ecs::core::System::staticClass(), [](runtime::ClassBuilder<EntranceSystem>& b) {
+    b.constructor([](runtime::Args) { return runtime::make<EntranceSystem>(); });
+})
 
 using ecs::core::Entity;
 using components::InventoryComponent;

@@ -3,13 +3,17 @@
 #pragma once
 
 #include "ecs/core/Entity.h"
+#include "ecs/core/System.h"
 
 namespace vesker::navigation {
 
-// The static lock tests only: the door system (spawning, costs, the locked-door reaction,
-// the lock steps) comes with the doors.
-class EntranceSystem {
+// The static lock tests, and the system a level adds at priority 8 with no behaviour yet:
+// door spawning, costs, the locked-door reaction and the lock steps come with the doors.
+class EntranceSystem : public ecs::core::System {
+    QUENDREL_CLASS(EntranceSystem)
 public:
+    int getSystemPriority() override { return 8; }
+
     // The character carries the key of the door's lock, which is locked, not jammed and not
     // destroyed.
     static bool canUnlockDoor(ecs::core::Entity* character, ecs::core::Entity* door);

@@ -44,6 +44,15 @@ bool allowSkipping(AINode* current, AINode* next) {
     return place && next && next->getPosition();
 }
 
+bool allowAttackSkipping(AINode* step) {
+    if (!step) return false;
+    const runtime::Class* c = step->getClass();
+    return c == &AINode::staticClass() || c == &nav::HotspotAINode::staticClass() ||
+           c == &nav::TurnInPlaceAINode::staticClass() || c == &nav::FollowTargetAINode::staticClass() ||
+           c == &navigation::EntranceAINode::staticClass() || isStep(c, NamedStep::pickLock) ||
+           isStep(c, NamedStep::unlock);
+}
+
 runtime::Ref<nav::PathFollowerSystem> createPathFollower() {
     namespace cc = vesker::categories;
     return runtime::make<nav::PathFollowerSystem>(

@@ -14,6 +14,11 @@ namespace vesker::scenes {
 // or hotspot; waypoints, coordinates and hotspots may be passed toward any step with a place.
 bool allowSkipping(tarnwick::engine::ai::AINode* current, tarnwick::engine::ai::AINode* next);
 
+// The attack test of a level's weapon system: whether an attacker may skip the step, true
+// exactly for a plain waypoint, a hotspot, a turn, a follow, a door and a door's unlock and
+// pick-lock steps (exact classes; a subclass does not match), false without a step.
+bool allowAttackSkipping(tarnwick::engine::ai::AINode* step);
+
 // The path follower of a level: lines of the path-generation category, blocked by walls and
 // static obstacles; waypoints, coordinates, hotspots and doors count as places on a path.
 runtime::Ref<tarnwick::engine::navigation::PathFollowerSystem> createPathFollower();
