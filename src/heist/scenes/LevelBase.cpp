@@ -207,8 +207,7 @@ Entity* LevelBase::spawnAtHotspot(std::string_view name, std::string_view hotspo
 }
 
 void LevelBase::analyticsMapLoad() {
-    const std::string_view full = getClass()->name();
-    ui::Analytics::loadMap(full.substr(full.rfind('.') + 1));
+    ui::Analytics::loadMap(getClass()->shortName());
 }
 
 // --- The map ---------------------------------------------------------------------------------

@@ -16,13 +16,10 @@
 
 #include "ecs/core/Entity.h"
 #include "engine/Scene.h"
-
-namespace tarnwick::engine::movement {
-class PositionLimiterComponent;
-}
-namespace tarnwick::engine::rendering {
-class CameraComponent;
-}
+#include "engine/movement/PositionLimiterComponent.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/tiled/TileMap.h"
 
 namespace vesker::scenes {
 
