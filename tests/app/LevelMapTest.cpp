@@ -109,6 +109,7 @@ TEST_F(LevelMapTest, ASavedLevelLeavesItsLootablesToTheSave) {
     EXPECT_TRUE(named("cashBag")) << "a first visit loads every object";
     game->registerScene("Saved", SavedFixtureLevel::staticClass());
     game->start("Saved");
+    frameAfter(16);
     ASSERT_TRUE(level());
     EXPECT_FALSE(named("cashBag"));
     EXPECT_TRUE(named("crewA"));

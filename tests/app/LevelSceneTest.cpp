@@ -22,13 +22,6 @@
 #include "heist/systems/WeaponSystem.h"
 #include "runtime/Reflect.h"
 
-std::string app_testing::FixtureLevelScene::folder = "fixture";
-
-QUENDREL_DEFINE_CLASS(app_testing::FixtureLevelScene, "app_testing.FixtureLevelScene",
-                      &vesker::scenes::LevelBase::staticClass(), [](auto& b) {
-                          b.constructor([](runtime::Args) { return runtime::make<app_testing::FixtureLevelScene>(); });
-                      })
-
 namespace app_testing {
 namespace {
 
