@@ -1,14 +1,14 @@
 // What a fixture level needs beside the game's assets, for the level tests and the level
 // benchmark: a LevelBase over the map folders of tests/app/levels, and a scratch asset root
 // (the game's asset folders linked in) where every sheet of the level's sprite-sheet groups is
-// a 2 x 2 stub, the maps are the fixture folders and the tile sheet is the test level's.
+// a stub (a small picture of the game's, an atlas of one frame), the maps are the fixture
+// folders and the tile sheet is the test level's.
 #pragma once
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "RenderScene.h"
 #include "engine/EntityDefinitionsLoader.h"
 #include "engine/Game.h"
 #include "heist/scenes/LevelBase.h"
@@ -38,9 +38,12 @@ import tarnwick.engine.ai.AIComponent;
 import vesker.components.ItemComponent;
 import vesker.CollisionCategoryDefinitions;
 import vesker.LayerDefinitions;
-var fixtureCash = {components: [{c: TransformComponent}, {c: ItemComponent, d: {type: "loot", name: "cash", lootable: true}}]};
-var fixtureGoon = {tag: "goon", components: [{c: TransformComponent}]};
-var fixtureMark = {components: [{c: TransformComponent}]};
+var fixtureCash = {components: [
+    {c: TransformComponent}, {c: ItemComponent, d: {type: "loot", name: "cash", lootable: true}}]};
+var fixtureGoon = {tag: "goon", components: [
+    {c: TransformComponent}]};
+var fixtureMark = {components: [
+    {c: TransformComponent}]};
 var fixtureGuard = {components: [
     {c: TransformComponent},
     {c: SpriteComponent, d: {sheet: "bodies", name: "frame", layer: LayerDefinitions.LAYER_OBJECTS}},
@@ -62,6 +65,7 @@ inline std::filesystem::path levelFixturesDir() {
 inline void prepareLevelAssets(const std::filesystem::path& root) {
     namespace fs = std::filesystem;
     using vesker::SpriteSheetDefinitions;
+    const fs::path kStubImage = fs::path(QUENDREL_SOURCE_DIR) / "assets/spritesheets/speech.png";
     fs::remove(root / "spritesheets");  // the link only
     fs::create_directories(root / "spritesheets");
     for (auto g : {SpriteSheetDefinitions::intro, SpriteSheetDefinitions::splash, SpriteSheetDefinitions::mission})
@@ -70,7 +74,7 @@ inline void prepareLevelAssets(const std::filesystem::path& root) {
                 if (!runtime::hasField(entry, field)) continue;
                 const fs::path file = root / fs::path(runtime::toString(runtime::getField(entry, field))).lexically_relative("assets");
                 if (file.extension() == ".png")
-                    rendering_testing::writePng(file, {2, 2, std::vector<std::uint8_t>(16, 255)});
+                    fs::copy_file(kStubImage, file, fs::copy_options::overwrite_existing);
                 else
                     std::ofstream(file) << "<TextureAtlas imagePath=\"x.png\"><SubTexture name=\"frame\" x=\"0\" y=\"0\" "
                                            "width=\"2\" height=\"2\"/></TextureAtlas>\n";

@@ -9,8 +9,10 @@
 #include <set>
 
 #include "LevelFixture.h"
+#include "RenderScene.h"
 #include "ecs/core/Engine.h"
 #include "engine/core/TransformComponent.h"
+#include "engine/navigation/HotspotComponent.h"
 #include "engine/navigation/NavigationNodes.h"
 #include "engine/navigation/PathFollowerSystem.h"
 #include "engine/rendering/sprites/SpritesheetManager.h"
@@ -52,7 +54,7 @@ const std::vector<std::string> kLevelSystems = {
 
 std::vector<std::string> namesOf(const te::Scene::Systems& systems) {
     std::vector<std::string> names;
-    for (const auto& s : systems) names.push_back(s->getShortName());
+    for (const auto& s : systems) names.emplace_back(s->getClass()->shortName());
     return names;
 }
 
@@ -138,12 +140,13 @@ TEST_F(LevelSceneTest, TheFixtureLevelComesUpWithEveryLevelSystemInItsPriorityBa
 
     // The level's systems in the engine's update order, each band in the list's order.
     std::vector<std::pair<int, std::string>> expected;
-    for (const auto& system : vs::levelSystems()) expected.emplace_back(system->getSystemPriority(), system->getShortName());
+    for (const auto& system : vs::levelSystems())
+        expected.emplace_back(system->getSystemPriority(), system->getClass()->shortName());
     std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::pair<int, std::string>> running;
     for (ecs::core::System* s = game->engine->systems().head; s; s = s->next)
-        if (std::find(kLevelSystems.begin(), kLevelSystems.end(), s->getShortName()) != kLevelSystems.end())
-            running.emplace_back(s->priority, s->getShortName());
+        if (std::find(kLevelSystems.begin(), kLevelSystems.end(), s->getClass()->shortName()) != kLevelSystems.end())
+            running.emplace_back(s->priority, s->getClass()->shortName());
     EXPECT_EQ(running, expected);
 
     EXPECT_TRUE(te::Component::getRegisteredComponentType("PositionLimiterComponent"));
@@ -153,6 +156,8 @@ TEST_F(LevelSceneTest, TheFixtureLevelComesUpWithEveryLevelSystemInItsPriorityBa
 
 TEST_F(LevelSceneTest, OnlyBarJailAndScoreLoadTheIntroSheets) {
     auto* sheets = game->get_spritesheetManager();
+    for (const auto& entry : vs::levelTable())
+        game->registerScene(std::string(entry.name), entry.sceneClass(), std::string(entry.folder));
     for (const auto& entry : vs::levelTable()) {
         const std::string folder(entry.folder);
         copyFolder("small", folder, R"({"name": ")" + std::string(entry.name) + R"("})");

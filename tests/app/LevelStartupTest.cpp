@@ -7,7 +7,7 @@
 
 #include "GameFixture.h"
 #include "SceneFixture.h"
-#include "Wav.h"
+#include "support/Wav.h"
 #include "engine/PersistedData.h"
 #include "engine/audio/AudioAssetManager.h"
 #include "heist/TheQuendrel.h"
@@ -81,8 +81,8 @@ TEST_F(LevelStartupTest, TheLevelsAreRegisteredAndTheFirstSceneIsSplashOrTheDemo
 TEST_F(LevelStartupTest, TheDemoStartsWithVanHeist) {
     runtime::trace::Capture demo;
     startQuendrel({"-window", "-demo"});
-    // "Van Heist" is tried: without its map folder it fails naming its level info.
-    EXPECT_TRUE(demo.contains("assets/maps/tutorial_car/info.json")) << demo.text();
+    // "Van Heist" is tried; the game's content has no level atlases yet, so its start fails.
+    EXPECT_TRUE(demo.contains("Scene Van Heist could not start")) << demo.text();
 }
 
 TEST_F(LevelStartupTest, AMissingLocalisationFileGivesOneParseFailedLine) {
