@@ -1,8 +1,8 @@
 // What a fixture level needs beside the game's assets, for the level tests and the level
 // benchmark: a LevelBase over the map folders of tests/app/levels, and a scratch asset root
-// (the game's asset folders linked in) where every sheet of the level's sprite-sheet groups is
-// a stub (a small picture of the game's, an atlas of one frame), the maps are the fixture
-// folders and the tile sheet is the test level's.
+// (the game's asset folders linked in) where every sheet of the level's sprite-sheet groups
+// that the game's content does not have yet is a stub (a small picture of the game's, an atlas
+// of one frame), the maps are the fixture folders and the tile sheet is the test level's.
 #pragma once
 
 #include <filesystem>
@@ -26,7 +26,8 @@ public:
 };
 
 // The fixture maps' definitions: the cash bag (lootable, so a saved level leaves it to the
-// save), a crew member (tag "goon"), a plain marker and a guard who walks the guard brain.
+// save), a crew member (tag "goon"), a plain marker, a light and a guard who walks the guard
+// brain.
 inline constexpr const char* kLevelFixtureDefinitions = R"(package fixture;
 import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.rendering.SpriteComponent;
@@ -44,9 +45,13 @@ var fixtureGoon = {tag: "goon", components: [
     {c: TransformComponent}]};
 var fixtureMark = {components: [
     {c: TransformComponent}]};
+var fixtureLight = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "lights", name: "0", manual: true, layer: LayerDefinitions.LAYER_LIGHTING}}
+]};
 var fixtureGuard = {components: [
     {c: TransformComponent},
-    {c: SpriteComponent, d: {sheet: "bodies", name: "frame", layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: SpriteComponent, d: {sheet: "bodies", name: "guard_dead", layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: RigidBodyComponent, d: {isDynamic: true, layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_CHARACTERS,
         collidesWith: [CollisionCategoryDefinitions.CC_WALLS, CollisionCategoryDefinitions.CC_CHARACTERS]}},
@@ -72,8 +77,13 @@ inline void prepareLevelAssets(const std::filesystem::path& root) {
         for (const auto& [key, entry] : SpriteSheetDefinitions::group(g).as<runtime::StringMap>()->map.entries())
             for (const char* field : {"bitmap", "definitions", "heightmap"}) {
                 if (!runtime::hasField(entry, field)) continue;
-                const fs::path file = root / fs::path(runtime::toString(runtime::getField(entry, field))).lexically_relative("assets");
-                if (file.extension() == ".png")
+                const fs::path relative = fs::path(runtime::toString(runtime::getField(entry, field))).lexically_relative("assets");
+                const fs::path file = root / relative;
+                const fs::path own = fs::path(QUENDREL_SOURCE_DIR) / "assets" / relative;
+                if (fs::exists(file)) continue;  // a sheet of two groups
+                if (fs::exists(own))
+                    fs::create_symlink(own, file);
+                else if (file.extension() == ".png")
                     fs::copy_file(kStubImage, file, fs::copy_options::overwrite_existing);
                 else
                     std::ofstream(file) << "<TextureAtlas imagePath=\"x.png\"><SubTexture name=\"frame\" x=\"0\" y=\"0\" "

@@ -135,8 +135,15 @@ class LevelSceneTest : public LevelTest {};
 
 TEST_F(LevelSceneTest, TheFixtureLevelComesUpWithEveryLevelSystemInItsPriorityBands) {
     ASSERT_TRUE(startLevel());
+    // A light over the crew, whom the view starts on, and a guard beside them.
+    Entity* light = level()->spawn("fixtureLight", 4, -4);
+    light->get<te::core::TransformComponent>()->localScaleFromValues(4, 4);
+    level()->spawn("fixtureGuard", 5, -3);
     frameAfter(16);
-    rendering_testing::savePixels("level_fixture_first_frame", rendering_testing::readPixels(320, 240));
+    const auto pixels = rendering_testing::readPixels(320, 240);
+    rendering_testing::savePixels("level_fixture_first_frame", pixels);
+    const auto centre = pixels.at(160, 120);
+    EXPECT_GT(centre[0] + centre[1] + centre[2], 0) << "the lit floor at the view's centre";
 
     // The level's systems in the engine's update order, each band in the list's order.
     std::vector<std::pair<int, std::string>> expected;
