@@ -169,7 +169,7 @@ TESTS = {
     "bench/navigation": ["engine/navigation", "heist/ai"],
     "bench/tables": ["heist/tables", "heist"],
     "bench/spriter": ["engine/spriter", "engine/rendering/gpu"],
-    "bench/scene": ["engine", "heist/ai", "tests/app"],
+    "bench/scene": ["engine", "heist/ai", "heist", "tests/app"],
     "fuzz": ["heist/ai", "heist/navigation", "engine/tiled", "engine/rendering/text"],
     "bench/components": ["heist/components"],
     "bench/perception": ["engine/game", "bench/rendering", "tests/rendering"],
