@@ -160,6 +160,7 @@ void LevelBase::createCameras() {
 }
 
 void LevelBase::update(double) {
+    if (!map || !pl || !worldCameraComponent) return;  // a level whose map never loaded
     te::rendering::CameraComponent& camera = *worldCameraComponent;
     const int width = camera.get_width();
     const int height = camera.get_height();
