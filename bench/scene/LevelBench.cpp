@@ -3,8 +3,8 @@
 //   - its load: the scene made, started (systems, sheets, cameras, AI files, map, level info)
 //     and its first frame, in ms (goal: under 300 ms);
 //   - one frame with 40 non-player characters walking their guard brain, in µs and as frames
-//     per second (goal: at least 2,000 headless), then each priority band's share of the
-//     systems' time.
+//     per second of wall-clock time (goal: at least 2,000 headless), then each priority band's
+//     share of the systems' time.
 //
 // Run: SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null build/default/bench/scene/scene_bench
 #include <benchmark/benchmark.h>
@@ -129,7 +129,7 @@ void BM_LevelFrameWithFortyCharacters(benchmark::State& state) {
     std::printf("share of the systems' time per priority band (%.0f us a frame):\n", total / 300 * 1e6);
     for (const auto& [priority, time] : bands) std::printf("  %2d  %5.1f%%\n", priority, 100 * time / total);
 }
-BENCHMARK(BM_LevelFrameWithFortyCharacters)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelFrameWithFortyCharacters)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
