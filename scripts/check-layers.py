@@ -175,7 +175,7 @@ TESTS = {
     "bench/doors": ["heist/navigation"],
     "bench/tables": ["heist/tables", "heist"],
     "bench/spriter": ["engine/spriter", "engine/rendering/gpu"],
-    "bench/scene": ["engine", "heist/ai", "heist/systems", "tests/app"],
+    "bench/scene": ["engine", "heist/ai", "heist/systems", "heist", "tests/app"],
     "fuzz": ["heist/ai", "heist/navigation", "engine/tiled", "engine/rendering/text"],
     "bench/components": ["heist/components"],
     "bench/perception": ["engine/game", "bench/rendering", "tests/rendering"],

@@ -11,7 +11,10 @@
 #include "heist/control/CommandClasses.h"
 #include "heist/game/ReactionClasses.h"
 #include "heist/game/UnconsciousSystem.h"
+#include "heist/navigation/EntranceComponent.h"
 #include "heist/navigation/EntranceSystem.h"
+#include "heist/scenes/LevelScenes.h"
+#include "heist/scenes/ScenesClasses.h"
 #include "heist/systems/AIPlanVisualizationSystem.h"
 #include "heist/systems/ClickableHoverAnimationSystem.h"
 #include "heist/systems/GoonManagementSystem.h"
@@ -19,6 +22,7 @@
 #include "heist/systems/MusicDirectorSystem.h"
 #include "heist/systems/SaveSystem.h"
 #include "heist/systems/SpeakingSystem.h"
+#include "heist/systems/SteamWrapWrap.h"
 #include "heist/systems/SpecialActionVisualizationSystem.h"
 #include "heist/systems/SystemsClasses.h"
 #include "heist/systems/UseWeaponOnTargetAINode.h"
@@ -44,7 +48,7 @@ CrashReportingStart::CrashReportingStart() { TheQuendrelCrashDumper::start(); }
 QUENDREL_DEFINE_CLASS(TheQuendrel, &tarnwick::engine::Game::staticClass(),
                       [](runtime::ClassBuilder<TheQuendrel>& b) {
                           QUENDREL_FIELDS(b, demoIndex, cinematics);
-                          QUENDREL_METHODS(b, get_isDemo, gameReadyCallback, parseCinematics);
+                          QUENDREL_METHODS(b, get_isDemo, gameReadyCallback, parseCinematics, isThisHalloween);
                       })
 
 namespace {
@@ -101,13 +105,19 @@ void TheQuendrel::gameReadyCallback() {
     audioAssetManager->loadDefinitions("assets/audio/mission.json");
     audioAssetManager->loadSounds(audioAssetManager->clipNames);
     audioAssetManager->loadDefinitions("assets/audio/music.json");
-    // 3 (texts) comes with the content-table work. 4. The cinematics.
+    // 3. The English texts. 4. The cinematics.
+    parseLocalisedText();
     parseCinematics();
     // 5 and 6. The render layers' settings and the default cameras' draw orders; the
     // line-of-sight layer is drawn by its own system.
     installLayerTables(*this);
-    // 7 and 8 (the scene table, the seasonal setting) come with the content-table work; until
-    // then no scene is registered.
+    // 7. The scene table: the levels ("Splash" and "Map" come first with the title and the
+    // city map).
+    for (const scenes::LevelEntry& level : scenes::levelTable())
+        registerScene(std::string(level.name), level.sceneClass(), std::string(level.folder));
+    // 8. The seasonal setting, rewritten at every start, and its music when it is on.
+    if (gameData) gameData->set("halloween", runtime::Value(isThisHalloween()));
+    if (gameData && gameData->get("halloween") == runtime::Value(true)) audioAssetManager->loadSounds({"musicHalloween"});
     // 9. The first scene.
     start(get_isDemo() ? "Van Heist" : "Splash");
     if (!currentScene) {
@@ -116,6 +126,35 @@ void TheQuendrel::gameReadyCallback() {
         TRACE("No first scene could be started; running without a scene");
         resume();
     }
+}
+
+void TheQuendrel::parseLocalisedText(const std::string& language) {
+    namespace content = runtime::content;
+    const std::string lang = language.empty() ? "english" : language;
+    const std::string file = "assets/localisation/" + lang + "/" + lang + ".json";
+    const std::optional<std::string> text = runtime::assets::readText(file);
+    std::string error = "the file cannot be read";
+    const std::optional<runtime::Value> parsed = text ? runtime::json::parse(*text, &error) : std::nullopt;
+    if (!parsed || !content::array(*parsed)) {
+        TRACE("Parse failed: " + file + ": " + (parsed ? "not a JSON array" : error));
+        return;
+    }
+    localisedTexts = runtime::make<runtime::StringMap>();
+    for (int i = 0; i < content::length(*parsed); ++i) {
+        const runtime::Value entry = content::at(*parsed, i);
+        const runtime::Value id = content::get(entry, "id");
+        const runtime::Value said = content::get(entry, "content");
+        if (!id.isString() || !said.isString()) {
+            TRACE("Parse failed: " + file + ": entry " + std::to_string(i) + " has no text \"id\" and \"content\"");
+            return;
+        }
+        localisedTexts->map.set(id.asString(), said);
+    }
+}
+
+void TheQuendrel::loadEntityDefinitions(const runtime::Class& holder) {
+    for (const runtime::StaticMember& member : holder.statics())
+        if (member.read) entityDefinitions->set(member.name, member.read());
 }
 
 void TheQuendrel::parseCinematics() {
@@ -168,7 +207,7 @@ void installLayerTables(tarnwick::engine::Game& game) {
 }
 
 void TheQuendrel::_exit() {
-    // The store client's shutdown (with the engine) comes with the store-client wrapper.
+    systems::SteamWrapWrap::shutdown(engine.get());
     Game::_exit();
 }
 
@@ -199,6 +238,7 @@ void registerTheQuendrelClasses() {
     (void)systems::ClickableHoverAnimationSystem::staticClass();
     systems::registerHeistSystemsClasses();
     ui::registerUiClasses();
+    scenes::registerScenesClasses();
 }
 
 }  // namespace vesker

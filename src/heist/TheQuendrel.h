@@ -47,6 +47,10 @@ public:
     // Called once by Game when the display is ready: loads the content tables and starts the
     // first scene ("Splash", or "Van Heist" in demo mode).
     virtual void gameReadyCallback();
+    // (Re)builds `localisedTexts` from "assets/localisation/<language>/<language>.json" (an
+    // empty language meaning "english"); a file that cannot be read or parsed is traced
+    // ("Parse failed: " and why) and the table stays as it was.
+    virtual void parseLocalisedText(const std::string& language = {});
     // Builds `cinematics` from "assets/cinematics.json"; a file that cannot be read or parsed is
     // traced ("Parse failed: " and why) and the table stays as it was.
     virtual void parseCinematics();
@@ -54,6 +58,12 @@ public:
     // entries' "screenEntityNames" and its last entry's "duration" and "playMusic". A
     // cinematic without a "screens" array is traced with the file and key and left out.
     static runtime::Ref<runtime::StringMap> cinematicsFrom(const runtime::Value& file, std::string_view fileName);
+    // Copies every static field of the class into `entityDefinitions` under the field's name,
+    // replacing a definition of the same name.
+    virtual void loadEntityDefinitions(const runtime::Class& holder);
+    // Whether today falls in the seasonal period; the least of it: always false until the
+    // seasonal mode comes.
+    virtual bool isThisHalloween() const { return false; }
     // Shuts the store client down, then Game's shutdown.
     void _exit() override;
 

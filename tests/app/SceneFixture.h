@@ -105,6 +105,15 @@ private:
     }
 };
 
+// A scratch asset root at `root`: the game's own asset folders (shaders, sheets, maps) linked
+// in beside the test's scratch files, made the asset root.
+inline void linkGameAssets(const std::filesystem::path& root) {
+    std::filesystem::create_directories(root);
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QUENDREL_SOURCE_DIR) / "assets"))
+        std::filesystem::create_directory_symlink(entry.path(), root / entry.path().filename());
+    runtime::assets::setRoot(root);
+}
+
 class SceneTest : public GameTest {
 protected:
     void SetUp() override {
@@ -115,11 +124,7 @@ protected:
         NotingSystem::log = &sceneLog;
         previousRoot_ = runtime::assets::root();
         assetRoot = storage.path("assets");
-        std::filesystem::create_directories(assetRoot);
-        // The game's own assets (shaders, sheets, maps) beside the test's scratch files.
-        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QUENDREL_SOURCE_DIR) / "assets"))
-            std::filesystem::create_directory_symlink(entry.path(), assetRoot / entry.path().filename());
-        runtime::assets::setRoot(assetRoot);
+        linkGameAssets(assetRoot);
         startGame({"-window"}, false, window);
         auto tables = tarnwick::engine::rendering::LayerSettings::createGameTables(nullptr);
         game->layerDefinitions = tables.layerDefinitions;

@@ -1,18 +1,71 @@
-// The game's levels, each a scene registered under its level name.
+// The playable places: one class per place, each a LevelBase that names its map folder. Other
+// systems tell the places apart by the exact class of the current scene, so every place is a
+// class of its own even where it adds nothing. Bar, Jail and Score also load the "intro"
+// sprite sheets; Score adds EndScoreSystem after the 80 systems of a level.
 #pragma once
 
-#include "engine/Scene.h"
+#include <array>
+#include <string_view>
+
+#include "heist/scenes/LevelBase.h"
 #include "heist/systems/AlarmSystem.h"
+#include "heist/systems/MusicDirectorSystem.h"
 
 namespace vesker::scenes {
 
-// The jail tutorial ("Jail"): the police come after a short countdown.
-// The least of it: an empty scene; its map, systems and start-up registration come later.
-class TutorialJailScene : public tarnwick::engine::Scene, public systems::ShortPoliceCountdownScene {
-    QUENDREL_CLASS(TutorialJailScene)
-public:
-    static constexpr const char* sceneName = "Jail";
-    TutorialJailScene() = default;
+// A place: a LevelBase whose createEntities builds the map of its folder.
+#define VESKER_LEVEL_SCENE(T, ...)          \
+    class T : public LevelBase __VA_ARGS__ { \
+        QUENDREL_CLASS(T)                    \
+    public:                                  \
+        void createEntities() override;
+
+// The three places that load the "intro" sheets after the level's own.
+#define VESKER_INTRO_LEVEL_SCENE(T, ...) \
+    VESKER_LEVEL_SCENE(T, __VA_ARGS__)   \
+    void loadAssets() override;
+
+VESKER_INTRO_LEVEL_SCENE(BarScene) };
+VESKER_LEVEL_SCENE(MinimartScene) };
+VESKER_LEVEL_SCENE(HideoutScene) };
+// The police come after the short countdown of the tutorial here.
+VESKER_INTRO_LEVEL_SCENE(TutorialJailScene, , public systems::ShortPoliceCountdownScene) };
+VESKER_LEVEL_SCENE(TutorialCarScene) };
+VESKER_LEVEL_SCENE(TutorialKioskScene) };
+VESKER_LEVEL_SCENE(HardwareStoreScene) };
+VESKER_LEVEL_SCENE(JewelleryStoreScene) };
+VESKER_LEVEL_SCENE(WarehouseScene) };
+VESKER_LEVEL_SCENE(Unnamed8Scene) };
+VESKER_LEVEL_SCENE(ArtGalleryScene) };
+// The music director plays the seasonal track here while the setting "halloween" is on.
+VESKER_LEVEL_SCENE(SuspiciousAlleyScene, , public systems::SeasonalMusicLevel) };
+VESKER_LEVEL_SCENE(BigBankScene) };
+VESKER_LEVEL_SCENE(ImpoundScene) };
+VESKER_LEVEL_SCENE(SuperFlyScene) };
+VESKER_LEVEL_SCENE(DinerScene) };
+VESKER_LEVEL_SCENE(ArcadeScene) };
+VESKER_LEVEL_SCENE(PierScene) };
+VESKER_LEVEL_SCENE(OfficeScene) };
+VESKER_LEVEL_SCENE(PoliceStationScene) };
+VESKER_LEVEL_SCENE(WhiteHouseScene) };
+VESKER_LEVEL_SCENE(CasinoScene) };
+VESKER_LEVEL_SCENE(FortAccessScene) };
+VESKER_LEVEL_SCENE(FortKnoxScene) };
+VESKER_INTRO_LEVEL_SCENE(ScoreScene)
+    Systems getSystems() override;  // the level's 80, then EndScoreSystem
 };
+
+#undef VESKER_INTRO_LEVEL_SCENE
+#undef VESKER_LEVEL_SCENE
+
+// One place of the scene table: its registered name, its class and its map folder.
+struct LevelEntry {
+    std::string_view name;
+    const runtime::Class& (*sceneClass)();
+    std::string_view folder;
+};
+
+// The 25 places in the order the game registers them (after "Splash" and "Map").
+const std::array<LevelEntry, 25>& levelTable();
 
 }  // namespace vesker::scenes

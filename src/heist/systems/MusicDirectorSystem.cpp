@@ -95,7 +95,10 @@ void MusicDirectorSystem::removeFromEngine(ecs::core::Engine& e) {
     currentlyPlayingEntity = reserveEntity = tempEntity = nullptr;
     currentlyPlayingAudio = reserveAudio = tempAudio = nullptr;
     currentlyPlayingTweener = reserveTweener = tempTweener = nullptr;
-    if (aiSystem && aiSystem->triggerSignal) aiSystem->triggerSignal->remove<&MusicDirectorSystem::handleTrigger>(this);
+    // A scene takes its systems down in the order it added them: the planner may be gone
+    // already, and its signal with it.
+    if (aiSystem && e.getSystem<tarnwick::engine::ai::AISystem>() == aiSystem && aiSystem->triggerSignal)
+        aiSystem->triggerSignal->remove<&MusicDirectorSystem::handleTrigger>(this);
     aiSystem = nullptr;
     if (eyewitnessNodes) {
         eyewitnessNodes->nodeAdded.remove<&MusicDirectorSystem::eyewitnessAdded>(this);

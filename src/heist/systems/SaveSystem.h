@@ -3,6 +3,8 @@
 // progression work completes it.
 #pragma once
 
+#include <string>
+
 #include "ecs/core/System.h"
 #include "heist/game/SaveServices.h"
 
@@ -12,6 +14,10 @@ class SaveSystem : public ecs::core::System, public game::SaveFileWriting {
     QUENDREL_CLASS(SaveSystem)
 public:
     void writeSaveDataToFile() override { ++writeSaveDataToFileCalls; }
+    // The level's items kept in the save; the least: no save holds level items yet.
+    virtual bool hasLevelData(const std::string& /*level*/) { return false; }
+    virtual void loadLevelItems(const std::string& /*level*/) {}
+    virtual void updateGameStats() {}
 
     int writeSaveDataToFileCalls = 0;
 

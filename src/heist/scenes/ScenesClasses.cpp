@@ -1,0 +1,36 @@
+#include "heist/scenes/ScenesClasses.h"
+
+#include "heist/navigation/EntranceComponent.h"
+#include "heist/navigation/EntranceOpenCloseSystem.h"
+#include "heist/navigation/EntranceSystem.h"
+#include "heist/scenes/LevelScenes.h"
+#include "heist/systems/AlarmSystem.h"
+#include "heist/systems/CircuitSystem.h"
+#include "heist/systems/EndScoreSystem.h"
+#include "heist/systems/ObjectiveSystem.h"
+#include "heist/systems/StoreSystem.h"
+#include "heist/systems/VehicleSystem.h"
+#include "heist/systems/WeaponSystem.h"
+#include "heist/ui/VeskerEscMenuSystem.h"
+#include "heist/ui/VeskerHUDSystem.h"
+
+namespace vesker::scenes {
+
+void registerScenesClasses() {
+    (void)navigation::EntranceGoerComponent::staticClass();
+    (void)navigation::EntranceSystem::staticClass();
+    (void)navigation::EntranceOpenCloseSystem::staticClass();
+    (void)systems::WeaponSystem::staticClass();
+    (void)systems::AlarmSystem::staticClass();
+    (void)systems::VehicleSystem::staticClass();
+    (void)systems::CircuitSystem::staticClass();
+    (void)systems::StoreSystem::staticClass();
+    (void)systems::ObjectiveSystem::staticClass();
+    (void)systems::EndScoreSystem::staticClass();
+    (void)ui::VeskerHUDSystem::staticClass();
+    (void)ui::VeskerEscMenuSystem::staticClass();
+    (void)LevelBase::staticClass();
+    for (const LevelEntry& level : levelTable()) (void)level.sceneClass();
+}
+
+}  // namespace vesker::scenes

@@ -1,0 +1,7 @@
+#include "heist/systems/SteamWrapWrap.h"
+
+namespace vesker::systems {
+
+void SteamWrapWrap::shutdown(ecs::core::Engine*) {}
+
+}  // namespace vesker::systems
