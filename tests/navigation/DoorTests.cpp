@@ -352,6 +352,7 @@ TEST_F(DoorReaction, ACrewMemberStopsAndReports) {
     EXPECT_EQ(goer->ranOnLockedDoorCooldown, 1.0);
     entrances->updateNode(&goerNode, 0);
     EXPECT_EQ(goer->ranOnLockedDoorCooldown, 1.0) << "a paused frame";
+    collider->collidingWithEntities.clear();  // the contact was the test's, not the physics system's
 }
 
 TEST_F(DoorReaction, AKeyHolderUnlocksAndAGuardWithoutIsSurprised) {
