@@ -208,7 +208,7 @@ Entity* LevelBase::spawnAtHotspot(std::string_view name, std::string_view hotspo
 }
 
 void LevelBase::analyticsMapLoad() {
-    ui::Analytics::loadMap(getClass()->shortName());
+    ui::Analytics::loadMap(std::string(getClass()->shortName()));
 }
 
 // --- The map ---------------------------------------------------------------------------------

@@ -45,7 +45,7 @@ bool allowAttackSkipping(AINode* step) {
     const runtime::Class* c = step->getClass();
     return c == &AINode::staticClass() || c == &nav::HotspotAINode::staticClass() ||
            c == &nav::TurnInPlaceAINode::staticClass() || c == &nav::FollowTargetAINode::staticClass() ||
-           isStep(c, NamedStep::pickLock) || isStep(c, NamedStep::unlock) ||
+           c == &navigation::PickLockAINode::staticClass() || c == &navigation::UnlockAINode::staticClass() ||
            c == &navigation::EntranceAINode::staticClass();
 }
 
