@@ -195,6 +195,7 @@ public:
     void addMenuOpen(const runtime::Value& menu) override;
     void removeMenuOpen(const runtime::Value& menu) override;
     void hideHudLayers() override;
+    SaveStore* get_currentSave() const override { return currentSave.get(); }
     void showHudLayers() override;
 
     // --- Saves --------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "ecs/signals/Signal.h"
 #include "engine/services/GameServices.h"
+#include "engine/services/SaveStore.h"
 #include "runtime/Objects.h"
 
 namespace test_support {
@@ -31,6 +32,7 @@ public:
         return settings ? settings->get(key) : runtime::Value();
     }
     runtime::Object* get_currentSceneObject() const override { return currentScene.get(); }
+    tarnwick::engine::SaveStore* get_currentSave() const override { return currentSave; }
 
     // The stage changes size: the signal goes out as the shell sends it at the end of a frame.
     void resizeStage(int width, int height) {
@@ -56,6 +58,7 @@ public:
     runtime::Ref<runtime::StringMap> localisedTexts;
     runtime::Ref<runtime::Record> settings;  // the persisted settings
     runtime::Ref<runtime::Object> currentScene;
+    tarnwick::engine::SaveStore* currentSave = nullptr;
 };
 
 }  // namespace test_support

@@ -39,6 +39,7 @@ class StringMap;
 namespace tarnwick::engine {
 
 class GameState;
+class SaveStore;
 class Scene;
 namespace rendering {
 class RenderingContext;
@@ -127,6 +128,8 @@ public:
     virtual void showHudLayers() {}
     // What the game's main class offers the folders below it; null without it.
     virtual GameState* get_gameState() { return nullptr; }
+    // The save in use (`Game.currentSave`); null before a game is started or loaded.
+    virtual SaveStore* get_currentSave() const { return nullptr; }
 };
 
 }  // namespace tarnwick::engine
