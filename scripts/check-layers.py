@@ -152,7 +152,7 @@ TESTS = {
     "tests/engine_game": ["engine/game", "tests/rendering"],
     "tests/game": ["heist/game", "heist/systems", "engine", "tests/rendering"],
     "tests/heist_game": ["heist/game", "tests/rendering", "tests/engine_game"],
-    "tests/heist_systems": ["heist/systems", "heist/control", "engine", "tests/rendering", "tests/platform", "tests/game", "tests/engine_game"],
+    "tests/heist_systems": ["heist/systems", "heist/control", "engine", "tests/rendering", "tests/platform", "tests/game", "tests/engine_game", "tests/app"],
     "tests/ui": ["heist/ui", "engine", "tests/rendering"],
     "bench/util": ["util", "engine/core"],
     "bench/runtime": ["runtime", "ecs"],

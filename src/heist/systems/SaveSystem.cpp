@@ -235,7 +235,8 @@ Value SaveSystem::getGoonData(const Value& goons, const std::string& name) {
     Value found = content::get(goons, name);
     auto* record = found.as<Record>();
     if (!record) return Value(defaultGoonRecord());
-    for (const auto& [key, fallback] : defaultGoonRecord()->fields.entries()) {
+    const runtime::Ref<Record> defaults = defaultGoonRecord();
+    for (const auto& [key, fallback] : defaults->fields.entries()) {
         const Value* v = record->find(key);
         if (v && !v->isNull() && sameKind(*v, fallback)) continue;
         if (v && !v->isNull()) traceMisfit("goons." + name + "." + key, *v, "of the default record's type");
