@@ -161,9 +161,9 @@ TEST_F(SaveSystemTest, GetawaysWriteWhereTheSceneSaysAndTheDemoWritesOnlyObjecti
         EXPECT_EQ(store->writes, c.fileWrites);
         const Value levels = get(get(fileObject(path()), "objectives"), "safe");
         EXPECT_NE(text(levels).find(c.name), std::string::npos);
-        if (c.demo)
-            for (const char* key : {"goons", "levels", "loot"})
-                EXPECT_EQ(text(get(fileObject(path()), key)), text(get(before, key))) << key;
+        for (const char* key : {"goons", "levels", "loot"}) {
+            if (c.demo) EXPECT_EQ(text(get(fileObject(path()), key)), text(get(before, key))) << key;
+        }
     }
 }
 
