@@ -162,7 +162,9 @@ TEST_F(SaveSystemTest, GetawaysWriteWhereTheSceneSaysAndTheDemoWritesOnlyObjecti
         const Value levels = get(get(fileObject(path()), "objectives"), "safe");
         EXPECT_NE(text(levels).find(c.name), std::string::npos);
         for (const char* key : {"goons", "levels", "loot"}) {
-            if (c.demo) EXPECT_EQ(text(get(fileObject(path()), key)), text(get(before, key))) << key;
+            if (c.demo) {
+                EXPECT_EQ(text(get(fileObject(path()), key)), text(get(before, key))) << key;
+            }
         }
     }
 }
