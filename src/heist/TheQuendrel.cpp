@@ -18,6 +18,7 @@
 #include "heist/systems/LOSRenderSystem2.h"
 #include "heist/systems/MusicDirectorSystem.h"
 #include "heist/systems/SaveSystem.h"
+#include "heist/systems/StoreSystem.h"
 #include "heist/systems/SpeakingSystem.h"
 #include "heist/systems/SpecialActionVisualizationSystem.h"
 #include "heist/systems/SystemsClasses.h"
@@ -173,6 +174,7 @@ void registerTheQuendrelClasses() {
     game::registerReactionClasses();
     (void)systems::GoonManagementSystem::staticClass();
     (void)systems::SaveSystem::staticClass();
+    (void)systems::StoreSystem::staticClass();
     (void)systems::MusicDirectorSystem::staticClass();
     (void)systems::SpeakingSystem::staticClass();
     (void)systems::ClickableHoverAnimationSystem::staticClass();
