@@ -105,14 +105,14 @@ void StoreSystem::parseAllItems() {
 
 // ---- parts -----------------------------------------------------------------------------------
 
-runtime::Ref<Entity> StoreSystem::createFrom(const std::string& name, Entity* parent) {
+runtime::Ref<Entity> StoreSystem::createFrom(const std::string& name, Entity* parent, bool pooled) {
     runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
     const Value definition = definitions ? definitions->get(name) : Value();
     if (!definition.isObject()) {
         traceOnce("the entity definition \"" + name + "\" is missing; nothing is made of it");
         return nullptr;
     }
-    return Entity::create(definition, parent, true);
+    return Entity::create(definition, parent, pooled);
 }
 
 runtime::Ref<Entity> StoreSystem::child(const char* tag) {
@@ -333,12 +333,15 @@ void StoreSystem::buyStoreItems(Entity*) {
     closeStoreScreen();
 }
 
+// The box and its units are made new, not taken from their pools: a pooled box would come
+// back holding the items of the purchase it delivered before, a pooled unit with the state it
+// was left in.
 void StoreSystem::createLootBox() {
-    runtime::Ref<Entity> box = createFrom("storeLootBox", nullptr);
+    runtime::Ref<Entity> box = createFrom("storeLootBox", nullptr, false);
     auto* inventory = box ? box->get<components::InventoryComponent>() : nullptr;
     if (box && !inventory) traceOnce("the entity definition \"storeLootBox\" has no InventoryComponent");
     for (int i = 0; inventory && selectedItems && i < selectedItems->length(); ++i)
-        if (runtime::Ref<Entity> unit = createFrom(runtime::toString(selectedItems->get(i)), nullptr))
+        if (runtime::Ref<Entity> unit = createFrom(runtime::toString(selectedItems->get(i)), nullptr, false))
             inventory->addItem(unit.get());
     selectedItems = nullptr;
     if (box) engine->addEntity(box.get());

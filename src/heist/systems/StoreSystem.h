@@ -65,7 +65,7 @@ public:
     runtime::Ref<runtime::Array> storeItems;  // the tiles of the page shown
 
 private:
-    runtime::Ref<Entity> createFrom(const std::string& definitionName, Entity* parent);
+    runtime::Ref<Entity> createFrom(const std::string& definitionName, Entity* parent, bool pooled = true);
     runtime::Ref<Entity> button(const char* name, void (StoreSystem::*handler)(Entity*));
     runtime::Ref<Entity> child(const char* tag);
     void show(Entity* e);
