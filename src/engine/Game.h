@@ -196,6 +196,7 @@ public:
     void removeMenuOpen(const runtime::Value& menu) override;
     void hideHudLayers() override;
     SaveStore* get_currentSave() const override { return currentSave.get(); }
+    std::string getSceneFolderName(std::string_view sceneName) const override;
     void showHudLayers() override;
 
     // --- Saves --------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "heist/systems/GoonManagementSystem.h"
 #include "heist/systems/LOSRenderSystem2.h"
 #include "heist/systems/MusicDirectorSystem.h"
+#include "heist/systems/ObjectiveSystem.h"
 #include "heist/systems/SaveSystem.h"
 #include "heist/systems/StoreSystem.h"
 #include "heist/systems/SpeakingSystem.h"
@@ -175,6 +176,7 @@ void registerTheQuendrelClasses() {
     (void)systems::GoonManagementSystem::staticClass();
     (void)systems::SaveSystem::staticClass();
     (void)systems::StoreSystem::staticClass();
+    (void)systems::ObjectiveSystem::staticClass();
     (void)systems::MusicDirectorSystem::staticClass();
     (void)systems::SpeakingSystem::staticClass();
     (void)systems::ClickableHoverAnimationSystem::staticClass();

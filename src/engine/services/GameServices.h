@@ -61,6 +61,8 @@ public:
     virtual runtime::Object* get_currentSceneObject() const { return nullptr; }
     // The name the current scene was loaded under; empty without one.
     virtual std::string get_currentSceneName() const { return {}; }
+    // The map folder registered with the scene name (under "assets/maps/"); empty for none.
+    virtual std::string getSceneFolderName(std::string_view /*sceneName*/) const { return {}; }
     // Named entity definitions: one field per definition; null before they are loaded.
     virtual runtime::Record* get_entityDefinitions() const { return nullptr; }
     // The entity built from the named definition, placed and added to the engine, or null.
