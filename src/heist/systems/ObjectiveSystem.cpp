@@ -77,8 +77,9 @@ void ObjectiveSystem::init() {
     const std::string picture = "assets/maps/" + folder + "/objectives.png";
     te::rendering::SpritesheetManager* sheets = game ? game->get_spritesheetManager() : nullptr;
     if (folder.empty() || !runtime::assets::exists(picture) || !sheets) {
-        traceOnce("no picture " + (folder.empty() ? "(the scene \"" + scene + "\" has no map folder)" : picture) +
-                  "; the level plays without it");
+        TRACE("WARNING: ObjectiveSystem: no picture " +
+              (folder.empty() ? "(the scene \"" + scene + "\" has no map folder)" : picture) +
+              "; the level plays without it");
     } else {
         sheets->addImage(kSheet, picture);
         sprite->sheet = kSheet;
