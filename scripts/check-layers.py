@@ -176,6 +176,7 @@ TESTS = {
     "bench/commands": ["heist/control", "heist"],
     "bench/reactions": ["heist/game"],
     "bench/heist": ["heist/systems"],
+    "bench/saves": ["heist/systems", "engine"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
