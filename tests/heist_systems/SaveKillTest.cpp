@@ -31,6 +31,7 @@ protected:
         }
         frame();
     }
+    int lootOnDisk() { return runtime::toInt(runtime::content::get(fileObject(path()), "loot")); }
     [[noreturn]] void runEvents(int from) {
         for (int k = from;; ++k) event(k);
     }
@@ -47,6 +48,9 @@ TEST_F(SaveKillTest, AKilledSaveHoldsOneEventAndLeavesNoTemporaryFile) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) runEvents(from);
+        // Every tenth kill waits for the child's first write, so the events go on under load.
+        for (int waited = 0; kill % 10 == 0 && waited < 4000 && lootOnDisk() < from; ++waited)
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 15000));
         ::kill(child, SIGKILL);
         int status = 0;
@@ -73,7 +77,7 @@ TEST_F(SaveKillTest, AKilledSaveHoldsOneEventAndLeavesNoTemporaryFile) {
         saves->clearSaveData();
         saves->set_totalLoot(loot);
     }
-    EXPECT_GT(newest, 10);  // the children did get through events
+    EXPECT_GE(newest, 20);  // the children did get through events
 }
 
 }  // namespace
