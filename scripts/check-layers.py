@@ -112,6 +112,9 @@ SEAMS = [
     ("heist/game", "heist/systems",
      "the scene exits save the crew and the save file",
      "a save interface declared in heist/game, implemented by the save and crew systems"),
+    ("heist/systems", "heist/ui, heist/scenes",
+     "the save system listens to the HUD's `goToHideout` and `levelReset`; the save and store systems ask whether the scene is the hideout or a tutorial",
+     "`HudSaveSignals` and `ProgressLevel`, declared in heist/systems (`SaveSystem.h`), implemented by the HUD and those scenes"),
     ("heist/components", "engine/game",
      "the weapon's default damage type is the rules' `DamageType.base`",
      "the one header `engine/game/DamageType.h`, header-only, which `HEADERS_BELOW` of this script allows"),
@@ -157,7 +160,7 @@ TESTS = {
     "tests/engine_game": ["engine/game", "tests/rendering"],
     "tests/game": ["heist/game", "heist/systems", "engine", "tests/rendering"],
     "tests/heist_game": ["heist/game", "tests/rendering", "tests/engine_game"],
-    "tests/heist_systems": ["heist/systems", "heist/control", "heist/scenes", "engine", "tests/rendering", "tests/platform", "tests/game", "tests/engine_game"],
+    "tests/heist_systems": ["heist/systems", "heist/control", "heist/scenes", "engine", "tests/rendering", "tests/platform", "tests/game", "tests/engine_game", "tests/app"],
     "tests/ui": ["heist/ui", "engine", "tests/rendering"],
     "bench/util": ["util", "engine/core"],
     "bench/runtime": ["runtime", "ecs"],
@@ -183,6 +186,7 @@ TESTS = {
     "bench/reactions": ["heist/game"],
     "bench/heist": ["heist/systems"],
     "bench/weapons": ["heist/systems"],
+    "bench/saves": ["heist/systems", "engine"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

@@ -473,6 +473,11 @@ Value Game::getSetting(std::string_view key) const { return gameData ? gameData-
 
 // ---- scenes --------------------------------------------------------------------------------
 
+std::string Game::getSceneFolderName(std::string_view sceneName) const {
+    const Value* folder = sceneFolderNames ? sceneFolderNames->map.find(sceneName) : nullptr;
+    return folder ? runtime::toString(*folder) : std::string();
+}
+
 void Game::registerScene(const std::string& name, const runtime::Class& sceneClass,
                          const std::string& folder) {
     if (!knownScenes) knownScenes = runtime::make<runtime::StringMap>();

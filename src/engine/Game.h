@@ -196,6 +196,8 @@ public:
     void addMenuOpen(const runtime::Value& menu) override;
     void removeMenuOpen(const runtime::Value& menu) override;
     void hideHudLayers() override;
+    SaveStore* get_currentSave() const override { return currentSave.get(); }
+    std::string getSceneFolderName(std::string_view sceneName) const override;
     void showHudLayers() override;
 
     // --- Saves --------------------------------------------------------------------------

@@ -126,11 +126,30 @@ bool PersistedData::load(std::string_view name) {
     return true;
 }
 
-bool PersistedData::moveAside(const std::string& path) {
+std::string PersistedData::brokenName(const std::string& path) {
     std::string target = path + ".broken";
     std::error_code error;
     for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(target, error)); ++n)
         target = path + ".broken-" + std::to_string(n);
+    return target;
+}
+
+bool PersistedData::keepCopyAside() {
+    const std::string path = getDataPath(dataName);
+    const std::optional<std::string> text = path.empty() ? std::nullopt : platform::readFile(path);
+    const std::string target = brokenName(path);
+    std::string error = "the file cannot be read";
+    if (!text || !platform::writeFileAtomic(target, *text, &error)) {
+        TRACE("WARNING: Could not keep a copy of " + path + " (" + error + ")");
+        return false;
+    }
+    TRACE("Kept a copy of the save aside as: " + target);
+    return true;
+}
+
+bool PersistedData::moveAside(const std::string& path) {
+    const std::string target = brokenName(path);
+    std::error_code error;
     std::filesystem::rename(path, target, error);
     if (error) {
         TRACE("Could not move the broken file " + path + " aside (" + error.message() +

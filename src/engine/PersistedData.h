@@ -29,12 +29,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/services/SaveStore.h"
 #include "runtime/Objects.h"
 #include "runtime/Value.h"
 
 namespace tarnwick::engine {
 
-class PersistedData {
+class PersistedData : public SaveStore {
 public:
     PersistedData() = default;
     virtual ~PersistedData() = default;
@@ -47,9 +48,9 @@ public:
 
     // Stores the value (replacing an earlier one); with writeNow, saves at once. A failed
     // save is traced by `save`.
-    virtual void set(const std::string& key, runtime::Value value, bool writeNow = true);
+    void set(const std::string& key, runtime::Value value, bool writeNow = true) override;
     // The stored value, or null.
-    virtual runtime::Value get(std::string_view key) const;
+    runtime::Value get(std::string_view key) const override;
     // Whether the key was present. Does not write the file.
     virtual bool remove(std::string_view key);
     // Empties the store, takes `name` as its name unless it is empty, and reads its file.
@@ -59,7 +60,9 @@ public:
     virtual bool load(std::string_view name = {});
     // Stamps "date" and writes the whole store. False (and traced) when it was not written;
     // the previous file is then unchanged.
-    virtual bool save();
+    bool save() override;
+    // Copies the file aside under the broken-file naming; the file itself stays.
+    bool keepCopyAside() override;
 
     std::string dataName;                   // selects the file
     runtime::Ref<runtime::StringMap> data;  // null until the first load or set
@@ -86,6 +89,8 @@ public:
 
 private:
     bool moveAside(const std::string& path);
+    // <path>.broken, or the first free .broken-N.
+    static std::string brokenName(const std::string& path);
     // Traces a failed save, unless it is the same failure as the last one.
     void reportSaveFailure(const std::string& message);
 

@@ -20,7 +20,9 @@
 #include "heist/systems/GoonManagementSystem.h"
 #include "heist/systems/LOSRenderSystem2.h"
 #include "heist/systems/MusicDirectorSystem.h"
+#include "heist/systems/ObjectiveSystem.h"
 #include "heist/systems/SaveSystem.h"
+#include "heist/systems/StoreSystem.h"
 #include "heist/systems/SpeakingSystem.h"
 #include "heist/systems/SteamWrapWrap.h"
 #include "heist/systems/SpecialActionVisualizationSystem.h"
@@ -233,6 +235,8 @@ void registerTheQuendrelClasses() {
     game::registerReactionClasses();
     (void)systems::GoonManagementSystem::staticClass();
     (void)systems::SaveSystem::staticClass();
+    (void)systems::StoreSystem::staticClass();
+    (void)systems::ObjectiveSystem::staticClass();
     (void)systems::MusicDirectorSystem::staticClass();
     (void)systems::SpeakingSystem::staticClass();
     (void)systems::ClickableHoverAnimationSystem::staticClass();

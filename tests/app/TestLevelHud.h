@@ -19,8 +19,10 @@ public:
 };
 
 // The same level as the hideout: the HUD shows the whole money and never fails the heist.
-class TestLevelHideoutScene : public TestLevelHudScene, public vesker::ui::HideoutLevel {
+class TestLevelHideoutScene : public TestLevelHudScene, public vesker::systems::ProgressLevel {
     QUENDREL_CLASS(TestLevelHideoutScene)
+public:
+    bool isHideout() const override { return true; }
 };
 
 }  // namespace app_testing

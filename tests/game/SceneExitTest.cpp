@@ -58,7 +58,15 @@ protected:
     SwitchingServices shell;
     Ref<SceneLoadSystem> system = runtime::make<SceneLoadSystem>();
     Ref<vesker::systems::GoonManagementSystem> goons = runtime::make<vesker::systems::GoonManagementSystem>();
-    Ref<vesker::systems::SaveSystem> saves = runtime::make<vesker::systems::SaveSystem>();
+    // The save system, counting the writes the exits ask for.
+    struct CountingSaves : vesker::systems::SaveSystem {
+        void writeSaveDataToFile() override {
+            ++writeSaveDataToFileCalls;
+            SaveSystem::writeSaveDataToFile();
+        }
+        int writeSaveDataToFileCalls = 0;
+    };
+    Ref<CountingSaves> saves = runtime::make<CountingSaves>();
 };
 
 TEST_F(SceneExit, AnExitAtFramesOfA32ndTakesTheStart32FadesAndOneMore) {

@@ -3,11 +3,12 @@
 // would without the service (null, 0).
 #pragma once
 
-#include "ecs/signals/Signal.h"
-#include "engine/services/GameServices.h"
 #include <string>
 #include <vector>
 
+#include "ecs/signals/Signal.h"
+#include "engine/services/GameServices.h"
+#include "engine/services/SaveStore.h"
 #include "runtime/Objects.h"
 
 namespace test_support {
@@ -39,6 +40,7 @@ public:
         spawns.push_back({std::string(name), x, y, rotation});
         return nullptr;
     }
+    tarnwick::engine::SaveStore* get_currentSave() const override { return currentSave; }
 
     // The stage changes size: the signal goes out as the shell sends it at the end of a frame.
     void resizeStage(int width, int height) {
@@ -69,6 +71,7 @@ public:
         double x, y, rotation;
     };
     std::vector<Spawn> spawns;
+    tarnwick::engine::SaveStore* currentSave = nullptr;
 };
 
 }  // namespace test_support

@@ -39,6 +39,7 @@ class StringMap;
 namespace tarnwick::engine {
 
 class GameState;
+class SaveStore;
 class Scene;
 namespace rendering {
 class RenderingContext;
@@ -60,6 +61,8 @@ public:
     virtual runtime::Object* get_currentSceneObject() const { return nullptr; }
     // The name the current scene was loaded under; empty without one.
     virtual std::string get_currentSceneName() const { return {}; }
+    // The map folder registered with the scene name (under "assets/maps/"); empty for none.
+    virtual std::string getSceneFolderName(std::string_view /*sceneName*/) const { return {}; }
     // Named entity definitions: one field per definition; null before they are loaded.
     virtual runtime::Record* get_entityDefinitions() const { return nullptr; }
     // The entity built from the named definition, placed and added to the engine, or null.
@@ -141,6 +144,8 @@ public:
     virtual void showHudLayers() {}
     // What the game's main class offers the folders below it; null without it.
     virtual GameState* get_gameState() { return nullptr; }
+    // The save in use (`Game.currentSave`); null before a game is started or loaded.
+    virtual SaveStore* get_currentSave() const { return nullptr; }
 };
 
 }  // namespace tarnwick::engine

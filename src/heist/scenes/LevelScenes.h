@@ -10,6 +10,7 @@
 #include "heist/scenes/LevelBase.h"
 #include "heist/systems/AlarmSystem.h"
 #include "heist/systems/MusicDirectorSystem.h"
+#include "heist/systems/SaveSeams.h"
 
 namespace vesker::scenes {
 
@@ -27,10 +28,19 @@ namespace vesker::scenes {
 
 VESKER_INTRO_LEVEL_SCENE(BarScene) };
 VESKER_LEVEL_SCENE(MinimartScene) };
-VESKER_LEVEL_SCENE(HideoutScene) };
-// The police come after the short countdown of the tutorial here.
-VESKER_INTRO_LEVEL_SCENE(TutorialJailScene, , public systems::ShortPoliceCountdownScene) };
-VESKER_LEVEL_SCENE(TutorialCarScene) };
+// Between heists: the store's and hiring keys act here, a getaway writes the save at once and
+// the HUD never fails the heist.
+VESKER_LEVEL_SCENE(HideoutScene, , public systems::ProgressLevel)
+    bool isHideout() const override { return true; }
+};
+// The police come after the short countdown of the tutorial here; a getaway writes the save.
+VESKER_INTRO_LEVEL_SCENE(TutorialJailScene, , public systems::ShortPoliceCountdownScene, public systems::ProgressLevel)
+    bool writesSaveOnGetaway() const override { return true; }
+};
+// A getaway from the car tutorial writes the save at once.
+VESKER_LEVEL_SCENE(TutorialCarScene, , public systems::ProgressLevel)
+    bool writesSaveOnGetaway() const override { return true; }
+};
 VESKER_LEVEL_SCENE(TutorialKioskScene) };
 VESKER_LEVEL_SCENE(HardwareStoreScene) };
 VESKER_LEVEL_SCENE(JewelleryStoreScene) };

@@ -1,23 +1,74 @@
-// The level's objectives; the least of it: the lists, intel and level name the level fills
-// from its "info.json", registered, with no counting or overlay yet.
+// The level's objectives (package vesker.systems, priority 16): counts objective entities
+// as gameplay marks them done (each once; an objective with "requireAmount" N completes with
+// its N-th entity), keeps the completed names, and shows a panel on the right-hand edge of the
+// screen (level name, objectives header, one line per objective, intel header and text) and
+// the level's picture in the bottom-right corner. Every element rests `hiddenXOffset` to the
+// right of its place and slides in and out on unscaled time when the pause menu opens and
+// closes; a completed line shows green for a while. A passed level records the completed
+// names in the save through the main class.
+//
+// The picture is "assets/maps/<the scene's map folder>/objectives.png", registered as the
+// one-image sheet "objectivePolaroids"; a level without one is traced once and plays without.
 #pragma once
 
 #include <string>
-#include <vector>
 
-#include "ecs/core/System.h"
+#include "ecs/core/Node.h"
+#include "ecs/tools/ListIteratingSystem.h"
+#include "runtime/Objects.h"
+
+namespace vesker::components {
+class ObjectiveComponent;
+}
 
 namespace vesker::systems {
 
-class ObjectiveSystem : public ecs::core::System {
+struct ObjectiveNode : ecs::core::Node {
+    components::ObjectiveComponent* objective = nullptr;
+    static const ecs::core::NodeClass& nodeClass();
+};
+
+class ObjectiveSystem final : public ecs::tools::ListIteratingSystemOf<ObjectiveNode, ObjectiveSystem> {
     QUENDREL_CLASS(ObjectiveSystem)
 public:
-    int getSystemPriority() override { return 16; }
+    using Entity = ecs::core::Entity;
+    static constexpr int CompletedTextColor = 0x459230;
+    static constexpr const char* kSheet = "objectivePolaroids";
 
-    std::vector<std::string> objectives;          // each objective once, in display order
-    std::vector<std::string> requiredObjectives;  // the further copies an objective needs
-    std::string intel;
+    int getSystemPriority() override { return 16; }
+    void init() override;
+    void update(double time) override;
+    void updateNode(ObjectiveNode* node, double time) override;
+    void removeFromEngine(ecs::core::Engine& engine) override;
+
+    bool isAllCompleted();
+    void completeObjectives();
+    void showObjectives();
+    void hideObjectives();
+    void showOverlayCompleted(ObjectiveNode* node);
+    void tweenBack(Entity* entity);
+    void tweenAway(Entity* entity);
+    double tweenDuration();
+    void createobjectiveEnts();
+
+    runtime::Ref<runtime::Array> objectiveEnts;
+    runtime::Ref<runtime::Array> objectives;            // names, in level-info order
+    runtime::Ref<runtime::Array> completedObjectives;   // each name once, in completion order
+    runtime::Ref<runtime::Array> requiredObjectives = runtime::newArray();  // extra completions pending
+    runtime::Ref<Entity> objectivePolaroids;
+    runtime::Ref<Entity> objectiveHeader, intelHeader, levelHeader, intelEnt;
+    std::string intel;  // empty: none
     std::string levelName;
+    int hiddenXOffset = 1000;
+    bool polaroidInit = false;
+
+private:
+    runtime::Ref<Entity> overlay(const char* definitionName, double x, double y, const std::string& text);
+    void slide(Entity* entity, double dx);
+    void forEachElement(void (ObjectiveSystem::*step)(Entity*));
+    void drop(runtime::Ref<Entity>& e);
+    double width() const;
+    double height() const;
 };
 
 }  // namespace vesker::systems

@@ -20,6 +20,7 @@
 #include "engine/ai/StepResult.h"
 #include "heist/components/CarComponent.h"
 #include "heist/components/InventoryComponent.h"
+#include "heist/systems/SaveSeams.h"
 
 namespace tarnwick::engine::ai {
 class AISystem;
@@ -49,7 +50,7 @@ struct VehicleNode : ecs::core::Node {
     static const ecs::core::NodeClass& nodeClass();
 };
 
-class VehicleSystem final : public ecs::tools::ListIteratingSystemOf<VehicleNode, VehicleSystem> {
+class VehicleSystem final : public ecs::tools::ListIteratingSystemOf<VehicleNode, VehicleSystem>, public GetawaySignal {
     QUENDREL_CLASS(VehicleSystem)
 public:
     using Entity = ecs::core::Entity;
@@ -58,6 +59,7 @@ public:
     VehicleSystem();
 
     void removeFromEngine(ecs::core::Engine& engine) override;
+    ecs::signals::Signal0* get_gotAway() override { return gotAway.get(); }
     // The cars' requests, then each car follows whether a crew member is inside.
     void update(double time) override;
     void init() override;

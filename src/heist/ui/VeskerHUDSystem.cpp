@@ -155,7 +155,8 @@ te::rendering::SpriteComponent* spriteOfEntity(Entity* e) {
 }  // namespace
 
 bool VeskerHUDSystem::inHideout() const {
-    return game && dynamic_cast<HideoutLevel*>(game->get_currentSceneObject()) != nullptr;
+    const systems::ProgressLevel* level = systems::progressLevelOf(game);
+    return level && level->isHideout();
 }
 
 void VeskerHUDSystem::track(const std::string& label) const {

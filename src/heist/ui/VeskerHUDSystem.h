@@ -32,6 +32,7 @@
 #include "ecs/core/System.h"
 #include "ecs/signals/Signal.h"
 #include "engine/HudControl.h"
+#include "heist/systems/SaveSeams.h"
 #include "platform/Stage.h"
 #include "runtime/Objects.h"
 
@@ -70,13 +71,6 @@ class SaveSystem;
 
 namespace vesker::ui {
 
-// The hideout scene answers this: the HUD shows its hire and store buttons and the whole
-// money there, and never fails the heist.
-class HideoutLevel {
-protected:
-    ~HideoutLevel() = default;
-};
-
 struct LooterHUDNode : ecs::core::Node {
     components::InventoryComponent* inventory = nullptr;
     tarnwick::engine::game::TeamComponent* teamComponent = nullptr;
@@ -95,7 +89,9 @@ struct BodyNode : ecs::core::Node {
     static const ecs::core::NodeClass& nodeClass();
 };
 
-class VeskerHUDSystem : public ecs::core::System, public tarnwick::engine::HudControl {
+class VeskerHUDSystem : public ecs::core::System,
+                        public tarnwick::engine::HudControl,
+                        public systems::HudSaveSignals {
     QUENDREL_CLASS(VeskerHUDSystem)
 public:
     using Entity = ecs::core::Entity;
@@ -131,6 +127,8 @@ public:
     // the crew or open the results screen.
     virtual void getawayClicked(Entity* clicked, bool confirmed);
     void getawayClicked() override { getawayClicked(nullptr, false); }
+    ecs::signals::Signal0* get_goToHideout() override { return goToHideout.get(); }
+    ecs::signals::Signal0* get_levelReset() override { return levelReset.get(); }
 
     // --- Controls -------------------------------------------------------------------------
     virtual void readyClicked(Entity* clicked);

@@ -1,0 +1,49 @@
+// What the save and store systems ask of the HUD, the getaway vehicle and the current scene,
+// as interfaces those classes implement (the HUD and the scenes are above this folder).
+#pragma once
+
+#include "ecs/signals/Signal.h"
+
+namespace tarnwick::engine {
+class GameServices;
+}
+
+namespace vesker::systems {
+
+// The HUD's signals: the player leaves for the hideout; the level is reset. Null once the
+// HUD has left its engine.
+class HudSaveSignals {
+public:
+    virtual ecs::signals::Signal<>* get_goToHideout() = 0;
+    virtual ecs::signals::Signal<>* get_levelReset() = 0;
+
+protected:
+    ~HudSaveSignals() = default;
+};
+
+// The getaway vehicle system's signal: the crew got away. Null once the system has left its
+// engine.
+class GetawaySignal {
+public:
+    virtual ecs::signals::Signal<>* get_gotAway() = 0;
+
+protected:
+    ~GetawaySignal() = default;
+};
+
+// What the save and store systems ask of the current scene: whether it is the hideout (where
+// Escape saves and the store's keys act) and whether a getaway there writes the save at once
+// (the hideout and the two tutorials). A scene without the interface is a heist level.
+class ProgressLevel {
+public:
+    virtual bool isHideout() const { return false; }
+    virtual bool writesSaveOnGetaway() const { return isHideout(); }
+
+protected:
+    ~ProgressLevel() = default;
+};
+
+// The current scene's `ProgressLevel`, or null (a heist level, or no scene).
+const ProgressLevel* progressLevelOf(const tarnwick::engine::GameServices* game);
+
+}  // namespace vesker::systems
