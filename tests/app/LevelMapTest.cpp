@@ -3,6 +3,10 @@
 // view, the walls and light measurement, the music, and broken or missing level info.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "LevelFixture.h"
 #include "ecs/core/Engine.h"
 #include "engine/PersistedData.h"
@@ -60,23 +64,39 @@ protected:
     Entity* named(const char* name) { return game->engine->getEntityByName(name); }
     Vec2 rig() { return level()->cameraRig->get<te::core::TransformComponent>()->get_position(); }
     static Vec2 at(Entity* e) { return e->get<te::core::TransformComponent>()->get_position(); }
+    static std::vector<std::string> texts(const runtime::Ref<runtime::Array>& list) {
+        std::vector<std::string> out;
+        if (list)
+            for (const runtime::Value& v : list->items) out.push_back(v.asString());
+        return out;
+    }
 };
 
 TEST_F(LevelMapTest, TheObjectivesIntelAndNameComeFromTheInfo) {
-    vesker::ui::Analytics::pageViews.clear();
+    using vesker::ui::Analytics;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "quendrel-level-analytics";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    Analytics::reset();
+    Analytics::configure({true, folder.string(), 1 << 20, "visitor"});
     ASSERT_TRUE(startLevel());
     // "requireAmount" 3, 1, 0 and absent: listed once each, and the 3 twice more.
-    EXPECT_EQ(objectives().objectives, (std::vector<std::string>{"safe", "files", "keys", "cash"}));
-    EXPECT_EQ(objectives().requiredObjectives, (std::vector<std::string>{"safe", "safe"}));
+    EXPECT_EQ(texts(objectives().objectives), (std::vector<std::string>{"safe", "files", "keys", "cash"}));
+    EXPECT_EQ(texts(objectives().requiredObjectives), (std::vector<std::string>{"safe", "safe"}));
     EXPECT_EQ(objectives().intel, "Crack the safe");
     EXPECT_EQ(objectives().levelName, "Fixture");
-    EXPECT_EQ(vesker::ui::Analytics::pageViews, std::vector<std::string>{"/FixtureLevelScene"});
+    Analytics::flush();
+    std::ifstream in(folder / Analytics::kFileName, std::ios::binary);
+    const std::string lines((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(lines, "pageview\t/FixtureLevelScene\n");
+    Analytics::reset();
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(LevelMapTest, WithoutObjectivesNeitherIntelNorNameReachTheObjectiveSystem) {
     copyFolder("small", "plain", R"({"name": "Plain", "intel": "Nothing here", "objectives": "not a list"})");
     ASSERT_TRUE(startLevel("plain"));
-    EXPECT_TRUE(objectives().objectives.empty());
+    EXPECT_TRUE(texts(objectives().objectives).empty());
     EXPECT_TRUE(objectives().intel.empty());
     EXPECT_TRUE(objectives().levelName.empty());
 }

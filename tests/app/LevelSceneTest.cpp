@@ -71,8 +71,8 @@ TEST(LevelLists, TheSystemsAreTheTablesInOrderWithTheLevelsArguments) {
     EXPECT_EQ(paths->rayCollisionGroup, 256);
     EXPECT_EQ(paths->rayCollisionTargets, 17);
     auto* weapons = static_cast<vesker::systems::WeaponSystem*>(find("WeaponSystem"));
-    EXPECT_EQ(weapons->collisionGroup, 256);
-    EXPECT_EQ(weapons->collisionMask, 2065);
+    EXPECT_EQ(weapons->canWalkTowardsFilter.collisionGroup, 256);
+    EXPECT_EQ(weapons->canWalkTowardsFilter.collisionMask, 2065);
     ASSERT_TRUE(weapons->allowSkipping);
     EXPECT_TRUE(weapons->allowSkipping(runtime::make<te::ai::AINode>().get()));
 

@@ -223,12 +223,13 @@ void LevelBase::fillObjectives(const Value& info, const std::string& level) {
     auto* objectives = engine->getSystem<systems::ObjectiveSystem>();
     const Value list = content::get(info, "objectives");
     if (!objectives || !content::array(list)) return;
+    if (!objectives->objectives) objectives->objectives = runtime::newArray();
     for (int i = 0; i < content::length(list); ++i) {
         const Value entry = content::at(list, i);
         const std::optional<std::string> objective = textAt(entry, "name");
         if (!objective) continue;
-        objectives->objectives.push_back(*objective);
-        for (int k = 1; k < intAt(entry, "requireAmount"); ++k) objectives->requiredObjectives.push_back(*objective);
+        objectives->objectives->push(Value(*objective));
+        for (int k = 1; k < intAt(entry, "requireAmount"); ++k) objectives->requiredObjectives->push(Value(*objective));
     }
     if (std::optional<std::string> intel = textAt(info, "intel")) objectives->intel = *intel;
     objectives->levelName = level;

@@ -488,11 +488,11 @@ void VeskerHUDSystem::update(double time) {
     if (failureCheck(secured)) return;
     if (currentLoot != previousCurrentLoot && save) {
         previousCurrentLoot = currentLoot;
-        save->currentLevelLoot = currentLoot;
+        save->set_currentLevelLoot(currentLoot);
     }
     rollCounter();
     if (lootCounterText && save)
-        lootCounterText->set_text("$" + std::to_string(inHideout() ? save->totalLoot : visualLoot));
+        lootCounterText->set_text("$" + std::to_string(inHideout() ? save->get_totalLoot() : visualLoot));
     if (getaway && lootCounter && lootCounter->alive) engine->removeEntity(lootCounter.get());
     if (alarmSystem && alarmSystem->timeRemaining <= 0 && policeCountdown && policeCountdown->alive)
         engine->removeEntity(policeCountdown.get());
