@@ -6,6 +6,7 @@
 #include "heist/systems/MemoInventorySystem.h"
 #include "heist/systems/SpecialActionSystem.h"
 #include "heist/systems/UnlockTargetSystem.h"
+#include "heist/systems/WeaponSystem.h"
 
 namespace vesker::systems {
 
@@ -27,6 +28,7 @@ void registerHeistSystemsClasses() {
     (void)UnlockTargetSystem::staticClass();
     (void)MemoInventorySystem::staticClass();
     (void)AchievementSystem::staticClass();
+    (void)WeaponSystem::staticClass();
 }
 
 }  // namespace vesker::systems
