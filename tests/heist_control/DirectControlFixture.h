@@ -83,13 +83,26 @@ protected:
         app.reset();
     }
 
-    // A member at (x, y); `definition` is the component's definition record (null for none).
-    Entity* member(double x, double y, Value definition = {}) {
-        Entity* e = walker(x, y);
+    // A member at (x, y): a walker with the direct control components. `definition` is the
+    // component's definition record, `entityDefinition` the entity's (null for none).
+    Entity* member(double x, double y, Value definition = {}, Value entityDefinition = {}) {
+        auto e = Entity::construct(entityDefinition);
+        auto t = Component::create<TransformComponent>();
+        t->localPositionFromValues(x, y);
+        e->add(t.get());
+        e->add(Component::create<RigidBodyComponent>(record({{"isDynamic", Value(true)}})).get());
+        e->add(Component::create<ColliderComponent>(record({{"radius", Value(0.3)},
+                                                           {"collisionGroup", Value(cc::CC_CHARACTERS)},
+                                                           {"collidesWith", ints({cc::CC_WALLS, cc::CC_CHARACTERS})}}))
+                   .get());
+        e->add(Component::create<AIComponent>().get());
+        e->add(SteeringComponent::create().get());
         e->add(Component::create<DirectControlComponent>(definition).get());
         e->add(Component::create<InventoryComponent>().get());
-        e->add(Component::create<GamepadComponent>().get());  // the last of the six: it joins
-        return e;
+        e->add(Component::create<GamepadComponent>().get());
+        entities.push_back(e);
+        engine->addEntity(e.get());
+        return e.get();
     }
     static DirectControlComponent& control(Entity* e) { return *e->get<DirectControlComponent>(); }
     static DirectInputBehavior& behavior(Entity* e) {

@@ -183,7 +183,7 @@ TEST_F(DirectControl, FramesTheCameraOnAllMembers) {
     t->set_position({0, 0});
     a->get<TransformComponent>()->set_position({0, 0});
     direct->update(0);
-    EXPECT_NEAR(t->get_localScale().x, 800.0 / 48, 1e-9);
+    EXPECT_NEAR(t->get_localScale().x, 1280.0 / 108, 1e-9) << "11.85…";
     EXPECT_NEAR(t->get_localScale().x, std::min(1280.0 / 108, 800.0 / 48), 1e-9);
     EXPECT_NEAR(t->get_localScale().y, t->get_localScale().x, 0);
     EXPECT_NEAR(t->get_position().x, 5, 1e-9) << "a tenth of the way to (50, 20)";
@@ -317,8 +317,8 @@ TEST_F(DirectControl, TheComponentHasItsDefaultsAndBadKeyListsReadAsCodeZero) {
     auto c = Component::create<DirectControlComponent>();
     EXPECT_EQ(c->toString(), "DirectControlComponent");
     const std::vector<std::string> names = runtime::fieldNames(Value(c));
-    ASSERT_GE(names.size(), 11u);
-    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 11),
+    ASSERT_EQ(names.size(), 13u) << "the base's two and the eleven";
+    EXPECT_EQ(std::vector<std::string>(names.begin() + 2, names.end()),
               (std::vector<std::string>{"leftKeyCodes", "rightKeyCodes", "upKeyCodes", "downKeyCodes", "shootKeyCodes",
                                         "inventoryCycleKeyCodes", "behavior", "controllerDefinition", "playerNumber",
                                         "_initialized", "canCycleInventory"}));
@@ -331,8 +331,8 @@ TEST_F(DirectControl, TheComponentHasItsDefaultsAndBadKeyListsReadAsCodeZero) {
     EXPECT_EQ(DirectControlComponent::keyAt(c->leftKeyCodes, 4), 0) << "past the end";
 
     runtime::trace::Capture capture;
-    auto definition = record({{"leftKeyCodes", Value(5)}, {"definitionVarName", Value("brokenPlayer")}});
-    Entity* e = member(0, 0, Value(definition));
+    Entity* e = member(0, 0, Value(record({{"leftKeyCodes", Value(5)}})),
+                       Value(record({{"definitionVarName", Value("brokenPlayer")}})));
     ASSERT_EQ(capture.lines().size(), 1u) << capture.text();
     EXPECT_TRUE(capture.contains("brokenPlayer")) << capture.text();
     EXPECT_TRUE(capture.contains("leftKeyCodes")) << capture.text();
@@ -343,7 +343,7 @@ TEST_F(DirectControl, TheComponentHasItsDefaultsAndBadKeyListsReadAsCodeZero) {
 }
 
 TEST_F(DirectControl, IsReachableByName) {
-    const Value system(Ref<runtime::Object>(direct));
+    const Value system{Ref<runtime::Object>(direct)};
     EXPECT_EQ(direct->getClass()->name(), "vesker.control.DirectControlSystem");
     EXPECT_EQ(DirectControlNode::nodeClass().name(), "vesker.control.DirectControlNode");
     EXPECT_EQ(vesker::control::axisEnum().name(), "vesker.control.Axis");

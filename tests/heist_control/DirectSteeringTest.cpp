@@ -84,12 +84,13 @@ TEST(DirectInputBehavior, ADistanceOfZeroAddsNoForce) {
     }
 }
 
-TEST(DirectInputBehavior, ReflectsItsSevenFieldsThenTheBase) {
+TEST(DirectInputBehavior, ReflectsTheBaseFieldsThenItsSeven) {
     auto b = makeBehavior<DirectInputBehavior>(Value(test_support::record({{"turningSpeed", Value(1.5)}})));
     EXPECT_EQ(b->turningSpeed, 1.5) << "the parameter object overrides a default";
     EXPECT_EQ(b->priority, 1.0);
     const std::vector<std::string> names = runtime::fieldNames(Value(b));
-    const std::vector<std::string> own(names.begin(), names.begin() + 7);
+    ASSERT_EQ(names.size(), 12u);
+    const std::vector<std::string> own(names.begin() + 5, names.end());
     EXPECT_EQ(own, (std::vector<std::string>{"turnLeft", "turnRight", "moveForward", "moveBackward", "turningSpeed",
                                              "forwardSpeed", "backWardSpeed"}));
     EXPECT_EQ(b->getClass()->name(), "vesker.control.DirectInputBehavior");

@@ -80,7 +80,7 @@ std::string definitionName(const Entity& e) {
 }  // namespace
 
 const runtime::Enum& axisEnum() {
-    static const runtime::Enum& e = [] -> const runtime::Enum& {
+    static const runtime::Enum& e = []() -> const runtime::Enum& {
         runtime::Enum& axis = runtime::Registry::instance().addEnum(std::string(kPackage) + ".Axis", {{"x"}, {"y"}, {"z"}});
         axis.setTextPrefix("Axis.");
         return axis;
