@@ -72,7 +72,8 @@ struct DirectFrame {
         game.layers = test_support::physicsLayers({{0, "world"}});
         game.stage = &stage;
         game.keys = &keys;
-        for (ecs::core::System* s : std::initializer_list<ecs::core::System*>{ai.get(), physics.get(), direct.get()})
+        for (ecs::core::System* s :
+             std::initializer_list<ecs::core::System*>{ai.get(), physics.get(), direct.get()})
             engine->addSystem(s, s->getSystemPriority(), &game);
         ai->init();
         direct->init();
@@ -98,9 +99,11 @@ struct DirectFrame {
         auto t = Component::create<te::core::TransformComponent>();
         t->localPositionFromValues(2.0 * i, 1.0);
         e->add(t.get());
-        e->add(Component::create<te::physics::RigidBodyComponent>(Value(record({{"isDynamic", Value(true)}}))).get());
+        e->add(Component::create<te::physics::RigidBodyComponent>(Value(record({{"isDynamic", Value(true)}})))
+                   .get());
         e->add(Component::create<te::physics::ColliderComponent>(
-                   Value(record({{"radius", Value(0.3)}, {"collisionGroup", Value(vesker::categories::CC_CHARACTERS)}})))
+                   Value(record({{"radius", Value(0.3)},
+                                 {"collisionGroup", Value(vesker::categories::CC_CHARACTERS)}})))
                    .get());
         auto s = te::steering::SteeringComponent::create();
         steering.push_back(s.get());
@@ -134,7 +137,8 @@ void BM_DirectControlFrameOfSixPlayers(benchmark::State& state) {
         frameAllocations += allocations - before;
         ++frames;
     };
-    const auto r = bench::interleave<bench::ThreadClock>(state, 1, frame, [&] { f.steer(); }, "ns_per_frame", "steering_only");
+    const auto r = bench::interleave<bench::ThreadClock>(
+        state, 1, frame, [&] { f.steer(); }, "ns_per_frame", "steering_only");
     state.counters["us_per_frame"] = r.ns / 1000;
     state.counters["allocs_per_frame"] = static_cast<double>(frameAllocations) / static_cast<double>(frames);
 }

@@ -3,12 +3,12 @@
 // the side keys and comes to rest once the keys are up; player 2's character fires its pistol
 // at the guard (Shift) and the weapon rules take the shot; the camera rig frames both
 // players. A picture of that framing is saved.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "RenderScene.h"
 #include "TestLevelFixture.h"
 #include "ecs/core/Engine.h"
 #include "engine/EntityDefinitionsLoader.h"
@@ -25,7 +25,6 @@
 #include "heist/control/DirectControlSystem.h"
 #include "heist/systems/SystemsClasses.h"
 #include "platform/Stage.h"
-#include "RenderScene.h"
 #include "runtime/Trace.h"
 
 namespace app_testing {
@@ -97,22 +96,26 @@ public:
         systems.push_back(runtime::make<vesker::control::DirectControlSystem>());
         // As the levels make it: path rays against doors, obstacles and walls.
         vesker::systems::registerHeistSystemsClasses();
-        const runtime::Class* weapons = runtime::Registry::instance().findClass("vesker.systems.WeaponSystem");
+        const runtime::Class* weapons =
+            runtime::Registry::instance().findClass("vesker.systems.WeaponSystem");
         QUENDREL_ASSERT(weapons, "the weapon rules are registered");
         const Value args[] = {Value(256), Value(2065), Value()};
-        systems.push_back(runtime::Ref<ecs::core::System>(dynamic_cast<ecs::core::System*>(weapons->construct(args).get())));
+        systems.push_back(runtime::Ref<ecs::core::System>(
+            dynamic_cast<ecs::core::System*>(weapons->construct(args).get())));
         return systems;
     }
     ComponentClasses getComponents() override {
         ComponentClasses classes = TestLevelScene::getComponents();
-        for (const runtime::Class* c : {&vesker::control::DirectControlComponent::staticClass(),
-                                        &te::control::GamepadComponent::staticClass(), &hc::WeaponComponent::staticClass()})
+        for (const runtime::Class* c :
+             {&vesker::control::DirectControlComponent::staticClass(),
+              &te::control::GamepadComponent::staticClass(), &hc::WeaponComponent::staticClass()})
             classes.push_back(c);
         return classes;
     }
     void loadAssets() override {
         TestLevelScene::loadAssets();
-        te::EntityDefinitionsLoader().loadText(kDirectDefinitions, "direct control definitions", game->entityDefinitions);
+        te::EntityDefinitionsLoader().loadText(kDirectDefinitions, "direct control definitions",
+                                               game->entityDefinitions);
     }
     void createCameras() override {
         auto* cameras = engine->getSystem<te::rendering::CameraSystem>();
@@ -131,8 +134,8 @@ public:
     Entity* shooter = nullptr;
 };
 
-QUENDREL_DEFINE_CLASS(DirectTestLevelScene, "app_testing.DirectTestLevelScene", &TestLevelScene::staticClass(),
-                      [](runtime::ClassBuilder<DirectTestLevelScene>& b) {
+QUENDREL_DEFINE_CLASS(DirectTestLevelScene, "app_testing.DirectTestLevelScene",
+                      &TestLevelScene::staticClass(), [](runtime::ClassBuilder<DirectTestLevelScene>& b) {
                           b.constructor([](runtime::Args) { return runtime::make<DirectTestLevelScene>(); });
                       })
 
@@ -143,8 +146,12 @@ protected:
         game->registerScene("DirectTestLevel", DirectTestLevelScene::staticClass());
     }
     DirectTestLevelScene& scene() { return static_cast<DirectTestLevelScene&>(*game->currentScene); }
-    static double rotation(Entity* e) { return e->get<te::steering::SteeringComponent>()->steeringInput.rotation; }
-    static double speed(Entity* e) { return e->get<te::physics::RigidBodyComponent>()->get_velocity().length(); }
+    static double rotation(Entity* e) {
+        return e->get<te::steering::SteeringComponent>()->steeringInput.rotation;
+    }
+    static double speed(Entity* e) {
+        return e->get<te::physics::RigidBodyComponent>()->get_velocity().length();
+    }
     void hold(SDL_Keycode code, int n) {
         pushKey(code, true);
         frames(n);
@@ -221,7 +228,8 @@ TEST_F(TestLevelDirectControlTest, KeyboardPlayersWalkTurnStopAndShootWhileTheCa
     const Vec2 centre = (a + b) * 0.5;
     EXPECT_LT((view->get_position() - centre).length(), 0.05);
     const platform::Stage& stage = *game->mainStage;
-    const double zoom = std::min(stage.stageWidth() / (std::abs(a.x - b.x) + 8), stage.stageHeight() / (std::abs(a.y - b.y) + 8));
+    const double zoom = std::min(stage.stageWidth() / (std::abs(a.x - b.x) + 8),
+                                 stage.stageHeight() / (std::abs(a.y - b.y) + 8));
     EXPECT_NEAR(view->get_localScale().x, zoom, zoom * 0.01);
     frameAfter(16);
     rendering_testing::savePixels("testlevel_direct_control", rendering_testing::readPixels(320, 240));

@@ -50,8 +50,9 @@ public:
         asked.push_back(inventory);
         return armed;
     }
-    void fireWeapon(Entity* w, Entity* e, vesker::components::WeaponComponent* weapon, InventoryComponent* inventory,
-                    AIComponent* ai, tarnwick::engine::spriter::SpriterComponent* spriter,
+    void fireWeapon(Entity* w, Entity* e, vesker::components::WeaponComponent* weapon,
+                    InventoryComponent* inventory, AIComponent* ai,
+                    tarnwick::engine::spriter::SpriterComponent* spriter,
                     tarnwick::engine::audio::AudioSourceComponent* audio, double dt) override {
         shots.push_back({w, e, weapon, inventory, ai, spriter, audio, dt});
     }
@@ -91,9 +92,10 @@ protected:
         t->localPositionFromValues(x, y);
         e->add(t.get());
         e->add(Component::create<RigidBodyComponent>(record({{"isDynamic", Value(true)}})).get());
-        e->add(Component::create<ColliderComponent>(record({{"radius", Value(0.3)},
-                                                           {"collisionGroup", Value(cc::CC_CHARACTERS)},
-                                                           {"collidesWith", ints({cc::CC_WALLS, cc::CC_CHARACTERS})}}))
+        e->add(Component::create<ColliderComponent>(
+                   record({{"radius", Value(0.3)},
+                           {"collisionGroup", Value(cc::CC_CHARACTERS)},
+                           {"collidesWith", ints({cc::CC_WALLS, cc::CC_CHARACTERS})}}))
                    .get());
         e->add(Component::create<AIComponent>().get());
         e->add(SteeringComponent::create().get());

@@ -17,7 +17,8 @@
 namespace direct_testing {
 
 inline constexpr char kPackage[] = "testing.direct";
-QUENDREL_DEFINE_CLASS(FiringProbe, &ecs::core::System::staticClass(), [](runtime::ClassBuilder<FiringProbe>&) {})
+QUENDREL_DEFINE_CLASS(FiringProbe, &ecs::core::System::staticClass(),
+                      [](runtime::ClassBuilder<FiringProbe>&) {})
 
 namespace {
 
@@ -28,7 +29,8 @@ using vesker::systems::EquipInventoryItemAINode;
 using DirectControl = DirectControlFixture;
 
 // An item entity of that type, carried by the inventory.
-Entity* carry(InventoryComponent& inventory, const char* name, bool equippable = true, const char* type = "tool") {
+Entity* carry(InventoryComponent& inventory, const char* name, bool equippable = true,
+              const char* type = "tool") {
     auto e = Entity::construct();
     auto item = Component::create<ItemComponent>();
     item->name = name;
@@ -45,10 +47,11 @@ TEST_F(DirectControl, NumbersMembersInOrderAndGivesThemTheirSteeringAndControlle
     struct Expect {
         int number, controller;
         const Value* definition;
-    } expected[] = {{1, -4, &DirectControlSystem::xboxDefinition()}, {2, -3, &DirectControlSystem::xboxDefinition()},
-                    {3, -2, &DirectControlSystem::xboxDefinition()}, {4, -1, &DirectControlSystem::xboxDefinition()},
-                    {5, 0, &DirectControlSystem::tovinDefinition()}, {6, 1, &DirectControlSystem::xboxDefinition()},
-                    {7, 2, &DirectControlSystem::xboxDefinition()}};
+    } expected[] = {
+        {1, -4, &DirectControlSystem::xboxDefinition()}, {2, -3, &DirectControlSystem::xboxDefinition()},
+        {3, -2, &DirectControlSystem::xboxDefinition()}, {4, -1, &DirectControlSystem::xboxDefinition()},
+        {5, 0, &DirectControlSystem::tovinDefinition()}, {6, 1, &DirectControlSystem::xboxDefinition()},
+        {7, 2, &DirectControlSystem::xboxDefinition()}};
     for (std::size_t i = 0; i < members.size(); ++i) {
         Entity* e = members[i];
         SCOPED_TRACE("member " + std::to_string(i + 1));
@@ -57,9 +60,11 @@ TEST_F(DirectControl, NumbersMembersInOrderAndGivesThemTheirSteeringAndControlle
         EXPECT_EQ(e->get<GamepadComponent>()->id, expected[i].controller);
         EXPECT_EQ(control(e).controllerDefinition, *expected[i].definition);
         ASSERT_TRUE(dynamic_cast<DirectInputBehavior*>(control(e).behavior.get()));
-        EXPECT_EQ(steer(e).getByType<DirectInputBehavior>(), control(e).behavior.get()) << "in the behaviour queue";
+        EXPECT_EQ(steer(e).getByType<DirectInputBehavior>(), control(e).behavior.get())
+            << "in the behaviour queue";
         ASSERT_EQ(steer(e).filters.size(), 1u) << "the walker's filter is dropped";
-        EXPECT_EQ((*steer(e).filters.begin())->getClass(), &vesker::control::DirectInputSlideKillingFilter::staticClass());
+        EXPECT_EQ((*steer(e).filters.begin())->getClass(),
+                  &vesker::control::DirectInputSlideKillingFilter::staticClass());
         EXPECT_EQ((*steer(e).filters.begin())->physicsSystem, physics.get());
     }
     EXPECT_EQ(direct->playerCount, 7);
@@ -95,7 +100,8 @@ TEST_F(DirectControl, EachKeyboardPlayerSteersWithItsOwnBlockOfKeys) {
             for (int q = 0; q < 4; ++q) {
                 const DirectInputBehavior& b = behavior(players[q]);
                 const bool flags[4] = {b.turnLeft, b.turnRight, b.moveForward, b.moveBackward};
-                for (int f = 0; f < 4; ++f) EXPECT_EQ(flags[f], q == p && f == k) << "player " << q + 1 << " flag " << f;
+                for (int f = 0; f < 4; ++f)
+                    EXPECT_EQ(flags[f], q == p && f == k) << "player " << q + 1 << " flag " << f;
             }
             key(blocks[p][k], false);
         }
@@ -155,8 +161,10 @@ TEST_F(DirectControl, AxisValuesFollowTheirDefinition) {
     g.setAxis(2, 0.25, -0.5, 0.75);
     auto def = [](int index, const char* axis, bool inverse) {
         const int i = vesker::control::axisEnum().indexOf(axis);
-        return Value(record({{"index", Value(index)}, {"axis", Value(vesker::control::axisEnum().create(i))},
-                             {"inverse", Value(inverse)}, {"threshold", Value(0.1)}}));
+        return Value(record({{"index", Value(index)},
+                             {"axis", Value(vesker::control::axisEnum().create(i))},
+                             {"inverse", Value(inverse)},
+                             {"threshold", Value(0.1)}}));
     };
     EXPECT_EQ(direct->getAxisValue(&g, def(2, "x", false)), 0.25);
     EXPECT_EQ(direct->getAxisValue(&g, def(2, "y", false)), -0.5);
@@ -300,7 +308,8 @@ TEST_F(DirectControl, TheWeaponRulesFindTheArmedEntityAndStartTheCoolDown) {
     EXPECT_EQ(weapons->getWeaponEntity(&inventory), drill);
     inventory.removeAllEquippedItems();
     Entity* blunt = arm("melee", false);
-    EXPECT_EQ(weapons->getWeaponEntity(&inventory), nullptr) << "an unarmed melee item hides nothing below it";
+    EXPECT_EQ(weapons->getWeaponEntity(&inventory), nullptr)
+        << "an unarmed melee item hides nothing below it";
     (void)blunt;
 
     inventory.removeAllEquippedItems();
@@ -319,15 +328,17 @@ TEST_F(DirectControl, TheComponentHasItsDefaultsAndBadKeyListsReadAsCodeZero) {
     const std::vector<std::string> names = runtime::fieldNames(Value(c));
     ASSERT_EQ(names.size(), 13u) << "the base's two and the eleven";
     EXPECT_EQ(std::vector<std::string>(names.begin() + 2, names.end()),
-              (std::vector<std::string>{"leftKeyCodes", "rightKeyCodes", "upKeyCodes", "downKeyCodes", "shootKeyCodes",
-                                        "inventoryCycleKeyCodes", "behavior", "controllerDefinition", "playerNumber",
-                                        "_initialized", "canCycleInventory"}));
+              (std::vector<std::string>{"leftKeyCodes", "rightKeyCodes", "upKeyCodes", "downKeyCodes",
+                                        "shootKeyCodes", "inventoryCycleKeyCodes", "behavior",
+                                        "controllerDefinition", "playerNumber", "_initialized",
+                                        "canCycleInventory"}));
     EXPECT_EQ(runtime::toString(c->shootKeyCodes), "[189,16,86,77]");
     EXPECT_EQ(runtime::toString(c->inventoryCycleKeyCodes), "[188,9,67,78]");
     EXPECT_TRUE(c->canCycleInventory);
     EXPECT_FALSE(c->_initialized);
     EXPECT_EQ(c->playerNumber, 1);
-    EXPECT_NE(c->leftKeyCodes, Component::create<DirectControlComponent>()->leftKeyCodes) << "lists of its own";
+    EXPECT_NE(c->leftKeyCodes, Component::create<DirectControlComponent>()->leftKeyCodes)
+        << "lists of its own";
     EXPECT_EQ(DirectControlComponent::keyAt(c->leftKeyCodes, 4), 0) << "past the end";
 
     runtime::trace::Capture capture;
@@ -348,12 +359,14 @@ TEST_F(DirectControl, IsReachableByName) {
     EXPECT_EQ(DirectControlNode::nodeClass().name(), "vesker.control.DirectControlNode");
     EXPECT_EQ(vesker::control::axisEnum().name(), "vesker.control.Axis");
     EXPECT_EQ(direct->getSystemPriority(), 5);
-    for (const char* f : {"playerCount", "maxKeyboardPlayerCount", "maxGamepadPlayerCount", "cameraRig", "cameraTransform"})
+    for (const char* f :
+         {"playerCount", "maxKeyboardPlayerCount", "maxGamepadPlayerCount", "cameraRig", "cameraTransform"})
         EXPECT_TRUE(runtime::hasField(system, f)) << f;
     const Value cls(runtime::ClassValue::of(direct->staticClass()));
     EXPECT_EQ(runtime::getField(cls, "MOVEMENT_THRESHOLD_X"), Value(0.5));
     EXPECT_EQ(runtime::getField(cls, "MOVEMENT_THRESHOLD_Y"), Value(0.3));
-    EXPECT_EQ(runtime::toString(runtime::getField(runtime::getField(runtime::getField(cls, "tovinDefinition"), "turnAxis"), "axis")),
+    EXPECT_EQ(runtime::toString(runtime::getField(
+                  runtime::getField(runtime::getField(cls, "tovinDefinition"), "turnAxis"), "axis")),
               "Axis.z");
     EXPECT_EQ(runtime::getField(runtime::getField(cls, "xboxDefinition"), "fireButton"), Value(5));
 }

@@ -32,7 +32,8 @@ SteeringInput body() {
 
 // What `align` gives for the target rotation: inertia × 100 × the remaining angle.
 double alignTorque(const SteeringInput& in, double target) {
-    return in.inertia * 100 * tarnwick::engine::steering::wrapSteeringAngle(target - (in.rotation + in.angularVelocity * 0.064));
+    return in.inertia * 100 *
+           tarnwick::engine::steering::wrapSteeringAngle(target - (in.rotation + in.angularVelocity * 0.064));
 }
 
 struct Flags {
@@ -91,8 +92,8 @@ TEST(DirectInputBehavior, ReflectsTheBaseFieldsThenItsSeven) {
     const std::vector<std::string> names = runtime::fieldNames(Value(b));
     ASSERT_EQ(names.size(), 12u);
     const std::vector<std::string> own(names.begin() + 5, names.end());
-    EXPECT_EQ(own, (std::vector<std::string>{"turnLeft", "turnRight", "moveForward", "moveBackward", "turningSpeed",
-                                             "forwardSpeed", "backWardSpeed"}));
+    EXPECT_EQ(own, (std::vector<std::string>{"turnLeft", "turnRight", "moveForward", "moveBackward",
+                                             "turningSpeed", "forwardSpeed", "backWardSpeed"}));
     EXPECT_EQ(b->getClass()->name(), "vesker.control.DirectInputBehavior");
     EXPECT_EQ(b->getClass()->shortName(), "DirectInputBehavior");
 }
@@ -108,13 +109,13 @@ TEST(DirectInputSlideKillingFilter, StopsSpinsBrakesAndKillsDriftOnlyWhilePushed
         bool counterTorque;  // angular becomes align toward the current rotation
     } cases[] = {
         {"at rest, nothing asked", {0, 0}, {0, 0}, 0, {Vec2(), 0}, {0, 0}, false},
-        {"moving, nothing asked: brake -20 × mass × velocity", {1, 2}, {0, 0}, 0, {Vec2(), 0}, {-40, -80}, false},
-        {"spinning, no torque asked: counter-torque and brake", {1, 0}, {0, 0}, 2, {Vec2(), 0}, {-40, 0}, true},
-        {"spinning with a torque asked: kept", {0, 0}, {0, 0}, 2, {Vec2(), 7}, {0, 0}, false},
-        {"a pure torque counts as no force", {1, 0}, {0, 0}, 0, SteeringOutput::torque(3), {-40, 0}, false},
-        {"pushed along, drift below 0.0001: kept", {1, 0.0099}, {0, 0.0099}, 0, {Vec2(5, 0), 0}, {5, 0}, false},
-        {"pushed along, drift above: -mass × lateral", {1, 0.0101}, {0, 0.0101}, 0, {Vec2(5, 0), 0}, {5, -0.0202}, false},
-        {"pushed against the motion: no drift correction", {1, 0.5}, {0, 0.5}, 0, {Vec2(-5, 0), 0}, {-5, 0}, false},
+        {"moving: brake -20 × mass × v", {1, 2}, {0, 0}, 0, {Vec2(), 0}, {-40, -80}, false},
+        {"spinning: counter-torque, brake", {1, 0}, {0, 0}, 2, {Vec2(), 0}, {-40, 0}, true},
+        {"spinning, torque asked: kept", {0, 0}, {0, 0}, 2, {Vec2(), 7}, {0, 0}, false},
+        {"a pure torque: no force", {1, 0}, {0, 0}, 0, SteeringOutput::torque(3), {-40, 0}, false},
+        {"drift below 0.0001: kept", {1, 0.0099}, {0, 0.0099}, 0, {Vec2(5, 0), 0}, {5, 0}, false},
+        {"drift above: -mass × lateral", {1, 0.0101}, {0, 0.0101}, 0, {Vec2(5, 0), 0}, {5, -0.0202}, false},
+        {"pushed against the motion", {1, 0.5}, {0, 0.5}, 0, {Vec2(-5, 0), 0}, {-5, 0}, false},
     };
     for (Case& c : cases) {
         SteeringInput in = body();
@@ -130,9 +131,11 @@ TEST(DirectInputSlideKillingFilter, StopsSpinsBrakesAndKillsDriftOnlyWhilePushed
         ASSERT_TRUE(out.linear) << c.what;
         EXPECT_NEAR(out.linear->x, c.linear.x, 1e-12) << c.what;
         EXPECT_NEAR(out.linear->y, c.linear.y, 1e-12) << c.what;
-        EXPECT_NEAR(out.angular, c.counterTorque ? alignTorque(in, in.rotation) : angularBefore, 1e-12) << c.what;
+        EXPECT_NEAR(out.angular, c.counterTorque ? alignTorque(in, in.rotation) : angularBefore, 1e-12)
+            << c.what;
     }
-    EXPECT_EQ(DirectInputSlideKillingFilter::staticClass().name(), "vesker.control.DirectInputSlideKillingFilter");
+    EXPECT_EQ(DirectInputSlideKillingFilter::staticClass().name(),
+              "vesker.control.DirectInputSlideKillingFilter");
 }
 
 }  // namespace

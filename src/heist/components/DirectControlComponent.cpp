@@ -8,11 +8,12 @@ namespace vesker::control {
 
 using runtime::Value;
 
-QUENDREL_DEFINE_CLASS(DirectControlComponent, "vesker.control.DirectControlComponent", &Component::staticClass(),
-                      [](runtime::ClassBuilder<DirectControlComponent>& b) {
-                          QUENDREL_FIELDS(b, leftKeyCodes, rightKeyCodes, upKeyCodes, downKeyCodes, shootKeyCodes,
-                                          inventoryCycleKeyCodes, behavior, controllerDefinition, playerNumber,
-                                          _initialized, canCycleInventory);
+QUENDREL_DEFINE_CLASS(DirectControlComponent, "vesker.control.DirectControlComponent",
+                      &Component::staticClass(), [](runtime::ClassBuilder<DirectControlComponent>& b) {
+                          QUENDREL_FIELDS(b, leftKeyCodes, rightKeyCodes, upKeyCodes, downKeyCodes,
+                                          shootKeyCodes, inventoryCycleKeyCodes, behavior,
+                                          controllerDefinition, playerNumber, _initialized,
+                                          canCycleInventory);
                           b.constructor(tarnwick::engine::componentConstructor<DirectControlComponent>());
                       })
 
@@ -41,9 +42,12 @@ int DirectControlComponent::keyAt(const Value& list, int i) {
 
 std::string DirectControlComponent::badKeyLists() const {
     std::string out;
-    for (auto [list, name] : {std::pair{&leftKeyCodes, "leftKeyCodes"}, {&rightKeyCodes, "rightKeyCodes"},
-                              {&upKeyCodes, "upKeyCodes"}, {&downKeyCodes, "downKeyCodes"},
-                              {&shootKeyCodes, "shootKeyCodes"}, {&inventoryCycleKeyCodes, "inventoryCycleKeyCodes"}})
+    for (auto [list, name] : {std::pair{&leftKeyCodes, "leftKeyCodes"},
+                              {&rightKeyCodes, "rightKeyCodes"},
+                              {&upKeyCodes, "upKeyCodes"},
+                              {&downKeyCodes, "downKeyCodes"},
+                              {&shootKeyCodes, "shootKeyCodes"},
+                              {&inventoryCycleKeyCodes, "inventoryCycleKeyCodes"}})
         if (!list->as<runtime::Array>()) out += (out.empty() ? "" : ", ") + std::string(name);
     return out;
 }

@@ -43,7 +43,7 @@ public:
     runtime::Ref<tarnwick::engine::steering::SteeringBehavior> behavior;
     runtime::Value controllerDefinition;  // set when it joins: a controller definition record
     int playerNumber = 1;
-    bool _initialized = false;  // the system has assigned (or kept) the player number
+    bool _initialized = false;      // the system has assigned (or kept) the player number
     bool canCycleInventory = true;  // the keyboard cycle key's latch: false while still held
 };
 

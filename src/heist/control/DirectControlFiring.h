@@ -30,7 +30,8 @@ public:
     // the weapon rules' business. The skeletal and audio components are null when absent.
     virtual void fireWeapon(ecs::core::Entity* weaponEntity, ecs::core::Entity* entity,
                             components::WeaponComponent* weapon, components::InventoryComponent* inventory,
-                            tarnwick::engine::ai::AIComponent* ai, tarnwick::engine::spriter::SpriterComponent* spriter,
+                            tarnwick::engine::ai::AIComponent* ai,
+                            tarnwick::engine::spriter::SpriterComponent* spriter,
                             tarnwick::engine::audio::AudioSourceComponent* audio, double dt) = 0;
 
 protected:

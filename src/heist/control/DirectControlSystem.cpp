@@ -74,14 +74,16 @@ bool pressed(const te::control::Gamepad& pad, const Value& button) {
 }
 
 std::string definitionName(const Entity& e) {
-    const Value name = e.definition().isObject() ? runtime::getField(e.definition(), "definitionVarName") : Value();
+    const Value name =
+        e.definition().isObject() ? runtime::getField(e.definition(), "definitionVarName") : Value();
     return name.isNull() ? (e.name ? *e.name : "entity " + std::to_string(e.id)) : runtime::toString(name);
 }
 }  // namespace
 
 const runtime::Enum& axisEnum() {
     static const runtime::Enum& e = []() -> const runtime::Enum& {
-        runtime::Enum& axis = runtime::Registry::instance().addEnum(std::string(kPackage) + ".Axis", {{"x"}, {"y"}, {"z"}});
+        runtime::Enum& axis =
+            runtime::Registry::instance().addEnum(std::string(kPackage) + ".Axis", {{"x"}, {"y"}, {"z"}});
         axis.setTextPrefix("Axis.");
         return axis;
     }();
@@ -89,12 +91,14 @@ const runtime::Enum& axisEnum() {
 }
 
 Value& DirectControlSystem::xboxDefinition() {
-    static Value d = controllerDefinition(5, 4, axisDefinition(0, Axis::x, 0.3), axisDefinition(1, Axis::y, 0.5));
+    static Value d =
+        controllerDefinition(5, 4, axisDefinition(0, Axis::x, 0.3), axisDefinition(1, Axis::y, 0.5));
     return d;
 }
 
 Value& DirectControlSystem::tovinDefinition() {
-    static Value d = controllerDefinition(7, 4, axisDefinition(0, Axis::y, 0.3), axisDefinition(1, Axis::z, 0.5));
+    static Value d =
+        controllerDefinition(7, 4, axisDefinition(0, Axis::y, 0.3), axisDefinition(1, Axis::z, 0.5));
     return d;
 }
 
@@ -103,11 +107,16 @@ QUENDREL_DEFINE_NODE(DirectControlNode, control, transform, steering, inventory,
 namespace {
 void describe(runtime::ClassBuilder<DirectControlSystem>& b) {
     using S = DirectControlSystem;
-    QUENDREL_FIELDS(b, playerCount, maxKeyboardPlayerCount, maxGamepadPlayerCount, cameraRig, cameraTransform);
+    QUENDREL_FIELDS(b, playerCount, maxKeyboardPlayerCount, maxGamepadPlayerCount, cameraRig,
+                    cameraTransform);
     b.staticField("MOVEMENT_THRESHOLD_X", [] { return Value(S::MOVEMENT_THRESHOLD_X); });
     b.staticField("MOVEMENT_THRESHOLD_Y", [] { return Value(S::MOVEMENT_THRESHOLD_Y); });
-    b.staticField("xboxDefinition", [] { return S::xboxDefinition(); }, [](const Value& v) { S::xboxDefinition() = v; });
-    b.staticField("tovinDefinition", [] { return S::tovinDefinition(); }, [](const Value& v) { S::tovinDefinition() = v; });
+    b.staticField(
+        "xboxDefinition", [] { return S::xboxDefinition(); },
+        [](const Value& v) { S::xboxDefinition() = v; });
+    b.staticField(
+        "tovinDefinition", [] { return S::tovinDefinition(); },
+        [](const Value& v) { S::tovinDefinition() = v; });
     QUENDREL_METHODS(b, lookAtEntities, getAxisValue);
     b.constructor([](runtime::Args) { return runtime::make<S>(); });
 }
@@ -142,7 +151,8 @@ void DirectControlSystem::update(double time) {
     if (!cameraRig && engine) {
         if (Entity* rig = engine->getEntityByName("cameraRig")) {
             cameraRig = runtime::Ref<Entity>(rig);
-            cameraTransform = runtime::Ref<te::core::TransformComponent>(rig->get<te::core::TransformComponent>());
+            cameraTransform =
+                runtime::Ref<te::core::TransformComponent>(rig->get<te::core::TransformComponent>());
         }
     }
     lookAtEntities();
@@ -166,7 +176,8 @@ void DirectControlSystem::lookAtEntities() {
     const platform::Stage* stage = game ? game->get_mainStage() : nullptr;
     if (count == 0 || !cameraTransform || !stage) return;
     const Vec2 centre = sum * (1.0 / count);
-    const double zoom = std::min(stage->stageWidth() / (spanX + kFramingMargin), stage->stageHeight() / (spanY + kFramingMargin));
+    const double zoom = std::min(stage->stageWidth() / (spanX + kFramingMargin),
+                                 stage->stageHeight() / (spanY + kFramingMargin));
     cameraTransform->localScaleFromValues(zoom, zoom);
     const Vec2 at = cameraTransform->get_position();
     cameraTransform->set_position(at + (centre - at) * kRigFollow);
@@ -178,18 +189,22 @@ void DirectControlSystem::updateNode(DirectControlNode* node, double) {
     auto* behavior = dynamic_cast<DirectInputBehavior*>(control.behavior.get());
     if (!behavior) return;
     bool shooting = false, cycle = false;
-    const bool read = control.playerNumber <= maxKeyboardPlayerCount ? readKeyboard(*node, *behavior, shooting, cycle)
-                                                                     : readController(*node, *behavior, shooting, cycle);
-    if (!read) return;
+    if (control.playerNumber <= maxKeyboardPlayerCount)
+        readKeyboard(*node, *behavior, shooting, cycle);
+    else if (!readController(*node, *behavior, shooting, cycle))
+        return;
     if (shooting) shoot(*node);
     if (cycle) cycleInventoryItem(node);
 }
 
-bool DirectControlSystem::readKeyboard(DirectControlNode& node, DirectInputBehavior& behavior, bool& shooting, bool& cycle) {
+void DirectControlSystem::readKeyboard(DirectControlNode& node, DirectInputBehavior& behavior, bool& shooting,
+                                       bool& cycle) {
     DirectControlComponent& c = *node.control;
     const platform::KeyPoll* poll = game ? game->get_keyPoll() : nullptr;
     const int i = c.playerNumber - 1;
-    auto held = [&](const Value& list) { return poll && poll->isDown(DirectControlComponent::keyAt(list, i)); };
+    auto held = [&](const Value& list) {
+        return poll && poll->isDown(DirectControlComponent::keyAt(list, i));
+    };
     behavior.turnLeft = held(c.leftKeyCodes);
     behavior.turnRight = held(c.rightKeyCodes);
     behavior.moveForward = held(c.upKeyCodes);
@@ -201,11 +216,10 @@ bool DirectControlSystem::readKeyboard(DirectControlNode& node, DirectInputBehav
         cycle = true;
         c.canCycleInventory = false;
     }
-    return true;
 }
 
-bool DirectControlSystem::readController(DirectControlNode& node, DirectInputBehavior& behavior, bool& shooting,
-                                         bool& cycle) {
+bool DirectControlSystem::readController(DirectControlNode& node, DirectInputBehavior& behavior,
+                                         bool& shooting, bool& cycle) {
     te::control::Gamepad* pad = node.gamepad->gamepad.get();
     const Value& def = node.control->controllerDefinition;
     if (!pad || def.isNull()) return false;

@@ -76,7 +76,8 @@ public:
     virtual void lookAtEntities();
     // The axis definition's component of the controller's axis entry (negated when
     // `inverse`); 0 without that entry.
-    virtual double getAxisValue(tarnwick::engine::control::Gamepad* gamepad, const runtime::Value& axisDefinition);
+    virtual double getAxisValue(tarnwick::engine::control::Gamepad* gamepad,
+                                const runtime::Value& axisDefinition);
     // Plans equipping the next carried item that can be equipped, after the equipped one,
     // and puts that plan at the front of the current plan.
     virtual void cycleInventoryItem(DirectControlNode* node);
@@ -88,9 +89,10 @@ public:
     runtime::Ref<tarnwick::engine::core::TransformComponent> cameraTransform;
 
 private:
-    // The held inputs of a keyboard or controller player: false when that frame's input is
-    // skipped. Sets the behaviour's flags.
-    bool readKeyboard(DirectControlNode& node, DirectInputBehavior& behavior, bool& shoot, bool& cycle);
+    // The held inputs of a keyboard or controller player: the behaviour's flags, shoot and
+    // cycle. A controller player's input is skipped (false) without a controller record or
+    // a controller definition.
+    void readKeyboard(DirectControlNode& node, DirectInputBehavior& behavior, bool& shoot, bool& cycle);
     bool readController(DirectControlNode& node, DirectInputBehavior& behavior, bool& shoot, bool& cycle);
     void shoot(DirectControlNode& node);
 

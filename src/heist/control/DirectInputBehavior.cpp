@@ -14,7 +14,9 @@ QUENDREL_DEFINE_CLASS(DirectInputBehavior, &SteeringBehavior::staticClass(),
                       [](runtime::ClassBuilder<DirectInputBehavior>& b) {
                           QUENDREL_FIELDS(b, turnLeft, turnRight, moveForward, moveBackward, turningSpeed,
                                           forwardSpeed, backWardSpeed);
-                          b.constructor([](runtime::Args a) { return makeBehavior<DirectInputBehavior>(runtime::argAt(a, 0)); });
+                          b.constructor([](runtime::Args a) {
+                              return makeBehavior<DirectInputBehavior>(runtime::argAt(a, 0));
+                          });
                       })
 
 MaybeOutput DirectInputBehavior::calculate(const SteeringInput& input) {
@@ -22,7 +24,8 @@ MaybeOutput DirectInputBehavior::calculate(const SteeringInput& input) {
     if (moveForward != moveBackward) {
         const Vec2 ahead = moveForward ? Vec2::fromPolar(forwardSpeed, input.rotation)
                                        : Vec2::fromPolar(backWardSpeed, input.rotation + std::numbers::pi);
-        if (MaybeOutput push = seek(input, input.position + ahead); push && push->linear) *out.linear += *push->linear;
+        if (MaybeOutput push = seek(input, input.position + ahead); push && push->linear)
+            *out.linear += *push->linear;
     }
     if (turnLeft != turnRight) {
         const double target = input.rotation + (turnLeft ? turningSpeed : -turningSpeed);

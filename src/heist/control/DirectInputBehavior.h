@@ -18,7 +18,8 @@ namespace vesker::control {
 class DirectInputBehavior : public tarnwick::engine::steering::SteeringBehavior {
     QUENDREL_CLASS(DirectInputBehavior)
 public:
-    tarnwick::engine::steering::MaybeOutput calculate(const tarnwick::engine::steering::SteeringInput& input) override;
+    tarnwick::engine::steering::MaybeOutput calculate(
+        const tarnwick::engine::steering::SteeringInput& input) override;
 
     bool turnLeft = false;   // toward larger rotation angles
     bool turnRight = false;  // toward smaller rotation angles

@@ -17,8 +17,9 @@ namespace vesker::control {
 class DirectInputSlideKillingFilter : public tarnwick::engine::steering::SteeringFilter {
     QUENDREL_CLASS(DirectInputSlideKillingFilter)
 public:
-    tarnwick::engine::steering::SteeringOutput& filter(const tarnwick::engine::steering::SteeringInput& input,
-                                                       tarnwick::engine::steering::SteeringOutput& output) override;
+    tarnwick::engine::steering::SteeringOutput& filter(
+        const tarnwick::engine::steering::SteeringInput& input,
+        tarnwick::engine::steering::SteeringOutput& output) override;
 };
 
 }  // namespace vesker::control

@@ -10,15 +10,17 @@ namespace vesker::systems {
 
 using components::WeaponComponent;
 
-QUENDREL_DEFINE_CLASS(WeaponSystem, &ecs::core::System::staticClass(), [](runtime::ClassBuilder<WeaponSystem>& b) {
-    QUENDREL_METHODS(b, getWeaponEntity);
-    b.staticField("WEAPON", [] { return runtime::Value(WEAPON); });
-    b.staticField("MELEE", [] { return runtime::Value(MELEE); });
-    b.constructor([](runtime::Args a) {
-        return runtime::make<WeaponSystem>(runtime::fromValue<int>(runtime::argAt(a, 0)),
-                                           runtime::fromValue<int>(runtime::argAt(a, 1)), runtime::argAt(a, 2));
-    });
-})
+QUENDREL_DEFINE_CLASS(WeaponSystem, &ecs::core::System::staticClass(),
+                      [](runtime::ClassBuilder<WeaponSystem>& b) {
+                          QUENDREL_METHODS(b, getWeaponEntity);
+                          b.staticField("WEAPON", [] { return runtime::Value(WEAPON); });
+                          b.staticField("MELEE", [] { return runtime::Value(MELEE); });
+                          b.constructor([](runtime::Args a) {
+                              return runtime::make<WeaponSystem>(
+                                  runtime::fromValue<int>(runtime::argAt(a, 0)),
+                                  runtime::fromValue<int>(runtime::argAt(a, 1)), runtime::argAt(a, 2));
+                          });
+                      })
 
 WeaponSystem::WeaponSystem(int, int, const runtime::Value&) {}
 
@@ -33,7 +35,8 @@ ecs::core::Entity* WeaponSystem::getWeaponEntity(components::InventoryComponent*
 }
 
 void WeaponSystem::fireWeapon(Entity* weaponEntity, Entity* entity, WeaponComponent* weapon,
-                              components::InventoryComponent* inventory, tarnwick::engine::ai::AIComponent* ai,
+                              components::InventoryComponent* inventory,
+                              tarnwick::engine::ai::AIComponent* ai,
                               tarnwick::engine::spriter::SpriterComponent* spriter,
                               tarnwick::engine::audio::AudioSourceComponent* audio, double dt) {
     shots.push_back({weaponEntity, entity, weapon, inventory, ai, spriter, audio, dt});
