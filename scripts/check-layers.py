@@ -157,6 +157,7 @@ TESTS = {
     "tests/tables": ["heist/tables", "heist"],
     "tests/components": ["heist/components", "tests/rendering"],
     "tests/commands": ["heist/control", "heist/systems", "heist", "tests/navigation"],
+    "tests/heist_control": ["heist/control", "heist/systems", "heist", "tests/navigation"],
     "tests/engine_game": ["engine/game", "tests/rendering"],
     "tests/game": ["heist/game", "heist/systems", "engine", "tests/rendering"],
     "tests/heist_game": ["heist/game", "tests/rendering", "tests/engine_game"],

@@ -161,11 +161,16 @@ public:
     int indexOf(std::string_view ctorName) const noexcept;  // -1 when absent
     // Builds the value of constructor `index` with `args`; the shared value when it has none.
     Ref<EnumValue> create(int index, std::vector<Value> args = {}) const;
+    // What a value's text form starts with before its constructor name (empty by default;
+    // "Axis." makes "Axis.x").
+    const std::string& textPrefix() const noexcept { return textPrefix_; }
+    void setTextPrefix(std::string prefix) { textPrefix_ = std::move(prefix); }
 
 private:
     std::string name_;
     std::vector<Ctor> ctors_;
     std::vector<Ref<EnumValue>> shared_;
+    std::string textPrefix_;
 };
 
 // The registry of classes and enumerations by full dotted name. A name is registered once:

@@ -81,7 +81,7 @@ std::string Record::toString() const {
 }
 
 std::string EnumValue::toString() const {
-    std::string out = ctorName();
+    std::string out = type.textPrefix() + ctorName();
     if (args.empty()) return out;
     out += "(";
     for (std::size_t i = 0; i < args.size(); ++i) {

@@ -193,8 +193,8 @@ public:
     EnumValue(const Enum& t, int i, std::vector<Value> a) : type(t), index(i), args(std::move(a)) {}
     Kind kind() const noexcept override { return Kind::EnumValue; }
     const Class* getClass() const noexcept override;
-    // The constructor name, then "(" and the arguments' texts joined by "," and ")" when
-    // it has arguments.
+    // The type's text prefix and the constructor name, then "(" and the arguments' texts
+    // joined by "," and ")" when it has arguments.
     std::string toString() const override;
     const std::string& ctorName() const { return type.constructors()[index].name; }
     const Enum& type;

@@ -248,7 +248,7 @@ TEST_F(TestLevelHudTest, TheCounterRollsUpToTheLootSecuredInCarsWithCrewAboard) 
     EXPECT_EQ(shown[1], "$100");
     EXPECT_EQ(shown[18], "$950");
     EXPECT_EQ(shown.back(), "$1000") << "20 frames at 5 % a frame";
-    EXPECT_EQ(game->engine->getSystem<vesker::systems::SaveSystem>()->currentLevelLoot, 1000);
+    EXPECT_EQ(game->engine->getSystem<vesker::systems::SaveSystem>()->get_currentLevelLoot(), 1000);
     // The text is set every frame but laid out again only when it changes.
     int layouts = 0;
     for (int i = 0; i < 10; ++i) {
@@ -329,7 +329,7 @@ TEST_F(TestLevelHudTest, TheHideoutShowsTheWholeMoneyAtOnceAndNeverFails) {
     game->start("Hideout");
     ASSERT_TRUE(hud()) << capture.text();
     VeskerHUDSystem& h = *hud();
-    game->engine->getSystem<vesker::systems::SaveSystem>()->totalLoot = 123456;
+    game->engine->getSystem<vesker::systems::SaveSystem>()->set_totalLoot(123456);
     frames(3);
     EXPECT_EQ(counter(), "$123456") << "no roll-up";
     EXPECT_EQ(h.gameOverCalls, 0) << "no crew and no car, yet no failure in the hideout";

@@ -30,6 +30,7 @@
 #include "engine/steering/SteeringComponent.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/WeaponComponent.h"
+#include "heist/control/DirectControlFiring.h"
 
 namespace tarnwick::engine::ai {
 class AISystem;
@@ -84,7 +85,8 @@ struct WeaponNode : ecs::core::Node {
     static const ecs::core::NodeClass& nodeClass();
 };
 
-class WeaponSystem final : public ecs::tools::ListIteratingSystemOf<WeaponUserNode, WeaponSystem> {
+class WeaponSystem final : public ecs::tools::ListIteratingSystemOf<WeaponUserNode, WeaponSystem>,
+                           public control::WeaponFiring {
     QUENDREL_CLASS(WeaponSystem)
 public:
     using Entity = ecs::core::Entity;
@@ -117,7 +119,7 @@ public:
     void fireWeapon(Entity* weaponEntity, Entity* shooter, components::WeaponComponent* weapon,
                     components::InventoryComponent* inventory, tarnwick::engine::ai::AIComponent* ai,
                     tarnwick::engine::spriter::SpriterComponent* spriter,
-                    tarnwick::engine::audio::AudioSourceComponent* audio, double time = 0);
+                    tarnwick::engine::audio::AudioSourceComponent* audio, double time = 0) override;
     // An entity of the definition (or definition name) where the source transform is, facing
     // as it faces (upright: world rotation 0), turned further by `angle`; not in the engine.
     // Null, traced with the definition, when the definition names nothing.
@@ -134,7 +136,7 @@ public:
     bool handlePickTargetFromVisibleNode(PickTargetFromVisibleAINode& node, AIComponentNode& entry, double time);
     // The equipped entity, armed, of the first equipped "weapon" item, else "melee", else
     // "drill"; the first type found decides even when its entity is not armed.
-    Entity* getWeaponEntity(components::InventoryComponent* inventory);
+    Entity* getWeaponEntity(components::InventoryComponent* inventory) override;
     // Within `distance` of the target's centre (strictly), or the point at `distance` toward it
     // inside one of its body's shapes that bullets hit. Game units.
     bool closeEnough(const geom::Vec2& position, Entity* target, double distance);

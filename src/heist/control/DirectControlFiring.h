@@ -1,0 +1,41 @@
+// What direct control asks of the weapon rules, which live above this folder: the weapon
+// system implements this interface with its own two members, and direct control finds it
+// among the engine's systems (`tarnwick::engine::game::findSystem`).
+#pragma once
+
+namespace ecs::core {
+class Entity;
+}
+namespace tarnwick::engine::ai {
+class AIComponent;
+}
+namespace tarnwick::engine::audio {
+class AudioSourceComponent;
+}
+namespace tarnwick::engine::spriter {
+class SpriterComponent;
+}
+namespace vesker::components {
+class InventoryComponent;
+class WeaponComponent;
+}  // namespace vesker::components
+
+namespace vesker::control {
+
+class WeaponFiring {
+public:
+    // The armed entity of the inventory's equipped weapon, or null.
+    virtual ecs::core::Entity* getWeaponEntity(components::InventoryComponent* inventory) = 0;
+    // One shot attempt of the weapon entity held by `entity`; cool-down and ammunition are
+    // the weapon rules' business. The skeletal and audio components are null when absent.
+    virtual void fireWeapon(ecs::core::Entity* weaponEntity, ecs::core::Entity* entity,
+                            components::WeaponComponent* weapon, components::InventoryComponent* inventory,
+                            tarnwick::engine::ai::AIComponent* ai,
+                            tarnwick::engine::spriter::SpriterComponent* spriter,
+                            tarnwick::engine::audio::AudioSourceComponent* audio, double dt) = 0;
+
+protected:
+    ~WeaponFiring() = default;
+};
+
+}  // namespace vesker::control
