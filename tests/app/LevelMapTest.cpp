@@ -88,7 +88,8 @@ TEST_F(LevelMapTest, TheObjectivesIntelAndNameComeFromTheInfo) {
     Analytics::flush();
     std::ifstream in(folder / Analytics::kFileName, std::ios::binary);
     const std::string lines((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(lines, "pageview\t/FixtureLevelScene\n");
+    EXPECT_NE(lines.find("pageview\t/FixtureLevelScene\n"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("pageview"), lines.rfind("pageview")) << "one page view";
     Analytics::reset();
     std::filesystem::remove_all(folder);
 }

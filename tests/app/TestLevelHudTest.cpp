@@ -343,8 +343,9 @@ TEST_F(TestLevelHudTest, ThePoliceCountdownRunsUntilThePoliceArrive) {
     frames(1);
     EXPECT_FALSE(h.policeCountdown);
     a.policeCalled = true;
+    // The alarm counts its frame down before the HUD reads it (600.5 reads 600.48 s).
     const std::pair<double, const char*> cases[] = {
-        {75.4, "cops arriving in 1:15!"}, {9.5, "cops arriving in 0:09!"}, {600, "cops arriving in 10:00!"}};
+        {75.4, "cops arriving in 1:15!"}, {9.5, "cops arriving in 0:09!"}, {600.5, "cops arriving in 10:00!"}};
     for (const auto& [seconds, text] : cases) {
         a.timeRemaining = seconds;
         frames(1);
