@@ -9,6 +9,7 @@
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/rendering/layers/GameLayers.h"
+#include "engine/rendering/layers/RenderSystem.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "engine/rendering/text/PixelTextSystem.h"
@@ -76,7 +77,10 @@ protected:
             sheets->addSpriteSheet(name, Value(entry));
         }
         Ref<Entity> screen = cameras->createDefaultScreenCamera({kUi}, 1);
-        screen->get<te::rendering::CameraComponent>()->screenProjection = true;
+        auto* camera = screen->get<te::rendering::CameraComponent>();
+        camera->screenProjection = true;
+        camera->set_virtualWidth(kWidth);  // the store centres its screen on the design size
+        camera->set_virtualHeight(kHeight);
         engine->addEntity(screen.get());
         defineScreen();
         game.currentScene = runtime::make<ProgressHideout>();
@@ -159,6 +163,8 @@ TEST_F(StorePicture, ThePageWithTwoItemsSelected) {
     click(1);
     click(1);
     for (int i = 0; i < 30; ++i) frame();
+    renderer->clear(0xFFFFFF);  // only the screen camera draws here, and it keeps what was drawn
+    frame();
     EXPECT_EQ(store->selectedItems->length(), 3);
     EXPECT_EQ(store->totalPriceText->get<te::rendering::PixelTextComponent>()->get_text(), "$200");
     const auto p = window();
