@@ -1,5 +1,6 @@
-// The hideout store drawn on the offscreen GL window: page 0 opened with B, two tiles clicked
-// (the second twice), read back and saved as a picture under the build folder.
+// The hideout store and the level's objective panel drawn on the offscreen GL window, read back
+// and saved as pictures under the build folder: the store's page 0 opened with B with two tiles
+// clicked (the second twice); the panel shown as the pause menu shows it.
 #include "RenderScene.h"
 #include "engine/control/ClickableComponent.h"
 #include "engine/core/CoreClasses.h"
@@ -15,6 +16,8 @@
 #include "engine/rendering/text/PixelTextSystem.h"
 #include "heist/components/ComponentsClasses.h"
 #include "heist/components/InventoryComponent.h"
+#include "heist/components/LevelComponents.h"
+#include "heist/systems/ObjectiveSystem.h"
 #include "heist/systems/SaveSystem.h"
 #include "heist/systems/StoreSystem.h"
 #include "support/Values.h"
@@ -41,10 +44,11 @@ Value picture(const char* frame) {
     return component(te::rendering::SpriteComponent::staticClass(),
                      Value(record({{"sheet", Value("ui_screen")}, {"name", Value(frame)}, {"layer", Value(kUi)}})));
 }
-Value label(int tint = 0xFFFFFF) {
+Value label(int tint = 0xFFFFFF, int align = 0) {
     return component(te::rendering::PixelTextComponent::staticClass(),
                      Value(record({{"fontDefinition", Value(record({{"sheet", Value("ui_fonts")}, {"layer", Value(kUi)},
-                                                                       {"tint", Value(tint)}}))}})));
+                                                                       {"tint", Value(tint)}}))},
+                                   {"align", Value(align)}})));
 }
 Value part(const char* name, const char* tag, std::vector<Value> components, std::vector<Value> children = {}) {
     auto d = record({{"components", Value(runtime::newArray(std::move(components)))},
@@ -77,7 +81,7 @@ protected:
             sheets->addSpriteSheet(name, Value(entry));
         }
         Ref<Entity> screen = cameras->createDefaultScreenCamera({kUi}, 1);
-        auto* camera = screen->get<te::rendering::CameraComponent>();
+        camera = screen->get<te::rendering::CameraComponent>();
         camera->screenProjection = true;
         camera->set_virtualWidth(kWidth);  // the store centres its screen on the design size
         camera->set_virtualHeight(kHeight);
@@ -133,6 +137,20 @@ protected:
                                part("", "storeNumber", {at(10, 18), label()})}));
     }
 
+    // Only the screen camera draws here, and it keeps what was drawn: a clean last frame.
+    rendering_testing::Pixels cleanFrame(int background = 0xFFFFFF) {
+        renderer->clear(background);
+        frame();
+        return window();
+    }
+    static int litPixels(const rendering_testing::Pixels& p) {
+        int lit = 0;
+        for (int yy = 0; yy < p.height; ++yy)
+            for (int xx = 0; xx < p.width; ++xx) lit += p.at(xx, yy)[3] > 0 && (p.at(xx, yy)[0] + p.at(xx, yy)[1]) > 60;
+        return lit;
+    }
+
+    te::rendering::CameraComponent* camera = nullptr;
     hs::SaveSystem* saves = nullptr;
 };
 
@@ -163,17 +181,38 @@ TEST_F(StorePicture, ThePageWithTwoItemsSelected) {
     click(1);
     click(1);
     for (int i = 0; i < 30; ++i) frame();
-    renderer->clear(0xFFFFFF);  // only the screen camera draws here, and it keeps what was drawn
-    frame();
     EXPECT_EQ(store->selectedItems->length(), 3);
     EXPECT_EQ(store->totalPriceText->get<te::rendering::PixelTextComponent>()->get_text(), "$200");
-    const auto p = window();
+    const auto p = cleanFrame();
     rendering_testing::savePixels("store_page0_two_selected", p);
-    int lit = 0;
-    for (int yy = 0; yy < p.height; ++yy)
-        for (int xx = 0; xx < p.width; ++xx) lit += p.at(xx, yy)[3] > 0 && (p.at(xx, yy)[0] + p.at(xx, yy)[1]) > 60;
-    EXPECT_GT(lit, 500);
+    EXPECT_GT(litPixels(p), 500);
     store->closeStoreScreen();
+}
+
+TEST_F(StorePicture, TheObjectivePanelShown) {
+    game.unadjustedFrameTime = 1.0 / 60;  // the panel slides on real time
+    camera->set_virtualWidth(640);  // the panel stands at the right edge, in design pixels
+    camera->set_virtualHeight(400);
+    for (const char* name : {"objectiveOverlay", "objectiveOverlayHeader", "intelOverlay", "intelOverlayHeader"})
+        define(name, part("", "", {at(0, 0), label(0xFFFFFF, 2)}));  // right-aligned
+    auto objectives = runtime::make<hs::ObjectiveSystem>();
+    add(objectives, objectives->getSystemPriority());
+    for (const char* name : {"safe", "cash", "keys"}) objectives->objectives->push(Value(name));
+    objectives->intel = "Crack the safe";
+    objectives->levelName = "Minimart";
+    auto safe = Entity::construct();
+    auto goal = Component::create<vesker::components::ObjectiveComponent>();
+    goal->name = "safe";
+    safe->add(goal);
+    engine->addEntity(safe.get());
+    for (int i = 0; i < 60; ++i) frame();
+    goal->wasCompleted = true;  // the first line turns green
+    objectives->showObjectives();
+    for (int i = 0; i < 60; ++i) frame();
+    const auto p = cleanFrame(0x303040);  // the panel's lines are white, as over a level
+    rendering_testing::savePixels("objective_panel_shown", p);
+    EXPECT_GT(litPixels(p), 50);
+    objectives->hideObjectives();
 }
 
 }  // namespace
