@@ -3,6 +3,9 @@
 # (for example: scripts/run.sh -window).
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 install_packages
-build default
+# Builds only the game and what it links. A build folder that exists (one scripts/test.sh
+# made, say) is reused as it is configured, so nothing is rebuilt for a different setting.
+[[ -f "$ROOT/build/default/CMakeCache.txt" ]] || configure default
+cmake --build --preset default -j "$JOBS" --target quendrel
 cd "$ROOT"
 exec "$ROOT/build/default/app/quendrel" "$@"
