@@ -12,6 +12,19 @@
 
 #include <string>
 #include <vector>
+
+// The sanitizer runtime's built-in options for every program that opens a window. The software
+// GL driver compiles shaders on the thread that draws, through a code generator whose
+// thread-local storage the loader allocates with malloc. The runtime's __tls_get_addr hook
+// guesses that block's bounds from the 16 bytes before it: it finds nothing there (size 0,
+// never scanned) unless the block happens to start 16 bytes into a page, where it takes the
+// allocator's own chunk header for a loader header and records a range at a small address.
+// The leak check at exit then scans that range and its tracer dies of the fault, failing a
+// run whose tests all passed; where the block lands depends only on what was allocated
+// before (a longer command line moves it). Switching the hook off loses nothing: every other
+// block it records has size 0 and is never scanned, and all stay heap chunks like any other.
+// ASAN_OPTIONS still overrides it.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 #endif
 
 namespace platform {
