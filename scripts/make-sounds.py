@@ -20,6 +20,9 @@ full scale, mono, 44100 a second; the decoder tests measure its pitch) and
 bench/audio/chord-10s.ogg (ten seconds of stereo at 44100, 440 Hz on the left and 660 Hz on
 the right at 0.4 each; the decoding benchmark's music-sized clip).
 
+Without oggenc the script writes the effects and "mission.json", says that the music was
+not written and exits with status 3.
+
 Noise comes from random.Random with a fixed seed per clip, and oggenc (Debian's vorbis-tools)
 encodes at a fixed quality with a fixed stream serial and no comments, so the same encoder
 gives the same files.
@@ -30,6 +33,7 @@ import math
 import os
 import random
 import re
+import shutil
 import struct
 import subprocess
 import sys
@@ -272,6 +276,9 @@ def write_game_audio(out):
         manifest[name] = variants
     write_manifest(os.path.join(out, "mission.json"), manifest)
 
+    if shutil.which("oggenc") is None:
+        print("oggenc (package vorbis-tools) is absent: the effects were written, the music was not", file=sys.stderr)
+        sys.exit(3)
     manifest = {}
     for name, spec in music.items():
         file = f"music/{name}.ogg"
