@@ -323,7 +323,11 @@ class Scml:
                 file, x, y, angle, scale, alpha = placed[obj]
                 extra = "" if scale == 1 and alpha == 1 else \
                     f' scale_x="{fmt(scale)}" scale_y="{fmt(scale)}" a="{fmt(alpha)}"'
-                out.append(f'                <key id="{k}" time="{time}" spin="0"><object folder="0" '
+                # turning toward the next key's angle (the first again when looping): the
+                # default spin (1) turns anticlockwise, -1 clockwise
+                following = keys[k + 1] if k + 1 < len(keys) else keys[0] if looping else None
+                spin = ' spin="-1"' if following and following[1][obj][3] < angle else ""
+                out.append(f'                <key id="{k}" time="{time}"{spin}><object folder="0" '
                            f'file="{self.files[file]}" x="{fmt(x)}" y="{fmt(y)}" angle="{fmt(angle % 360)}"'
                            f'{extra}/></key>')
             out.append("            </timeline>")

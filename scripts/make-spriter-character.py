@@ -16,68 +16,60 @@ own characters come with the levels). Seen from above and facing up, like the ga
 
 Frame names are "hero/<part>" in the atlas and "hero/<part>.png" in the SCML file, so each
 image's file name finds its frame. The output is deterministic (no randomness), so re-running
-it leaves the committed files unchanged. Needs Pillow (the system Python has it).
+it leaves the committed files unchanged. The pictures are drawn and written by
+scripts/pngwrite.py (zlib and struct only), which the game's own characters share
+(scripts/make-characters.py).
 """
 import os
 import sys
 
-from PIL import Image, ImageDraw
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pngwrite import Canvas, rgba, write_atlas  # noqa: E402
 
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "..", "tests", "spriter", "fixtures")
-
-INK = (17, 17, 17, 255)
-
-
-def rgba(hex_rgb):
-    return ((hex_rgb >> 16) & 255, (hex_rgb >> 8) & 255, hex_rgb & 255, 255)
-
-
-def canvas(w, h):
-    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-    return img, ImageDraw.Draw(img)
 
 
 # --- The parts: (file name, image, pivot x, pivot y); pivots as fractions, y from the bottom --
 
 def foot():
-    img, d = canvas(12, 18)
-    d.ellipse([0, 0, 11, 17], fill=rgba(0x3B2A1E), outline=INK)
+    img = Canvas(12, 18)
+    img.ellipse([0, 0, 11, 17], rgba(0x3B2A1E))
     return img
 
 
 def arm(sleeve):
-    img, d = canvas(26, 10)  # along the bone's x axis, from the shoulder
-    d.rounded_rectangle([0, 0, 25, 9], radius=4, fill=rgba(sleeve), outline=INK)
+    img = Canvas(26, 10)  # along the bone's x axis, from the shoulder
+    img.rounded_rectangle([0, 0, 25, 9], 4, rgba(sleeve))
     return img
 
 
 def hand():
-    img, d = canvas(10, 10)
-    d.ellipse([0, 0, 9, 9], fill=rgba(0xE0B088), outline=INK)
+    img = Canvas(10, 10)
+    img.ellipse([0, 0, 9, 9], rgba(0xE0B088))
     return img
 
 
 def torso(jacket, badge=None):
-    img, d = canvas(54, 26)
-    d.ellipse([0, 0, 53, 25], fill=rgba(jacket), outline=INK)
+    img = Canvas(54, 26)
+    img.ellipse([0, 0, 53, 25], rgba(jacket))
     if badge:
-        d.rectangle([12, 8, 18, 14], fill=rgba(badge), outline=INK)
+        img.rectangle([12, 8, 18, 14], rgba(badge))
     return img
 
 
 def head():
-    img, d = canvas(24, 24)
-    d.ellipse([0, 0, 23, 23], fill=rgba(0xE0B088), outline=INK)
-    d.ellipse([7, 2, 16, 6], fill=rgba(0xC68A5E))  # the nose, toward the front (up)
+    img = Canvas(24, 24)
+    img.ellipse([0, 0, 23, 23], rgba(0xE0B088))
+    img.ellipse([7, 2, 16, 6], rgba(0xC68A5E), None)  # the nose, toward the front (up)
     return img
 
 
 def cap(colour, brim):
-    img, d = canvas(26, 22)
-    d.ellipse([1, 3, 24, 21], fill=rgba(colour), outline=INK)  # over the top of the head
+    img = Canvas(26, 22)
+    img.ellipse([1, 3, 24, 21], rgba(colour))  # over the top of the head
     if brim:
-        d.rectangle([4, 0, 21, 4], fill=rgba(brim), outline=INK)  # the peak, in front
+        img.rectangle([4, 0, 21, 4], rgba(brim))  # the peak, in front
     return img
 
 
@@ -92,23 +84,6 @@ PARTS = [
     ("capGuard", cap(0x1F2F5F, 0x111111), 0.5, 0.5),
 ]
 FILE = {name: i for i, (name, _, _, _) in enumerate(PARTS)}
-
-
-def write_atlas():
-    pad = 2
-    width = sum(img.width + pad for _, img, _, _ in PARTS) + pad
-    height = max(img.height for _, img, _, _ in PARTS) + 2 * pad
-    atlas = Image.new("RGBA", (width, height), (0, 0, 0, 0))
-    lines = ['<?xml version="1.0" encoding="UTF-8"?>', '<TextureAtlas imagePath="hero.png">']
-    x = pad
-    for name, img, _, _ in PARTS:
-        atlas.paste(img, (x, pad))
-        lines.append(f'  <SubTexture name="hero/{name}" x="{x}" y="{pad}" width="{img.width}" height="{img.height}"/>')
-        x += img.width + pad
-    lines.append("</TextureAtlas>")
-    atlas.save(os.path.join(OUT, "hero.png"), optimize=True)
-    with open(os.path.join(OUT, "hero.xml"), "w", encoding="utf-8") as f:
-        f.write("\n".join(lines) + "\n")
 
 
 # --- The skeleton and its poses -----------------------------------------------------------
@@ -219,7 +194,7 @@ def write_scml():
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    write_atlas()
+    write_atlas(OUT, "hero", [(name, img) for name, img, _, _ in PARTS], "hero")
     write_scml()
 
 
