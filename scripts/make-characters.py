@@ -27,7 +27,7 @@ Besides its own tables the script reads the names the hand-written content asks 
 files hold them all: every look of assets/goons/visuals.json (with its "animationSuffix"),
 and from assets/definitions and assets/ai every "spriterEntityName", "defaultCharMaps",
 "equipCharacterMaps", "disguiseCharMaps", "animationPrefix", "aimAnimation",
-"attackAnimations", special-action "anims" and movement "mode". After that content changes,
+"attackAnimations", special-action "anims", movement "mode" and the keys of "modes". After that content changes,
 run the script again. The output is deterministic: no randomness, colours of unknown looks
 come from a checksum of their name.
 """
@@ -122,6 +122,23 @@ def strings_in(text, key):
     return found
 
 
+def mode_names(text):
+    """The keys of every `modes: {walk: {...}, sneak: {...}}` object (the movement modes)."""
+    found = []
+    for start in re.finditer(r'\bmodes\s*:\s*\{', text):
+        depth, i = 1, start.end()
+        while depth and i < len(text):
+            if depth == 1:
+                key = re.match(r'\s*,?\s*"?(\w+)"?\s*:', text[i:])
+                if key:
+                    found.append(key.group(1))
+                    i += key.end()
+                    continue
+            depth += {"{": 1, "}": -1}.get(text[i], 0)
+            i += 1
+    return found
+
+
 def content_names():
     texts = []
     for pattern in ("assets/definitions/*.hx", "assets/ai/*.hx"):
@@ -132,6 +149,7 @@ def content_names():
     names = {key: strings_in(text, key) for key in
              ("spriterEntityName", "defaultCharMaps", "equipCharacterMaps", "disguiseCharMaps", "animationPrefix",
               "animationSuffix", "aimAnimation", "attackAnimations", "anims", "mode")}
+    names["mode"] += mode_names(text)
     looks, suffixes = [], list(names["animationSuffix"])
     visuals = os.path.join(ROOT, "assets", "goons", "visuals.json")
     if os.path.exists(visuals):
