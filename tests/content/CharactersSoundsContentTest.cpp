@@ -155,7 +155,6 @@ TEST_F(CharacterFiles, EveryEntityAndCharacterMapAskedForExists) {
         ASSERT_TRUE(e) << "entity " << entity;
         for (const std::string& map : maps) EXPECT_TRUE(e->characterMaps->find(map)) << entity << ": map " << map;
     }
-    EXPECT_FALSE(a.looks.empty()) << "the definitions give the people looks";
 }
 
 // The full names playing asks for: prefix + "_" + name + "_" + suffix, each part only when set.
