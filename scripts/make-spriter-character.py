@@ -24,7 +24,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pngwrite import Canvas, rgba, write_atlas  # noqa: E402
+from bodyparts import arm, cap, foot, hand, head, torso  # noqa: E402
+from pngwrite import write_atlas  # noqa: E402
 
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "..", "tests", "spriter", "fixtures")
@@ -32,53 +33,15 @@ OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
 
 # --- The parts: (file name, image, pivot x, pivot y); pivots as fractions, y from the bottom --
 
-def foot():
-    img = Canvas(12, 18)
-    img.ellipse([0, 0, 11, 17], rgba(0x3B2A1E))
-    return img
-
-
-def arm(sleeve):
-    img = Canvas(26, 10)  # along the bone's x axis, from the shoulder
-    img.rounded_rectangle([0, 0, 25, 9], 4, rgba(sleeve))
-    return img
-
-
-def hand():
-    img = Canvas(10, 10)
-    img.ellipse([0, 0, 9, 9], rgba(0xE0B088))
-    return img
-
-
-def torso(jacket, badge=None):
-    img = Canvas(54, 26)
-    img.ellipse([0, 0, 53, 25], rgba(jacket))
-    if badge:
-        img.rectangle([12, 8, 18, 14], rgba(badge))
-    return img
-
-
-def head():
-    img = Canvas(24, 24)
-    img.ellipse([0, 0, 23, 23], rgba(0xE0B088))
-    img.ellipse([7, 2, 16, 6], rgba(0xC68A5E), None)  # the nose, toward the front (up)
-    return img
-
-
-def cap(colour, brim):
-    img = Canvas(26, 22)
-    img.ellipse([1, 3, 24, 21], rgba(colour))  # over the top of the head
-    if brim:
-        img.rectangle([4, 0, 21, 4], rgba(brim))  # the peak, in front
-    return img
+SKIN = 0xE0B088
 
 
 PARTS = [
     ("foot", foot(), 0.5, 0.5),
-    ("hand", hand(), 0.5, 0.5),
+    ("hand", hand(SKIN), 0.5, 0.5),
     ("arm", arm(0x8A1E1E), 0.0, 0.5),
     ("torso", torso(0x8A1E1E), 0.5, 0.5),
-    ("head", head(), 0.5, 0.5),
+    ("head", head(SKIN, 0xC68A5E), 0.5, 0.5),
     ("cap", cap(0x3A3A3A, None), 0.5, 0.5),
     ("torsoGuard", torso(0x2F4C8F, 0xF2D04A), 0.5, 0.5),
     ("capGuard", cap(0x1F2F5F, 0x111111), 0.5, 0.5),

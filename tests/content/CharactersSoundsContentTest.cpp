@@ -232,7 +232,7 @@ std::string bytes(const fs::path& file) {
 int generate(const char* script, const fs::path& scratch) {
     fs::remove_all(scratch);
     fs::create_directories(scratch);
-    const std::string command = "cd '" + kSource.string() + "' && /usr/bin/python3 scripts/" + script + " '" +
+    const std::string command = "cd '" + kSource.string() + "' && PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 scripts/" + script + " '" +
                                 scratch.string() + "' > '" + (scratch / "log.txt").string() + "' 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
