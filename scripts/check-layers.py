@@ -154,6 +154,7 @@ TESTS = {
     "tests/spriter": ["engine/spriter", "engine", "tests/rendering"],
     "tests/app": ["heist", "tests/platform", "tests/rendering"],
     "tests/registry": ["heist"],
+    "tests/content": ["heist", "tests/rendering"],
     "tests/tables": ["heist/tables", "heist"],
     "tests/components": ["heist/components", "tests/rendering"],
     "tests/commands": ["heist/control", "heist/systems", "heist", "tests/navigation"],

@@ -16,99 +16,37 @@ own characters come with the levels). Seen from above and facing up, like the ga
 
 Frame names are "hero/<part>" in the atlas and "hero/<part>.png" in the SCML file, so each
 image's file name finds its frame. The output is deterministic (no randomness), so re-running
-it leaves the committed files unchanged. Needs Pillow (the system Python has it).
+it leaves the committed files unchanged. The pictures are drawn and written by
+scripts/pngwrite.py (zlib and struct only), which the game's own characters share
+(scripts/make-characters.py).
 """
 import os
 import sys
 
-from PIL import Image, ImageDraw
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bodyparts import arm, cap, foot, hand, head, torso  # noqa: E402
+from pngwrite import write_atlas  # noqa: E402
 
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "..", "tests", "spriter", "fixtures")
 
-INK = (17, 17, 17, 255)
-
-
-def rgba(hex_rgb):
-    return ((hex_rgb >> 16) & 255, (hex_rgb >> 8) & 255, hex_rgb & 255, 255)
-
-
-def canvas(w, h):
-    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-    return img, ImageDraw.Draw(img)
-
 
 # --- The parts: (file name, image, pivot x, pivot y); pivots as fractions, y from the bottom --
 
-def foot():
-    img, d = canvas(12, 18)
-    d.ellipse([0, 0, 11, 17], fill=rgba(0x3B2A1E), outline=INK)
-    return img
-
-
-def arm(sleeve):
-    img, d = canvas(26, 10)  # along the bone's x axis, from the shoulder
-    d.rounded_rectangle([0, 0, 25, 9], radius=4, fill=rgba(sleeve), outline=INK)
-    return img
-
-
-def hand():
-    img, d = canvas(10, 10)
-    d.ellipse([0, 0, 9, 9], fill=rgba(0xE0B088), outline=INK)
-    return img
-
-
-def torso(jacket, badge=None):
-    img, d = canvas(54, 26)
-    d.ellipse([0, 0, 53, 25], fill=rgba(jacket), outline=INK)
-    if badge:
-        d.rectangle([12, 8, 18, 14], fill=rgba(badge), outline=INK)
-    return img
-
-
-def head():
-    img, d = canvas(24, 24)
-    d.ellipse([0, 0, 23, 23], fill=rgba(0xE0B088), outline=INK)
-    d.ellipse([7, 2, 16, 6], fill=rgba(0xC68A5E))  # the nose, toward the front (up)
-    return img
-
-
-def cap(colour, brim):
-    img, d = canvas(26, 22)
-    d.ellipse([1, 3, 24, 21], fill=rgba(colour), outline=INK)  # over the top of the head
-    if brim:
-        d.rectangle([4, 0, 21, 4], fill=rgba(brim), outline=INK)  # the peak, in front
-    return img
+SKIN = 0xE0B088
 
 
 PARTS = [
     ("foot", foot(), 0.5, 0.5),
-    ("hand", hand(), 0.5, 0.5),
+    ("hand", hand(SKIN), 0.5, 0.5),
     ("arm", arm(0x8A1E1E), 0.0, 0.5),
     ("torso", torso(0x8A1E1E), 0.5, 0.5),
-    ("head", head(), 0.5, 0.5),
+    ("head", head(SKIN, 0xC68A5E), 0.5, 0.5),
     ("cap", cap(0x3A3A3A, None), 0.5, 0.5),
     ("torsoGuard", torso(0x2F4C8F, 0xF2D04A), 0.5, 0.5),
     ("capGuard", cap(0x1F2F5F, 0x111111), 0.5, 0.5),
 ]
 FILE = {name: i for i, (name, _, _, _) in enumerate(PARTS)}
-
-
-def write_atlas():
-    pad = 2
-    width = sum(img.width + pad for _, img, _, _ in PARTS) + pad
-    height = max(img.height for _, img, _, _ in PARTS) + 2 * pad
-    atlas = Image.new("RGBA", (width, height), (0, 0, 0, 0))
-    lines = ['<?xml version="1.0" encoding="UTF-8"?>', '<TextureAtlas imagePath="hero.png">']
-    x = pad
-    for name, img, _, _ in PARTS:
-        atlas.paste(img, (x, pad))
-        lines.append(f'  <SubTexture name="hero/{name}" x="{x}" y="{pad}" width="{img.width}" height="{img.height}"/>')
-        x += img.width + pad
-    lines.append("</TextureAtlas>")
-    atlas.save(os.path.join(OUT, "hero.png"), optimize=True)
-    with open(os.path.join(OUT, "hero.xml"), "w", encoding="utf-8") as f:
-        f.write("\n".join(lines) + "\n")
 
 
 # --- The skeleton and its poses -----------------------------------------------------------
@@ -219,7 +157,7 @@ def write_scml():
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    write_atlas()
+    write_atlas(OUT, "hero", [(name, img) for name, img, _, _ in PARTS], "hero")
     write_scml()
 
 
