@@ -93,6 +93,7 @@ inline void prepareLevelAssets(const std::filesystem::path& root) {
     fs::create_directories(root / "maps");
     for (const auto& entry : fs::directory_iterator(levelFixturesDir()))
         if (entry.is_directory()) fs::create_directory_symlink(entry.path(), root / "maps" / entry.path().filename());
+    fs::remove(root / "tilesheets");  // the link only: the fixture's sheet goes in a folder of its own
     fs::create_directories(root / "tilesheets");
     fs::create_symlink(fs::path(QUENDREL_SOURCE_DIR) / "assets/maps/testlevel/tiles.png", root / "tilesheets" / "tiles.png");
 }
