@@ -269,8 +269,8 @@ def building(level):
     inner = (y0 + y1) // 2
     lay.gap(front, y1 - 1)
     lay.gap(mid, inner)
-    lay.add("frontDoor", "door", front, y1 - 0.5)
-    lay.add("backDoor", "door", mid + 0.5, inner, rotation=90,
+    lay.add("frontDoor", "door", front + 0.5, y1 - 0.5)
+    lay.add("backDoor", "door", mid + 0.5, inner + 0.5, rotation=90,
             **({"EntranceComponent": "{locked: true}"} if kind == "kiosk" else {}))
     for i in range(3):
         lay.add("crewSpawn%d" % i, None, 2.5 + i, street + 2.5, GoonSpawnComponent="{goonIndex: %d}" % i)
