@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "ContentGame.h"
+#include "LevelAssets.h"
 #include "engine/EntityDefinitionsLoader.h"
 #include "engine/tiled/TileMap.h"
 #include "heist/scenes/LevelBase.h"
@@ -135,7 +136,12 @@ TEST(LevelsContent, ThePolaroidsAndWhatTheMapsPlaceAreDefinitions) {
 
 class LevelsLoad : public ContentGame {};
 
+// The maps alone: a sheet the game's content lacks yet is a stub here (the scenes' own check
+// fails on it).
 TEST_F(LevelsLoad, EveryMapLoadsThroughTheGamesLoaderWithoutATraceLine) {
+    std::string stubbed;
+    for (const std::string& file : app_testing::stubAbsentSheets(storage.path("assets"))) stubbed += " " + file;
+    if (!stubbed.empty()) RecordProperty("stubbedSheets", stubbed);
     for (const auto& level : vesker::scenes::levelTable()) {
         const std::string folder(level.folder);
         SCOPED_TRACE(folder);
