@@ -1,6 +1,6 @@
 // Every scene the main class registers, entered as the player enters it over the game's own
-// content: it loads headless, runs 120 frames without an "ERROR" trace line, and its first frame
-// is saved as "scene_<name>" under the build folder to look at.
+// content: it loads headless, runs 120 frames without an "ERROR" trace line, and its first and
+// last frames are saved as "scene_<name>" and "scene_last_<name>" under the build folder to look at.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -36,6 +36,7 @@ TEST_P(SceneLoad, LoadsRunsOneHundredTwentyFramesAndShowsItsFirstFrame) {
     ASSERT_TRUE(enter(name)) << capture.text();
     rendering_testing::savePixels("scene_" + identifier(name), rendering_testing::readPixels(320, 240));
     for (int frame = 1; frame < 120; ++frame) frameAfter(16);
+    rendering_testing::savePixels("scene_last_" + identifier(name), rendering_testing::readPixels(320, 240));
     EXPECT_EQ(quendrel->currentScene ? quendrel->currentScene->name : "", name) << "the scene stays";
     std::string errors;
     for (const auto& line : capture.lines())
