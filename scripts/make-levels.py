@@ -10,8 +10,9 @@ files (the content check re-runs the script there and compares byte for byte).
 Each level folder F holds:
   F.json         the map in the Tiled JSON layout the loader reads: floor and wall tile layers
                  (64-pixel tiles, one tile per game unit) and an object layer (crew spawn points,
-                 the getaway car, doors, loot, guards and their patrol posts, the level's own
-                 buttons), laid out as a building beside a street
+                 the getaway car, doors, lights, loot, guards with their patrol points, the
+                 level's own buttons), laid out as a building beside a street; the objects name
+                 the game's entity definitions (assets/definitions)
   info.json      the level info: "name" (the registered scene name), "music", "objectives",
                  "intel", "loot" and "mapEntity" (the level's polaroid on the city map)
   polaroid.png   the level's photo on the city map, drawn from the map
@@ -184,36 +185,38 @@ def tile_colours(strip):
 # --- The levels ------------------------------------------------------------------------------
 
 HEIST = "heist"    # a building with loot, guards and a way in
+# The loot of a heist's back room, where it is not a cash pile.
+LOOT = {"jewellery_store": "jewels", "art_gallery": "painting", "big_bank": "goldBars", "fort_access": "goldBars"}
 ROOMS = "rooms"    # rooms to enter and leave
 
 # folder, registered scene name, kind, width, height, polaroid definition, objectives, loot,
 # intel; the kinds "hideout", "jail", "kiosk", "knox" and "score" have their own furniture.
 LEVELS = [
     ("bar", "Bar", ROOMS, 22, 16, "barPhoto", [], 0, None),
-    ("minimart", "Minimart", HEIST, 26, 18, "minimartPhoto", [("minimartRegister", 1)], 2000, None),
+    ("minimart", "Minimart", HEIST, 26, 18, "minimartPhoto", [("emptyTheTill", 1), ("crackTheSafe", 1)], 2000, None),
     ("hideout", "Hideout", "hideout", 24, 16, None, [], 0, None),
     ("jail", "Jail", "jail", 22, 16, None, [], 0, None),
     ("tutorial_car", "Van Heist", ROOMS, 24, 16, None, [], 0, None),
     ("tutorial_kiosk", "Kiosk Snag", "kiosk", 24, 16, "kioskPhoto",
-     [("kioskRegister", 1), ("kioskSafe", 1)], 1500, "$kioskIntel"),
-    ("hardware", "Hardware Store", HEIST, 26, 18, None, [("hardwareTools", 1)], 3000, None),
-    ("jewellery_store", "Jewelry Store", HEIST, 28, 18, "jewelryStorePhoto", [("jewelleryDiamonds", 1)], 8000, None),
-    ("warehouse", "Warehouse", HEIST, 32, 20, "warehousePhoto", [("warehouseCrates", 2)], 10000, None),
-    ("horseplay", "Horseplay", HEIST, 30, 20, "horseplayPhoto", [("horseplayHorse", 1)], 12000, None),
-    ("art_gallery", "Art Gallery", HEIST, 30, 20, "artGalleryPhoto", [("artGalleryPainting", 1)], 20000, None),
+     [("emptyTheTill", 1), ("crackTheSafe", 1)], 1500, None),
+    ("hardware", "Hardware Store", HEIST, 26, 18, None, [("crackTheSafe", 1)], 3000, None),
+    ("jewellery_store", "Jewelry Store", HEIST, 28, 18, "jewelryStorePhoto", [("crackTheSafe", 1)], 8000, None),
+    ("warehouse", "Warehouse", HEIST, 32, 20, "warehousePhoto", [("crackTheSafe", 1)], 10000, None),
+    ("horseplay", "Horseplay", HEIST, 30, 20, "horseplayPhoto", [("crackTheSafe", 1)], 12000, None),
+    ("art_gallery", "Art Gallery", HEIST, 30, 20, "artGalleryPhoto", [("crackTheSafe", 1)], 20000, None),
     ("suspicious_alley", "Suspicious Alley", ROOMS, 26, 16, None, [], 0, None),
-    ("big_bank", "Central BB Bank", HEIST, 34, 22, "centralBBBankPhoto", [("bigBankVault", 1)], 50000, None),
-    ("impound", "Police Impound", HEIST, 32, 20, "policeImpoundPhoto", [("impoundCar", 1)], 15000, None),
-    ("super_fly", "Super Fly", HEIST, 28, 18, "superFlyPhoto", [("superFlyRecords", 1)], 9000, None),
-    ("diner", "Diner", HEIST, 26, 18, "dinerPhoto", [("dinerRecipe", 1)], 4000, None),
-    ("arcade", "Arcade", HEIST, 28, 18, "arcadePhoto", [("arcadeTokens", 1)], 6000, None),
-    ("pier", "Pier", HEIST, 30, 18, "pierPhoto", [("pierCargo", 1)], 11000, None),
-    ("office", "Office", HEIST, 30, 20, "officePhoto", [("officeFiles", 1)], 16000, None),
-    ("police_station", "Police Station", HEIST, 32, 22, "policeStationPhoto", [("policeEvidence", 1)], 25000, None),
-    ("white_house", "Pres. Palace", HEIST, 36, 24, "whiteHousePhoto", [("palaceCodes", 1)], 100000, None),
-    ("casino", "Casino", HEIST, 34, 22, "casinoPhoto", [("casinoChips", 2)], 80000, None),
-    ("fort_access", "Fort Access", HEIST, 32, 22, "fortAccessPhoto", [("fortAccessKeys", 1)], 30000, None),
-    ("fort_knox", "Fort Knox", "knox", 18, 14, "fortKnoxPhoto", [], 1000000, None),
+    ("big_bank", "Central BB Bank", HEIST, 34, 22, "centralBBBankPhoto", [("crackTheSafe", 1)], 50000, None),
+    ("impound", "Police Impound", HEIST, 32, 20, "policeImpoundPhoto", [("crackTheSafe", 1)], 15000, None),
+    ("super_fly", "Super Fly", HEIST, 28, 18, "superFlyPhoto", [("crackTheSafe", 1)], 9000, None),
+    ("diner", "Diner", HEIST, 26, 18, "dinerPhoto", [("crackTheSafe", 1)], 4000, None),
+    ("arcade", "Arcade", HEIST, 28, 18, "arcadePhoto", [("crackTheSafe", 1)], 6000, None),
+    ("pier", "Pier", HEIST, 30, 18, "pierPhoto", [("crackTheSafe", 1)], 11000, None),
+    ("office", "Office", HEIST, 30, 20, "officePhoto", [("crackTheSafe", 1)], 16000, None),
+    ("police_station", "Police Station", HEIST, 32, 22, "policeStationPhoto", [("crackTheSafe", 1)], 25000, None),
+    ("white_house", "Pres. Palace", HEIST, 36, 24, "whiteHousePhoto", [("crackTheSafe", 1)], 100000, None),
+    ("casino", "Casino", HEIST, 34, 22, "casinoPhoto", [("crackTheSafe", 1)], 80000, None),
+    ("fort_access", "Fort Access", HEIST, 32, 22, "fortAccessPhoto", [("crackTheSafe", 1)], 30000, None),
+    ("fort_knox", "Fort Knox", "knox", 18, 14, "fortKnoxPhoto", [("takeTheGold", 1)], 1000000, None),
     ("score", "Score", "score", 20, 14, None, [], 0, None),
 ]
 
@@ -269,12 +272,14 @@ def building(level):
     inner = (y0 + y1) // 2
     lay.gap(front, y1 - 1)
     lay.gap(mid, inner)
-    lay.add("frontDoor", "door", front + 0.5, y1 - 0.5)
-    lay.add("backDoor", "door", mid + 0.5, inner + 0.5, rotation=90,
-            **({"EntranceComponent": "{locked: true}"} if kind == "kiosk" else {}))
+    lay.add("frontDoor", "levelDoor", front + 0.5, y1 - 0.5)
+    lay.add("backDoor", "levelDoorLocked" if kind == "kiosk" else "levelDoor", mid + 0.5, inner + 0.5, rotation=90)
     for i in range(3):
-        lay.add("crewSpawn%d" % i, None, 2.5 + i, street + 2.5, GoonSpawnComponent="{goonIndex: %d}" % i)
-    lay.add("getawayCar", "getawayCar", w - 5, street + 2)
+        lay.add("crewSpawn%d" % i, "goonSpawn", 2.5 + i, street + 2.5, GoonSpawnComponent="{goonIndex: %d}" % i)
+    lay.add("getawayCar", "hideoutVan" if kind == "hideout" else "getawayVan", w - 5, street + 2)
+    lay.add("frontLight", "lightRoom", (x0 + mid) / 2, (y0 + y1) / 2)
+    lay.add("backLight", "lightRoom", (mid + x1) / 2, (y0 + y1) / 2)
+    lay.add("streetLight", "lightRoom", w / 2, street + 2)
     return lay, (x0, y0, x1, y1, mid, inner)
 
 
@@ -283,21 +288,23 @@ def furnish(level, lay, rooms):
     x0, y0, x1, y1, mid, inner = rooms
     back = ((mid + x1) / 2, (y0 + y1) / 2)
     if kind in (HEIST, "kiosk"):
-        lay.add("loot", "cash", back[0], back[1] - 1)
-        lay.add("safe", "safe", back[0] + 1, back[1] + 1)
+        lay.add("loot", LOOT.get(folder, "cashPileLoot"), back[0], back[1] - 1)
+        lay.add("safe", "levelSafe", back[0] + 1, back[1] + 1)
+        lay.add("shopkeeper", "shopkeeper", mid - 2, y0 + 2)
         lay.add("guard", "guard", x0 + 2, y0 + 2)
-        posts = [(x0 + 1.5, y0 + 1.5), (mid - 1.5, y0 + 1.5), (mid - 1.5, y1 - 2.5), (x0 + 1.5, y1 - 2.5)]
+        # The guard's round, in name order, over both rooms.
+        posts = [(x0 + 1.5, y0 + 1.5), (mid - 1.5, y1 - 2.5), (x1 - 2.5, y1 - 2.5), (x1 - 2.5, y0 + 1.5)]
         for i, (px, py) in enumerate(posts):
-            lay.add("patrol%s" % "ABCD"[i], "guardSpot", px, py, group="%sPatrol" % folder, category="guard")
-    if kind == "kiosk":
-        lay.add("grayKey", "grayKey", x0 + 1.5, y1 - 1.5)
-    elif kind == "hideout":
+            lay.add("patrol%s" % "ABCD"[i], "patrolPoint", px, py)
+    if kind == "kiosk" or folder == "minimart":
+        lay.add("till", "till", mid - 1.5, y1 - 2.5)
+    if kind == "hideout":
         lay.add("hideoutStore", "hideoutStore", back[0] - 1, back[1])
         lay.add("hideoutHire", "hideoutHire", back[0] + 1, back[1])
     elif kind == "jail":
-        lay.add("skipToMap", "skipToMap", w - 2, 0.5)
+        lay.add("skipTutorial", "skipTutorial", w - 2, 0.5)
     elif kind == "knox":
-        lay.add("knoxGold", "goldBag", w - 7, h - 2, ItemComponent="{amount: 1000000}")
+        lay.add("knoxHaul", "knoxHaul", w - 7, h - 2)
     elif kind == "score":
         lay.add("finalScoreContainer", "finalScoreContainer", w / 2, h / 2)
 
@@ -309,7 +316,7 @@ def seasonal_groups(level, lay, rooms):
         return []
     x0, y0, _, _, mid, _ = rooms
     groups = []
-    for state, definition in (("default", "hallLamp"), ("halloween", "torch")):
+    for state, definition in (("default", "lightRoom"), ("halloween", "lightCone")):
         objects = [{"id": 100 + len(groups) * 10 + i, "name": "%sDressing%d" % (state, i), "type": "",
                     "visible": True, "rotation": 0, "x": (x0 + 1.5 + i * 3) * TILE, "y": (y0 + 1) * TILE,
                     "width": 0, "height": 0, "properties": {"entityDefinition": definition}}
@@ -365,8 +372,10 @@ def level_info(level):
 
 # --- Pictures drawn from a map ---------------------------------------------------------------
 
-MARKS = {"getawayCar": (230, 200, 40, 255), "door": (150, 90, 40, 255), "cash": (80, 200, 90, 255),
-         "goldBag": (240, 200, 60, 255), "safe": (120, 120, 130, 255), "guard": (60, 90, 220, 255)}
+MARKS = {"getawayVan": (230, 200, 40, 255), "hideoutVan": (230, 200, 40, 255), "levelDoor": (150, 90, 40, 255),
+         "levelDoorLocked": (150, 90, 40, 255), "cashPileLoot": (80, 200, 90, 255), "jewels": (80, 200, 90, 255),
+         "painting": (80, 200, 90, 255), "goldBars": (240, 200, 60, 255), "knoxHaul": (240, 200, 60, 255),
+         "levelSafe": (120, 120, 130, 255), "till": (120, 120, 130, 255), "guard": (60, 90, 220, 255)}
 CREW_MARK = (220, 60, 50, 255)
 
 

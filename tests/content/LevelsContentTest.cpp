@@ -92,20 +92,23 @@ TEST(LevelsContent, EveryLevelHasCrewSpawnPointsACarAndWallsAndItsOwnFurniture) 
         SCOPED_TRACE(folder);
         const Value map = readJson(folderOf(level) / (folder + ".json"));
         placed[folder] = placedDefinitions(map);
-        EXPECT_EQ(placed[folder]["getawayCar"], "getawayCar");
+        EXPECT_EQ(placed[folder]["getawayCar"], folder == "hideout" ? "hideoutVan" : "getawayVan");
+        EXPECT_EQ(placed[folder]["crewSpawn0"], "goonSpawn");
         const std::string text = readFile(folderOf(level) / (folder + ".json"));
         EXPECT_NE(text.find("\"GoonSpawnComponent\": \"{goonIndex: 0}\""), std::string::npos);
         EXPECT_NE(text.find("\"entityDefinition\": \"wall\""), std::string::npos);
     }
     EXPECT_EQ(placed["hideout"]["hideoutStore"], "hideoutStore");
     EXPECT_EQ(placed["hideout"]["hideoutHire"], "hideoutHire");
-    EXPECT_EQ(placed["jail"]["skipToMap"], "skipToMap");
+    EXPECT_EQ(placed["jail"]["skipTutorial"], "skipTutorial");  // tagged "skipToMap"
     EXPECT_EQ(placed["score"]["finalScoreContainer"], "finalScoreContainer");
-    EXPECT_EQ(placed["fort_knox"]["knoxGold"], "goldBag");
-    EXPECT_EQ(placed["tutorial_kiosk"]["guard"], "guard");
-    EXPECT_EQ(placed["tutorial_kiosk"]["loot"], "cash");
+    EXPECT_EQ(placed["fort_knox"]["knoxHaul"], "knoxHaul");  // worth 1,000,000
+    for (const auto& [object, definition] : std::map<std::string, std::string>{
+             {"guard", "guard"}, {"patrolA", "patrolPoint"}, {"patrolD", "patrolPoint"}, {"backDoor", "levelDoorLocked"},
+             {"till", "till"}, {"safe", "levelSafe"}})
+        EXPECT_EQ(placed["tutorial_kiosk"][object], definition) << object;
     const std::string kiosk = readFile(kAssets / "maps/tutorial_kiosk/tutorial_kiosk.json");
-    for (const char* state : {"\"levelState\": \"default\"", "\"levelState\": \"halloween\"", "{locked: true}"})
+    for (const char* state : {"\"levelState\": \"default\"", "\"levelState\": \"halloween\""})
         EXPECT_NE(kiosk.find(state), std::string::npos) << state;
     EXPECT_EQ(content::length(content::get(readJson(kAssets / "maps/tutorial_kiosk/info.json"), "objectives")), 2);
     EXPECT_EQ(content::get(readJson(kAssets / "maps/fort_knox/info.json"), "loot"), Value(1000000));
@@ -125,7 +128,7 @@ TEST(LevelsContent, ThePolaroidsAndWhatTheMapsPlaceAreDefinitions) {
     for (const auto& level : vesker::scenes::levelTable())
         for (const auto& [object, definition] :
              placedDefinitions(readJson(folderOf(level) / (std::string(level.folder) + ".json"))))
-            if (definition != "wall") wanted.insert(definition);
+            wanted.insert(definition);
     std::string missing;
     for (const std::string& name : wanted)
         if (content::get(Value(definitions), name).isNull()) missing += " " + name;
