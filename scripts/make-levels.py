@@ -396,7 +396,7 @@ def map_picture(lay, colours, scale):
 def polaroid(lay, colours):
     """A white-framed photo of the map, 120 pixels wide, its picture square and centred."""
     side = 100
-    photo = map_picture(lay, colours, max(1, side // max(lay.w, lay.h)))
+    photo = map_picture(lay, colours, -(-side // max(lay.w, lay.h)))  # fills the frame; the edges may be cut
     card = Picture(120, 136, (246, 243, 232, 255))
     card.rect(0, 135, 120, 136, (200, 196, 186, 255))
     frame = Picture(side, side, (24, 24, 28, 255))
