@@ -221,6 +221,12 @@ LEVELS = [
 ]
 
 
+def map_object(oid, name, definition, x, y, rotation=0, **properties):
+    """A point object at the tile point (x, y) made from the named definition."""
+    return {"id": oid, "name": name, "type": "", "visible": True, "rotation": rotation, "x": x * TILE,
+            "y": y * TILE, "width": 0, "height": 0, "properties": dict({"entityDefinition": definition}, **properties)}
+
+
 class Layout:
     """One level's tile layers and objects, in tile coordinates (x right, y down as in Tiled)."""
 
@@ -246,12 +252,7 @@ class Layout:
 
     def add(self, name, definition, x, y, rotation=0, **properties):
         """An object at the tile point (x, y); properties override components by class name."""
-        props = {"entityDefinition": definition} if definition else {}
-        props.update(properties)
-        self.objects.append({"id": len(self.objects) + 1, "name": name, "type": "", "visible": True,
-                             "rotation": rotation, "x": x * TILE, "y": y * TILE, "width": 0, "height": 0,
-                             "properties": props})
-        return self.objects[-1]
+        self.objects.append(map_object(len(self.objects) + 1, name, definition, x, y, rotation, **properties))
 
 
 def building(level):
@@ -309,17 +310,15 @@ def furnish(level, lay, rooms):
         lay.add("finalScoreContainer", "finalScoreContainer", w / 2, h / 2)
 
 
-def seasonal_groups(level, lay, rooms):
+def seasonal_groups(level, rooms):
     """The kiosk's two dressings: the map loader builds the one whose "levelState" is the
     season's tag."""
     if level[2] != "kiosk":
         return []
-    x0, y0, _, _, mid, _ = rooms
+    x0, y0 = rooms[:2]
     groups = []
     for state, definition in (("default", "lightRoom"), ("halloween", "lightCone")):
-        objects = [{"id": 100 + len(groups) * 10 + i, "name": "%sDressing%d" % (state, i), "type": "",
-                    "visible": True, "rotation": 0, "x": (x0 + 1.5 + i * 3) * TILE, "y": (y0 + 1) * TILE,
-                    "width": 0, "height": 0, "properties": {"entityDefinition": definition}}
+        objects = [map_object(100 + len(groups) * 10 + i, "%sDressing%d" % (state, i), definition, x0 + 1.5 + i * 3, y0 + 1)
                    for i in range(2)]
         groups.append(object_group(state, objects, {"levelState": state}))
     return groups
@@ -341,7 +340,7 @@ def tile_layer(name, w, h, data):
 FULL = {"objectgroup": {"objects": [{"x": 0, "y": 0, "width": TILE, "height": TILE}]}}
 
 
-def level_map(level, lay, extra_groups):
+def level_map(lay, extra_groups):
     tileset = {"firstgid": 1, "name": "level_tiles", "image": "level_tiles.png", "imagewidth": TILE * 7,
                "imageheight": TILE, "tilewidth": TILE, "tileheight": TILE, "margin": 0, "spacing": 0,
                "tilecount": 7, "columns": 7,
@@ -355,7 +354,7 @@ def level_map(level, lay, extra_groups):
 
 
 def level_info(level):
-    folder, name, kind, _, _, photo, objectives, loot, intel = level
+    _, name, kind, _, _, photo, objectives, loot, intel = level
     info = {"name": name}
     if kind in ("hideout", "score"):
         info["music"] = "musicMap"
@@ -511,7 +510,7 @@ def main():
         lay, rooms = building(level)
         furnish(level, lay, rooms)
         path = os.path.join(OUT, "maps", folder)
-        write_json(os.path.join(path, folder + ".json"), level_map(level, lay, seasonal_groups(level, lay, rooms)))
+        write_json(os.path.join(path, folder + ".json"), level_map(lay, seasonal_groups(level, rooms)))
         write_json(os.path.join(path, "info.json"), level_info(level))
         write(os.path.join(path, "polaroid.png"), polaroid(lay, colours).png())
         write(os.path.join(path, "objectives.png"), objectives_picture(lay, colours, len(level[6])).png())
