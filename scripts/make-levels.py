@@ -318,8 +318,8 @@ def seasonal_groups(level, rooms):
     x0, y0 = rooms[:2]
     groups = []
     for state, definition in (("default", "lightRoom"), ("halloween", "lightCone")):
-        objects = [map_object(100 + len(groups) * 10 + i, "%sDressing%d" % (state, i), definition, x0 + 1.5 + i * 3, y0 + 1)
-                   for i in range(2)]
+        objects = [map_object(100 + len(groups) * 10 + i, "%sDressing%d" % (state, i), definition,
+                              x0 + 1.5 + i * 3, y0 + 1) for i in range(2)]
         groups.append(object_group(state, objects, {"levelState": state}))
     return groups
 
@@ -455,7 +455,8 @@ def test_level():
         return o
 
     def spot(i, name, x, y, **properties):
-        return obj(i, name=name, x=x * TILE, y=y * TILE, properties=dict({"entityDefinition": "guardSpot"}, **properties))
+        return obj(i, name=name, x=x * TILE, y=y * TILE,
+                   properties=dict({"entityDefinition": "guardSpot"}, **properties))
 
     objects = [
         # Items on the floor (first in the list, so last in the top-down order): loot that does

@@ -32,13 +32,25 @@ const fs::path kAssets = fs::path(QUENDREL_SOURCE_DIR) / "assets";
 
 // The city map's polaroid of each level; the levels that are not on the map have none. Pier has
 // a polaroid of its own: sharing the Arcade's would show the Arcade's objectives on it.
-const std::map<std::string, std::string> kPolaroids = {
-    {"bar", "barPhoto"}, {"tutorial_kiosk", "kioskPhoto"}, {"minimart", "minimartPhoto"},
-    {"jewellery_store", "jewelryStorePhoto"}, {"warehouse", "warehousePhoto"}, {"horseplay", "horseplayPhoto"},
-    {"art_gallery", "artGalleryPhoto"}, {"big_bank", "centralBBBankPhoto"}, {"impound", "policeImpoundPhoto"},
-    {"super_fly", "superFlyPhoto"}, {"diner", "dinerPhoto"}, {"arcade", "arcadePhoto"}, {"pier", "pierPhoto"},
-    {"office", "officePhoto"}, {"police_station", "policeStationPhoto"}, {"white_house", "whiteHousePhoto"},
-    {"casino", "casinoPhoto"}, {"fort_access", "fortAccessPhoto"}, {"fort_knox", "fortKnoxPhoto"}};
+const std::map<std::string, std::string> kPolaroids = {{"bar", "barPhoto"},
+                                                       {"tutorial_kiosk", "kioskPhoto"},
+                                                       {"minimart", "minimartPhoto"},
+                                                       {"jewellery_store", "jewelryStorePhoto"},
+                                                       {"warehouse", "warehousePhoto"},
+                                                       {"horseplay", "horseplayPhoto"},
+                                                       {"art_gallery", "artGalleryPhoto"},
+                                                       {"big_bank", "centralBBBankPhoto"},
+                                                       {"impound", "policeImpoundPhoto"},
+                                                       {"super_fly", "superFlyPhoto"},
+                                                       {"diner", "dinerPhoto"},
+                                                       {"arcade", "arcadePhoto"},
+                                                       {"pier", "pierPhoto"},
+                                                       {"office", "officePhoto"},
+                                                       {"police_station", "policeStationPhoto"},
+                                                       {"white_house", "whiteHousePhoto"},
+                                                       {"casino", "casinoPhoto"},
+                                                       {"fort_access", "fortAccessPhoto"},
+                                                       {"fort_knox", "fortKnoxPhoto"}};
 
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -54,7 +66,9 @@ Value readJson(const fs::path& file) {
     return parsed ? *parsed : Value();
 }
 
-fs::path folderOf(const vesker::scenes::LevelEntry& level) { return kAssets / "maps" / std::string(level.folder); }
+fs::path folderOf(const vesker::scenes::LevelEntry& level) {
+    return kAssets / "maps" / std::string(level.folder);
+}
 
 // Every "entityDefinition" an object of the map names, by object name.
 std::map<std::string, std::string> placedDefinitions(const Value& map) {
@@ -79,7 +93,8 @@ TEST(LevelsContent, EveryLevelInfoIsItsRegisteredSceneWithItsPolaroidAndPictures
         const Value info = readJson(folderOf(level) / "info.json");
         EXPECT_EQ(content::get(info, "name"), Value(std::string(level.name)));
         const auto photo = kPolaroids.find(folder);
-        EXPECT_EQ(content::get(info, "mapEntity"), photo == kPolaroids.end() ? Value() : Value(photo->second));
+        EXPECT_EQ(content::get(info, "mapEntity"),
+                  photo == kPolaroids.end() ? Value() : Value(photo->second));
         for (const char* picture : {"polaroid.png", "objectives.png"})
             EXPECT_EQ(readFile(folderOf(level) / picture).substr(0, 8), "\x89PNG\r\n\x1a\n") << picture;
     }
@@ -103,14 +118,19 @@ TEST(LevelsContent, EveryLevelHasCrewSpawnPointsACarAndWallsAndItsOwnFurniture) 
     EXPECT_EQ(placed["jail"]["skipTutorial"], "skipTutorial");  // tagged "skipToMap"
     EXPECT_EQ(placed["score"]["finalScoreContainer"], "finalScoreContainer");
     EXPECT_EQ(placed["fort_knox"]["knoxHaul"], "knoxHaul");  // worth 1,000,000
-    for (const auto& [object, definition] : std::map<std::string, std::string>{
-             {"guard", "guard"}, {"patrolA", "patrolPoint"}, {"patrolD", "patrolPoint"}, {"backDoor", "levelDoorLocked"},
-             {"till", "till"}, {"safe", "levelSafe"}})
+    for (const auto& [object, definition] :
+         std::map<std::string, std::string>{{"guard", "guard"},
+                                            {"patrolA", "patrolPoint"},
+                                            {"patrolD", "patrolPoint"},
+                                            {"backDoor", "levelDoorLocked"},
+                                            {"till", "till"},
+                                            {"safe", "levelSafe"}})
         EXPECT_EQ(placed["tutorial_kiosk"][object], definition) << object;
     const std::string kiosk = readFile(kAssets / "maps/tutorial_kiosk/tutorial_kiosk.json");
     for (const char* state : {"\"levelState\": \"default\"", "\"levelState\": \"halloween\""})
         EXPECT_NE(kiosk.find(state), std::string::npos) << state;
-    EXPECT_EQ(content::length(content::get(readJson(kAssets / "maps/tutorial_kiosk/info.json"), "objectives")), 2);
+    EXPECT_EQ(
+        content::length(content::get(readJson(kAssets / "maps/tutorial_kiosk/info.json"), "objectives")), 2);
     EXPECT_EQ(content::get(readJson(kAssets / "maps/fort_knox/info.json"), "loot"), Value(1000000));
 }
 
@@ -143,7 +163,8 @@ class LevelsLoad : public ContentGame {};
 // fails on it).
 TEST_F(LevelsLoad, EveryMapLoadsThroughTheGamesLoaderWithoutATraceLine) {
     std::string stubbed;
-    for (const std::string& file : app_testing::stubAbsentSheets(storage.path("assets"))) stubbed += " " + file;
+    for (const std::string& file : app_testing::stubAbsentSheets(storage.path("assets")))
+        stubbed += " " + file;
     if (!stubbed.empty()) RecordProperty("stubbedSheets", stubbed);
     for (const auto& level : vesker::scenes::levelTable()) {
         const std::string folder(level.folder);
@@ -176,13 +197,14 @@ std::set<fs::path> filesUnder(const fs::path& root, const std::vector<std::strin
 TEST(LevelsContent, MakeLevelsWritesTheCommittedFilesAgainByteForByte) {
     const fs::path scratch = fs::path(::testing::TempDir()) / "make-levels";
     fs::remove_all(scratch);
-    const std::string command = "python3 '" + std::string(QUENDREL_SOURCE_DIR) + "/scripts/make-levels.py' '" +
-                                scratch.string() + "'";
+    const std::string command = "python3 '" + std::string(QUENDREL_SOURCE_DIR) +
+                                "/scripts/make-levels.py' '" + scratch.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::set<fs::path> written = filesUnder(scratch, {"maps", "tilesheets"});
     std::set<fs::path> committed = filesUnder(kAssets, {"tilesheets"});
     for (const auto& level : vesker::scenes::levelTable())
-        for (const fs::path& file : filesUnder(kAssets, {"maps/" + std::string(level.folder)})) committed.insert(file);
+        for (const fs::path& file : filesUnder(kAssets, {"maps/" + std::string(level.folder)}))
+            committed.insert(file);
     for (const fs::path& file : filesUnder(kAssets, {"maps/testlevel"})) committed.insert(file);
     EXPECT_EQ(written, committed);
     for (const fs::path& file : written)
