@@ -272,7 +272,8 @@ def write_shape_sheets():
             width *= 2
         write_atlas(sheet, [(n, shape_frame(n, w, h, s), None) for n, w, h, s in table], width)
         if separate_height:
-            write_atlas(sheet + "_height", [(n, shape_frame(n, w, h, s, True), None) for n, w, h, s in table], width)
+            write_atlas(sheet + "_height", [(n, shape_frame(n, w, h, s, True), None) for n, w, h, s in table], width,
+                        xml=False)
 
 
 # --- Packing and writing -------------------------------------------------------------------
@@ -311,7 +312,8 @@ def extruded(img):
     return out
 
 
-def write_atlas(name, frames, width, extrude=False):
+def write_atlas(name, frames, width, extrude=False, xml=True):
+    """Writes name.png and, unless told otherwise (a height map shares its sheet's atlas), name.xml."""
     places, height = pack(frames, width, 3 if extrude else 1)
     sheet = Image.new("RGBA", (width, height), (0, 0, 0, 0))
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',
@@ -327,6 +329,8 @@ def write_atlas(name, frames, width, extrude=False):
         lines.append("    <SubTexture %s/>" % attrs)
     lines.append("</TextureAtlas>")
     sheet.save(os.path.join(OUT, name + ".png"), optimize=True)
+    if not xml:
+        return
     with open(os.path.join(OUT, name + ".xml"), "w", encoding="utf-8", newline="\n") as f:
         f.write("\n".join(lines) + "\n")
 
@@ -348,7 +352,7 @@ def main():
     write_atlas("tiles", tiles, 256, extrude=True)
     heights = [(n, Image.new("RGBA", img.size, (255, 255, 255, 255) if n.startswith("wall") else (0, 0, 0, 255)), None)
                for n, img, _ in tiles]
-    write_atlas("tiles_height", heights, 256, extrude=True)
+    write_atlas("tiles_height", heights, 256, extrude=True, xml=False)
 
     lights = []
     for n, f in (("light_round", light_round), ("light_cone", light_cone)):
