@@ -153,6 +153,8 @@ TESTS = {
     "tests/spriter/scml": ["engine/spriter/scml"],
     "tests/spriter": ["engine/spriter", "engine", "tests/rendering"],
     "tests/app": ["heist", "tests/platform", "tests/rendering"],
+    # The content checks start the game itself over its own content, with the shell's fixtures.
+    "tests/content": ["heist", "tests/app", "tests/platform", "tests/rendering"],
     "tests/registry": ["heist"],
     "tests/content": ["heist", "tests/rendering"],
     "tests/tables": ["heist/tables", "heist"],

@@ -13,6 +13,11 @@ Atlases (frame names follow sprite_animation_frame, see Tilesheet):
               tooltip icon, and the item actions' icons; 32 x 32, a shape per kind (diamond:
               waypoint, disc: marker, framed square: tooltip, square: item) in a colour of the
               name's own
+  tiles_height  the tiles' height map: walls white, floors black, in the tiles' layout
+  the other sheets of the groups intro, splash and mission (SHEETS below): frames of a plain
+              shape each (panel, disc, ring, bar, splat) in a colour of the name's own, so every
+              sheet a scene loads exists; a sheet whose group names a separate height map gets
+              one in the same layout (the shapes in gray)
 
 The output is deterministic (no randomness), so re-running it leaves the committed files
 unchanged. Needs Pillow (the system Python has it).
@@ -188,6 +193,89 @@ def ui_icon(name):
     return img
 
 
+# --- The groups' other sheets ---------------------------------------------------------------
+
+# Sheet: (frames: name, width, height, shape), whether it has a separate "_height" map. The
+# characters' sheets (goonA_003, spriterFX) come with their skeletal animations.
+def frames(prefix, count, w, h, shape):
+    return [("%s_%04d" % (prefix, k + 1), w, h, shape) for k in range(count)]
+
+
+SHEETS = {
+    "ui_polaroidsIntro": ([("polaroidIntro%d" % k, 240, 280, "panel") for k in range(1, 5)], False),
+    "howtoplay": ([("howtoplay", 480, 320, "panel")], False),
+    "ui_title": ([("logo", 400, 160, "panel"), ("titleButton", 200, 48, "bar"), ("titleButtonHover", 200, 48, "bar"),
+                  ("saveSlot", 320, 64, "bar"), ("deleteSave", 32, 32, "disc")], False),
+    "ui_screen-dimm": ([("screenDimm", 8, 8, "panel")], False),
+    "ui_map": ([("mapBackground", 768, 512, "panel"), ("backToHideout", 160, 48, "bar"), ("objectiveBG", 200, 120, "panel"),
+                ("mapPin", 24, 24, "disc")], False),
+    "uiSlowMo": ([("slowMo", 256, 32, "bar")], False),
+    "ui_title_illu": ([("titleIllustration", 480, 320, "panel")], False),
+    "ui_tutorial": ([("tutorialArrow", 64, 64, "disc"), ("tutorialPanel", 256, 128, "panel")], False),
+    "ui_memo": ([("memo", 320, 400, "panel"), ("memoIcon", 32, 32, "panel")], False),
+    "ui_storeImages": ([("store%s" % n, 96, 96, "panel") for n in
+                        ("Pistol", "Shotgun", "Lockpick", "Drill", "Bag", "KeyCard", "HealthKit", "Disguise")], False),
+    "testFaces": ([("face%d" % k, 64, 64, "disc") for k in range(1, 9)], False),
+    "cars": ([("car", 192, 96, "panel"), ("van", 224, 112, "panel"), ("policeCar", 192, 96, "panel")], True),
+    "knox": ([("goldBar", 64, 32, "bar"), ("goldPile", 128, 96, "splat"), ("vaultDoor", 192, 32, "bar")], False),
+    "fxSmoke": (frames("smoke_puff", 6, 64, 64, "disc"), False),
+    "fxVHS": ([("vhsNoise", 128, 64, "panel")], False),
+    "tilesWater": (frames("water_wave", 4, 64, 64, "panel"), False),
+    "foliage": ([("bush", 96, 96, "disc"), ("tree", 160, 160, "disc"), ("plant", 64, 64, "disc")], False),
+    "projectiles": ([("bullet", 16, 6, "bar"), ("shell", 8, 4, "bar"), ("grenade", 16, 16, "disc")], False),
+    "fxExplosionBig": (frames("explosion_big", 6, 128, 128, "ring"), False),
+    "inventory": ([("inventorySlot", 48, 48, "panel"), ("bag", 48, 48, "disc"), ("cash", 48, 32, "bar")], True),
+    "fxBlood": (frames("blood_splat", 4, 64, 64, "splat"), True),
+    "fxBlood2": (frames("blood_pool", 4, 96, 96, "splat"), True),
+    "fxPaper": (frames("paper_fly", 4, 24, 24, "panel"), False),
+    "fxWindowA": (frames("window_break", 4, 128, 32, "bar"), False),
+    "fxGlassFlat": (frames("glass_shard", 4, 32, 32, "splat"), False),
+    "fxElectric": (frames("electric_spark", 4, 64, 64, "ring"), False),
+    "fxWood": (frames("wood_splinter", 4, 32, 32, "splat"), False),
+    "fxUI": (frames("ui_ring", 6, 64, 64, "ring"), False),
+    "tiles2": ([("floor_marble", 64, 64, "panel"), ("floor_grass", 64, 64, "panel"), ("wall_glass", 64, 64, "panel")],
+               False),
+    "circuit": ([("fuseBox", 48, 64, "panel"), ("wire", 64, 8, "bar"), ("circuitNode", 24, 24, "disc")], False),
+    "cube": ([("cube", 128, 128, "panel")], False),
+}
+
+
+def shape_frame(name, w, h, shape, gray=False):
+    colour = rgba(zlib.crc32(name.encode()) & 0xFFFFFF | 0x303030)
+    if gray:
+        colour = (200, 200, 200, 255)
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    edge = rgba(0x111111)
+    if shape == "panel":
+        d.rectangle([0, 0, w - 1, h - 1], fill=colour, outline=edge, width=max(1, min(w, h) // 16))
+    elif shape == "bar":
+        d.rounded_rectangle([0, 0, w - 1, h - 1], radius=min(w, h) // 3, fill=colour, outline=edge)
+    elif shape == "disc":
+        d.ellipse([0, 0, w - 1, h - 1], fill=colour, outline=edge)
+    elif shape == "ring":
+        d.ellipse([0, 0, w - 1, h - 1], outline=colour, width=max(2, min(w, h) // 8))
+    else:  # splat: a blob of a few discs
+        for k in range(5):
+            r = min(w, h) // 4
+            cx = w // 2 + ((k * 37) % (w // 2)) - w // 4
+            cy = h // 2 + ((k * 53) % (h // 2)) - h // 4
+            d.ellipse([cx - r, cy - r, cx + r, cy + r], fill=colour)
+    return img
+
+
+def write_shape_sheets():
+    for sheet, (table, separate_height) in SHEETS.items():
+        widest = max(w for _, w, _, _ in table)
+        width = 256
+        while width < widest + 2:
+            width *= 2
+        write_atlas(sheet, [(n, shape_frame(n, w, h, s), None) for n, w, h, s in table], width)
+        if separate_height:
+            write_atlas(sheet + "_height", [(n, shape_frame(n, w, h, s, True), None) for n, w, h, s in table], width,
+                        xml=False)
+
+
 # --- Packing and writing -------------------------------------------------------------------
 
 def trim(img):
@@ -224,7 +312,8 @@ def extruded(img):
     return out
 
 
-def write_atlas(name, frames, width, extrude=False):
+def write_atlas(name, frames, width, extrude=False, xml=True):
+    """Writes name.png and, unless told otherwise (a height map shares its sheet's atlas), name.xml."""
     places, height = pack(frames, width, 3 if extrude else 1)
     sheet = Image.new("RGBA", (width, height), (0, 0, 0, 0))
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',
@@ -240,6 +329,8 @@ def write_atlas(name, frames, width, extrude=False):
         lines.append("    <SubTexture %s/>" % attrs)
     lines.append("</TextureAtlas>")
     sheet.save(os.path.join(OUT, name + ".png"), optimize=True)
+    if not xml:
+        return
     with open(os.path.join(OUT, name + ".xml"), "w", encoding="utf-8", newline="\n") as f:
         f.write("\n".join(lines) + "\n")
 
@@ -259,6 +350,9 @@ def main():
                                            ("floor_carpet", floor_carpet), ("wall_brick", wall_brick),
                                            ("wall_concrete", wall_concrete))]
     write_atlas("tiles", tiles, 256, extrude=True)
+    heights = [(n, Image.new("RGBA", img.size, (255, 255, 255, 255) if n.startswith("wall") else (0, 0, 0, 255)), None)
+               for n, img, _ in tiles]
+    write_atlas("tiles_height", heights, 256, extrude=True, xml=False)
 
     lights = []
     for n, f in (("light_round", light_round), ("light_cone", light_cone)):
@@ -267,6 +361,7 @@ def main():
     write_atlas("lights", lights, 256)
 
     write_atlas("ui", [(n, ui_icon(n), None) for n in UI_SPRITES], 256)
+    write_shape_sheets()
 
 
 if __name__ == "__main__":

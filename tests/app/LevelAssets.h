@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/EntityDefinitionsLoader.h"
 #include "engine/Game.h"
@@ -65,34 +66,47 @@ inline std::filesystem::path levelFixturesDir() {
     return std::filesystem::path(QUENDREL_SOURCE_DIR) / "tests" / "app" / "levels";
 }
 
-// Turns the linked asset root into a fixture level's: the stub sheets, the fixture maps and
-// the tile sheet.
-inline void prepareLevelAssets(const std::filesystem::path& root) {
+// Makes the linked asset root's sheet folder one of its own: every file of the game's sheets
+// linked in, and a stub (a small picture of the game's, an atlas of one frame) for every file
+// of the level's sprite-sheet groups that the game's content does not have yet. Returns the
+// stubbed files.
+inline std::vector<std::string> stubAbsentSheets(const std::filesystem::path& root) {
     namespace fs = std::filesystem;
     using vesker::SpriteSheetDefinitions;
-    const fs::path kStubImage = fs::path(QUENDREL_SOURCE_DIR) / "assets/spritesheets/speech.png";
+    const fs::path own = fs::path(QUENDREL_SOURCE_DIR) / "assets/spritesheets";
+    const fs::path kStubImage = own / "speech.png";
     fs::remove(root / "spritesheets");  // the link only
     fs::create_directories(root / "spritesheets");
+    for (const auto& entry : fs::directory_iterator(own))
+        fs::create_symlink(entry.path(), root / "spritesheets" / entry.path().filename());
+    std::vector<std::string> stubbed;
     for (auto g : {SpriteSheetDefinitions::intro, SpriteSheetDefinitions::splash, SpriteSheetDefinitions::mission})
         for (const auto& [key, entry] : SpriteSheetDefinitions::group(g).as<runtime::StringMap>()->map.entries())
             for (const char* field : {"bitmap", "definitions", "heightmap"}) {
                 if (!runtime::hasField(entry, field)) continue;
                 const fs::path relative = fs::path(runtime::toString(runtime::getField(entry, field))).lexically_relative("assets");
                 const fs::path file = root / relative;
-                const fs::path own = fs::path(QUENDREL_SOURCE_DIR) / "assets" / relative;
-                if (fs::exists(file)) continue;  // a sheet of two groups
-                if (fs::exists(own))
-                    fs::create_symlink(own, file);
-                else if (file.extension() == ".png")
+                if (fs::exists(file)) continue;  // the game's, or a sheet of two groups
+                stubbed.push_back(relative.string());
+                if (file.extension() == ".png")
                     fs::copy_file(kStubImage, file, fs::copy_options::overwrite_existing);
                 else
                     std::ofstream(file) << "<TextureAtlas imagePath=\"x.png\"><SubTexture name=\"frame\" x=\"0\" y=\"0\" "
                                            "width=\"2\" height=\"2\"/></TextureAtlas>\n";
             }
+    return stubbed;
+}
+
+// Turns the linked asset root into a fixture level's: the stub sheets, the fixture maps and
+// the tile sheet.
+inline void prepareLevelAssets(const std::filesystem::path& root) {
+    namespace fs = std::filesystem;
+    stubAbsentSheets(root);
     fs::remove(root / "maps");  // the link only
     fs::create_directories(root / "maps");
     for (const auto& entry : fs::directory_iterator(levelFixturesDir()))
         if (entry.is_directory()) fs::create_directory_symlink(entry.path(), root / "maps" / entry.path().filename());
+    fs::remove(root / "tilesheets");  // the link only: the fixture's sheet goes in a folder of its own
     fs::create_directories(root / "tilesheets");
     fs::create_symlink(fs::path(QUENDREL_SOURCE_DIR) / "assets/maps/testlevel/tiles.png", root / "tilesheets" / "tiles.png");
 }

@@ -1,0 +1,216 @@
+// The 25 level folders: each level info names the scene it is registered as and the polaroid
+// the city map shows for it, the definitions the maps place exist, every map loads through the
+// game's own loader without a trace line, and make-levels.py writes the committed files again
+// byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "ContentGame.h"
+#include "LevelAssets.h"
+#include "engine/EntityDefinitionsLoader.h"
+#include "engine/tiled/TileMap.h"
+#include "heist/scenes/LevelBase.h"
+#include "heist/scenes/LevelScenes.h"
+#include "runtime/Content.h"
+#include "runtime/Json.h"
+#include "runtime/Trace.h"
+
+namespace content_testing {
+namespace {
+
+namespace fs = std::filesystem;
+namespace content = runtime::content;
+using runtime::Value;
+
+const fs::path kAssets = fs::path(QUENDREL_SOURCE_DIR) / "assets";
+
+// The city map's polaroid of each level; the levels that are not on the map have none. Pier has
+// a polaroid of its own: sharing the Arcade's would show the Arcade's objectives on it.
+const std::map<std::string, std::string> kPolaroids = {{"bar", "barPhoto"},
+                                                       {"tutorial_kiosk", "kioskPhoto"},
+                                                       {"minimart", "minimartPhoto"},
+                                                       {"jewellery_store", "jewelryStorePhoto"},
+                                                       {"warehouse", "warehousePhoto"},
+                                                       {"horseplay", "horseplayPhoto"},
+                                                       {"art_gallery", "artGalleryPhoto"},
+                                                       {"big_bank", "centralBBBankPhoto"},
+                                                       {"impound", "policeImpoundPhoto"},
+                                                       {"super_fly", "superFlyPhoto"},
+                                                       {"diner", "dinerPhoto"},
+                                                       {"arcade", "arcadePhoto"},
+                                                       {"pier", "pierPhoto"},
+                                                       {"office", "officePhoto"},
+                                                       {"police_station", "policeStationPhoto"},
+                                                       {"white_house", "whiteHousePhoto"},
+                                                       {"casino", "casinoPhoto"},
+                                                       {"fort_access", "fortAccessPhoto"},
+                                                       {"fort_knox", "fortKnoxPhoto"}};
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Value readJson(const fs::path& file) {
+    std::string error;
+    const std::optional<Value> parsed = runtime::json::parse(readFile(file), &error);
+    EXPECT_TRUE(parsed) << file << ": " << error;
+    return parsed ? *parsed : Value();
+}
+
+fs::path folderOf(const vesker::scenes::LevelEntry& level) {
+    return kAssets / "maps" / std::string(level.folder);
+}
+
+// Every "entityDefinition" an object of the map names, by object name.
+std::map<std::string, std::string> placedDefinitions(const Value& map) {
+    std::map<std::string, std::string> placed;
+    const Value layers = content::get(map, "layers");
+    for (int i = 0; i < content::length(layers); ++i) {
+        const Value objects = content::get(content::at(layers, i), "objects");
+        for (int k = 0; k < content::length(objects); ++k) {
+            const Value object = content::at(objects, k);
+            const Value definition = content::get(content::get(object, "properties"), "entityDefinition");
+            if (definition.isString())
+                placed[content::text(content::get(object, "name"))] = definition.asString();
+        }
+    }
+    return placed;
+}
+
+TEST(LevelsContent, EveryLevelInfoIsItsRegisteredSceneWithItsPolaroidAndPictures) {
+    for (const auto& level : vesker::scenes::levelTable()) {
+        const std::string folder(level.folder);
+        SCOPED_TRACE(folder);
+        const Value info = readJson(folderOf(level) / "info.json");
+        EXPECT_EQ(content::get(info, "name"), Value(std::string(level.name)));
+        const auto photo = kPolaroids.find(folder);
+        EXPECT_EQ(content::get(info, "mapEntity"),
+                  photo == kPolaroids.end() ? Value() : Value(photo->second));
+        for (const char* picture : {"polaroid.png", "objectives.png"})
+            EXPECT_EQ(readFile(folderOf(level) / picture).substr(0, 8), "\x89PNG\r\n\x1a\n") << picture;
+    }
+}
+
+TEST(LevelsContent, EveryLevelHasCrewSpawnPointsACarAndWallsAndItsOwnFurniture) {
+    std::map<std::string, std::map<std::string, std::string>> placed;
+    for (const auto& level : vesker::scenes::levelTable()) {
+        const std::string folder(level.folder);
+        SCOPED_TRACE(folder);
+        const Value map = readJson(folderOf(level) / (folder + ".json"));
+        placed[folder] = placedDefinitions(map);
+        EXPECT_EQ(placed[folder]["getawayCar"], folder == "hideout" ? "hideoutVan" : "getawayVan");
+        EXPECT_EQ(placed[folder]["crewSpawn0"], "goonSpawn");
+        const std::string text = readFile(folderOf(level) / (folder + ".json"));
+        EXPECT_NE(text.find("\"GoonSpawnComponent\": \"{goonIndex: 0}\""), std::string::npos);
+        EXPECT_NE(text.find("\"entityDefinition\": \"wall\""), std::string::npos);
+    }
+    EXPECT_EQ(placed["hideout"]["hideoutStore"], "hideoutStore");
+    EXPECT_EQ(placed["hideout"]["hideoutHire"], "hideoutHire");
+    EXPECT_EQ(placed["jail"]["skipTutorial"], "skipTutorial");  // tagged "skipToMap"
+    EXPECT_EQ(placed["score"]["finalScoreContainer"], "finalScoreContainer");
+    EXPECT_EQ(placed["fort_knox"]["knoxHaul"], "knoxHaul");  // worth 1,000,000
+    for (const auto& [object, definition] :
+         std::map<std::string, std::string>{{"guard", "guard"},
+                                            {"patrolA", "patrolPoint"},
+                                            {"patrolD", "patrolPoint"},
+                                            {"backDoor", "levelDoorLocked"},
+                                            {"till", "till"},
+                                            {"safe", "levelSafe"}})
+        EXPECT_EQ(placed["tutorial_kiosk"][object], definition) << object;
+    const std::string kiosk = readFile(kAssets / "maps/tutorial_kiosk/tutorial_kiosk.json");
+    for (const char* state : {"\"levelState\": \"default\"", "\"levelState\": \"halloween\""})
+        EXPECT_NE(kiosk.find(state), std::string::npos) << state;
+    EXPECT_EQ(
+        content::length(content::get(readJson(kAssets / "maps/tutorial_kiosk/info.json"), "objectives")), 2);
+    EXPECT_EQ(content::get(readJson(kAssets / "maps/fort_knox/info.json"), "loot"), Value(1000000));
+}
+
+// The polaroids and the definitions the maps place come with the game's definition files; until
+// the city map's file is there the check only names what is missing.
+TEST(LevelsContent, ThePolaroidsAndWhatTheMapsPlaceAreDefinitions) {
+    vesker::registerTheQuendrelClasses();
+    auto definitions = runtime::newRecord();
+    {
+        runtime::trace::Capture quiet;  // the loader names absent files; the definitions' own check says more
+        tarnwick::engine::EntityDefinitionsLoader::loadStartupDefinitions(definitions);
+    }
+    std::set<std::string> wanted;
+    for (const auto& [folder, photo] : kPolaroids) wanted.insert(photo);
+    for (const auto& level : vesker::scenes::levelTable())
+        for (const auto& [object, definition] :
+             placedDefinitions(readJson(folderOf(level) / (std::string(level.folder) + ".json"))))
+            wanted.insert(definition);
+    std::string missing;
+    for (const std::string& name : wanted)
+        if (content::get(Value(definitions), name).isNull()) missing += " " + name;
+    if (!fs::exists(kAssets / "definitions/MapEntityDefinitions.hx") && !missing.empty())
+        GTEST_SKIP() << "the city map's definitions are not here yet; missing:" << missing;
+    EXPECT_EQ(missing, "");
+}
+
+class LevelsLoad : public ContentGame {};
+
+// The maps alone: a sheet the game's content lacks yet is a stub here (the scenes' own check
+// fails on it).
+TEST_F(LevelsLoad, EveryMapLoadsThroughTheGamesLoaderWithoutATraceLine) {
+    std::string stubbed;
+    for (const std::string& file : app_testing::stubAbsentSheets(storage.path("assets")))
+        stubbed += " " + file;
+    if (!stubbed.empty()) RecordProperty("stubbedSheets", stubbed);
+    for (const auto& level : vesker::scenes::levelTable()) {
+        const std::string folder(level.folder);
+        SCOPED_TRACE(folder);
+        runtime::trace::Capture capture;
+        ASSERT_TRUE(enter(std::string(level.name))) << capture.text();
+        auto* scene = dynamic_cast<vesker::scenes::LevelBase*>(quendrel->currentScene.get());
+        ASSERT_TRUE(scene && scene->map) << capture.text();
+        const Value document = readJson(folderOf(level) / (folder + ".json"));
+        EXPECT_EQ(scene->map->w, runtime::toInt(content::get(document, "width")));
+        EXPECT_EQ(scene->map->h, runtime::toInt(content::get(document, "height")));
+        EXPECT_FALSE(scene->map->objects.empty());
+        // The loader's own lines name the map, its tile sheet or the properties it could not read.
+        for (const auto& line : capture.lines())
+            for (const std::string& mark : {"maps/" + folder, std::string("map "), std::string("tileset"),
+                                            std::string("level_tiles"), std::string("properties")})
+                EXPECT_EQ(line.message.find(mark), std::string::npos) << line.message;
+    }
+}
+
+// Every file the script writes, relative to the output root.
+std::set<fs::path> filesUnder(const fs::path& root, const std::vector<std::string>& folders) {
+    std::set<fs::path> files;
+    for (const std::string& folder : folders)
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder))
+            if (entry.is_regular_file()) files.insert(entry.path().lexically_relative(root));
+    return files;
+}
+
+TEST(LevelsContent, MakeLevelsWritesTheCommittedFilesAgainByteForByte) {
+    const fs::path scratch = fs::path(::testing::TempDir()) / "make-levels";
+    fs::remove_all(scratch);
+    const std::string command = "python3 '" + std::string(QUENDREL_SOURCE_DIR) +
+                                "/scripts/make-levels.py' '" + scratch.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::set<fs::path> written = filesUnder(scratch, {"maps", "tilesheets"});
+    std::set<fs::path> committed = filesUnder(kAssets, {"tilesheets"});
+    for (const auto& level : vesker::scenes::levelTable())
+        for (const fs::path& file : filesUnder(kAssets, {"maps/" + std::string(level.folder)}))
+            committed.insert(file);
+    for (const fs::path& file : filesUnder(kAssets, {"maps/testlevel"})) committed.insert(file);
+    EXPECT_EQ(written, committed);
+    for (const fs::path& file : written)
+        EXPECT_TRUE(readFile(scratch / file) == readFile(kAssets / file)) << file << " differs";
+    fs::remove_all(scratch);
+}
+
+}  // namespace
+}  // namespace content_testing

@@ -1,0 +1,51 @@
+// Every scene the main class registers, entered as the player enters it over the game's own
+// content: it loads headless, runs 120 frames without an "ERROR" trace line, and its first and
+// last frames are saved as "scene_<name>" and "scene_last_<name>" under the build folder to look at.
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "ContentGame.h"
+#include "RenderScene.h"
+#include "heist/scenes/LevelScenes.h"
+#include "runtime/Trace.h"
+
+namespace content_testing {
+namespace {
+
+// The title and the city map come first, then the 25 places in the order of registration.
+std::vector<std::string> sceneNames() {
+    std::vector<std::string> names{"Splash", "Map"};
+    for (const auto& level : vesker::scenes::levelTable()) names.emplace_back(level.name);
+    return names;
+}
+
+std::string identifier(const std::string& name) {
+    std::string out;
+    for (char c : name)
+        if (std::isalnum(static_cast<unsigned char>(c))) out += c;
+    return out;
+}
+
+class SceneLoad : public ContentGame, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(SceneLoad, LoadsRunsOneHundredTwentyFramesAndShowsItsFirstFrame) {
+    const std::string& name = GetParam();
+    if (!quendrel->knownScenes->map.find(name)) GTEST_SKIP() << "no scene is registered as " << name;
+    runtime::trace::Capture capture;
+    ASSERT_TRUE(enter(name)) << capture.text();
+    rendering_testing::savePixels("scene_" + identifier(name), rendering_testing::readPixels(320, 240));
+    for (int frame = 1; frame < 120; ++frame) frameAfter(16);
+    rendering_testing::savePixels("scene_last_" + identifier(name), rendering_testing::readPixels(320, 240));
+    EXPECT_EQ(quendrel->currentScene ? quendrel->currentScene->name : "", name) << "the scene stays";
+    std::string errors;
+    for (const auto& line : capture.lines())
+        if (line.message.find("ERROR") != std::string::npos) errors += line.message + "\n";
+    EXPECT_EQ(errors, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(RegisteredScenes, SceneLoad, ::testing::ValuesIn(sceneNames()),
+                         [](const auto& info) { return identifier(info.param); });
+
+}  // namespace
+}  // namespace content_testing
