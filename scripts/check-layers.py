@@ -156,7 +156,6 @@ TESTS = {
     # The content checks start the game itself over its own content, with the shell's fixtures.
     "tests/content": ["heist", "tests/app", "tests/platform", "tests/rendering"],
     "tests/registry": ["heist"],
-    "tests/content": ["heist", "tests/rendering"],
     "tests/tables": ["heist/tables", "heist"],
     "tests/components": ["heist/components", "tests/rendering"],
     "tests/commands": ["heist/control", "heist/systems", "heist", "tests/navigation"],
