@@ -6,6 +6,7 @@
 Drawn for 128 pixels per game unit (the game's sheet table). Atlas "doors", frames named
 sprite_idle:
   door        a wooden door leaf, 1 unit long along +x and 0.2 thick, hinge at the left
+  doorVertical  the same leaf along +y, for a doorway in a wall that runs along y
   doorLocked  a padlock, the locked-door icon
   key         a gray key
   lockpick    a pair of picks
@@ -72,7 +73,8 @@ def lockpick():
 
 def main():
     os.makedirs(SHEETS.OUT, exist_ok=True)
-    SHEETS.write_atlas("doors", [("door_idle", door(), None), ("doorLocked_idle", padlock(), None),
+    SHEETS.write_atlas("doors", [("door_idle", door(), None), ("doorVertical_idle", door().transpose(Image.ROTATE_90), None),
+                                 ("doorLocked_idle", padlock(), None),
                                  ("key_idle", key(), None), ("lockpick_idle", lockpick(), None)], 256)
 
 

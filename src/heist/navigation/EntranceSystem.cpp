@@ -107,6 +107,16 @@ kit::Body* bodyOf(Entity* e) {
     return rb ? rb->body.get() : nullptr;
 }
 
+// The gate's own drag per second, linear and angular: the world's (made for characters that
+// stop when they stop walking) would halt a pushed gate within a few frames, so it would open
+// only while pushed; with this one a push swings it out of the closed band, and its springs
+// take it from there.
+constexpr double kGateLinearDrag = 0.5, kGateAngularDrag = 0.5;
+
+void coast(kit::Body* body) {
+    if (body) body->setOwnDrag(kGateLinearDrag, kGateAngularDrag);
+}
+
 void kick(kit::Body* body, double size) {
     if (body) body->kickAngular(runtime::random() > 0.5 ? -size : size);
 }
@@ -218,6 +228,8 @@ void EntranceSystem::build(EntranceNode& node) {
     innerDoor->add(gate->get<RigidBodyComponent>()->clone());
     innerDoor->add(inner);
     engine->addEntity(innerDoor.get());
+    coast(bodyOf(gate.get()));
+    coast(bodyOf(innerDoor.get()));
 
     auto* physics = engine->getSystem<PhysicsSystem>();
     const double meter = physics ? physics->meter : 128.0;
