@@ -16,8 +16,8 @@ namespace nav = vesker::navigation;
 
 namespace {
 
-// The game's door with its leaf along y (hinge at the lower end), its inner door blocking
-// characters only.
+// The game's door with a leaf 2 units long along y (hinge at the lower end) for the level's
+// two-tile doorway, its inner door blocking characters only.
 constexpr const char* kDefinitions = R"(package testlevel;
 import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.rendering.SpriteComponent;
@@ -37,8 +37,8 @@ var sideDoor = {name: "door", components: [
     {c: ActionableComponent, d: {actionDefinitions: [ActionDefinitions.pickLock, ActionDefinitions.unlock,
                                                      ActionDefinitions.lock, ActionDefinitions.close]}},
     {c: ColliderComponent, d: {vertices: [
-        [{x: 0.1, y: -0.5}, {x: -0.1, y: -0.5}, {x: -0.1, y: 0.5}, {x: 0.1, y: 0.5}],
-        [{x: 0.06, y: -0.45}, {x: -0.06, y: -0.45}, {x: -0.06, y: 0.45}, {x: 0.06, y: 0.45}]]}},
+        [{x: 0.1, y: -1}, {x: -0.1, y: -1}, {x: -0.1, y: 1}, {x: 0.1, y: 1}],
+        [{x: 0.06, y: -0.95}, {x: -0.06, y: -0.95}, {x: -0.06, y: 0.95}, {x: 0.06, y: 0.95}]]}},
     {c: EntranceComponent, d: {keyName: "grayKey", iconTint: 0xFFD040, lockedDoorIconDefinition: lockedDoorIcon,
         outerDoorCollisionGroup: CollisionCategoryDefinitions.CC_DOORS,
         outerDoorCollidesWith: [CollisionCategoryDefinitions.CC_CHARACTERS],

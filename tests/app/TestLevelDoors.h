@@ -1,6 +1,6 @@
 // The doors of the test level, as a level sets them up: the entrance and open/close systems,
 // the door content (assets/definitions/DoorEntityDefinitions.hx and the "doors" sheet) and a
-// swinging door in the gap of the wall between the rooms, its leaf along y. It starts
+// swinging door in the two-tile gap of the wall between the rooms, its leaf along y. It starts
 // unlocked and its key is "grayKey"; its leaf lets sight through, so the level's sight
 // through the doorway stays as it was.
 #pragma once

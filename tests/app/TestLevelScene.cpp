@@ -121,7 +121,7 @@ var guardSpot = {components: [
 var guard = {name: "guard", components: [
     {c: TransformComponent},
     {c: SpriteComponent, d: {sheet: "characters", name: "guard", layer: LayerDefinitions.LAYER_OBJECTS}},
-    {c: RigidBodyComponent, d: {isDynamic: true, layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: RigidBodyComponent, d: {isDynamic: true, isSensor: false, layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_CHARACTERS,
         collidesWith: [CollisionCategoryDefinitions.CC_WALLS, CollisionCategoryDefinitions.CC_CHARACTERS,
                        CollisionCategoryDefinitions.CC_STATIC_OBSTACLE, CollisionCategoryDefinitions.CC_DOORS],
@@ -137,7 +137,7 @@ var guard = {name: "guard", components: [
 var crew = {name: "crew", components: [
     {c: TransformComponent},
     {c: SpriteComponent, d: {sheet: "characters", name: "crew", layer: LayerDefinitions.LAYER_OBJECTS}},
-    {c: RigidBodyComponent, d: {isDynamic: true, layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: RigidBodyComponent, d: {isDynamic: true, isSensor: false, layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_CHARACTERS,
         collidesWith: [CollisionCategoryDefinitions.CC_WALLS, CollisionCategoryDefinitions.CC_CHARACTERS,
                        CollisionCategoryDefinitions.CC_STATIC_OBSTACLE, CollisionCategoryDefinitions.CC_DOORS],

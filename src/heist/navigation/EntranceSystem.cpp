@@ -109,9 +109,9 @@ kit::Body* bodyOf(Entity* e) {
 
 // The gate's own drag per second, linear and angular: the world's (made for characters that
 // stop when they stop walking) would halt a pushed gate within a few frames, so it would open
-// only while pushed; with this one a push swings it out of the closed band, and its springs
-// take it from there.
-constexpr double kGateLinearDrag = 0.5, kGateAngularDrag = 0.5;
+// only while pushed; with this one a push of 2 rad/s swings it out of the closed band to about
+// a right angle, where its open spring holds it, and a closed gate swings back within seconds.
+constexpr double kGateLinearDrag = 1.5, kGateAngularDrag = 1.5;
 
 void coast(kit::Body* body) {
     if (body) body->setOwnDrag(kGateLinearDrag, kGateAngularDrag);
