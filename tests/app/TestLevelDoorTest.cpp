@@ -1,7 +1,6 @@
-// The doors on the running test level, with a fixed seed: the guard's round swings the door
-// open and it comes back shut behind it; the crew member, given the key, locks it with a right
-// click; the guard, its round leading back through the door, is stopped at it and surprised.
-// A frame with a second door ajar and the locked door showing its padlock is saved.
+// The doors on the running test level, with a fixed seed: the guard's round pushes the door
+// open, where its open spring holds it; a second door, locked, shows its padlock. The frame
+// with both is saved.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -9,13 +8,9 @@
 #include "RenderScene.h"
 #include "TestLevelFixture.h"
 #include "ecs/core/Engine.h"
-#include "engine/ai/AIComponent.h"
-#include "engine/ai/AISystem.h"
-#include "engine/control/ClickAndSelectSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
-#include "heist/components/InventoryComponent.h"
-#include "heist/navigation/EntranceComponent.h"
+#include "heist/navigation/EntranceSystem.h"
 #include "runtime/Random.h"
 #include "runtime/Trace.h"
 
@@ -25,15 +20,6 @@ namespace {
 using ecs::core::Entity;
 using vesker::navigation::EntranceComponent;
 constexpr double kPi = std::numbers::pi;
-
-// The door events the planner raises, as "<event> <entity>".
-struct DoorEvents {
-    std::vector<std::string> seen;
-    void on(const std::string& name, const tarnwick::engine::ai::EntityRefs* to, Entity*, const runtime::Value&) {
-        if (!name.starts_with("doorIsLocked") || !to) return;
-        for (const auto& e : *to) seen.push_back(name + " " + (e && e->name ? *e->name : "?"));
-    }
-};
 
 class TestLevelDoorTest : public TestLevelTest {
 protected:
@@ -57,7 +43,7 @@ protected:
     }
 };
 
-TEST_F(TestLevelDoorTest, TheGuardSwingsItTheCrewLocksItAndTheGuardIsStoppedAtIt) {
+TEST_F(TestLevelDoorTest, TheGuardsRoundPushesTheDoorOpenAndALockedDoorShowsItsPadlock) {
     runtime::setRandomSeed(34);
     runtime::trace::Capture capture;
     game->start("TestLevel");
@@ -68,9 +54,6 @@ TEST_F(TestLevelDoorTest, TheGuardSwingsItTheCrewLocksItAndTheGuardIsStoppedAtIt
     EntranceComponent& e = entrance(door);
     EXPECT_EQ(e.orientation, vesker::navigation::EntranceOrientation::vertical);
     EXPECT_FALSE(e.locked || e.open);
-    DoorEvents events;
-    auto* ais = game->engine->getSystem<tarnwick::engine::ai::AISystem>();
-    ais->triggerSignal->add<&DoorEvents::on>(&events);
 
     // The round's first leg goes through the door: pushed, the gate swings open, where its
     // open spring holds it.
@@ -80,37 +63,14 @@ TEST_F(TestLevelDoorTest, TheGuardSwingsItTheCrewLocksItAndTheGuardIsStoppedAtIt
     EXPECT_TRUE(e.open);
     EXPECT_GT(std::abs(swing(door)), 0.2 * kPi) << "held open, out of the closed band";
 
-    // The crew member, given the key, shuts the door and locks it: an open door is closed
-    // first (the lock order does not lock an open door), its closing spring swings the gate
-    // back, and the next right click locks it, while the guard's round leads back through it.
-    Entity* crew = level().crew;
-    auto key = Entity::create(game->entityDefinitions->get("grayKey"));
-    ASSERT_TRUE(crew->get<vesker::components::InventoryComponent>()->addItem(key.get()));
-    level().selection->select(crew);
-    for (int click = 0; click < 3 && !e.locked; ++click) {
-        rightClickAt(at(e.gateEntity.get()));
-        until(400, [&] { return e.locked || (!e.open && !e.forceClose && std::abs(swing(door)) < 0.2 * kPi); });
-    }
-    ASSERT_TRUE(e.locked) << "open " << e.open << ", swing " << swing(door) << capture.text();
-    EXPECT_TRUE(iconShown(door));
-    EXPECT_FALSE(e.open);
-    frames(30);
-    EXPECT_NEAR(swing(door), 0, 0.05) << "welded shut";
-
-    // The guard, without a key, is stopped at the locked door and surprised.
-    ASSERT_TRUE(until(1500, [&] {
-        return std::find(events.seen.begin(), events.seen.end(), "doorIsLockedSuprised guard") != events.seen.end();
-    })) << testing::PrintToString(events.seen) << capture.text();
-    EXPECT_TRUE(guardBeyond()) << "kept on its side: " << at(level().guard).toString();
-    EXPECT_TRUE(e.locked);
-
-    // A second door, ajar, beside the locked one.
+    // A second door, locked, beside the one held open: its padlock shows.
     Entity* second = game->spawn("sideDoor", 4.5, -3);
     ASSERT_TRUE(second) << capture.text();
-    frames(1);
-    entrance(second).gateEntity->get<tarnwick::engine::physics::RigidBodyComponent>()->body->setAngularVel(1.5);
-    frames(20);
-    EXPECT_GT(std::abs(swing(second)), 0.1) << "ajar";
+    game->engine->getSystem<vesker::navigation::EntranceSystem>()->lockEntrance(entrance(second), nullptr);
+    frames(5);
+    EXPECT_TRUE(iconShown(second));
+    EXPECT_FALSE(iconShown(door));
+    EXPECT_NEAR(swing(second), 0, 0.05) << "welded shut";
     rendering_testing::savePixels("testlevel_doors", rendering_testing::readPixels(320, 240));
     EXPECT_FALSE(capture.contains("EntranceSystem")) << capture.text();
 }

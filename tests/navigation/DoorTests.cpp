@@ -397,27 +397,3 @@ TEST_F(DoorReaction, ADestroyedGateLetsEveryoneThrough) {
 
 }  // namespace
 }  // namespace navigation_test
-namespace navigation_test {
-TEST_F(DoorFixture, ZZExperiment) {
-    for (double drag : {1.5}) {
-        for (double push : {2.0, 3.0}) {
-    auto door = makeDoor({3.0 + drag * 3, -3});
-    EntranceComponent& e = entrance(door.get());
-    gateBody(door.get()).setOwnDrag(drag, drag);
-    for (const auto& c : e.gateEntity->children()) if (auto* rb = c->get<RigidBodyComponent>(); rb && rb->body) rb->body->setOwnDrag(drag, drag);
-    double widest = 0; int openedAt = -1, shutAt = -1; double at2 = 0, at4 = 0;
-    for (int i = 0; i < 900; ++i) {
-        if (i < 10) gateBody(door.get()).setAngularVel(push);
-        frame();
-        double a = e.getCurrentDoorAngle() - 3.14159;
-        widest = std::max(widest, a);
-        if (e.open && openedAt < 0) openedAt = i;
-        if (i == 120) at2 = a;
-        if (i == 240) { at4 = a; openClose->closeDoor(e); e.forceClose = true; }
-        if (i > 240 && !e.forceClose && shutAt < 0) shutAt = i - 240;
-    }
-    printf("drag %.1f push %.1f widest %.2f openedAt %d at2s %.2f at4s %.2f shut after %d frames, end %.2f open %d\n", drag, push, widest, openedAt, at2, at4, shutAt, e.getCurrentDoorAngle() - 3.14159, int(e.open));
-        }
-    }
-}
-}
