@@ -1,5 +1,5 @@
 // The player's orders on the running test level, through the real input path: right clicks
-// send two crew members to loot the safe and to pick the locked door's lock (queued with Shift), a
+// send two crew members to pick the locked door's lock and to loot the safe beyond it (queued with Shift), a
 // right click on the floor moves both in formation, and 'C' cancels; the planner carries the
 // orders out. A frame with the tooltip over the safe and two queued markers is saved.
 #include <SDL.h>
@@ -77,13 +77,14 @@ TEST_F(TestLevelCommandsTest, RightClicksLootPickAndMoveTheCrewAndCancelStopsThe
     ASSERT_TRUE(tooltip) << capture.text();
     EXPECT_EQ(tooltip->parent(), safe) << "the steal tooltip sits on the safe";
 
-    rightClickAt(safeAt);
-    key(SDLK_LSHIFT, true);
+    // The safe lies beyond the locked door: the lock first, then the loot.
     rightClickAt(lockAt);
+    key(SDLK_LSHIFT, true);
+    rightClickAt(safeAt);
     key(SDLK_LSHIFT, false);
     // One crew member is nearer both: the safe's and the lock's orders are single-user.
     Entity* busy = markers(first) ? first : second;
-    EXPECT_EQ(markers(busy), 2) << "loot, then the lock, queued";
+    EXPECT_EQ(markers(busy), 2) << "the lock, then loot, queued";
     EXPECT_EQ(markers(busy == first ? second : first), 0);
     pointAt(safeAt);
     Entity* icon = tooltip->getChildEntitiesByTag("actionTooltipIcon").front();
@@ -94,7 +95,7 @@ TEST_F(TestLevelCommandsTest, RightClicksLootPickAndMoveTheCrewAndCancelStopsThe
     const auto pixels = rendering_testing::readPixels(320, 240);
     rendering_testing::savePixels("testlevel_orders", pixels);
 
-    for (int i = 0; i < 900 && (steps().done.empty() || door.locked); ++i) frames(1);
+    for (int i = 0; i < 1200 && (steps().done.empty() || door.locked); ++i) frames(1);
     EXPECT_EQ(steps().done, (std::vector<std::string>{"loot safe"})) << capture.text();
     EXPECT_FALSE(door.locked) << "picked";
 
