@@ -6,6 +6,8 @@
 Drawn for 128 pixels per game unit (the game's sheet table). Atlas "doors", frames named
 sprite_idle:
   door        a wooden door leaf, 1 unit long along +x and 0.2 thick, hinge at the left
+  doorVertical  a leaf 2 units long along +y (hinge at the bottom), for a two-tile doorway
+                in a wall that runs along y
   doorLocked  a padlock, the locked-door icon
   key         a gray key
   lockpick    a pair of picks
@@ -31,12 +33,12 @@ def canvas(w, h):
     return img, ImageDraw.Draw(img)
 
 
-def door():
-    img, d = canvas(128, 26)
-    d.rectangle([0, 0, 127, 25], fill=rgba(0x8A5A2B), outline=INK, width=2)
-    for x in (32, 64, 96):
+def door(length=128):
+    img, d = canvas(length, 26)
+    d.rectangle([0, 0, length - 1, 25], fill=rgba(0x8A5A2B), outline=INK, width=2)
+    for x in range(32, length, 32):
         d.line([x, 4, x, 21], fill=rgba(0x6B4320), width=2)
-    d.ellipse([110, 9, 118, 17], fill=rgba(0xD9B44A), outline=INK)
+    d.ellipse([length - 18, 9, length - 10, 17], fill=rgba(0xD9B44A), outline=INK)
     return img
 
 
@@ -72,7 +74,8 @@ def lockpick():
 
 def main():
     os.makedirs(SHEETS.OUT, exist_ok=True)
-    SHEETS.write_atlas("doors", [("door_idle", door(), None), ("doorLocked_idle", padlock(), None),
+    SHEETS.write_atlas("doors", [("door_idle", door(), None), ("doorVertical_idle", door(256).transpose(Image.ROTATE_90), None),
+                                 ("doorLocked_idle", padlock(), None),
                                  ("key_idle", key(), None), ("lockpick_idle", lockpick(), None)], 256)
 
 

@@ -12,7 +12,7 @@ void HeistStepStandIns::init() {
     auto* ais = engine->getSystem<ai::AISystem>();
     if (!ais) return;
     using S = HeistStepStandIns;
-    planner_.bind(*ais, *this).step("loot", &S::loot).step("pickLock", &S::pickLock).node(&S::finish);
+    planner_.bind(*ais, *this).step("loot", &S::loot).node(&S::finish);
 }
 
 void HeistStepStandIns::removeFromEngine(ecs::core::Engine& e) {
@@ -24,13 +24,6 @@ std::optional<ai::StepResult> HeistStepStandIns::loot(const runtime::Value& para
                                                       ecs::core::Entity*) {
     return ai::AISystem::stepResultForNode(
         runtime::Ref<ai::AINode>(runtime::make<FinishingAINode>("loot", runtime::content::get(params, "target"))), false);
-}
-
-std::optional<ai::StepResult> HeistStepStandIns::pickLock(const runtime::Value& params, ecs::core::Entity*,
-                                                          ecs::core::Entity*) {
-    return ai::AISystem::stepResultForNode(
-        runtime::Ref<ai::AINode>(runtime::make<FinishingAINode>("pickLock", runtime::content::get(params, "entranceEntity"))),
-        false);
 }
 
 bool HeistStepStandIns::finish(FinishingAINode& node, ai::AIComponentNode&, double) {

@@ -1,5 +1,6 @@
-// The test level's share of the player's orders: the heist and door steps its orders plan,
-// as stand-ins that finish at once and note what was done ("loot safe", "pickLock door").
+// The test level's share of the player's orders: the heist step its orders plan, as a
+// stand-in that finishes at once and notes what was done ("loot safe"); the door steps are
+// the entrance system's own.
 #pragma once
 
 #include <string>
@@ -33,8 +34,6 @@ public:
 private:
     std::optional<tarnwick::engine::ai::StepResult> loot(const runtime::Value& params, ecs::core::Entity* e,
                                                           ecs::core::Entity* t);
-    std::optional<tarnwick::engine::ai::StepResult> pickLock(const runtime::Value& params, ecs::core::Entity* e,
-                                                              ecs::core::Entity* t);
     bool finish(FinishingAINode& node, tarnwick::engine::ai::AIComponentNode& entry, double dt);
 
     tarnwick::engine::ai::PlannerLink planner_;

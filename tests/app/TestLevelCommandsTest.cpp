@@ -1,5 +1,5 @@
 // The player's orders on the running test level, through the real input path: right clicks
-// send two crew members to loot the safe and to pick the door's lock (queued with Shift), a
+// send two crew members to pick the locked door's lock and to loot the safe beyond it (queued with Shift), a
 // right click on the floor moves both in formation, and 'C' cancels; the planner carries the
 // orders out. A frame with the tooltip over the safe and two queued markers is saved.
 #include <SDL.h>
@@ -15,6 +15,7 @@
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/UserCommandComponent.h"
 #include "heist/control/UserCommandNodes.h"
+#include "heist/navigation/EntranceSystem.h"
 #include "RenderScene.h"
 #include "runtime/Trace.h"
 
@@ -66,6 +67,8 @@ TEST_F(TestLevelCommandsTest, RightClicksLootPickAndMoveTheCrewAndCancelStopsThe
     give(safe, "cashItem");
     give(first, "lockpickItem");
     give(second, "lockpickItem");
+    auto& door = *level().door->get<vesker::navigation::EntranceComponent>();
+    game->engine->getSystem<vesker::navigation::EntranceSystem>()->lockEntrance(door, nullptr);
     const Vec2 safeAt = at(safe);
     const Vec2 lockAt = at(level().door);
 
@@ -74,13 +77,14 @@ TEST_F(TestLevelCommandsTest, RightClicksLootPickAndMoveTheCrewAndCancelStopsThe
     ASSERT_TRUE(tooltip) << capture.text();
     EXPECT_EQ(tooltip->parent(), safe) << "the steal tooltip sits on the safe";
 
-    rightClickAt(safeAt);
-    key(SDLK_LSHIFT, true);
+    // The safe lies beyond the locked door: the lock first, then the loot.
     rightClickAt(lockAt);
+    key(SDLK_LSHIFT, true);
+    rightClickAt(safeAt);
     key(SDLK_LSHIFT, false);
     // One crew member is nearer both: the safe's and the lock's orders are single-user.
     Entity* busy = markers(first) ? first : second;
-    EXPECT_EQ(markers(busy), 2) << "loot, then the lock, queued";
+    EXPECT_EQ(markers(busy), 2) << "the lock, then loot, queued";
     EXPECT_EQ(markers(busy == first ? second : first), 0);
     pointAt(safeAt);
     Entity* icon = tooltip->getChildEntitiesByTag("actionTooltipIcon").front();
@@ -91,8 +95,9 @@ TEST_F(TestLevelCommandsTest, RightClicksLootPickAndMoveTheCrewAndCancelStopsThe
     const auto pixels = rendering_testing::readPixels(320, 240);
     rendering_testing::savePixels("testlevel_orders", pixels);
 
-    for (int i = 0; i < 900 && steps().done.size() < 2; ++i) frames(1);
-    EXPECT_EQ(steps().done, (std::vector<std::string>{"loot safe", "pickLock doorLock"})) << capture.text();
+    for (int i = 0; i < 1200 && (steps().done.empty() || door.locked); ++i) frames(1);
+    EXPECT_EQ(steps().done, (std::vector<std::string>{"loot safe"})) << capture.text();
+    EXPECT_FALSE(door.locked) << "picked";
 
     const Vec2 floor{3, -2.5};
     rightClickAt(floor);

@@ -1,6 +1,7 @@
 #include "TestLevelScene.h"
 
 #include "TestLevelCommands.h"
+#include "TestLevelDoors.h"
 #include "TestLevelSight.h"
 
 #include "ecs/core/Engine.h"
@@ -80,6 +81,7 @@ import vesker.components.LootableComponent;
 import vesker.components.ObjectiveComponent;
 import vesker.control.ActionableComponent;
 import vesker.control.UserCommandComponent;
+import vesker.navigation.EntranceGoerComponent;
 import vesker.ActionDefinitions;
 import vesker.CollisionCategoryDefinitions;
 import vesker.LayerDefinitions;
@@ -119,30 +121,32 @@ var guardSpot = {components: [
 var guard = {name: "guard", components: [
     {c: TransformComponent},
     {c: SpriteComponent, d: {sheet: "characters", name: "guard", layer: LayerDefinitions.LAYER_OBJECTS}},
-    {c: RigidBodyComponent, d: {isDynamic: true, layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: RigidBodyComponent, d: {isDynamic: true, isSensor: false, layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_CHARACTERS,
         collidesWith: [CollisionCategoryDefinitions.CC_WALLS, CollisionCategoryDefinitions.CC_CHARACTERS,
-                       CollisionCategoryDefinitions.CC_STATIC_OBSTACLE],
+                       CollisionCategoryDefinitions.CC_STATIC_OBSTACLE, CollisionCategoryDefinitions.CC_DOORS],
         senses: [CollisionCategoryDefinitions.CC_MOUSE, CollisionCategoryDefinitions.CC_HOTSPOTS,
                  CollisionCategoryDefinitions.CC_BULLETS]}},
     {c: SteeringComponent},
     {c: PathFollowerComponent},
     {c: HotspotGoerComponent},
     {c: AIComponent, d: {brain: "guard"}},
+    {c: EntranceGoerComponent},
     {c: SpeakerComponent}
 ]};
 var crew = {name: "crew", components: [
     {c: TransformComponent},
     {c: SpriteComponent, d: {sheet: "characters", name: "crew", layer: LayerDefinitions.LAYER_OBJECTS}},
-    {c: RigidBodyComponent, d: {isDynamic: true, layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: RigidBodyComponent, d: {isDynamic: true, isSensor: false, layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_CHARACTERS,
         collidesWith: [CollisionCategoryDefinitions.CC_WALLS, CollisionCategoryDefinitions.CC_CHARACTERS,
-                       CollisionCategoryDefinitions.CC_STATIC_OBSTACLE],
+                       CollisionCategoryDefinitions.CC_STATIC_OBSTACLE, CollisionCategoryDefinitions.CC_DOORS],
         senses: [CollisionCategoryDefinitions.CC_MOUSE, CollisionCategoryDefinitions.CC_HOTSPOTS,
                  CollisionCategoryDefinitions.CC_BULLETS]}},
     {c: SteeringComponent},
     {c: PathFollowerComponent},
     {c: AIComponent, d: {brain: "crew"}},
+    {c: EntranceGoerComponent},
     {c: UserCommandComponent, d: {possibleActionTooltipDefinition: actionTooltip, actionIndicatorDefinition: actionIndicator,
         ownActionDefinitions: [ActionDefinitions.move], characterMenuParameters: {holdToOpenTime: 0.3,
             menuDefinition: characterMenu, iconDefinition: characterMenuIcon}}},
@@ -185,6 +189,7 @@ TestLevelScene::Systems TestLevelScene::getSystems() {
             runtime::make<vesker::control::UserCommandSystem>(),
             runtime::make<HeistStepStandIns>()};
     sight::addSystems(systems);
+    doors::addSystems(systems);
     return systems;
 }
 
@@ -198,6 +203,7 @@ TestLevelScene::ComponentClasses TestLevelScene::getComponents() {
             &vesker::components::SpeakerComponent::staticClass(), &vesker::components::LootableComponent::staticClass(),
             &vesker::components::ObjectiveComponent::staticClass()};
     sight::addComponents(classes);
+    doors::addComponents(classes);
     return classes;
 }
 
@@ -220,6 +226,7 @@ void TestLevelScene::loadAssets() {
     sheets->set("ui_screen", sheetEntry("ui", 1));
     sheets->set("ui_fonts", sheetEntry("font", 1));
     sheets->set("font", sheetEntry("font"));
+    doors::loadDefinitions(*game, *sheets);
     loadSpritesheets(Value(sheets));
 }
 
@@ -235,8 +242,7 @@ void TestLevelScene::createEntities() {
     createMouseTracker(0.1, cc::CC_MOUSE, {cc::CC_CHARACTERS});
     guard = game->spawnAtHotspot("guard", "guardPost");
     crew = game->spawn("crew", crewStart.x, crewStart.y);
-    door = game->spawn("door", doorAt.x, doorAt.y);
-    if (door) door->name = "door", door->children().front()->name = "doorLock";
+    doors::createDoor(*this);
     sight::createSight(*this);
 }
 

@@ -1,8 +1,8 @@
 // The game's test level (assets/maps/testlevel) as a scene of its own, for the tests and the
 // benchmark: its tile sheet and character atlases, the AI files of assets/ai, a guard who
 // walks the patrol of the guard brain, a crew member the pointer selects with a primary click
-// and orders with secondary clicks (the command system), and a locked door in the gap between
-// the rooms whose lock the crew can pick. A secondary click on the selected crew member opens
+// and orders with secondary clicks (the command system), and a swinging door in the gap
+// between the rooms (TestLevelDoors.h) that the crew can lock with the key or pick. A secondary click on the selected crew member opens
 // its action ring; off-screen alerts and info labels run as in a level. The world camera
 // shows the whole level.
 //
@@ -45,7 +45,7 @@ public:
     runtime::Ref<tarnwick::engine::tiled::TileMap> map;
     ecs::core::Entity* guard = nullptr;
     ecs::core::Entity* crew = nullptr;
-    ecs::core::Entity* door = nullptr;  // locked; its lock is a child that offers the lock actions
+    ecs::core::Entity* door = nullptr;  // its gate, the child "doorLock", offers the door actions
     tarnwick::engine::control::ClickAndSelectSystem* selection = nullptr;
 };
 

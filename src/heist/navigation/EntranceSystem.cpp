@@ -107,6 +107,16 @@ kit::Body* bodyOf(Entity* e) {
     return rb ? rb->body.get() : nullptr;
 }
 
+// The gate's own drag per second, linear and angular: the world's (made for characters that
+// stop when they stop walking) would halt a pushed gate within a few frames, so it would open
+// only while pushed; with this one a push of 2 rad/s swings it out of the closed band to about
+// a right angle, where its open spring holds it, and a closed gate swings back within seconds.
+constexpr double kGateLinearDrag = 1.5, kGateAngularDrag = 1.5;
+
+void coast(kit::Body* body) {
+    if (body) body->setOwnDrag(kGateLinearDrag, kGateAngularDrag);
+}
+
 void kick(kit::Body* body, double size) {
     if (body) body->kickAngular(runtime::random() > 0.5 ? -size : size);
 }
@@ -218,6 +228,8 @@ void EntranceSystem::build(EntranceNode& node) {
     innerDoor->add(gate->get<RigidBodyComponent>()->clone());
     innerDoor->add(inner);
     engine->addEntity(innerDoor.get());
+    coast(bodyOf(gate.get()));
+    coast(bodyOf(innerDoor.get()));
 
     auto* physics = engine->getSystem<PhysicsSystem>();
     const double meter = physics ? physics->meter : 128.0;

@@ -516,6 +516,13 @@ void Body::setAllowRotation(bool on) {
     if (native_) native_->SetFixedRotation(!on);
 }
 
+void Body::setOwnDrag(double linear, double angular) {
+    ownDrag_.emplace(linear, angular);
+    if (!native_) return;
+    native_->SetLinearDamping(static_cast<float>(linear));
+    native_->SetAngularDamping(static_cast<float>(angular));
+}
+
 bool Body::isSleeping() const { return native_ && !isStatic() && !native_->IsAwake(); }
 
 void Body::addShape(Shape* shape) {
@@ -574,8 +581,8 @@ void Body::createNative() {
         def.linearVelocity = w.toB2(velocity_);
         def.angularVelocity = static_cast<float>(angularVel_);
     }
-    def.linearDamping = static_cast<float>(w.linearDrag);
-    def.angularDamping = static_cast<float>(w.angularDrag);
+    def.linearDamping = static_cast<float>(ownDrag_ ? ownDrag_->first : w.linearDrag);
+    def.angularDamping = static_cast<float>(ownDrag_ ? ownDrag_->second : w.angularDrag);
     def.bullet = bullet_;
     def.fixedRotation = !allowRotation_;
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(this);
@@ -801,13 +808,13 @@ double Space::worldAngularDrag() const noexcept { return impl_->angularDrag; }
 void Space::setWorldLinearDrag(double d) {
     impl_->linearDrag = d;
     for (const Ref<Body>& b : impl_->bodies)
-        if (b->native_) b->native_->SetLinearDamping(static_cast<float>(d));
+        if (b->native_ && !b->ownDrag_) b->native_->SetLinearDamping(static_cast<float>(d));
 }
 
 void Space::setWorldAngularDrag(double d) {
     impl_->angularDrag = d;
     for (const Ref<Body>& b : impl_->bodies)
-        if (b->native_) b->native_->SetAngularDamping(static_cast<float>(d));
+        if (b->native_ && !b->ownDrag_) b->native_->SetAngularDamping(static_cast<float>(d));
 }
 
 bool Space::stepping() const noexcept { return impl_->stepping; }

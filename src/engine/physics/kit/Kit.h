@@ -37,6 +37,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "geom/Vec2.h"
@@ -261,6 +262,9 @@ public:
     void setAllowRotation(bool on);
     // True when the body rests in a space and is not simulated; false outside a space.
     bool isSleeping() const;
+    // The body's own velocity drag per second (Box2D damping) in place of its space's, for a
+    // body that must coast where the world's drag would stop it at once (a swinging gate).
+    void setOwnDrag(double linear, double angular);
 
     const std::vector<runtime::Ref<Shape>>& shapes() const noexcept { return shapes_; }
     // A shape in another body leaves it first.
@@ -294,6 +298,7 @@ private:
     Vec2 force_;
     bool bullet_ = false;
     bool allowRotation_ = true;
+    std::optional<std::pair<double, double>> ownDrag_;  // linear, angular
     std::vector<runtime::Ref<Shape>> shapes_;
     std::vector<Constraint*> constraints_;
     Space* space_ = nullptr;
