@@ -1,0 +1,334 @@
+// The game's hand-written content as the start-up reads it: the 24 definition files load
+// without a warning, every definition the game's code and scenes look up by name exists and
+// builds an entity without a trace line, every sheet and frame a definition draws exists,
+// every "$" text key has a text, and the crew, store and cinematic tables name only what
+// exists. Prints the size of assets/, folder by folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ecs/core/Entity.h"
+#include "engine/EntityDefinitionsLoader.h"
+#include "heist/TheQuendrel.h"
+#include "heist/tables/SpriteSheetDefinitions.h"
+#include "runtime/Assets.h"
+#include "runtime/Json.h"
+#include "runtime/Objects.h"
+#include "runtime/Trace.h"
+
+namespace {
+
+using runtime::Value;
+namespace fs = std::filesystem;
+
+// Sheets and frames that the level and character content makes (their atlases come with it):
+// reported, not failed, while the atlas is missing. An empty frame stands for the whole sheet.
+const std::set<std::pair<std::string, std::string>> kMadeByOtherContent = {
+    {"ui_fontGreasyStroke", ""}, {"ui_fonts", ""}, {"fontTypewriter", ""}, {"fontHand", ""},
+    {"spriterCharacters", ""},
+    {"ui_title", "titleScreen"}, {"ui_title", "twLogo"}, {"ui_title", "logo"},
+    {"ui_screen-dimm", "screenDimm"}, {"howToPlay", "howToPlay"},
+    {"map", "mapBackground"}, {"map", "objectiveNote"},
+    {"ui_storeImages", "storeBackground"}, {"ui_storeImages", "hireBackground"},
+    {"ui_faces", "mugshot"}, {"ui_memo", "memo"}, {"cars", "van"}, {"cars", "policeCar"},
+};
+
+// The text keys the code shows (the getaway question).
+const char* const kCodeTextKeys[] = {"areyousureLeaveGoons", "areyousureLeaveGoonsSmallTitle", "go", "stay"};
+
+std::string readAsset(const std::string& path) {
+    std::optional<std::string> text = runtime::assets::readText(path);
+    EXPECT_TRUE(text) << path;
+    return text.value_or("");
+}
+
+Value readJson(const std::string& path) {
+    std::string error;
+    std::optional<Value> v = runtime::json::parse(readAsset(path), &error);
+    EXPECT_TRUE(v) << path << ": " << error;
+    return v.value_or(Value());
+}
+
+Value field(const Value& v, std::string_view name) {
+    auto* r = v.as<runtime::Record>();
+    return r ? r->get(name) : Value();
+}
+
+std::vector<Value> items(const Value& v) {
+    auto* a = v.as<runtime::Array>();
+    return a ? a->items : std::vector<Value>{};
+}
+
+std::string text(const Value& v) { return v.isString() ? v.asString() : std::string(); }
+
+// Every record reachable from the value (each once), with the name of the definition it is in.
+template <typename Visit>
+void walkRecords(const Value& v, std::set<const runtime::Object*>& seen, Visit&& visit, int depth = 0) {
+    const runtime::Object* o = v.asObject();
+    if (!o || depth > 16 || !seen.insert(o).second) return;
+    if (auto* r = v.as<runtime::Record>()) {
+        visit(*r);
+        for (const auto& [key, child] : r->fields.entries()) walkRecords(child, seen, visit, depth + 1);
+    } else if (auto* a = v.as<runtime::Array>()) {
+        for (const Value& child : a->items) walkRecords(child, seen, visit, depth + 1);
+    }
+}
+
+class DefinitionsContentTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        vesker::registerTheQuendrelClasses();
+        table = new runtime::Ref<runtime::Record>(runtime::newRecord());
+        definitions = table->get();
+        runtime::trace::Capture capture;
+        tarnwick::engine::EntityDefinitionsLoader::loadStartupDefinitions(*table);
+        for (const auto& line : capture.lines()) startupTrace.push_back(line.message);
+    }
+    static void TearDownTestSuite() {
+        definitions = nullptr;
+        delete table;
+        table = nullptr;
+    }
+    // The entity definitions: those with components or children (helpers such as fonts are not).
+    static std::vector<std::pair<std::string, Value>> entityDefinitions() {
+        std::vector<std::pair<std::string, Value>> out;
+        for (const auto& [name, d] : definitions->fields.entries())
+            if (!field(d, "components").isNull() || !field(d, "children").isNull()) out.emplace_back(name, d);
+        return out;
+    }
+
+    static runtime::Ref<runtime::Record>* table;
+    static runtime::Record* definitions;
+    static std::vector<std::string> startupTrace;
+};
+
+runtime::Ref<runtime::Record>* DefinitionsContentTest::table = nullptr;
+runtime::Record* DefinitionsContentTest::definitions = nullptr;
+std::vector<std::string> DefinitionsContentTest::startupTrace;
+
+TEST_F(DefinitionsContentTest, TheStartUpLoadsAllTwentyFourFilesWithoutAWarning) {
+    for (const std::string& path : tarnwick::engine::EntityDefinitionsLoader::startupFiles())
+        EXPECT_TRUE(runtime::assets::exists(path)) << path;
+    std::string lines;
+    for (const std::string& line : startupTrace) lines += line + "\n";
+    EXPECT_TRUE(startupTrace.empty()) << lines;
+}
+
+// The names the scenes, the HUD, the menus, the store, hiring, the score and the crew system
+// look up, and those the code creates by name.
+TEST_F(DefinitionsContentTest, EveryNameTheGameLooksUpIsADefinition) {
+    const char* const names[] = {
+        // cameras
+        "cameraRig", "uiCamera",
+        // the title and its load-game list
+        "screenAnchor", "titleVersion", "titleScreen", "titleMenuNew", "titleMenuLoad", "titleMenuContinue",
+        "titleMenuExit", "titleMenuLoadGameList", "titleMenuLoadGameAccept", "titleMenuLoadGameDetails",
+        "titleMenuLoadGameBack", "titleMenuLoadGameBG", "titleMenuLoadGameElement", "loadGameDetailsGoon",
+        "howToPlay", "loading", "twLogoBoot",
+        // the city map and its polaroids
+        "mapBackground", "backToHideout", "mapPolaroidObjective", "kioskPhoto", "barPhoto", "minimartPhoto",
+        "jewelryStorePhoto", "warehousePhoto", "horseplayPhoto", "artGalleryPhoto", "centralBBBankPhoto",
+        "policeImpoundPhoto", "superFlyPhoto", "dinerPhoto", "arcadePhoto", "pierPhoto", "officePhoto",
+        "policeStationPhoto", "whiteHousePhoto", "casinoPhoto", "fortAccessPhoto", "fortKnoxPhoto",
+        // the HUD, the pause menu and the results
+        "veskerHUD", "ready", "areyousure", "quendrelOverlayLogo", "escMenu", "escMenuBGGradientLowerZ",
+        "resetButton", "helpScreen", "saveIcon", "megaUIBlackout", "emptyCharacterMenuIcon",
+        // objectives
+        "intelOverlay", "intelOverlayHeader", "objectiveOverlay", "objectiveOverlayHeader",
+        // the store, hiring and the score
+        "storeScreen", "storeLootBox", "UIOutOfCash", "hireScreen", "charInfo", "hireItemIcon", "hireSelected",
+        "hireDeselected", "UITooManyGoons", "fistItem", "hideoutHire", "hideoutStore", "finalScoreContainer",
+        // the people, things and vehicles of a level
+        "goonBase", "guard", "civilianA", "police", "wall", "goonSpawn", "getawayVan", "pistol", "pistolAmmo",
+        "shotgun", "bat", "lockpick", "money", "knoxHaul",
+    };
+    for (const char* name : names) EXPECT_TRUE(definitions->has(name)) << name;
+}
+
+TEST_F(DefinitionsContentTest, EveryDefinitionBuildsAnEntityWithoutATraceLine) {
+    for (const auto& [name, definition] : entityDefinitions()) {
+        runtime::trace::Capture capture;
+        runtime::Ref<ecs::core::Entity> e = ecs::core::Entity::create(definition);
+        EXPECT_TRUE(e) << name;
+        EXPECT_TRUE(capture.lines().empty()) << name << ":\n" << capture.text();
+    }
+}
+
+// Sheet key -> the atlas file of its entry, from every group a scene loads.
+std::map<std::string, std::string> sheetAtlases() {
+    using Sheets = vesker::SpriteSheetDefinitions;
+    std::map<std::string, std::string> atlases;
+    for (Sheets::Group g : {Sheets::intro, Sheets::splash, Sheets::mission, Sheets::hell})
+        if (auto* group = Sheets::group(g).as<runtime::StringMap>())
+            for (const auto& [key, entry] : group->map.entries()) atlases.emplace(key, text(field(entry, "definitions")));
+    return atlases;
+}
+
+// The frame names of a Sparrow atlas.
+std::vector<std::string> frameNames(const std::string& atlasText) {
+    static const std::regex name(R"re(<SubTexture[^>]*\sname="([^"]+)")re");
+    std::vector<std::string> names;
+    for (std::sregex_iterator it(atlasText.begin(), atlasText.end(), name), end; it != end; ++it)
+        names.push_back((*it)[1]);
+    return names;
+}
+
+// A sprite name is drawable when a frame is the name or one of its animations ("name_anim...").
+bool hasSprite(const std::vector<std::string>& frames, const std::string& sprite) {
+    return std::any_of(frames.begin(), frames.end(), [&](const std::string& f) {
+        return f == sprite || f == sprite + ".png" || f.rfind(sprite + "_", 0) == 0;
+    });
+}
+
+TEST_F(DefinitionsContentTest, EverySheetAndFrameADefinitionDrawsExists) {
+    const std::map<std::string, std::string> atlases = sheetAtlases();
+    std::map<std::string, std::vector<std::string>> frames;
+    std::set<std::string> pending;
+    for (const auto& [name, definition] : entityDefinitions()) {
+        std::set<const runtime::Object*> seen;
+        walkRecords(definition, seen, [&](const runtime::Record& r) {
+            const std::string sheet = text(r.get("sheet"));
+            if (sheet.empty()) return;
+            const std::string sprite = text(r.get("name"));
+            auto atlas = atlases.find(sheet);
+            ASSERT_NE(atlas, atlases.end()) << name << ": the sheet \"" << sheet << "\" is in no sheet group";
+            if (!runtime::assets::exists(atlas->second)) {
+                const bool made = kMadeByOtherContent.contains({sheet, ""}) || kMadeByOtherContent.contains({sheet, sprite});
+                EXPECT_TRUE(made) << name << ": " << atlas->second << " is missing (sheet \"" << sheet << "\")";
+                if (made) pending.insert(sheet + (sprite.empty() ? "" : " / " + sprite));
+                return;
+            }
+            if (sprite.empty()) return;
+            auto [at, fresh] = frames.try_emplace(sheet);
+            if (fresh) at->second = frameNames(readAsset(atlas->second));
+            EXPECT_TRUE(hasSprite(at->second, sprite)) << name << ": no frame \"" << sprite << "\" in " << atlas->second;
+        });
+    }
+    for (const std::string& p : pending) std::cout << "[ pending  ] made by the level and character content: " << p << "\n";
+}
+
+// The texts of english.json by id.
+std::map<std::string, std::string> englishTexts() {
+    std::map<std::string, std::string> texts;
+    for (const Value& entry : items(readJson("assets/localisation/english/english.json")))
+        texts[text(field(entry, "id"))] = text(field(entry, "content"));
+    return texts;
+}
+
+TEST_F(DefinitionsContentTest, EveryTextKeyHasAText) {
+    const std::map<std::string, std::string> texts = englishTexts();
+    std::set<std::string> keys(std::begin(kCodeTextKeys), std::end(kCodeTextKeys));
+    static const std::regex key(R"(^\$([A-Za-z][A-Za-z0-9_]*)$)");
+    for (const auto& [name, definition] : entityDefinitions()) {
+        std::set<const runtime::Object*> seen;
+        walkRecords(definition, seen, [&](const runtime::Record& r) {
+            std::smatch m;
+            for (const auto& [k, v] : r.fields.entries())
+                if (const std::string s = text(v); std::regex_match(s, m, key)) keys.insert(m[1]);
+        });
+    }
+    for (const std::string& k : keys) {
+        auto it = texts.find(k);
+        EXPECT_TRUE(it != texts.end() && !it->second.empty()) << "no text for \"$" << k << "\"";
+    }
+}
+
+TEST_F(DefinitionsContentTest, TheCinematicsShowDefinitions) {
+    auto table = vesker::TheQuendrel::cinematicsFrom(readJson("assets/cinematics.json"), "assets/cinematics.json");
+    ASSERT_TRUE(table);
+    EXPECT_GT(table->map.size(), 0u);
+    for (const auto& [cinematic, screens] : table->map.entries())
+        for (const Value& screen : items(screens))
+            for (const Value& name : items(field(screen, "screenEntityNames")))
+                EXPECT_TRUE(definitions->has(text(name))) << cinematic << ": " << text(name);
+}
+
+TEST_F(DefinitionsContentTest, TheStoreOffersDefinedItemsOnItsTwoPages) {
+    const std::vector<Value> offers = items(field(readJson("assets/goons/storeItems.json"), "items"));
+    ASSERT_FALSE(offers.empty());
+    std::set<double> pages;
+    for (const Value& offer : offers) {
+        const std::string tile = text(field(offer, "storeEntityDef"));
+        EXPECT_TRUE(definitions->has(tile)) << tile;
+        EXPECT_TRUE(definitions->has(text(field(offer, "itemEntityDef")))) << tile;
+        EXPECT_TRUE(field(offer, "price").isNumber()) << tile;
+        EXPECT_TRUE(field(offer, "unlockName").isString()) << tile;
+        EXPECT_TRUE(field(offer, "xPosition").isNumber() && field(offer, "yPosition").isNumber()) << tile;
+        ASSERT_TRUE(field(offer, "page").isNumber()) << tile;
+        pages.insert(field(offer, "page").asNumber());
+    }
+    EXPECT_EQ(pages, (std::set<double>{0, 1}));
+}
+
+// The crew tables: names and quotes to draw from, looks of both genders, skills inside 0..1,
+// kits and crew of defined items, the two story characters and one crew per demo level.
+TEST_F(DefinitionsContentTest, TheCrewTablesNameWhatExists) {
+    const Value names = readJson("assets/goons/names.json");
+    for (const char* list : {"firstNamesMale", "firstNamesFemale", "surNames"})
+        EXPECT_GE(items(field(names, list)).size(), 3u) << list;
+    EXPECT_GE(items(field(readJson("assets/goons/quotes.json"), "quotes")).size(), 6u);
+    for (const Value& skills : items(field(readJson("assets/goons/baseSkills.json"), "baseSkills")))
+        for (const char* s : {"speed", "accuracy", "health"}) {
+            const Value v = field(skills, s);
+            EXPECT_TRUE(v.isNumber() && v.asNumber() >= 0 && v.asNumber() <= 1) << s;
+        }
+
+    std::set<std::string> looks;
+    const Value visuals = readJson("assets/goons/visuals.json");
+    for (const char* list : {"visualsMale", "visualsFemale"}) {
+        EXPECT_FALSE(items(field(visuals, list)).empty()) << list;
+        for (const Value& look : items(field(visuals, list))) {
+            looks.insert(text(field(look, "name")));
+            EXPECT_FALSE(text(field(look, "mugSheet")).empty() || text(field(look, "mugName")).empty());
+        }
+    }
+    for (const Value& kit : items(field(readJson("assets/goons/startingItems.json"), "items"))) {
+        EXPECT_TRUE(field(kit, "value").isNumber());
+        for (const Value& item : items(field(kit, "items"))) EXPECT_TRUE(definitions->has(text(item))) << text(item);
+    }
+    auto checkCrew = [&](const Value& crew, const std::string& table) {
+        auto* members = crew.as<runtime::Record>();
+        ASSERT_TRUE(members && members->size() > 0) << table;
+        for (const auto& [name, member] : members->fields.entries()) {
+            EXPECT_TRUE(looks.contains(text(field(member, "visualName")))) << table << ": " << name;
+            if (auto* inventory = field(member, "inventory").as<runtime::Record>())
+                for (const auto& [item, amount] : inventory->fields.entries())
+                    EXPECT_TRUE(definitions->has(item)) << table << ": " << name << ": " << item;
+        }
+    };
+    const Value unique = field(readJson("assets/goons/uniqueGoons.json"), "goons");
+    checkCrew(unique, "uniqueGoons.json");
+    for (const char* story : {"Zezi Dovod", "Duzidoz Dovod"}) EXPECT_FALSE(field(unique, story).isNull()) << story;
+    const Value demo = readJson("assets/goons/demoGoons.json");
+    for (const char* level : {"TutorialCarScene", "MinimartScene", "JewelleryStoreScene"})
+        checkCrew(field(demo, level), std::string("demoGoons.json: ") + level);
+}
+
+// The figure: what the content weighs, folder by folder.
+TEST_F(DefinitionsContentTest, PrintsTheSizeOfTheAssetsFolderByFolder) {
+    const fs::path root = fs::path(QUENDREL_SOURCE_DIR) / "assets";
+    std::uintmax_t total = 0;
+    for (const auto& folder : fs::directory_iterator(root)) {
+        std::uintmax_t bytes = 0;
+        if (folder.is_directory()) {
+            for (const auto& f : fs::recursive_directory_iterator(folder))
+                if (f.is_regular_file()) bytes += f.file_size();
+        } else {
+            bytes = folder.file_size();
+        }
+        total += bytes;
+        std::cout << "[ size     ] assets/" << folder.path().filename().string() << ": " << bytes / 1024 << " KiB\n";
+    }
+    std::cout << "[ size     ] assets: " << total / 1024 << " KiB\n";
+    EXPECT_LT(total, 20u * 1024 * 1024) << "the content stays under 20 MB";
+}
+
+}  // namespace
