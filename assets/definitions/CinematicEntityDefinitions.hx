@@ -41,10 +41,6 @@ var cinematicVanBriefing = {components: [{c: TransformComponent}], children: [
     {extend: cinematicPanel, components: [{c: TransformComponent, d: {scaleX: 1120, scaleY: 480}}]},
     {extend: cinematicLine, components: [{c: PixelTextComponent, d: {text: "$cinematicVanBriefing"}}]}
 ]};
-var cinematicKnoxTitle = {components: [{c: TransformComponent}], children: [
-    {extend: cinematicPanel},
-    {extend: cinematicLine, components: [{c: PixelTextComponent, d: {text: "$cinematicKnoxTitle"}}]}
-]};
 var helpScreen = {name: "helpScreen", components: [{c: TransformComponent}], children: [
     {extend: cinematicPanel, components: [{c: TransformComponent, d: {scaleX: 1120, scaleY: 640}}]},
     {extend: cinematicLine, components: [{c: TransformComponent, d: {y: -30}},
