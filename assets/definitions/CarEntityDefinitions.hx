@@ -53,5 +53,5 @@ var hideoutVan = {extend: getawayVan, components: [
 ]};
 var policeCar = {extend: carBody, components: [
     {c: SpriteComponent, d: {sheet: "cars", name: "policeCar", layer: LayerDefinitions.LAYER_OBJECTS}},
-    {c: TeamComponent, d: {name: "police"}}
+    {c: TeamComponent, d: {name: "cops"}}
 ]};

@@ -56,7 +56,7 @@ var guard = {extend: characterBase, components: [
     {c: IntimidatedComponent, d: {intimidatedIndicatorDefinition: "intimidatedIndicator",
         userCommandParameters: {}, selectableParameters: {}, aiPlanVisualizationParameters: {}}},
     {c: InventoryComponent, d: {items: ["servicePistol", "pistolAmmo"]}},
-    {c: TeamComponent, d: {name: "guards"}}
+    {c: TeamComponent, d: {name: "cops"}}
 ]};
 // A guard who stands at a post instead of walking a round.
 var guardStationary = {extend: guard, components: [
@@ -89,5 +89,5 @@ var police = {extend: characterBase, components: [
     {c: AIComponent, d: {brain: "levelPolice"}},
     {c: InventoryComponent, d: {items: ["servicePistol", "pistolAmmo", "pistolAmmo"]}},
     {c: HealthComponent, d: {maxHealth: 120}},
-    {c: TeamComponent, d: {name: "police"}}
+    {c: TeamComponent, d: {name: "cops"}}
 ]};

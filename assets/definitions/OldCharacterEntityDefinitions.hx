@@ -16,5 +16,5 @@ var guardDog = {extend: characterBase, components: [
     {c: SpriterComponent, d: {spriterEntityName: "civilian", defaultCharMaps: ["dog"]}},
     {c: AIComponent, d: {brain: "levelCivilian"}},
     {c: HealthComponent, d: {maxHealth: 40}},
-    {c: TeamComponent, d: {name: "guards"}}
+    {c: TeamComponent, d: {name: "cops"}}
 ]};

@@ -43,5 +43,5 @@ var securityCamera = {components: [
     {c: SpriteComponent, d: {sheet: "ui", name: "ui-base-icon-arrow-down", layer: LayerDefinitions.LAYER_OVERHEAD}},
     {c: FieldOfViewComponent, d: {fov: 60, radius: 7}},
     {c: EyewitnessComponent, d: {witnessIndicatorDefinition: "witnessIndicator"}},
-    {c: TeamComponent, d: {name: "guards"}}
+    {c: TeamComponent, d: {name: "cops"}}
 ]};

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ecs/core/Entity.h"
+#include "engine/ai/AISystem.h"
 #include "engine/EntityDefinitionsLoader.h"
 #include "heist/TheQuendrel.h"
 #include "heist/tables/SpriteSheetDefinitions.h"
@@ -310,6 +311,31 @@ TEST_F(DefinitionsContentTest, TheCrewTablesNameWhatExists) {
     const Value demo = readJson("assets/goons/demoGoons.json");
     for (const char* level : {"TutorialCarScene", "MinimartScene", "JewelleryStoreScene"})
         checkCrew(field(demo, level), std::string("demoGoons.json: ") + level);
+}
+
+// The AI files load without a warning (a brain naming an unknown state or reaction is one),
+// every brain a definition names is among them, and the end of a heist reaches every brain.
+TEST_F(DefinitionsContentTest, TheAIFilesHoldEveryBrainTheDefinitionsName) {
+    auto ai = runtime::make<tarnwick::engine::ai::AISystem>();
+    runtime::trace::Capture capture;
+    ai->loadAIStates("assets/ai/States.hx");
+    ai->loadAIReactions("assets/ai/Reactions.hx");
+    ai->loadAIBrains("assets/ai/Brains.hx");
+    EXPECT_TRUE(capture.lines().empty()) << capture.text();
+    ASSERT_TRUE(ai->allAIBrains && ai->allAIReactions);
+    for (const auto& [name, definition] : entityDefinitions()) {
+        std::set<const runtime::Object*> seen;
+        walkRecords(definition, seen, [&, &name = name](const runtime::Record& r) {
+            if (const std::string brain = text(r.get("brain")); !brain.empty())
+                EXPECT_TRUE(ai->allAIBrains->contains(brain)) << name << ": the brain \"" << brain << "\"";
+        });
+    }
+    for (const char* brain : {"levelGuard", "levelGuardPost", "levelCivilian", "levelPolice", "crewMember"}) {
+        ASSERT_TRUE(ai->allAIBrains->contains(brain)) << brain;
+        const std::string reactions = runtime::toString(ai->allAIBrains->find(brain)->second->get("reactions"));
+        for (const char* ending : {"heistWon", "heistFailed"})
+            EXPECT_NE(reactions.find(ending), std::string::npos) << brain << " does not react to " << ending;
+    }
 }
 
 // The figure: what the content weighs, folder by folder.
