@@ -51,9 +51,9 @@ var characterBase = {components: [
 var guard = {extend: characterBase, components: [
     {c: SpriterComponent, d: {spriterEntityName: "guard", defaultCharMaps: ["guard"]}},
     {c: AIComponent, d: {brain: "levelGuard"}},
-    {c: EyewitnessComponent, d: {witnessIndicatorDefinition: "witnessIndicator",
-        smallWitnessIconDefinition: "smallWitnessIcon"}},
-    {c: IntimidatedComponent, d: {intimidatedIndicatorDefinition: "intimidatedIndicator",
+    {c: EyewitnessComponent, d: {witnessIndicatorDefinition: witnessIndicator,
+        smallWitnessIconDefinition: smallWitnessIcon}},
+    {c: IntimidatedComponent, d: {intimidatedIndicatorDefinition: intimidatedIndicator,
         userCommandParameters: {}, selectableParameters: {}, aiPlanVisualizationParameters: {}}},
     {c: InventoryComponent, d: {items: ["servicePistol", "pistolAmmo"]}},
     {c: TeamComponent, d: {name: "cops"}}
@@ -67,9 +67,9 @@ var guardStationary = {extend: guard, components: [
 var civilianBase = {extend: characterBase, components: [
     {c: SpriterComponent, d: {spriterEntityName: "civilian", defaultCharMaps: ["civilianA"]}},
     {c: AIComponent, d: {brain: "levelCivilian"}},
-    {c: EyewitnessComponent, d: {witnessIndicatorDefinition: "witnessIndicator",
-        smallWitnessIconDefinition: "smallWitnessIcon"}},
-    {c: IntimidatedComponent, d: {intimidatedIndicatorDefinition: "intimidatedIndicator",
+    {c: EyewitnessComponent, d: {witnessIndicatorDefinition: witnessIndicator,
+        smallWitnessIconDefinition: smallWitnessIcon}},
+    {c: IntimidatedComponent, d: {intimidatedIndicatorDefinition: intimidatedIndicator,
         userCommandParameters: {}, selectableParameters: {}, aiPlanVisualizationParameters: {}}},
     {c: HealthComponent, d: {maxHealth: 60}},
     {c: TeamComponent, d: {name: "civilians"}}

@@ -24,7 +24,7 @@ var goonBase = {tag: "goon", extend: characterBase, components: [
     {c: DirectControlComponent},
     {c: SuspectComponent},
     {c: SkillComponent},
-    {c: IntimidatorComponent, d: {range: 3, angle: 60, intimidatorIndicatorDefinition: "intimidatorIndicator"}},
+    {c: IntimidatorComponent, d: {range: 3, angle: 60, intimidatorIndicatorDefinition: intimidatorIndicator}},
     {c: InventoryComponent, d: {items: ["fistItem"], maxSize: 6}},
     {c: SpecialActionComponent, d: {actions: {
         steal: {suspiciousness: 0.8, showProgress: true},

@@ -24,7 +24,7 @@ var levelDoor = {components: [
     {c: RigidBodyComponent, d: {isDynamic: true, layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: ColliderComponent, d: {width: 1, height: 0.15, collisionGroup: CollisionCategoryDefinitions.CC_DOORS,
         collidesWith: [CollisionCategoryDefinitions.CC_CHARACTERS]}},
-    {c: EntranceComponent, d: {lockedDoorIconDefinition: "doorIcon", unlockSoundClipName: "doorUnlock",
+    {c: EntranceComponent, d: {lockedDoorIconDefinition: doorIcon, unlockSoundClipName: "doorUnlock",
         lockSoundClipName: "doorLock", pickLockSoundClipName: "doorPickLock"}}
 ]};
 var levelDoorLocked = {extend: levelDoor, components: [
@@ -42,6 +42,6 @@ var securityCamera = {components: [
     {c: TransformComponent},
     {c: SpriteComponent, d: {sheet: "ui", name: "ui-base-icon-arrow-down", layer: LayerDefinitions.LAYER_OVERHEAD}},
     {c: FieldOfViewComponent, d: {fov: 60, radius: 7}},
-    {c: EyewitnessComponent, d: {witnessIndicatorDefinition: "witnessIndicator"}},
+    {c: EyewitnessComponent, d: {witnessIndicatorDefinition: witnessIndicator}},
     {c: TeamComponent, d: {name: "cops"}}
 ]};
