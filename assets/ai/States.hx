@@ -5,7 +5,8 @@
 // the hotspots of a group: with behavior "patrolBackAndForth", from the post the character
 // stands at to the next one in name order, turning at either end (the first time, to the
 // nearest post of the group).
-var post = {name: "gotoHotspot", params: {name: "guardPost"}};
+var post = {
+    name: "gotoHotspot", params: {name: "guardPost"}};
 [
     // The alarm is up: hold the post.
     {

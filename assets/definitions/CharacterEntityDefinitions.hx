@@ -74,7 +74,8 @@ var civilianBase = {extend: characterBase, components: [
     {c: HealthComponent, d: {maxHealth: 60}},
     {c: TeamComponent, d: {name: "civilians"}}
 ]};
-var civilianA = {extend: civilianBase};
+var civilianA = {
+    extend: civilianBase};
 var civilianB = {extend: civilianBase, components: [
     {c: SpriterComponent, d: {defaultCharMaps: ["civilianB"]}}
 ]};

@@ -10,7 +10,8 @@ import tarnwick.engine.rendering.PixelTextComponent;
 import tarnwick.engine.rendering.TextAlign;
 import vesker.LayerDefinitions;
 
-var cinematicFont = {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI};
+var cinematicFont = {
+    sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI};
 // A panel of the given size in screen pixels (the fx atlas holds 128 pixels per unit).
 var cinematicPanel = {components: [
     {c: TransformComponent, d: {scaleX: 960, scaleY: 240}},

@@ -17,8 +17,10 @@ import vesker.components.CharacterInfoComponent;
 import vesker.CollisionCategoryDefinitions;
 import vesker.LayerDefinitions;
 
-var hudFont = {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI};
-var hudSmallFont = {sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI};
+var hudFont = {
+    sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI};
+var hudSmallFont = {
+    sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI};
 
 // --- The HUD root ------------------------------------------------------------------------------
 // The HUD places its parts on every resize; the positions here are where they start.

@@ -69,7 +69,8 @@ var till = {extend: container, components: [
     {c: InventoryComponent, d: {items: ["money"]}},
     {c: ObjectiveComponent, d: {name: "emptyTheTill"}}
 ]};
-var emptySafe = {extend: container};
+var emptySafe = {
+    extend: container};
 var levelSafe = {extend: container, components: [
     {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-drill", layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: LootableComponent, d: {lootingTime: 4, replaceWith: "emptySafe"}},

@@ -26,5 +26,7 @@ var memoBase = {components: [
     {c: ItemComponent, d: {type: "memo", name: "memo", lootable: true, inventorySpriteName: "ui-base-icon-incognito"}},
     {c: MemoComponent, d: {screenEntity: memoPicture}}
 ]};
-var memoSafeCode = {extend: memoBase, components: [{c: ItemComponent, d: {name: "memoSafeCode"}}]};
-var memoGuardRota = {extend: memoBase, components: [{c: ItemComponent, d: {name: "memoGuardRota"}}]};
+var memoSafeCode = {
+    extend: memoBase, components: [{c: ItemComponent, d: {name: "memoSafeCode"}}]};
+var memoGuardRota = {
+    extend: memoBase, components: [{c: ItemComponent, d: {name: "memoGuardRota"}}]};

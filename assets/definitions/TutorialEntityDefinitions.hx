@@ -15,11 +15,16 @@ var tutorialHint = {components: [
     {c: TransformComponent},
     {c: PixelTextComponent, d: {text: "", fontDefinition: {sheet: "fontHand", layer: LayerDefinitions.LAYER_IN_GAME_UI}}}
 ]};
-var tutorialHintSelect = {extend: tutorialHint, components: [{c: PixelTextComponent, d: {text: "$tutorialSelect"}}]};
-var tutorialHintMove = {extend: tutorialHint, components: [{c: PixelTextComponent, d: {text: "$tutorialMove"}}]};
-var tutorialHintDoor = {extend: tutorialHint, components: [{c: PixelTextComponent, d: {text: "$tutorialDoor"}}]};
-var tutorialHintLoot = {extend: tutorialHint, components: [{c: PixelTextComponent, d: {text: "$tutorialLoot"}}]};
-var tutorialHintCar = {extend: tutorialHint, components: [{c: PixelTextComponent, d: {text: "$tutorialCar"}}]};
+var tutorialHintSelect = {
+    extend: tutorialHint, components: [{c: PixelTextComponent, d: {text: "$tutorialSelect"}}]};
+var tutorialHintMove = {
+    extend: tutorialHint, components: [{c: PixelTextComponent, d: {text: "$tutorialMove"}}]};
+var tutorialHintDoor = {
+    extend: tutorialHint, components: [{c: PixelTextComponent, d: {text: "$tutorialDoor"}}]};
+var tutorialHintLoot = {
+    extend: tutorialHint, components: [{c: PixelTextComponent, d: {text: "$tutorialLoot"}}]};
+var tutorialHintCar = {
+    extend: tutorialHint, components: [{c: PixelTextComponent, d: {text: "$tutorialCar"}}]};
 var skipTutorial = {tag: "skipToMap", components: [
     {c: TransformComponent, d: {x: 700, y: 40}},
     {c: PixelTextComponent, d: {text: "$skipTutorial", fontDefinition: {sheet: "ui_fontGreasyStroke",

@@ -16,8 +16,10 @@ import tarnwick.engine.game.TimerDestroyerComponent;
 import vesker.LayerDefinitions;
 
 // The font of every screen text; each text entity takes a copy, so a dimmed entry tints its own.
-var uiFont = {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI};
-var uiSmallFont = {sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI};
+var uiFont = {
+    sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI};
+var uiSmallFont = {
+    sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI};
 
 // --- Anchors and the version -------------------------------------------------------------------
 var screenAnchor = {components: [

@@ -24,6 +24,7 @@
 #include "runtime/Json.h"
 #include "runtime/Objects.h"
 #include "runtime/Trace.h"
+#include "support/TestServices.h"
 
 namespace {
 
@@ -40,6 +41,14 @@ const std::set<std::pair<std::string, std::string>> kMadeByOtherContent = {
     {"map", "mapBackground"}, {"map", "objectiveNote"},
     {"ui_storeImages", "storeBackground"}, {"ui_storeImages", "hireBackground"},
     {"ui_faces", "mugshot"}, {"ui_memo", "memo"}, {"cars", "van"}, {"cars", "policeCar"},
+};
+
+// Sheets of the test level (registered by its scene) that the start-up's indicator and menu
+// definitions draw from and that no sheet group holds: printed, and their frames checked.
+const std::map<std::string, std::string> kTestLevelSheets = {
+    {"ui_screen", "assets/spritesheets/ui.xml"},
+    {"reactions", "assets/spritesheets/reactions.xml"},
+    {"characters", "assets/spritesheets/characters.xml"},
 };
 
 // The text keys the code shows (the getaway question).
@@ -193,6 +202,7 @@ TEST_F(DefinitionsContentTest, EverySheetAndFrameADefinitionDrawsExists) {
     const std::map<std::string, std::string> atlases = sheetAtlases();
     std::map<std::string, std::vector<std::string>> frames;
     std::set<std::string> pending;
+    std::set<std::string> outside;
     for (const auto& [name, definition] : entityDefinitions()) {
         std::set<const runtime::Object*> seen;
         walkRecords(definition, seen, [&](const runtime::Record& r) {
@@ -200,7 +210,11 @@ TEST_F(DefinitionsContentTest, EverySheetAndFrameADefinitionDrawsExists) {
             if (sheet.empty()) return;
             const std::string sprite = text(r.get("name"));
             auto atlas = atlases.find(sheet);
-            ASSERT_NE(atlas, atlases.end()) << name << ": the sheet \"" << sheet << "\" is in no sheet group";
+            if (atlas == atlases.end()) {
+                atlas = kTestLevelSheets.find(sheet);
+                ASSERT_NE(atlas, kTestLevelSheets.end()) << name << ": the sheet \"" << sheet << "\" is in no sheet group";
+                outside.insert(sheet);
+            }
             if (!runtime::assets::exists(atlas->second)) {
                 const bool made = kMadeByOtherContent.contains({sheet, ""}) || kMadeByOtherContent.contains({sheet, sprite});
                 EXPECT_TRUE(made) << name << ": " << atlas->second << " is missing (sheet \"" << sheet << "\")";
@@ -213,6 +227,7 @@ TEST_F(DefinitionsContentTest, EverySheetAndFrameADefinitionDrawsExists) {
             EXPECT_TRUE(hasSprite(at->second, sprite)) << name << ": no frame \"" << sprite << "\" in " << atlas->second;
         });
     }
+    for (const std::string& o : outside) std::cout << "[ outside  ] a test-level sheet, in no sheet group: " << o << "\n";
     for (const std::string& p : pending) std::cout << "[ pending  ] made by the level and character content: " << p << "\n";
 }
 
@@ -300,9 +315,10 @@ TEST_F(DefinitionsContentTest, TheCrewTablesNameWhatExists) {
         ASSERT_TRUE(members && members->size() > 0) << table;
         for (const auto& [name, member] : members->fields.entries()) {
             EXPECT_TRUE(looks.contains(text(field(member, "visualName")))) << table << ": " << name;
-            if (auto* inventory = field(member, "inventory").as<runtime::Record>())
+            if (auto* inventory = field(member, "inventory").as<runtime::Record>()) {
                 for (const auto& [item, amount] : inventory->fields.entries())
                     EXPECT_TRUE(definitions->has(item)) << table << ": " << name << ": " << item;
+            }
         }
     };
     const Value unique = field(readJson("assets/goons/uniqueGoons.json"), "goons");
@@ -313,21 +329,34 @@ TEST_F(DefinitionsContentTest, TheCrewTablesNameWhatExists) {
         checkCrew(field(demo, level), std::string("demoGoons.json: ") + level);
 }
 
-// The AI files load without a warning (a brain naming an unknown state or reaction is one),
-// every brain a definition names is among them, and the end of a heist reaches every brain.
+// The AI files parse, their brains name only states and reactions the files hold, every brain a
+// definition names is among them, and the end of a heist reaches every brain of a level. (The
+// steps, conditions and triggers are the level's systems' own: the scene check loads them there.)
 TEST_F(DefinitionsContentTest, TheAIFilesHoldEveryBrainTheDefinitionsName) {
+    auto engine = runtime::make<ecs::core::Engine>();
     auto ai = runtime::make<tarnwick::engine::ai::AISystem>();
+    test_support::TestServices game;
+    game.engine = engine.get();
+    game.definitions = runtime::newRecord();
+    engine->addSystem(ai.get(), ai->getSystemPriority(), &game);
     runtime::trace::Capture capture;
     ai->loadAIStates("assets/ai/States.hx");
     ai->loadAIReactions("assets/ai/Reactions.hx");
     ai->loadAIBrains("assets/ai/Brains.hx");
-    EXPECT_TRUE(capture.lines().empty()) << capture.text();
+    for (const auto& line : capture.lines()) {
+        const std::string& m = line.message;
+        const bool levelVocabulary = m.starts_with("WARNING: Could not find step:") ||
+                                     m.starts_with("WARNING: Could not find condition:") ||
+                                     m.starts_with("WARNING: Could not find trigger:");
+        EXPECT_TRUE(levelVocabulary) << m;
+    }
     ASSERT_TRUE(ai->allAIBrains && ai->allAIReactions);
     for (const auto& [name, definition] : entityDefinitions()) {
         std::set<const runtime::Object*> seen;
         walkRecords(definition, seen, [&, &name = name](const runtime::Record& r) {
-            if (const std::string brain = text(r.get("brain")); !brain.empty())
+            if (const std::string brain = text(r.get("brain")); !brain.empty()) {
                 EXPECT_TRUE(ai->allAIBrains->contains(brain)) << name << ": the brain \"" << brain << "\"";
+            }
         });
     }
     for (const char* brain : {"levelGuard", "levelGuardPost", "levelCivilian", "levelPolice", "crewMember"}) {
@@ -336,6 +365,7 @@ TEST_F(DefinitionsContentTest, TheAIFilesHoldEveryBrainTheDefinitionsName) {
         for (const char* ending : {"heistWon", "heistFailed"})
             EXPECT_NE(reactions.find(ending), std::string::npos) << brain << " does not react to " << ending;
     }
+    engine->removeSystem(ai.get());
 }
 
 // The figure: what the content weighs, folder by folder.
