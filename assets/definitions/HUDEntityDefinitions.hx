@@ -9,11 +9,9 @@ import tarnwick.engine.core.TweenerComponent;
 import tarnwick.engine.core.EasingFunctions;
 import tarnwick.engine.rendering.SpriteComponent;
 import tarnwick.engine.rendering.PixelTextComponent;
-import tarnwick.engine.control.ClickableComponent;
 import tarnwick.engine.physics.RigidBodyComponent;
 import tarnwick.engine.physics.ColliderComponent;
 import vesker.components.InventoryComponent;
-import vesker.components.CharacterInfoComponent;
 import vesker.CollisionCategoryDefinitions;
 import vesker.LayerDefinitions;
 
@@ -35,10 +33,9 @@ var veskerHUD = {name: "veskerHUD", components: [
         {c: TransformComponent, d: {x: 400, y: 60}},
         {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-close", layer: LayerDefinitions.LAYER_UI}}
     ]},
-    {name: "pauseButton", components: [
+    {name: "pauseButton", extend: uiButton, components: [
         {c: TransformComponent, d: {x: 760, y: 20}},
-        {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-move", layer: LayerDefinitions.LAYER_UI}},
-        {c: ClickableComponent, d: {animateOnHover: true}}
+        {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-move", layer: LayerDefinitions.LAYER_UI}}
     ]}
 ]};
 var quendrelOverlayLogo = {components: [
@@ -65,22 +62,19 @@ var objectiveOverlay = {components: [
 ]};
 
 // --- The hideout's buttons ---------------------------------------------------------------------
-var hideoutHire = {name: "hideoutHire", components: [
+var hideoutHire = {extend: uiButton, name: "hideoutHire", components: [
     {c: TransformComponent, d: {x: 700, y: 540}},
-    {c: PixelTextComponent, d: {text: "$hideoutHire", fontDefinition: hudFont}},
-    {c: ClickableComponent, d: {animateOnHover: true}}
+    {c: PixelTextComponent, d: {text: "$hideoutHire", fontDefinition: hudFont}}
 ]};
-var hideoutStore = {name: "hideoutStore", components: [
+var hideoutStore = {extend: uiButton, name: "hideoutStore", components: [
     {c: TransformComponent, d: {x: 580, y: 540}},
-    {c: PixelTextComponent, d: {text: "$hideoutStore", fontDefinition: hudFont}},
-    {c: ClickableComponent, d: {animateOnHover: true}}
+    {c: PixelTextComponent, d: {text: "$hideoutStore", fontDefinition: hudFont}}
 ]};
 
 // --- The store ---------------------------------------------------------------------------------
-var storeButton = {components: [
+var storeButton = {extend: uiButton, components: [
     {c: TransformComponent},
-    {c: PixelTextComponent, d: {text: "", fontDefinition: hudFont}},
-    {c: ClickableComponent, d: {animateOnHover: true}}
+    {c: PixelTextComponent, d: {text: "", fontDefinition: hudFont}}
 ]};
 // Slides up from below the screen; the store sets the tween's two positions.
 var storeScreen = {components: [
@@ -119,9 +113,8 @@ var storeScreen = {components: [
         {c: TransformComponent, d: {x: -300, y: 0}}, {c: PixelTextComponent, d: {text: "$storePreviousPage"}}]}
 ]};
 // One tile of the store: the item's picture, the selection marker and the count.
-var storeTile = {components: [
-    {c: TransformComponent},
-    {c: ClickableComponent, d: {animateOnHover: true}}
+var storeTile = {extend: uiButton, components: [
+    {c: TransformComponent}
 ], children: [
     {tag: "storeSelected", components: [
         {c: TransformComponent},
@@ -193,9 +186,8 @@ var hireStars = {components: [
     {c: TransformComponent}
 ]};
 // One candidate: portrait, name, price, quote, three rows of three stars.
-var charInfo = {components: [
-    {c: TransformComponent},
-    {c: ClickableComponent}
+var charInfo = {extend: uiButton, components: [
+    {c: TransformComponent}
 ], children: [
     {name: "goonMugShot", components: [
         {c: TransformComponent, d: {x: -220}},

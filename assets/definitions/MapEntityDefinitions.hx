@@ -21,14 +21,10 @@ var mapBackground = {components: [
     {c: SpriteComponent, d: {sheet: "map", name: "mapBackground", layer: LayerDefinitions.LAYER_BG}}
 ]};
 // A screen button; the results screen also shows it, reading "Continue" after the last heist.
-var backToHideout = {components: [
+var backToHideout = {extend: uiButton, components: [
     {c: TransformComponent, d: {x: 100, y: 40}},
     {c: PixelTextComponent, d: {text: "$backToHideout", fontDefinition: {sheet: "ui_fontGreasyStroke",
         layer: LayerDefinitions.LAYER_UI}}},
-    {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
-    {c: ColliderComponent, d: {width: 160, height: 40, collisionGroup: CollisionCategoryDefinitions.CC_UI,
-        senses: [CollisionCategoryDefinitions.CC_MOUSE]}},
-    {c: ClickableComponent, d: {animateOnHover: true}}
 ]};
 var mapPolaroidObjective = {tag: "objective", components: [
     {c: TransformComponent},
@@ -41,6 +37,9 @@ var mapPhoto = {components: [
     {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-waypoint-mid", layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: TweenerComponent, d: {component: "TransformComponent", field: "localPosition", duration: 0.8,
         easing: EasingFunctions.easeOut, values: [{x: 0, y: 12}, {x: 0, y: 0}]}},
+    {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
+    {c: ColliderComponent, d: {width: 1.4, height: 1.6, collisionGroup: CollisionCategoryDefinitions.CC_UI,
+        senses: [CollisionCategoryDefinitions.CC_MOUSE]}},
     {c: ClickableComponent, d: {animateOnHover: true}},
     {c: UnlockComponent}
 ], children: [

@@ -6,16 +6,14 @@ import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.core.TweenerComponent;
 import tarnwick.engine.core.EasingFunctions;
 import tarnwick.engine.rendering.SpriteComponent;
-import tarnwick.engine.control.ClickableComponent;
 import vesker.components.ItemComponent;
 import vesker.components.MemoComponent;
 import vesker.components.LootableComponent;
 import vesker.LayerDefinitions;
 
-var memoPicture = {components: [
+var memoPicture = {extend: uiButton, components: [
     {c: TransformComponent, d: {scaleX: 0, scaleY: 1}},
     {c: SpriteComponent, d: {sheet: "ui_memo", name: "memo", layer: LayerDefinitions.LAYER_UI}},
-    {c: ClickableComponent},
     {c: TweenerComponent, d: {component: "TransformComponent", field: "scaleX", values: [0, 1], duration: 0.4,
         easing: EasingFunctions.easeOut, useUnadjustedFrameTime: true}}
 ]};

@@ -5,10 +5,6 @@ package definitions;
 // tag "skipToMap").
 import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.rendering.PixelTextComponent;
-import tarnwick.engine.control.ClickableComponent;
-import tarnwick.engine.physics.RigidBodyComponent;
-import tarnwick.engine.physics.ColliderComponent;
-import vesker.CollisionCategoryDefinitions;
 import vesker.LayerDefinitions;
 
 var tutorialHint = {components: [
@@ -25,12 +21,8 @@ var tutorialHintLoot = {
     extend: tutorialHint, components: [{c: PixelTextComponent, d: {text: "$tutorialLoot"}}]};
 var tutorialHintCar = {
     extend: tutorialHint, components: [{c: PixelTextComponent, d: {text: "$tutorialCar"}}]};
-var skipTutorial = {tag: "skipToMap", components: [
+var skipTutorial = {extend: uiButton, tag: "skipToMap", components: [
     {c: TransformComponent, d: {x: 700, y: 40}},
     {c: PixelTextComponent, d: {text: "$skipTutorial", fontDefinition: {sheet: "ui_fontGreasyStroke",
         layer: LayerDefinitions.LAYER_UI}}},
-    {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
-    {c: ColliderComponent, d: {width: 160, height: 40, collisionGroup: CollisionCategoryDefinitions.CC_UI,
-        senses: [CollisionCategoryDefinitions.CC_MOUSE]}},
-    {c: ClickableComponent, d: {animateOnHover: true}}
 ]};

@@ -12,7 +12,9 @@ import tarnwick.engine.rendering.SpriteComponent;
 import tarnwick.engine.rendering.PixelTextComponent;
 import tarnwick.engine.rendering.ScrollViewParentComponent;
 import tarnwick.engine.control.ClickableComponent;
-import tarnwick.engine.game.TimerDestroyerComponent;
+import tarnwick.engine.physics.RigidBodyComponent;
+import tarnwick.engine.physics.ColliderComponent;
+import vesker.CollisionCategoryDefinitions;
 import vesker.LayerDefinitions;
 
 // The font of every screen text; each text entity takes a copy, so a dimmed entry tints its own.
@@ -20,6 +22,16 @@ var uiFont = {
     sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI};
 var uiSmallFont = {
     sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI};
+
+// A button: the pointer is over it while its sensor box touches the pointer's; the box is in
+// the entity's own units (screen pixels here) and grows with a hover animation.
+var uiButton = {
+    components: [
+    {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
+    {c: ColliderComponent, d: {width: 220, height: 40, collisionGroup: CollisionCategoryDefinitions.CC_UI,
+        senses: [CollisionCategoryDefinitions.CC_MOUSE]}},
+    {c: ClickableComponent, d: {animateOnHover: true}}
+]};
 
 // --- Anchors and the version -------------------------------------------------------------------
 var screenAnchor = {components: [
@@ -68,9 +80,8 @@ var titleMenuLoadGameList = {components: [
     {c: TransformComponent, d: {x: -200, y: -120}},
     {c: ScrollViewParentComponent, d: {height: 300, childHeight: 40}}
 ]};
-var titleMenuLoadGameElement = {components: [
-    {c: TransformComponent},
-    {c: ClickableComponent, d: {animateOnHover: true}}
+var titleMenuLoadGameElement = {extend: uiButton, components: [
+    {c: TransformComponent}
 ], children: [
     {tag: "loadGameName", components: [
         {c: TransformComponent},
@@ -135,10 +146,9 @@ var earlyAccessBanner = {components: [
 ]};
 
 // --- The pause menu ----------------------------------------------------------------------------
-var escMenuEntry = {components: [
+var escMenuEntry = {extend: uiButton, components: [
     {c: TransformComponent},
-    {c: PixelTextComponent, d: {text: "", fontDefinition: uiFont}},
-    {c: ClickableComponent, d: {animateOnHover: true}}
+    {c: PixelTextComponent, d: {text: "", fontDefinition: uiFont}}
 ]};
 var escMenuBGGradientLowerZ = {components: [
     {c: TransformComponent},
@@ -191,17 +201,15 @@ var areyousure = {components: [
 ]};
 
 // --- The level's prompts -----------------------------------------------------------------------
-var ready = {components: [
+var ready = {extend: uiButton, components: [
     {c: TransformComponent},
     {c: PixelTextComponent, d: {text: "$ready", fontDefinition: uiFont}},
-    {c: ClickableComponent, d: {animateOnHover: true}},
     {c: TweenerComponent, d: {component: "TransformComponent", field: "simpleLocalScale", values: [1, 1.1, 1],
         duration: 1.5, repeat: true}}
 ]};
-var resetButton = {components: [
+var resetButton = {extend: uiButton, components: [
     {c: TransformComponent},
-    {c: PixelTextComponent, d: {text: "$resetButton", fontDefinition: uiFont}},
-    {c: ClickableComponent, d: {animateOnHover: true}}
+    {c: PixelTextComponent, d: {text: "$resetButton", fontDefinition: uiFont}}
 ]};
 
 // --- Refusals: a message that pops up and fades ------------------------------------------------
