@@ -32,7 +32,7 @@ var mapPolaroidObjective = {tag: "objective", components: [
 ]};
 
 // A polaroid: the photo, the level's name under it, and its objectives on a note beside it.
-var mapPhoto = {components: [
+var mapPolaroid = {components: [
     {c: TransformComponent},
     {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-waypoint-mid", layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: TweenerComponent, d: {component: "TransformComponent", field: "localPosition", duration: 0.8,
@@ -55,87 +55,87 @@ var mapPhoto = {components: [
         {c: TransformComponent, d: {x: 1.1, y: -0.5}}
     ]}
 ]};
-var kioskPhoto = {extend: mapPhoto, components: [
+var kioskPhoto = {extend: mapPolaroid, components: [
     {c: TweenerComponent, d: {values: [{x: -6, y: 12}, {x: -6, y: -5}]}},
     {c: UnlockComponent, d: {level: "Kiosk Snag"}}
 ]};
-var barPhoto = {extend: mapPhoto, components: [
+var barPhoto = {extend: mapPolaroid, components: [
     {c: TweenerComponent, d: {values: [{x: -3, y: 12}, {x: -3, y: -5}]}},
     {c: UnlockComponent, d: {level: "Bar"}}
 ]};
-var minimartPhoto = {extend: mapPhoto, components: [
+var minimartPhoto = {extend: mapPolaroid, components: [
     {c: TweenerComponent, d: {values: [{x: 0, y: 12}, {x: 0, y: -5}]}},
     {c: UnlockComponent, d: {level: "Minimart"}}
 ]};
-var jewelryStorePhoto = {extend: mapPhoto, components: [
+var jewelryStorePhoto = {extend: mapPolaroid, components: [
     {c: TweenerComponent, d: {values: [{x: 3, y: 12}, {x: 3, y: -5}]}},
     {c: UnlockComponent, d: {level: "Jewelry Store"}}
 ]};
-var warehousePhoto = {extend: mapPhoto, components: [
+var warehousePhoto = {extend: mapPolaroid, components: [
     {c: TweenerComponent, d: {values: [{x: 6, y: 12}, {x: 6, y: -5}]}},
     {c: UnlockComponent, d: {level: "Warehouse"}}
 ]};
-var horseplayPhoto = {extend: mapPhoto, components: [
+var horseplayPhoto = {extend: mapPolaroid, components: [
     {c: TweenerComponent, d: {values: [{x: -6, y: 12}, {x: -6, y: -2}]}},
     {c: UnlockComponent, d: {level: "Horseplay"}}
 ]};
-var artGalleryPhoto = {extend: mapPhoto, components: [
+var artGalleryPhoto = {extend: mapPolaroid, components: [
     {c: TweenerComponent, d: {values: [{x: -3, y: 12}, {x: -3, y: -2}]}},
     {c: UnlockComponent, d: {level: "Art Gallery"}}
 ]};
-var centralBBBankPhoto = {extend: mapPhoto, components: [
+var centralBBBankPhoto = {extend: mapPolaroid, components: [
     {c: TweenerComponent, d: {values: [{x: 0, y: 12}, {x: 0, y: -2}]}},
     {c: UnlockComponent, d: {level: "Central BB Bank"}}
 ]};
-var policeImpoundPhoto = {extend: mapPhoto, components: [
+var policeImpoundPhoto = {extend: mapPolaroid, components: [
     {c: TweenerComponent, d: {values: [{x: 3, y: 12}, {x: 3, y: -2}]}},
     {c: UnlockComponent, d: {level: "Police Impound"}}
 ]};
-var superFlyPhoto = {extend: mapPhoto, components: [
+var superFlyPhoto = {extend: mapPolaroid, components: [
     {c: TweenerComponent, d: {values: [{x: 6, y: 12}, {x: 6, y: -2}]}},
     {c: UnlockComponent, d: {level: "Super Fly"}}
 ]};
-var dinerPhoto = {extend: mapPhoto, components: [
+var dinerPhoto = {extend: mapPolaroid, components: [
     {c: TweenerComponent, d: {values: [{x: -6, y: 12}, {x: -6, y: 1}]}},
     {c: UnlockComponent, d: {level: "Diner"}}
 ]};
-var arcadePhoto = {extend: mapPhoto, components: [
+var arcadePhoto = {extend: mapPolaroid, components: [
     {c: TweenerComponent, d: {values: [{x: -3, y: 12}, {x: -3, y: 1}]}},
     {c: UnlockComponent, d: {level: "Arcade"}}
 ]};
-var pierPhoto = {extend: mapPhoto, components: [
+var pierPhoto = {extend: mapPolaroid, components: [
     {c: TweenerComponent, d: {values: [{x: 0, y: 12}, {x: 0, y: 1}]}},
     {c: UnlockComponent, d: {level: "Pier"}}
 ]};
-var officePhoto = {extend: mapPhoto, components: [
+var officePhoto = {extend: mapPolaroid, components: [
     {c: TweenerComponent, d: {values: [{x: 3, y: 12}, {x: 3, y: 1}]}},
     {c: UnlockComponent, d: {level: "Office"}}
 ]};
-var policeStationPhoto = {extend: mapPhoto, components: [
+var policeStationPhoto = {extend: mapPolaroid, components: [
     {c: TweenerComponent, d: {values: [{x: 6, y: 12}, {x: 6, y: 1}]}},
     {c: UnlockComponent, d: {level: "Police Station"}}
 ]};
-var whiteHousePhoto = {extend: mapPhoto, components: [
+var whiteHousePhoto = {extend: mapPolaroid, components: [
     {c: TweenerComponent, d: {values: [{x: -6, y: 12}, {x: -6, y: 4}]}},
     {c: UnlockComponent, d: {level: "Pres. Palace"}}
 ]};
-var casinoPhoto = {extend: mapPhoto, components: [
+var casinoPhoto = {extend: mapPolaroid, components: [
     {c: TweenerComponent, d: {values: [{x: -3, y: 12}, {x: -3, y: 4}]}},
     {c: UnlockComponent, d: {level: "Casino"}}
 ]};
-var fortAccessPhoto = {extend: mapPhoto, components: [
+var fortAccessPhoto = {extend: mapPolaroid, components: [
     {c: TweenerComponent, d: {values: [{x: 0, y: 12}, {x: 0, y: 4}]}},
     {c: UnlockComponent, d: {level: "Fort Access"}}
 ]};
-var fortKnoxPhoto = {extend: mapPhoto, components: [
+var fortKnoxPhoto = {extend: mapPolaroid, components: [
     {c: TweenerComponent, d: {values: [{x: 3, y: 12}, {x: 3, y: 4}]}},
     {c: UnlockComponent, d: {level: "Fort Knox"}}
 ]};
-var hardwareStorePhoto = {extend: mapPhoto, components: [
+var hardwareStorePhoto = {extend: mapPolaroid, components: [
     {c: TweenerComponent, d: {values: [{x: 6, y: 12}, {x: 6, y: 4}]}},
     {c: UnlockComponent, d: {level: "Hardware Store"}}
 ]};
-var suspiciousAlleyPhoto = {extend: mapPhoto, components: [
+var suspiciousAlleyPhoto = {extend: mapPolaroid, components: [
     {c: TweenerComponent, d: {values: [{x: -6, y: 12}, {x: -6, y: 7}]}},
     {c: UnlockComponent, d: {level: "Suspicious Alley"}}
 ]};

@@ -19,6 +19,8 @@
 #include "engine/ai/AISystem.h"
 #include "engine/EntityDefinitionsLoader.h"
 #include "heist/TheQuendrel.h"
+#include "heist/components/UnlockComponents.h"
+#include "heist/scenes/LevelScenes.h"
 #include "heist/tables/SpriteSheetDefinitions.h"
 #include "runtime/Assets.h"
 #include "runtime/Json.h"
@@ -161,6 +163,95 @@ TEST_F(DefinitionsContentTest, EveryNameTheGameLooksUpIsADefinition) {
         "shotgun", "bat", "lockpick", "money", "knoxHaul",
     };
     for (const char* name : names) EXPECT_TRUE(definitions->has(name)) << name;
+}
+
+// The first descendant with the name, depth first.
+ecs::core::Entity* childNamed(ecs::core::Entity& e, const std::string& name) {
+    for (const auto& child : e.children()) {
+        if (child->name == name) return child.get();
+        if (ecs::core::Entity* deeper = childNamed(*child, name)) return deeper;
+    }
+    return nullptr;
+}
+
+// The parts the code finds inside an entity, by tag or by name, with the component it uses.
+TEST_F(DefinitionsContentTest, EveryPartTheCodeFindsInsideAnEntityIsThere) {
+    struct Part {
+        const char* definition;
+        const char* tagOrName;  // "#tag" or "name"
+        const char* component;  // the short class name the code reads, or "" for any
+    };
+    const Part parts[] = {
+        {"veskerHUD", "lootCounter", "PixelTextComponent"}, {"veskerHUD", "pauseIndicator", "SpriteComponent"},
+        {"veskerHUD", "pauseButton", "ClickableComponent"},
+        {"cameraRig", "#worldCamera", "CameraComponent"}, {"cameraRig", "#lightingCamera", "CameraComponent"},
+        {"cameraRig", "#audioListener", "AudioListenerComponent"},
+        {"areyousure", "#textfield", "PixelTextComponent"}, {"areyousure", "#textfieldSmall", "PixelTextComponent"},
+        {"areyousure", "#yes", "ClickableComponent"}, {"areyousure", "#no", "ClickableComponent"},
+        {"escMenu", "#escMenuContinue", "ClickableComponent"}, {"escMenu", "#escMenuFullscreen", "ClickableComponent"},
+        {"escMenu", "#escMenuToTitle", "PixelTextComponent"}, {"escMenu", "#escMenuQuit", "ClickableComponent"},
+        {"escMenu", "#escMenuMusic", "ClickableComponent"}, {"escMenu", "#escMenuHelp", "ClickableComponent"},
+        {"escMenu", "#escMenuReset", "ClickableComponent"}, {"escMenu", "#escMenuCheatHalloween", "ClickableComponent"},
+        {"escMenu", "#escMenuCheatHalloweenText", "TweenerComponent"},
+        {"titleMenuLoadGameElement", "#loadGameName", "PixelTextComponent"},
+        {"titleMenuLoadGameDetails", "#loadGameDetailsDate", "PixelTextComponent"},
+        {"titleMenuLoadGameDetails", "#loadGameDetailsLoot", "PixelTextComponent"},
+        {"loadGameDetailsGoon", "#goonMugShot", "SpriteComponent"}, {"loadGameDetailsGoon", "#goonName", "PixelTextComponent"},
+        {"storeScreen", "#storeTitle", ""}, {"storeScreen", "#emptyBits", ""}, {"storeScreen", "#emptyBitsPg2", ""},
+        {"storeScreen", "#totalPrice", "TweenerComponent"}, {"storeScreen", "CloseStore", "ClickableComponent"},
+        {"storeScreen", "BuyStoreItems", "ClickableComponent"}, {"storeScreen", "NextStorePage", "ClickableComponent"},
+        {"storeScreen", "PreviousStorePage", "ClickableComponent"},
+        {"storeTile", "#storeSelected", "SpriteComponent"}, {"storeTile", "#storeNumber", "PixelTextComponent"},
+        {"hireScreen", "AcceptHire", "ClickableComponent"}, {"hireScreen", "CancelHire", "ClickableComponent"},
+        {"charInfo", "goonName", "PixelTextComponent"}, {"charInfo", "goonMugShot", "SpriteComponent"},
+        {"charInfo", "goonPrice", "PixelTextComponent"}, {"charInfo", "goonQuote", "PixelTextComponent"},
+        {"charInfo", "#goonAccuracyStar3", "SpriteComponent"}, {"charInfo", "#goonHealthStar3", "SpriteComponent"},
+        {"charInfo", "#goonSpeedStar3", "SpriteComponent"},
+        {"finalScoreContainer", "#heistsScore", "PixelTextComponent"}, {"finalScoreContainer", "#knoxScore", "PixelTextComponent"},
+        {"finalScoreContainer", "#playtime", "PixelTextComponent"}, {"finalScoreContainer", "#discover", "PixelTextComponent"},
+        {"finalScoreContainer", "#greens", "PixelTextComponent"},
+        {"helpScreen", "", "SpriteComponent"},
+        {"kioskPhoto", "#levelName", "PixelTextComponent"}, {"kioskPhoto", "#mapObjectives", ""},
+        {"kioskPhoto", "#objectiveBG", "SpriteComponent"},
+    };
+    for (const Part& part : parts) {
+        SCOPED_TRACE(std::string(part.definition) + " / " + part.tagOrName);
+        ASSERT_TRUE(definitions->has(part.definition));
+        runtime::Ref<ecs::core::Entity> e = ecs::core::Entity::create(definitions->get(part.definition));
+        const std::string key = part.tagOrName;
+        ecs::core::Entity* found = key.empty()                ? e->children().front().get()
+                                   : key.front() == '#' ? [&]() -> ecs::core::Entity* {
+                                         std::vector<ecs::core::Entity*> tagged = e->getChildEntitiesByTag(key.substr(1));
+                                         return tagged.empty() ? nullptr : tagged.front();
+                                     }()
+                                                         : childNamed(*e, key);
+        ASSERT_TRUE(found);
+        if (*part.component) {
+            const auto& classes = found->getAllComponentTypes();
+            const bool has = std::any_of(classes.begin(), classes.end(), [&](const auto* c) {
+                return c->name().ends_with(std::string(".") + part.component);
+            });
+            EXPECT_TRUE(has) << "no " << part.component;
+        }
+    }
+}
+
+// Each polaroid unlocks a level of the scene table, and only Pier has Pier's.
+TEST_F(DefinitionsContentTest, EveryPolaroidNamesARegisteredLevel) {
+    std::set<std::string> levels;
+    for (const vesker::scenes::LevelEntry& level : vesker::scenes::levelTable()) levels.emplace(level.name);
+    std::map<std::string, std::string> photoOf;
+    for (const auto& [name, definition] : entityDefinitions()) {
+        if (!name.ends_with("Photo")) continue;
+        runtime::Ref<ecs::core::Entity> e = ecs::core::Entity::create(definition);
+        auto* unlock = e->get<vesker::components::UnlockComponent>();
+        ASSERT_TRUE(unlock) << name;
+        EXPECT_TRUE(levels.contains(unlock->level)) << name << ": " << unlock->level;
+        EXPECT_TRUE(photoOf.emplace(unlock->level, name).second) << unlock->level << " has two polaroids";
+    }
+    EXPECT_EQ(photoOf["Pier"], "pierPhoto");
+    EXPECT_EQ(photoOf["Arcade"], "arcadePhoto");
+    EXPECT_EQ(photoOf["Kiosk Snag"], "kioskPhoto");
 }
 
 TEST_F(DefinitionsContentTest, EveryDefinitionBuildsAnEntityWithoutATraceLine) {
