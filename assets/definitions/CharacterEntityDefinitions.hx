@@ -11,6 +11,7 @@ import tarnwick.engine.physics.FieldOfViewComponent;
 import tarnwick.engine.physics.FieldOfViewMarkerComponent;
 import tarnwick.engine.steering.SteeringComponent;
 import tarnwick.engine.navigation.PathFollowerComponent;
+import tarnwick.engine.navigation.HotspotGoerComponent;
 import tarnwick.engine.ai.AIComponent;
 import tarnwick.engine.ai.AudioAIListenerComponent;
 import tarnwick.engine.audio.AudioSourceComponent;
@@ -20,6 +21,7 @@ import tarnwick.engine.game.HealthComponent;
 import tarnwick.engine.game.TeamComponent;
 import vesker.components.InventoryComponent;
 import vesker.components.CharacterInfoComponent;
+import vesker.components.SpeakerComponent;
 import vesker.game.EyewitnessComponent;
 import vesker.game.IntimidatedComponent;
 import vesker.CollisionCategoryDefinitions;
@@ -31,9 +33,11 @@ var characterBase = {components: [
     {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_CHARACTERS,
         collidesWith: [CollisionCategoryDefinitions.CC_WALLS, CollisionCategoryDefinitions.CC_CHARACTERS,
             CollisionCategoryDefinitions.CC_STATIC_OBSTACLE, CollisionCategoryDefinitions.CC_DOORS],
-        senses: [CollisionCategoryDefinitions.CC_BULLETS, CollisionCategoryDefinitions.CC_HOTSPOTS]}},
+        senses: [CollisionCategoryDefinitions.CC_MOUSE, CollisionCategoryDefinitions.CC_BULLETS,
+            CollisionCategoryDefinitions.CC_HOTSPOTS]}},
     {c: SteeringComponent},
     {c: PathFollowerComponent},
+    {c: HotspotGoerComponent},
     {c: AIComponent},
     {c: AudioSourceComponent},
     {c: AudioAIListenerComponent},
@@ -43,6 +47,7 @@ var characterBase = {components: [
     {c: FieldOfViewMarkerComponent},
     {c: InventoryComponent, d: {maxSize: 6, dropItemsWhenDying: true}},
     {c: CharacterInfoComponent},
+    {c: SpeakerComponent},
     {c: HealthComponent, d: {maxHealth: 100, fatalDamageTypes: ["bullet"],
         spawnOnDamage: {base: ["bloodSplat"]}}}
 ]};

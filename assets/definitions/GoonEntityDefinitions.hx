@@ -1,9 +1,10 @@
 package definitions;
 
 // The crew. "goonBase" is what the crew system builds every crew member from, before it puts
-// the saved look, skills, health and kit on it; the crew's orders, selection, intimidation and
-// special actions live here.
+// the saved look, skills, health and kit on it; the crew's orders (with the character UI's
+// ring, tooltip and marker), selection, intimidation and special actions live here.
 import tarnwick.engine.control.SelectableComponent;
+import tarnwick.engine.control.ClickableComponent;
 import tarnwick.engine.spriter.SpriterComponent;
 import tarnwick.engine.ai.AIComponent;
 import tarnwick.engine.game.HealthComponent;
@@ -13,14 +14,20 @@ import vesker.components.SpecialActionComponent;
 import vesker.components.SkillComponent;
 import vesker.control.UserCommandComponent;
 import vesker.control.DirectControlComponent;
+import vesker.control.ActionableComponent;
+import vesker.ActionDefinitions;
 import vesker.game.SuspectComponent;
 import vesker.game.IntimidatorComponent;
 
 var goonBase = {tag: "goon", extend: characterBase, components: [
     {c: SpriterComponent, d: {spriterEntityName: "crew", defaultCharMaps: ["goonMaleA"]}},
     {c: AIComponent, d: {brain: "crewMember"}},
+    {c: ClickableComponent},
     {c: SelectableComponent},
-    {c: UserCommandComponent},
+    {c: UserCommandComponent, d: {possibleActionTooltipDefinition: actionTooltip, actionIndicatorDefinition: actionIndicator,
+        ownActionDefinitions: [ActionDefinitions.move], characterMenuParameters: {holdToOpenTime: 0.3,
+            menuDefinition: characterMenu, iconDefinition: characterMenuIcon}}},
+    {c: ActionableComponent, d: {actionDefinitions: [ActionDefinitions.drop]}},
     {c: DirectControlComponent},
     {c: SuspectComponent},
     {c: SkillComponent},
