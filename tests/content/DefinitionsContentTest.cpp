@@ -42,7 +42,9 @@ const std::set<std::pair<std::string, std::string>> kMadeByOtherContent = {
     {"ui_screen-dimm", "screenDimm"}, {"howToPlay", "howToPlay"},
     {"map", "mapBackground"}, {"map", "objectiveNote"},
     {"ui_storeImages", "storeBackground"}, {"ui_storeImages", "hireBackground"},
-    {"ui_faces", "mugshot"}, {"ui_memo", "memo"}, {"cars", "van"}, {"cars", "policeCar"},
+    {"ui_faces", "mugshot"}, {"ui_faces", "goonMaleA"}, {"ui_faces", "goonMaleB"}, {"ui_faces", "goonMaleC"},
+    {"ui_faces", "goonFemaleA"}, {"ui_faces", "goonFemaleB"}, {"ui_faces", "zezi"}, {"ui_faces", "duzidoz"},
+    {"ui_memo", "memo"}, {"cars", "van"}, {"cars", "policeCar"},
 };
 
 // Sheets of the test level (registered by its scene) that the start-up's indicator and menu
@@ -289,37 +291,58 @@ bool hasSprite(const std::vector<std::string>& frames, const std::string& sprite
     });
 }
 
-TEST_F(DefinitionsContentTest, EverySheetAndFrameADefinitionDrawsExists) {
-    const std::map<std::string, std::string> atlases = sheetAtlases();
-    std::map<std::string, std::vector<std::string>> frames;
-    std::set<std::string> pending;
-    std::set<std::string> outside;
-    for (const auto& [name, definition] : entityDefinitions()) {
-        std::set<const runtime::Object*> seen;
-        walkRecords(definition, seen, [&](const runtime::Record& r) {
-            const std::string sheet = text(r.get("sheet"));
-            if (sheet.empty()) return;
-            const std::string sprite = text(r.get("name"));
-            auto atlas = atlases.find(sheet);
-            if (atlas == atlases.end()) {
-                atlas = kTestLevelSheets.find(sheet);
-                ASSERT_NE(atlas, kTestLevelSheets.end()) << name << ": the sheet \"" << sheet << "\" is in no sheet group";
-                outside.insert(sheet);
-            }
-            if (!runtime::assets::exists(atlas->second)) {
-                const bool made = kMadeByOtherContent.contains({sheet, ""}) || kMadeByOtherContent.contains({sheet, sprite});
-                EXPECT_TRUE(made) << name << ": " << atlas->second << " is missing (sheet \"" << sheet << "\")";
-                if (made) pending.insert(sheet + (sprite.empty() ? "" : " / " + sprite));
+// Checks sheet and frame names against the atlases of the sheet groups (and of the test level),
+// reporting those the level and character content makes.
+class FrameCheck {
+public:
+    void check(const std::string& where, const std::string& sheet, const std::string& sprite) {
+        auto atlas = atlases_.find(sheet);
+        if (atlas == atlases_.end()) {
+            atlas = kTestLevelSheets.find(sheet);
+            if (atlas == kTestLevelSheets.end()) {
+                ADD_FAILURE() << where << ": the sheet \"" << sheet << "\" is in no sheet group";
                 return;
             }
-            if (sprite.empty()) return;
-            auto [at, fresh] = frames.try_emplace(sheet);
-            if (fresh) at->second = frameNames(readAsset(atlas->second));
-            EXPECT_TRUE(hasSprite(at->second, sprite)) << name << ": no frame \"" << sprite << "\" in " << atlas->second;
+            outside_.insert(sheet);
+        }
+        if (!runtime::assets::exists(atlas->second)) {
+            const bool made = kMadeByOtherContent.contains({sheet, ""}) || kMadeByOtherContent.contains({sheet, sprite});
+            EXPECT_TRUE(made) << where << ": " << atlas->second << " is missing (sheet \"" << sheet << "\")";
+            if (made) pending_.insert(sheet + (sprite.empty() ? "" : " / " + sprite));
+            return;
+        }
+        if (sprite.empty()) return;
+        auto [at, fresh] = frames_.try_emplace(sheet);
+        if (fresh) at->second = frameNames(readAsset(atlas->second));
+        EXPECT_TRUE(hasSprite(at->second, sprite)) << where << ": no frame \"" << sprite << "\" in " << atlas->second;
+    }
+    ~FrameCheck() {
+        for (const std::string& o : outside_) std::cout << "[ outside  ] a test-level sheet, in no sheet group: " << o << "\n";
+        for (const std::string& p : pending_) std::cout << "[ pending  ] made by the level and character content: " << p << "\n";
+    }
+
+private:
+    const std::map<std::string, std::string> atlases_ = sheetAtlases();
+    std::map<std::string, std::vector<std::string>> frames_;
+    std::set<std::string> pending_;
+    std::set<std::string> outside_;
+};
+
+// Every sheet a definition draws from (sprites, skeletons, fonts), every sprite's frame, and
+// the portraits of the crew's looks.
+TEST_F(DefinitionsContentTest, EverySheetAndFrameTheContentDrawsExists) {
+    FrameCheck frames;
+    for (const auto& [name, definition] : entityDefinitions()) {
+        std::set<const runtime::Object*> seen;
+        walkRecords(definition, seen, [&, &name = name](const runtime::Record& r) {
+            if (const std::string sheet = text(r.get("sheet")); !sheet.empty()) frames.check(name, sheet, text(r.get("name")));
         });
     }
-    for (const std::string& o : outside) std::cout << "[ outside  ] a test-level sheet, in no sheet group: " << o << "\n";
-    for (const std::string& p : pending) std::cout << "[ pending  ] made by the level and character content: " << p << "\n";
+    const Value visuals = readJson("assets/goons/visuals.json");
+    for (const char* list : {"visualsMale", "visualsFemale"})
+        for (const Value& look : items(field(visuals, list)))
+            frames.check("visuals.json: " + text(field(look, "name")), text(field(look, "mugSheet")),
+                         text(field(look, "mugName")));
 }
 
 // The texts of english.json by id.
