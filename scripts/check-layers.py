@@ -165,6 +165,7 @@ TESTS = {
     "tests/heist_game": ["heist/game", "tests/rendering", "tests/engine_game"],
     "tests/heist_systems": ["heist/systems", "heist/control", "heist/scenes", "engine", "tests/rendering", "tests/platform", "tests/game", "tests/engine_game", "tests/app"],
     "tests/ui": ["heist/ui", "engine", "tests/rendering"],
+    # The game's content as the game reads it; the scene check runs scenes in the app fixture.
     "bench/util": ["util", "engine/core"],
     "bench/runtime": ["runtime", "ecs"],
     "bench/script": ["script", "engine"],

@@ -11,5 +11,33 @@
         name: "crew",
         states: ["userCommands", "waitingForOrders"],
         reactions: []
+    },
+    // --- A level's people ---------------------------------------------------------------------
+    {
+        name: "levelGuard",
+        states: ["heistOver", "handsUp", "chase", "callPolice", "investigateNoise", "guardRound"],
+        reactions: ["heistWon", "heistFailed", "turnAggressive", "hearTrouble", "policeOnTheWay"]
+    },
+    {
+        name: "levelGuardPost",
+        states: ["heistOver", "handsUp", "chase", "callPolice", "investigateNoise", "holdPost"],
+        reactions: ["heistWon", "heistFailed", "turnAggressive", "hearTrouble", "policeOnTheWay"]
+    },
+    {
+        name: "levelCivilian",
+        states: ["heistOver", "handsUp", "flee", "wanderAbout"],
+        reactions: ["heistWon", "heistFailed", "panic"]
+    },
+    {
+        name: "levelPolice",
+        states: ["heistOver", "handsUp", "chase", "policeSearch"],
+        reactions: ["heistWon", "heistFailed", "turnAggressive", "policeOnTheWay"],
+        flagStates: {aggressive: true}
+    },
+    // The crew: the player's orders, else waiting for them; the end of the heist stops them too.
+    {
+        name: "crewMember",
+        states: ["heistOver", "userCommands", "waitingForOrders"],
+        reactions: ["heistWon", "heistFailed"]
     }
 ]

@@ -20,5 +20,53 @@
             {name: "checkState"}
         ],
         cooldown: 1
+    },
+    // A witness who saw the crew at it turns on them (guards and police) or panics (civilians).
+    {
+        name: "turnAggressive",
+        triggers: [{name: "witnessedSuspiciousBehavior"}],
+        conditions: [{name: "flagNotSet", params: {name: "intimidated"}}],
+        steps: [
+            {name: "setAsTarget"},
+            {name: "setFlag", params: {name: "aggressive"}},
+            {name: "checkState"}
+        ]
+    },
+    {
+        name: "panic",
+        triggers: [{name: "witnessedSuspiciousBehavior"}],
+        conditions: [{name: "flagNotSet", params: {name: "intimidated"}}],
+        steps: [
+            {name: "setFlag", params: {name: "panic", timer: 20}},
+            {name: "checkState"}
+        ]
+    },
+    // A shot or breaking glass within earshot: suspicious for a while.
+    {
+        name: "hearTrouble",
+        triggers: [{name: "sound", params: {category: ["gunshot", "glass", "alarm"]}}],
+        triggerConditions: [{name: "distanceLessThan", params: {distance: 14}}],
+        steps: [
+            {name: "setFlag", params: {name: "suspicious", timer: 6}},
+            {name: "checkState"}
+        ],
+        cooldown: 1
+    },
+    // The police are called: every guard turns on the crew it can see.
+    {
+        name: "policeOnTheWay",
+        triggers: [{name: "globalFlagChanged", params: {flagName: "policeCalled", newState: true}}],
+        steps: [{name: "pickTargetFromVisible"}, {name: "checkState"}]
+    },
+    // The heist ends, won or lost: everybody stops.
+    {
+        name: "heistWon",
+        triggers: [{name: "win"}],
+        steps: [{name: "setFlag", params: {name: "heistOver", global: true}}, {name: "checkState"}]
+    },
+    {
+        name: "heistFailed",
+        triggers: [{name: "fail"}],
+        steps: [{name: "setFlag", params: {name: "heistOver", global: true}}, {name: "checkState"}]
     }
 ]

@@ -5,7 +5,8 @@
 // the hotspots of a group: with behavior "patrolBackAndForth", from the post the character
 // stands at to the next one in name order, turning at either end (the first time, to the
 // nearest post of the group).
-var post = {name: "gotoHotspot", params: {name: "guardPost"}};
+var post = {
+    name: "gotoHotspot", params: {name: "guardPost"}};
 [
     // The alarm is up: hold the post.
     {
@@ -44,5 +45,92 @@ var post = {name: "gotoHotspot", params: {name: "guardPost"}};
     {
         name: "waitingForOrders",
         steps: []
+    },
+    // --- A level's people ---------------------------------------------------------------------
+    // Held at gunpoint: stand still with the hands up (the intimidation shows the animation)
+    // until the crew lets go.
+    {
+        name: "handsUp",
+        conditions: [{name: "flagSet", params: {name: "intimidated"}}],
+        steps: [{name: "turnInPlace", params: {keepLooking: true}}],
+        retainPlan: true
+    },
+    // Saw a crime and has a target: run after it and use the weapon once in range.
+    {
+        name: "chase",
+        conditions: [{name: "flagSet", params: {name: "aggressive"}}, {name: "hasTarget"}],
+        steps: [
+            {name: "setMovementMode", params: {mode: "run"}},
+            {name: "followTarget", params: {closeEnoughDistance: 4}},
+            {name: "useWeaponOnTarget"}
+        ],
+        maxDuration: 10
+    },
+    // The first to see a crime runs to the alarm button and calls the police.
+    {
+        name: "callPolice",
+        conditions: [{name: "flagSet", params: {name: "aggressive"}},
+            {name: "flagNotSet", params: {name: "policeCalled", global: true}}],
+        steps: [
+            {name: "setMovementMode", params: {mode: "run"}},
+            {name: "gotoHotspot", params: {name: "alarmButton"}},
+            {name: "specialAction", params: {name: "call", duration: 3}},
+            {name: "setFlag", params: {name: "policeCalled", global: true}}
+        ]
+    },
+    // Something was off: walk to where it was and look around, while suspicious.
+    {
+        name: "investigateNoise",
+        conditions: [{name: "flagSet", params: {name: "suspicious"}}],
+        steps: [
+            {name: "setMovementMode", params: {mode: "walk"}},
+            {name: "gotoSomewhereClose"},
+            {name: "turnInPlace", params: {random: true}}
+        ],
+        maxDuration: 8
+    },
+    // The round of a level's guards: along the points of their group, back and forth.
+    {
+        name: "guardRound",
+        steps: [
+            {name: "setMovementMode", params: {mode: "walk"}},
+            {name: "gotoHotspot", params: {group: "guardPatrol", behavior: "patrolBackAndForth"}}
+        ],
+        retainPlan: true
+    },
+    // A guard of a post stands at it.
+    {
+        name: "holdPost",
+        steps: [{name: "gotoHotspot", params: {name: "guardPost"}}, {name: "turnInPlace", params: {random: true}}],
+        retainPlan: true
+    },
+    // Panic: run to the nearest way out.
+    {
+        name: "flee",
+        conditions: [{name: "flagSet", params: {name: "panic"}}],
+        steps: [
+            {name: "setMovementMode", params: {mode: "run"}},
+            {name: "gotoHotspot", params: {group: "exits"}}
+        ]
+    },
+    // A civilian's day: wander about.
+    {
+        name: "wanderAbout",
+        steps: [{name: "gotoSomewhereClose"}, {name: "turnInPlace", params: {random: true}}]
+    },
+    // The police go for the crew they see, else search the level.
+    {
+        name: "policeSearch",
+        steps: [
+            {name: "setMovementMode", params: {mode: "run"}},
+            {name: "gotoRandomWaypoint"}
+        ]
+    },
+    // The heist is over: stand where you are.
+    {
+        name: "heistOver",
+        conditions: [{name: "flagSet", params: {name: "heistOver", global: true}}],
+        steps: [{name: "turnInPlace", params: {keepLooking: true}}],
+        retainPlan: true
     }
 ]

@@ -1,18 +1,25 @@
 package definitions;
 
-// The cameras of a level. The rig carries the world camera (the world's layers, drawn into a
+// The cameras of a scene. The rig carries the world camera (the world's layers, drawn into a
 // texture with a height map) and the lighting camera (the lights, drawn after it into their
-// own texture; the level composes the lit picture and measures the light in its hook). Both
-// look at the world at 128 pixels per game unit; the rig's position limiter keeps the view
-// inside the map. The user-interface camera draws the screen layer on top.
+// own texture; the level composes the lit picture and measures the light in its hook), and the
+// audio listener, so sounds are heard from where the player looks. Both cameras look at the
+// world at 128 pixels per game unit; the rig's position limiter keeps the view inside the map,
+// its camera control pans and zooms it, and its panner flies it to the targets a scene gives.
+// The user-interface camera draws the screen layer on top.
 import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.movement.PositionLimiterComponent;
+import tarnwick.engine.control.CameraControlComponent;
 import tarnwick.engine.rendering.CameraComponent;
+import tarnwick.engine.rendering.CameraPannerComponent;
+import tarnwick.engine.audio.AudioListenerComponent;
 import vesker.LayerDefinitions;
 
-var cameraRig = {components: [
+var cameraRig = {name: "cameraRig", components: [
     {c: TransformComponent},
-    {c: PositionLimiterComponent}
+    {c: PositionLimiterComponent},
+    {c: CameraControlComponent, d: {minZoom: 0.5, maxZoom: 1.5}},
+    {c: CameraPannerComponent}
 ], children: [
     {tag: "worldCamera", components: [
         {c: TransformComponent, d: {scaleX: 128, scaleY: 128}},
@@ -24,6 +31,10 @@ var cameraRig = {components: [
         {c: TransformComponent, d: {scaleX: 128, scaleY: 128}},
         {c: CameraComponent, d: {depth: 1, clear: true, renderToTexture: true,
             renderLayers: [LayerDefinitions.LAYER_LIGHTING]}}
+    ]},
+    {tag: "audioListener", components: [
+        {c: TransformComponent},
+        {c: AudioListenerComponent}
     ]}
 ]};
 var uiCamera = {components: [

@@ -1,10 +1,10 @@
 package definitions;
 
-// The character UI's screen elements: the action ring around a crew member (the menu, one
-// action icon, the empty-slot icon), the labels above a character, and an off-screen alert's
-// base arrow and icon. The ring and the labels live in screen space (layer LAYER_UI, pixels,
-// y down) on the sheets "ui_screen" and "ui_fonts" (both one texel to the pixel); the alert's
-// parts are world sprites of the in-game UI layer.
+// The character UI's elements: the action ring around a crew member (the menu, one action
+// icon, the empty-slot icon), the labels above a character, an off-screen alert's base arrow
+// and icon, and a crew member's order tooltip and queued-order marker. The ring and the
+// labels live in screen space (layer LAYER_UI, pixels, y down) on the sheets "ui_screen" and "ui_fonts" (both one texel to the pixel); the alert's
+// parts, the tooltip and the marker are world sprites of the in-game UI layer.
 import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.rendering.SpriteComponent;
 import tarnwick.engine.rendering.PixelTextComponent;
@@ -122,4 +122,22 @@ var offscreenAlertBase = {components: [
 var offscreenAlertIcon = {components: [
     {c: TransformComponent, d: {zIndex: 1, scaleX: 0.6, scaleY: 0.6}},
     {c: SpriteComponent, d: {sheet: "ui", name: "ui-base-icon-incognito", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
+]};
+
+// Follows the pointer, or sits on the target of a snapping action; its icon shows the action.
+var actionTooltip = {components: [{c: TransformComponent}], children: [
+    {tag: "actionTooltipIcon", components: [
+        {c: TransformComponent, d: {y: 0.35}},
+        {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-move", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
+    ]}
+]};
+// Where a queued order is carried out; its arrow shows the facing dragged after a move.
+var actionIndicator = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "ui", name: "ui-waypoint-mid", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
+], children: [
+    {tag: "actionIndicatorRotation", components: [
+        {c: TransformComponent},
+        {c: SpriteComponent, d: {sheet: "ui", name: "ui-base-icon-arrow-down", layer: LayerDefinitions.LAYER_IN_GAME_UI, visible: false}}
+    ]}
 ]};

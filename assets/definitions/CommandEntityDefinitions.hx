@@ -1,9 +1,9 @@
 package definitions;
 
-// What the player's orders need: the order tooltip and the queued-order marker of a crew
-// member, and things to order it to act on
-// (a loot bag, a door with its lock, a car with the hotspot it is entered from, a switch,
-// items). A level's own definitions name these; a loader that read this file first lets them.
+// Things to order a crew member to act on (a loot bag, a door with its lock, a car with the
+// hotspot it is entered from, a switch, items); the order tooltip and the queued-order marker
+// are the character UI's (CharacterUIEntityDefinitions.hx). A level's own definitions name
+// these; a loader that read this file first lets them.
 import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.rendering.SpriteComponent;
 import tarnwick.engine.physics.RigidBodyComponent;
@@ -21,23 +21,6 @@ import vesker.CollisionCategoryDefinitions;
 import vesker.LayerDefinitions;
 import vesker.ActionDefinitions;
 
-// Follows the pointer, or sits on the target of a snapping action; its icon shows the action.
-var actionTooltip = {components: [{c: TransformComponent}], children: [
-    {tag: "actionTooltipIcon", components: [
-        {c: TransformComponent, d: {y: 0.35}},
-        {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-move", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
-    ]}
-]};
-// Where a queued order is carried out; its arrow shows the facing dragged after a move.
-var actionIndicator = {components: [
-    {c: TransformComponent},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-waypoint-mid", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
-], children: [
-    {tag: "actionIndicatorRotation", components: [
-        {c: TransformComponent},
-        {c: SpriteComponent, d: {sheet: "ui", name: "ui-base-icon-arrow-down", layer: LayerDefinitions.LAYER_IN_GAME_UI, visible: false}}
-    ]}
-]};
 var lockpickItem = {components: [
     {c: ItemComponent, d: {type: "lockpick", name: "pick", equippable: true, inventorySpriteName: "ui-action-lockpick"}}
 ]};

@@ -49,6 +49,14 @@ protected:
             if (k == 0 || k == 2) returning = k == 2;
             return AISystem::stepResultForNode(round[static_cast<std::size_t>(returning ? k - 1 : k + 1)]);
         });
+        // The files also hold the level's people, whose steps and events the level's systems
+        // bring: here they are names that do nothing, so the files load as in a level.
+        for (const char* step : {"setMovementMode", "turnInPlace", "gotoSomewhereClose", "gotoRandomWaypoint",
+                                 "followTarget", "useWeaponOnTarget", "pickTargetFromVisible", "specialAction"})
+            ai->registerStepHandler(step, [](const Value&, Entity*, Entity*) -> std::optional<StepResult> {
+                return std::nullopt;
+            });
+        for (const char* event : {"witnessedSuspiciousBehavior", "win", "fail"}) ai->registerTriggerHandler(event);
         runtime::trace::Capture trace;
         ai->loadAIStates("assets/ai/States.hx");
         ai->loadAIReactions("assets/ai/Reactions.hx");

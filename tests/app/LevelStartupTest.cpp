@@ -86,6 +86,9 @@ TEST_F(LevelStartupTest, TheDemoStartsWithVanHeist) {
 }
 
 TEST_F(LevelStartupTest, AMissingLocalisationFileGivesOneParseFailedLine) {
+    // The fixture links the game's folders in; the game's texts go, so the file is missing and
+    // the one written below lands in the scratch folder, not through the link in the source tree.
+    std::filesystem::remove(root_ / "localisation");
     runtime::trace::Capture capture;
     startQuendrel({"-window"});
     EXPECT_EQ(linesWith(capture, "Parse failed: "), 1) << capture.text();

@@ -1,0 +1,99 @@
+package definitions;
+
+// The people of a level: the base every character shares (body, steering, sight, hearing,
+// health, the skeleton of goonA_003.scml), then guards who patrol and call the police,
+// civilians who put their hands up or flee, and the police who come when called. Their AI
+// brains are in assets/ai/Brains.hx.
+import tarnwick.engine.core.TransformComponent;
+import tarnwick.engine.physics.RigidBodyComponent;
+import tarnwick.engine.physics.ColliderComponent;
+import tarnwick.engine.physics.FieldOfViewComponent;
+import tarnwick.engine.physics.FieldOfViewMarkerComponent;
+import tarnwick.engine.steering.SteeringComponent;
+import tarnwick.engine.navigation.PathFollowerComponent;
+import tarnwick.engine.navigation.HotspotGoerComponent;
+import tarnwick.engine.ai.AIComponent;
+import tarnwick.engine.ai.AudioAIListenerComponent;
+import tarnwick.engine.audio.AudioSourceComponent;
+import tarnwick.engine.spriter.SpriterComponent;
+import tarnwick.engine.rendering.AnimationPriorityComponent;
+import tarnwick.engine.game.HealthComponent;
+import tarnwick.engine.game.TeamComponent;
+import vesker.components.InventoryComponent;
+import vesker.components.CharacterInfoComponent;
+import vesker.components.SpeakerComponent;
+import vesker.game.EyewitnessComponent;
+import vesker.game.IntimidatedComponent;
+import vesker.CollisionCategoryDefinitions;
+import vesker.LayerDefinitions;
+
+var characterBase = {components: [
+    {c: TransformComponent},
+    {c: RigidBodyComponent, d: {isDynamic: true, layer: LayerDefinitions.LAYER_GOONS}},
+    {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_CHARACTERS,
+        collidesWith: [CollisionCategoryDefinitions.CC_WALLS, CollisionCategoryDefinitions.CC_CHARACTERS,
+            CollisionCategoryDefinitions.CC_STATIC_OBSTACLE, CollisionCategoryDefinitions.CC_DOORS],
+        senses: [CollisionCategoryDefinitions.CC_MOUSE, CollisionCategoryDefinitions.CC_BULLETS,
+            CollisionCategoryDefinitions.CC_HOTSPOTS]}},
+    {c: SteeringComponent},
+    {c: PathFollowerComponent},
+    {c: HotspotGoerComponent},
+    {c: AIComponent},
+    {c: AudioSourceComponent},
+    {c: AudioAIListenerComponent},
+    {c: SpriterComponent, d: {spriterName: "goonA_003", sheet: "spriterCharacters", layer: LayerDefinitions.LAYER_GOONS}},
+    {c: AnimationPriorityComponent},
+    {c: FieldOfViewComponent, d: {fov: 110, radius: 8}},
+    {c: FieldOfViewMarkerComponent},
+    {c: InventoryComponent, d: {maxSize: 6, dropItemsWhenDying: true}},
+    {c: CharacterInfoComponent},
+    {c: SpeakerComponent},
+    {c: HealthComponent, d: {maxHealth: 100, fatalDamageTypes: ["bullet"],
+        spawnOnDamage: {base: ["bloodSplat"]}}}
+]};
+
+// --- Guards ------------------------------------------------------------------------------------
+var guard = {extend: characterBase, components: [
+    {c: SpriterComponent, d: {spriterEntityName: "guard", defaultCharMaps: ["guard"]}},
+    {c: AIComponent, d: {brain: "levelGuard"}},
+    {c: EyewitnessComponent, d: {witnessIndicatorDefinition: witnessIndicator,
+        smallWitnessIconDefinition: smallWitnessIcon}},
+    {c: IntimidatedComponent, d: {intimidatedIndicatorDefinition: intimidatedIndicator,
+        userCommandParameters: {}, selectableParameters: {}, aiPlanVisualizationParameters: {}}},
+    {c: InventoryComponent, d: {items: ["servicePistol", "pistolAmmo"]}},
+    {c: TeamComponent, d: {name: "cops"}}
+]};
+// A guard who stands at a post instead of walking a round.
+var guardStationary = {extend: guard, components: [
+    {c: AIComponent, d: {brain: "levelGuardPost"}}
+]};
+
+// --- Civilians ---------------------------------------------------------------------------------
+var civilianBase = {extend: characterBase, components: [
+    {c: SpriterComponent, d: {spriterEntityName: "civilian", defaultCharMaps: ["civilianA"]}},
+    {c: AIComponent, d: {brain: "levelCivilian"}},
+    {c: EyewitnessComponent, d: {witnessIndicatorDefinition: witnessIndicator,
+        smallWitnessIconDefinition: smallWitnessIcon}},
+    {c: IntimidatedComponent, d: {intimidatedIndicatorDefinition: intimidatedIndicator,
+        userCommandParameters: {}, selectableParameters: {}, aiPlanVisualizationParameters: {}}},
+    {c: HealthComponent, d: {maxHealth: 60}},
+    {c: TeamComponent, d: {name: "civilians"}}
+]};
+var civilianA = {
+    extend: civilianBase};
+var civilianB = {extend: civilianBase, components: [
+    {c: SpriterComponent, d: {defaultCharMaps: ["civilianB"]}}
+]};
+var shopkeeper = {extend: civilianBase, components: [
+    {c: SpriterComponent, d: {defaultCharMaps: ["shopkeeper"]}}
+]};
+
+// --- The police --------------------------------------------------------------------------------
+// Spawned by the alarm at the level's police arrival points.
+var police = {extend: characterBase, components: [
+    {c: SpriterComponent, d: {spriterEntityName: "police", defaultCharMaps: ["police"]}},
+    {c: AIComponent, d: {brain: "levelPolice"}},
+    {c: InventoryComponent, d: {items: ["servicePistol", "pistolAmmo", "pistolAmmo"]}},
+    {c: HealthComponent, d: {maxHealth: 120}},
+    {c: TeamComponent, d: {name: "cops"}}
+]};

@@ -1,0 +1,52 @@
+package definitions;
+
+// Things a character carries: money, keys and tools, the disguise, and the bare fist every
+// crew member fights with (never shown as an icon). Items lying in a level also get a body
+// and a LootableComponent (LootableEntityDefinitions.hx).
+import tarnwick.engine.core.TransformComponent;
+import tarnwick.engine.rendering.SpriteComponent;
+import tarnwick.engine.game.HealthGiverComponent;
+import tarnwick.engine.game.DamageType;
+import vesker.components.ItemComponent;
+import vesker.components.WeaponComponent;
+import vesker.components.DisguiseComponent;
+import vesker.LayerDefinitions;
+
+var money = {components: [
+    {c: ItemComponent, d: {type: "loot", name: "money", amount: 250, stackable: true, lootable: true,
+        inventorySpriteName: "ui-action-steal"}}
+]};
+var lockpick = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "doors", name: "lockpick", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
+    {c: ItemComponent, d: {type: "lockpick", name: "lockpick", lootable: true, stackable: true, amount: 1,
+        inventorySpriteName: "ui-menu-item-action-lockpick", suspiciousness: 0.2}}
+]};
+var keycard = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "doors", name: "key", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
+    {c: ItemComponent, d: {type: "key", name: "keycard", lootable: true, inventorySpriteName: "ui-menu-item-action-unlock"}}
+]};
+var drill = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-drill", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
+    {c: ItemComponent, d: {type: "tool", name: "drill", lootable: true, equippable: true, equipSlot: "leftHand",
+        animationPrefix: "drill", inventorySpriteName: "ui-menu-item-action-drill", suspiciousness: 0.7}}
+]};
+var medkit = {components: [
+    {c: TransformComponent, d: {scaleX: 0.5, scaleY: 0.5}},
+    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-use", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
+    {c: ItemComponent, d: {type: "health", name: "medkit", lootable: true, inventorySpriteName: "ui-menu-item-action-use"}},
+    {c: HealthGiverComponent, d: {amount: 25}}
+]};
+var guardDisguise = {components: [
+    {c: ItemComponent, d: {type: "disguise", name: "guardDisguise", lootable: true,
+        inventorySpriteName: "ui-base-icon-incognito"}},
+    {c: DisguiseComponent, d: {duration: 2, disguiseCharMaps: ["guardUniform"], suspiciousnessMultiplier: 0.5}}
+]};
+var fistItem = {components: [
+    {c: ItemComponent, d: {type: "melee", name: "fistItem", equippable: true, equipSlot: "rightHand",
+        equipByDefault: true, showInInventory: false}},
+    {c: WeaponComponent, d: {maxRange: 0.7, damage: 10, damageType: DamageType.fist, unconsciousDuration: 3,
+        interval: 0.8, infiniteAmmo: true, attackAnimations: ["punch"]}}
+]};

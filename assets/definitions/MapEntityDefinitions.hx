@@ -1,0 +1,141 @@
+package definitions;
+
+// The city map: its picture, the way back to the hideout, one polaroid per level that the map
+// can show, and the objective line a polaroid lists. The map is a world scene at 128 pixels
+// per unit; a polaroid's tween runs from its hidden start below the map to its place, and the
+// scene puts the level's own photo ("polaroid" + the map folder) on its sprite.
+import tarnwick.engine.core.TransformComponent;
+import tarnwick.engine.core.TweenerComponent;
+import tarnwick.engine.core.EasingFunctions;
+import tarnwick.engine.rendering.SpriteComponent;
+import tarnwick.engine.rendering.PixelTextComponent;
+import tarnwick.engine.control.ClickableComponent;
+import tarnwick.engine.physics.RigidBodyComponent;
+import tarnwick.engine.physics.ColliderComponent;
+import vesker.components.UnlockComponent;
+import vesker.CollisionCategoryDefinitions;
+import vesker.LayerDefinitions;
+
+var mapBackground = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "map", name: "mapBackground", layer: LayerDefinitions.LAYER_BG}}
+]};
+// A screen button; the results screen also shows it, reading "Continue" after the last heist.
+var backToHideout = {extend: uiButton, components: [
+    {c: TransformComponent, d: {x: 100, y: 40}},
+    {c: PixelTextComponent, d: {text: "$backToHideout", fontDefinition: {sheet: "ui_fontGreasyStroke",
+        layer: LayerDefinitions.LAYER_UI}}},
+]};
+var mapPolaroidObjective = {tag: "objective", components: [
+    {c: TransformComponent},
+    {c: PixelTextComponent, d: {text: "", fontDefinition: {sheet: "fontTypewriter", layer: LayerDefinitions.LAYER_OBJECTS}}}
+]};
+
+// A polaroid: the photo, the level's name under it, and its objectives on a note beside it.
+var mapPolaroid = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-waypoint-mid", layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: TweenerComponent, d: {component: "TransformComponent", field: "localPosition", duration: 0.8,
+        easing: EasingFunctions.easeOut, values: [{x: 0, y: 12}, {x: 0, y: 0}]}},
+    {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
+    {c: ColliderComponent, d: {width: 1.4, height: 1.6, collisionGroup: CollisionCategoryDefinitions.CC_UI,
+        senses: [CollisionCategoryDefinitions.CC_MOUSE]}},
+    {c: ClickableComponent, d: {animateOnHover: true}},
+    {c: UnlockComponent}
+], children: [
+    {tag: "levelName", components: [
+        {c: TransformComponent, d: {y: 0.7}},
+        {c: PixelTextComponent, d: {text: "", fontDefinition: {sheet: "fontHand", layer: LayerDefinitions.LAYER_OBJECTS}}}
+    ]},
+    {tag: "objectiveBG", components: [
+        {c: TransformComponent, d: {x: 1.6}},
+        {c: SpriteComponent, d: {sheet: "map", name: "objectiveNote", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}}
+    ]},
+    {tag: "mapObjectives", components: [
+        {c: TransformComponent, d: {x: 1.1, y: -0.5}}
+    ]}
+]};
+var kioskPhoto = {extend: mapPolaroid, components: [
+    {c: TweenerComponent, d: {values: [{x: -6, y: 12}, {x: -6, y: -5}]}},
+    {c: UnlockComponent, d: {level: "Kiosk Snag"}}
+]};
+var barPhoto = {extend: mapPolaroid, components: [
+    {c: TweenerComponent, d: {values: [{x: -3, y: 12}, {x: -3, y: -5}]}},
+    {c: UnlockComponent, d: {level: "Bar"}}
+]};
+var minimartPhoto = {extend: mapPolaroid, components: [
+    {c: TweenerComponent, d: {values: [{x: 0, y: 12}, {x: 0, y: -5}]}},
+    {c: UnlockComponent, d: {level: "Minimart"}}
+]};
+var jewelryStorePhoto = {extend: mapPolaroid, components: [
+    {c: TweenerComponent, d: {values: [{x: 3, y: 12}, {x: 3, y: -5}]}},
+    {c: UnlockComponent, d: {level: "Jewelry Store"}}
+]};
+var warehousePhoto = {extend: mapPolaroid, components: [
+    {c: TweenerComponent, d: {values: [{x: 6, y: 12}, {x: 6, y: -5}]}},
+    {c: UnlockComponent, d: {level: "Warehouse"}}
+]};
+var horseplayPhoto = {extend: mapPolaroid, components: [
+    {c: TweenerComponent, d: {values: [{x: -6, y: 12}, {x: -6, y: -2}]}},
+    {c: UnlockComponent, d: {level: "Horseplay"}}
+]};
+var artGalleryPhoto = {extend: mapPolaroid, components: [
+    {c: TweenerComponent, d: {values: [{x: -3, y: 12}, {x: -3, y: -2}]}},
+    {c: UnlockComponent, d: {level: "Art Gallery"}}
+]};
+var centralBBBankPhoto = {extend: mapPolaroid, components: [
+    {c: TweenerComponent, d: {values: [{x: 0, y: 12}, {x: 0, y: -2}]}},
+    {c: UnlockComponent, d: {level: "Central BB Bank"}}
+]};
+var policeImpoundPhoto = {extend: mapPolaroid, components: [
+    {c: TweenerComponent, d: {values: [{x: 3, y: 12}, {x: 3, y: -2}]}},
+    {c: UnlockComponent, d: {level: "Police Impound"}}
+]};
+var superFlyPhoto = {extend: mapPolaroid, components: [
+    {c: TweenerComponent, d: {values: [{x: 6, y: 12}, {x: 6, y: -2}]}},
+    {c: UnlockComponent, d: {level: "Super Fly"}}
+]};
+var dinerPhoto = {extend: mapPolaroid, components: [
+    {c: TweenerComponent, d: {values: [{x: -6, y: 12}, {x: -6, y: 1}]}},
+    {c: UnlockComponent, d: {level: "Diner"}}
+]};
+var arcadePhoto = {extend: mapPolaroid, components: [
+    {c: TweenerComponent, d: {values: [{x: -3, y: 12}, {x: -3, y: 1}]}},
+    {c: UnlockComponent, d: {level: "Arcade"}}
+]};
+var pierPhoto = {extend: mapPolaroid, components: [
+    {c: TweenerComponent, d: {values: [{x: 0, y: 12}, {x: 0, y: 1}]}},
+    {c: UnlockComponent, d: {level: "Pier"}}
+]};
+var officePhoto = {extend: mapPolaroid, components: [
+    {c: TweenerComponent, d: {values: [{x: 3, y: 12}, {x: 3, y: 1}]}},
+    {c: UnlockComponent, d: {level: "Office"}}
+]};
+var policeStationPhoto = {extend: mapPolaroid, components: [
+    {c: TweenerComponent, d: {values: [{x: 6, y: 12}, {x: 6, y: 1}]}},
+    {c: UnlockComponent, d: {level: "Police Station"}}
+]};
+var whiteHousePhoto = {extend: mapPolaroid, components: [
+    {c: TweenerComponent, d: {values: [{x: -6, y: 12}, {x: -6, y: 4}]}},
+    {c: UnlockComponent, d: {level: "Pres. Palace"}}
+]};
+var casinoPhoto = {extend: mapPolaroid, components: [
+    {c: TweenerComponent, d: {values: [{x: -3, y: 12}, {x: -3, y: 4}]}},
+    {c: UnlockComponent, d: {level: "Casino"}}
+]};
+var fortAccessPhoto = {extend: mapPolaroid, components: [
+    {c: TweenerComponent, d: {values: [{x: 0, y: 12}, {x: 0, y: 4}]}},
+    {c: UnlockComponent, d: {level: "Fort Access"}}
+]};
+var fortKnoxPhoto = {extend: mapPolaroid, components: [
+    {c: TweenerComponent, d: {values: [{x: 3, y: 12}, {x: 3, y: 4}]}},
+    {c: UnlockComponent, d: {level: "Fort Knox"}}
+]};
+var hardwareStorePhoto = {extend: mapPolaroid, components: [
+    {c: TweenerComponent, d: {values: [{x: 6, y: 12}, {x: 6, y: 4}]}},
+    {c: UnlockComponent, d: {level: "Hardware Store"}}
+]};
+var suspiciousAlleyPhoto = {extend: mapPolaroid, components: [
+    {c: TweenerComponent, d: {values: [{x: -6, y: 12}, {x: -6, y: 7}]}},
+    {c: UnlockComponent, d: {level: "Suspicious Alley"}}
+]};

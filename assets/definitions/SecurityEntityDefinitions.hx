@@ -1,0 +1,47 @@
+package definitions;
+
+// A level's security: doors (plain, locked, lockable by key), the alarm button a guard runs to,
+// and a camera that watches a corridor like a guard that never moves.
+import tarnwick.engine.core.TransformComponent;
+import tarnwick.engine.rendering.SpriteComponent;
+import tarnwick.engine.physics.RigidBodyComponent;
+import tarnwick.engine.physics.ColliderComponent;
+import tarnwick.engine.physics.FieldOfViewComponent;
+import tarnwick.engine.navigation.HotspotComponent;
+import tarnwick.engine.game.TeamComponent;
+import vesker.navigation.EntranceComponent;
+import vesker.game.EyewitnessComponent;
+import vesker.CollisionCategoryDefinitions;
+import vesker.LayerDefinitions;
+
+var doorIcon = {components: [
+    {c: TransformComponent, d: {y: -0.5, scaleX: 0.5, scaleY: 0.5}},
+    {c: SpriteComponent, d: {sheet: "doors", name: "doorLocked", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
+]};
+var levelDoor = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "doors", name: "door", layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: RigidBodyComponent, d: {isDynamic: true, layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: ColliderComponent, d: {width: 1, height: 0.15, collisionGroup: CollisionCategoryDefinitions.CC_DOORS,
+        collidesWith: [CollisionCategoryDefinitions.CC_CHARACTERS]}},
+    {c: EntranceComponent, d: {lockedDoorIconDefinition: doorIcon, unlockSoundClipName: "doorUnlock",
+        lockSoundClipName: "doorLock", pickLockSoundClipName: "doorPickLock"}}
+]};
+var levelDoorLocked = {extend: levelDoor, components: [
+    {c: EntranceComponent, d: {locked: true, canBeLockpicked: true, lockPickTime: 4}}
+]};
+var levelDoorKeycard = {extend: levelDoor, components: [
+    {c: EntranceComponent, d: {locked: true, canBeLockpicked: false, keyName: "keycard"}}
+]};
+// Where a guard goes to call the police.
+var alarmButton = {extend: hotspot, components: [
+    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-call", layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: HotspotComponent, d: {category: "alarm", name: "alarmButton"}}
+]};
+var securityCamera = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "ui", name: "ui-base-icon-arrow-down", layer: LayerDefinitions.LAYER_OVERHEAD}},
+    {c: FieldOfViewComponent, d: {fov: 60, radius: 7}},
+    {c: EyewitnessComponent, d: {witnessIndicatorDefinition: witnessIndicator}},
+    {c: TeamComponent, d: {name: "cops"}}
+]};

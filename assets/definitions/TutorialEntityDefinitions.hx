@@ -1,0 +1,28 @@
+package definitions;
+
+// The tutorials' hints, texts on the world that the maps place beside what they explain, and
+// the jail's button that skips the tutorial straight to the city map (the HUD finds it by its
+// tag "skipToMap").
+import tarnwick.engine.core.TransformComponent;
+import tarnwick.engine.rendering.PixelTextComponent;
+import vesker.LayerDefinitions;
+
+var tutorialHint = {components: [
+    {c: TransformComponent},
+    {c: PixelTextComponent, d: {text: "", fontDefinition: {sheet: "fontHand", layer: LayerDefinitions.LAYER_IN_GAME_UI}}}
+]};
+var tutorialHintSelect = {
+    extend: tutorialHint, components: [{c: PixelTextComponent, d: {text: "$tutorialSelect"}}]};
+var tutorialHintMove = {
+    extend: tutorialHint, components: [{c: PixelTextComponent, d: {text: "$tutorialMove"}}]};
+var tutorialHintDoor = {
+    extend: tutorialHint, components: [{c: PixelTextComponent, d: {text: "$tutorialDoor"}}]};
+var tutorialHintLoot = {
+    extend: tutorialHint, components: [{c: PixelTextComponent, d: {text: "$tutorialLoot"}}]};
+var tutorialHintCar = {
+    extend: tutorialHint, components: [{c: PixelTextComponent, d: {text: "$tutorialCar"}}]};
+var skipTutorial = {extend: uiButton, tag: "skipToMap", components: [
+    {c: TransformComponent, d: {x: 700, y: 40}},
+    {c: PixelTextComponent, d: {text: "$skipTutorial", fontDefinition: {sheet: "ui_fontGreasyStroke",
+        layer: LayerDefinitions.LAYER_UI}}},
+]};

@@ -1,0 +1,231 @@
+package definitions;
+
+// The screens outside play: the title menu with its load-game list, the loading texts, the
+// maker's logo, the pause menu, the getaway question, the level's ready prompt and reset
+// button, the refusal messages of the store and hiring, and the save icon. Everything here is
+// drawn by the screen camera (LAYER_UI), in virtual pixels; entries are texts in the
+// interface fonts, so they need no pictures of their own.
+import tarnwick.engine.core.TransformComponent;
+import tarnwick.engine.core.TweenerComponent;
+import tarnwick.engine.core.EasingFunctions;
+import tarnwick.engine.rendering.SpriteComponent;
+import tarnwick.engine.rendering.PixelTextComponent;
+import tarnwick.engine.rendering.ScrollViewParentComponent;
+import tarnwick.engine.control.ClickableComponent;
+import tarnwick.engine.physics.RigidBodyComponent;
+import tarnwick.engine.physics.ColliderComponent;
+import vesker.CollisionCategoryDefinitions;
+import vesker.LayerDefinitions;
+
+// The font of every screen text; each text entity takes a copy, so a dimmed entry tints its own.
+var uiFont = {
+    sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI};
+var uiSmallFont = {
+    sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI};
+
+// A button: the pointer is over it while its sensor box touches the pointer's; the box is in
+// the entity's own units (screen pixels here) and grows with a hover animation.
+var uiButton = {
+    components: [
+    {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
+    {c: ColliderComponent, d: {width: 220, height: 40, collisionGroup: CollisionCategoryDefinitions.CC_UI,
+        senses: [CollisionCategoryDefinitions.CC_MOUSE]}},
+    {c: ClickableComponent, d: {animateOnHover: true}}
+]};
+
+// --- Anchors and the version -------------------------------------------------------------------
+var screenAnchor = {components: [
+    {c: TransformComponent}
+]};
+var titleVersion = {components: [
+    {c: TransformComponent, d: {x: 12, y: -12}},
+    {c: PixelTextComponent, d: {text: "$titleVersion", fontDefinition: uiSmallFont}}
+]};
+
+// --- The title menu ----------------------------------------------------------------------------
+var titleScreen = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "ui_title", name: "titleScreen", layer: LayerDefinitions.LAYER_UI}}
+]};
+// A menu entry: a text that grows while the pointer is over it.
+var titleMenuEntry = {components: [
+    {c: TransformComponent, d: {x: 0, y: 60}},
+    {c: PixelTextComponent, d: {text: "", fontDefinition: uiFont}},
+    {c: ClickableComponent, d: {animateOnHover: true}}
+]};
+var titleMenuNew = {extend: titleMenuEntry, components: [
+    {c: TransformComponent, d: {y: 40}},
+    {c: PixelTextComponent, d: {text: "$titleMenuNew"}}
+]};
+var titleMenuContinue = {extend: titleMenuEntry, components: [
+    {c: TransformComponent, d: {y: 90}},
+    {c: PixelTextComponent, d: {text: "$titleMenuContinue"}}
+]};
+var titleMenuLoad = {extend: titleMenuEntry, components: [
+    {c: TransformComponent, d: {y: 140}},
+    {c: PixelTextComponent, d: {text: "$titleMenuLoad"}}
+]};
+var titleMenuExit = {extend: titleMenuEntry, components: [
+    {c: TransformComponent, d: {y: 190}},
+    {c: PixelTextComponent, d: {text: "$titleMenuExit"}}
+]};
+
+// --- The load-game screen ----------------------------------------------------------------------
+var titleMenuLoadGameBG = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "ui_screen-dimm", name: "screenDimm", alpha: 0.7, layer: LayerDefinitions.LAYER_UI}}
+]};
+// The rows stand one under the other inside a scrolling list.
+var titleMenuLoadGameList = {components: [
+    {c: TransformComponent, d: {x: -200, y: -120}},
+    {c: ScrollViewParentComponent, d: {height: 300, childHeight: 40}}
+]};
+var titleMenuLoadGameElement = {extend: uiButton, components: [
+    {c: TransformComponent}
+], children: [
+    {tag: "loadGameName", components: [
+        {c: TransformComponent},
+        {c: PixelTextComponent, d: {text: "", fontDefinition: uiFont}}
+    ]}
+]};
+var titleMenuLoadGameDetails = {components: [
+    {c: TransformComponent, d: {x: 160, y: -120}}
+], children: [
+    {tag: "loadGameDetailsDate", components: [
+        {c: TransformComponent},
+        {c: PixelTextComponent, d: {text: "", fontDefinition: uiSmallFont}}
+    ]},
+    {tag: "loadGameDetailsLoot", components: [
+        {c: TransformComponent, d: {y: 30}},
+        {c: PixelTextComponent, d: {text: "", fontDefinition: uiFont}}
+    ]}
+]};
+// One crew member of a save: the portrait and the name under it.
+var loadGameDetailsGoon = {components: [
+    {c: TransformComponent, d: {y: 80}}
+], children: [
+    {tag: "goonMugShot", components: [
+        {c: TransformComponent},
+        {c: SpriteComponent, d: {sheet: "ui_faces", name: "mugshot", layer: LayerDefinitions.LAYER_UI}}
+    ]},
+    {tag: "goonName", components: [
+        {c: TransformComponent, d: {y: 40}},
+        {c: PixelTextComponent, d: {text: "", fontDefinition: uiSmallFont}}
+    ]}
+]};
+var titleMenuLoadGameAccept = {extend: titleMenuEntry, components: [
+    {c: TransformComponent, d: {x: 160, y: 220}},
+    {c: PixelTextComponent, d: {text: "$titleMenuLoadGameAccept"}}
+]};
+var titleMenuLoadGameBack = {extend: titleMenuEntry, components: [
+    {c: TransformComponent, d: {x: -160, y: 220}},
+    {c: PixelTextComponent, d: {text: "$titleMenuLoadGameBack"}}
+]};
+
+// --- Loading -----------------------------------------------------------------------------------
+var howToPlay = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "howToPlay", name: "howToPlay", layer: LayerDefinitions.LAYER_UI}}
+]};
+// Placed at the bottom-right corner of the screen; it pulses while the next scene loads.
+var loading = {components: [
+    {c: TransformComponent, d: {x: -120, y: -40}},
+    {c: PixelTextComponent, d: {text: "$loading", fontDefinition: uiFont}},
+    {c: TweenerComponent, d: {component: "PixelTextComponent", field: "alpha", values: [1, 0.4, 1], duration: 1.2,
+        repeat: true}}
+]};
+// The maker's logo, faded in.
+var twLogoBoot = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "ui_title", name: "twLogo", layer: LayerDefinitions.LAYER_UI}},
+    {c: TweenerComponent, d: {component: "SpriteComponent", field: "alpha", values: [0, 1], duration: 1}}
+]};
+var earlyAccessBanner = {components: [
+    {c: TransformComponent, d: {y: -200}},
+    {c: PixelTextComponent, d: {text: "$earlyAccess", fontDefinition: uiSmallFont}}
+]};
+
+// --- The pause menu ----------------------------------------------------------------------------
+var escMenuEntry = {extend: uiButton, components: [
+    {c: TransformComponent},
+    {c: PixelTextComponent, d: {text: "", fontDefinition: uiFont}}
+]};
+var escMenuBGGradientLowerZ = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "ui_screen-dimm", name: "screenDimm", alpha: 0.8, layer: LayerDefinitions.LAYER_UI}}
+]};
+var escMenu = {components: [
+    {c: TransformComponent}
+], children: [
+    {extend: escMenuBGGradientLowerZ},
+    {tag: "escMenuContinue", extend: escMenuEntry, components: [
+        {c: TransformComponent, d: {y: -150}}, {c: PixelTextComponent, d: {text: "$escMenuContinue"}}]},
+    {tag: "escMenuHelp", extend: escMenuEntry, components: [
+        {c: TransformComponent, d: {y: -100}}, {c: PixelTextComponent, d: {text: "$escMenuHelp"}}]},
+    {tag: "escMenuReset", extend: escMenuEntry, components: [
+        {c: TransformComponent, d: {y: -50}}, {c: PixelTextComponent, d: {text: "$escMenuReset"}}]},
+    {tag: "escMenuFullscreen", extend: escMenuEntry, components: [
+        {c: TransformComponent, d: {y: 0}}, {c: PixelTextComponent, d: {text: "$escMenuFullscreen"}}]},
+    {tag: "escMenuMusic", extend: escMenuEntry, components: [
+        {c: TransformComponent, d: {y: 50}}, {c: PixelTextComponent, d: {text: "$escMenuMusic"}}]},
+    {tag: "escMenuToTitle", extend: escMenuEntry, components: [
+        {c: TransformComponent, d: {y: 100}}, {c: PixelTextComponent, d: {text: "$escMenuToTitle"}}]},
+    {tag: "escMenuQuit", extend: escMenuEntry, components: [
+        {c: TransformComponent, d: {y: 150}}, {c: PixelTextComponent, d: {text: "$escMenuQuit"}}]},
+    {tag: "escMenuCheatHalloween", extend: escMenuEntry, components: [
+        {c: TransformComponent, d: {y: 200}}], children: [
+        {tag: "escMenuCheatHalloweenText", components: [
+            {c: TransformComponent},
+            {c: PixelTextComponent, d: {text: "$escMenuCheatHalloween", fontDefinition: uiSmallFont}},
+            {c: TweenerComponent, d: {component: "TransformComponent", field: "simpleLocalScale", values: [1.3, 1],
+                duration: 0.3, easing: EasingFunctions.easeOut}}
+        ]}
+    ]}
+]};
+
+// --- The getaway question ----------------------------------------------------------------------
+var areyousure = {components: [
+    {c: TransformComponent}
+], children: [
+    {extend: escMenuBGGradientLowerZ},
+    {tag: "textfield", components: [
+        {c: TransformComponent, d: {y: -60}},
+        {c: PixelTextComponent, d: {text: "", fontDefinition: uiFont}}
+    ]},
+    {tag: "textfieldSmall", components: [
+        {c: TransformComponent, d: {y: -20}},
+        {c: PixelTextComponent, d: {text: "", fontDefinition: uiSmallFont}}
+    ]},
+    {tag: "yes", extend: escMenuEntry, components: [{c: TransformComponent, d: {x: -80, y: 40}}]},
+    {tag: "no", extend: escMenuEntry, components: [{c: TransformComponent, d: {x: 80, y: 40}}]}
+]};
+
+// --- The level's prompts -----------------------------------------------------------------------
+var ready = {extend: uiButton, components: [
+    {c: TransformComponent},
+    {c: PixelTextComponent, d: {text: "$ready", fontDefinition: uiFont}},
+    {c: TweenerComponent, d: {component: "TransformComponent", field: "simpleLocalScale", values: [1, 1.1, 1],
+        duration: 1.5, repeat: true}}
+]};
+var resetButton = {extend: uiButton, components: [
+    {c: TransformComponent},
+    {c: PixelTextComponent, d: {text: "$resetButton", fontDefinition: uiFont}}
+]};
+
+// --- Refusals: a message that pops up and fades ------------------------------------------------
+var UIOutOfCash = {components: [
+    {c: TransformComponent},
+    {c: PixelTextComponent, d: {text: "$UIOutOfCash", fontDefinition: uiFont}},
+    {c: TweenerComponent, d: {component: "TransformComponent", field: "simpleLocalScale", values: [1.4, 1], duration: 0.3,
+        easing: EasingFunctions.easeOut}}
+]};
+var UITooManyGoons = {extend: UIOutOfCash, components: [
+    {c: PixelTextComponent, d: {text: "$UITooManyGoons"}}
+]};
+
+// The disk sign shown while the game writes a save.
+var saveIcon = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-drop", layer: LayerDefinitions.LAYER_UI}},
+    {c: TweenerComponent, d: {component: "SpriteComponent", field: "alpha", values: [1, 0], duration: 1.5}}
+]};
