@@ -14,6 +14,7 @@
 #include "heist/navigation/EntranceComponent.h"
 #include "heist/navigation/EntranceSystem.h"
 #include "heist/scenes/LevelScenes.h"
+#include "heist/scenes/MapScene.h"
 #include "heist/scenes/ScenesClasses.h"
 #include "heist/scenes/SplashScene.h"
 #include "heist/components/UnlockComponents.h"
@@ -168,9 +169,7 @@ void TheQuendrel::unlockLevels() {
 }
 
 void TheQuendrel::setRevealed(const components::UnlockComponent& unlock) {
-    if (!unlock.level.empty()) setRevealedLevel(unlock.level);
-    else if (!unlock.target.empty()) setRevealedTarget(unlock.target);
-    else if (!unlock.item.empty()) setRevealedItem(unlock.item);
+    GameState::setRevealed(unlock.level, unlock.target, unlock.item);
 }
 
 void TheQuendrel::setRevealedLevel(std::string_view name) { setRevealedIn("levels", name); }
@@ -260,9 +259,9 @@ void TheQuendrel::gameReadyCallback() {
     // 5 and 6. The render layers' settings and the default cameras' draw orders; the
     // line-of-sight layer is drawn by its own system.
     installLayerTables(*this);
-    // 7. The scene table: the levels ("Splash" and "Map" come first with the title and the
-    // city map).
+    // 7. The scene table: the title and the city map, then the levels.
     registerScene("Splash", scenes::SplashScene::staticClass());
+    registerScene("Map", scenes::MapScene::staticClass());
     for (const scenes::LevelEntry& level : scenes::levelTable())
         registerScene(std::string(level.name), level.sceneClass(), std::string(level.folder));
     // 8. The seasonal setting, rewritten at every start, and its music when it is on.

@@ -97,8 +97,8 @@ TEST_F(TheQuendrelUnlocksTest, ANewSaveStartsWithTheTwoFirstLevelsAndTheMapAddsS
     quendrel->startNewSave();
     ASSERT_TRUE(quendrel->currentSave);
     EXPECT_EQ(json(quendrel->currentSave->get("unlocks")),
-              R"({"items":{},"targets":{},"levels":{"Kiosk Snag":{"entity":"kioskPhoto","isUnlocked":true,)"
-              R"("isRevealed":false},"Bar":{"entity":"barPhoto","isUnlocked":true,"isRevealed":false}}})");
+              R"({"levels":{"Kiosk Snag":{"entity":"kioskPhoto","isUnlocked":true,"isRevealed":false},)"
+              R"("Bar":{"entity":"barPhoto","isUnlocked":true,"isRevealed":false}},"targets":{},"items":{}})");
 
     quendrel->setRevealedLevel("Bar");
     quendrel->unlockLevels();
@@ -136,11 +136,13 @@ TEST_F(TheQuendrelUnlocksTest, EditedUnlocksAndObjectivesOfTheWrongTypeReadAsAbs
         const char* unlocks;
         const char* objectives;
     };
-    for (const Case& c : {Case{"5", "\"done\""}, Case{R"({"levels":[1],"items":"x"})", "[1,2]"}}) {
+    for (const Case& c : {Case{"5", "\"done\""}, Case{R"({"targets":[1],"levels":"x"})", "[1,2]"}}) {
         SCOPED_TRACE(c.unlocks);
         save->set("unlocks", *runtime::json::parse(c.unlocks), false);
         save->set("objectives", *runtime::json::parse(c.objectives), false);
-        EXPECT_EQ(json(quendrel->getUnlocksData()), R"({"levels":{},"targets":{},"items":{}})");
+        const Value data = quendrel->getUnlocksData();
+        for (const char* group : {"levels", "targets", "items"})
+            EXPECT_EQ(json(runtime::getField(data, group)), "{}") << group;
         EXPECT_EQ(json(quendrel->getCompletedObjectives()), "{}");
         EXPECT_TRUE(quendrel->getUnlocked("Diner").isNull());
     }

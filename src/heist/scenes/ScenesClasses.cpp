@@ -4,6 +4,7 @@
 #include "heist/navigation/EntranceOpenCloseSystem.h"
 #include "heist/navigation/EntranceSystem.h"
 #include "heist/scenes/LevelScenes.h"
+#include "heist/scenes/MapScene.h"
 #include "heist/scenes/SplashScene.h"
 #include "heist/systems/AlarmSystem.h"
 #include "heist/systems/CircuitSystem.h"
@@ -32,6 +33,7 @@ void registerScenesClasses() {
     (void)ui::VeskerEscMenuSystem::staticClass();
     (void)LevelBase::staticClass();
     (void)SplashScene::staticClass();
+    (void)MapScene::staticClass();
     for (const LevelEntry& level : levelTable()) (void)level.sceneClass();
 }
 
