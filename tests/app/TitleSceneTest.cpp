@@ -12,6 +12,8 @@ namespace {
 using app_testing::definition;
 using runtime::Value;
 
+constexpr const char* kFont = R"({"fontDefinition":{"sheet":"ui_fonts"}})";
+
 class TitleSceneTest : public app_testing::MenuScenesTest {
 protected:
     void SetUp() override {
@@ -23,23 +25,23 @@ protected:
         for (const char* plain : {"screenAnchor", "titleScreen", "titleMenuLoadGameList", "titleMenuLoadGameBG",
                                   "howToPlay", "twLogoBoot"})
             define(plain, definition({{transform}}));
-        define("titleVersion", definition({{transform}, {text, R"({"text":"v1"})"}}));
-        define("loading", definition({{transform}, {text, R"({"text":"Loading"})"}}));
+        define("titleVersion", definition({{transform}, {text, R"({"text":"v1","fontDefinition":{"sheet":"ui_fonts"}})"}}));
+        define("loading", definition({{transform}, {text, R"({"text":"Loading","fontDefinition":{"sheet":"ui_fonts"}})"}}));
         for (const char* entry : {"titleMenuNew", "titleMenuLoad", "titleMenuContinue", "titleMenuExit",
                                   "titleMenuLoadGameAccept", "titleMenuLoadGameBack"})
-            define(entry, definition({{transform}, {text, R"({"text":"entry"})"}, {clickable, R"({"animateOnHover":true})"}}));
+            define(entry, definition({{transform}, {text, R"({"text":"entry","fontDefinition":{"sheet":"ui_fonts"}})"}, {clickable, R"({"animateOnHover":true})"}}));
         define("titleMenuLoadGameElement",
                definition({{transform}, {clickable}}, nullptr, nullptr,
-                          {definition({{transform}, {text}}, nullptr, "loadGameName")}));
+                          {definition({{transform}, {text, kFont}}, nullptr, "loadGameName")}));
         define("titleMenuLoadGameDetails",
                definition({{transform}}, nullptr, nullptr,
-                          {definition({{transform}, {text}}, nullptr, "loadGameDetailsDate"),
-                           definition({{transform}, {text}}, nullptr, "loadGameDetailsLoot")}));
+                          {definition({{transform}, {text, kFont}}, nullptr, "loadGameDetailsDate"),
+                           definition({{transform}, {text, kFont}}, nullptr, "loadGameDetailsLoot")}));
         define("loadGameDetailsGoon",
                definition({{transform, R"({"x":7})"}}, nullptr, nullptr,
                           {definition({{transform}, {tarnwick::engine::rendering::SpriteComponent::staticClass()}},
                                       nullptr, "goonMugShot"),
-                           definition({{transform}, {text}}, nullptr, "goonName")}));
+                           definition({{transform}, {text, kFont}}, nullptr, "goonName")}));
         for (const char* scene : {"Jail", "Hideout", "Van Heist"})
             quendrel->registerScene(scene, app_testing::RecordingScene::staticClass());
         SplashScene::splashesShown = false;
@@ -239,7 +241,8 @@ TEST_F(TitleSceneTest, SaveLabelsTakeTheLevelAndTheMonthAndDay) {
                           Case{R"({"latestLevel":["Bar"],"date":5})", "The Quendrel"}}) {
         tarnwick::engine::PersistedData save;
         save.data = runtime::make<runtime::StringMap>();
-        for (const auto& [key, value] : runtime::json::parse(c.save)->as<runtime::Record>()->fields.entries())
+        const Value parsed = *runtime::json::parse(c.save);
+        for (const auto& [key, value] : parsed.as<runtime::Record>()->fields.entries())
             save.data->map.set(key, value);
         EXPECT_EQ(SplashScene::saveLabel(save), c.label) << c.save;
     }
@@ -251,6 +254,7 @@ TEST_F(TitleSceneTest, TheListShowsOneRowPerSaveAndTheDetailsOfTheRowClicked) {
                  R"("g5":{"name":"Di"},"g6":{"name":"Ed"},"g7":{"name":"Flo"},"g8":{"name":"Gus"}}})");
     addSave("b", R"({"playedTutorial":true,"date":"2024-06-10 08:00:00","loot":"x","goons":{)"
                  R"("z":{"name":"Zed"},"y":5,"x":{"name":"Xi"},"w":{"name":"Wu"}}})");
+    SplashScene::splashesShown = true;
     startTitle();
     SplashScene& scene = title();
     step(0.2);
@@ -308,6 +312,7 @@ TEST_F(TitleSceneTest, TheListShowsOneRowPerSaveAndTheDetailsOfTheRowClicked) {
     EXPECT_EQ(detail("loadGameDetailsLoot"), "$x.00");
 
     // The accept button loads the save of the row clicked last and ignores "latestLevel".
+    step(0.2);
     click(scene.loadGameButton.get());
     EXPECT_EQ(quendrel->currentSave, quendrel->allSaves[1]);
     EXPECT_EQ(SplashScene::nextScene, "Hideout");

@@ -264,7 +264,8 @@ void SplashScene::initScreens() {
     place(leftBottomAnchor, 0, vh);
 }
 
-bool SplashScene::showScreen(const std::string& name, bool force, bool hideCurrent, Entity* anchor) {
+bool SplashScene::showScreen(const std::string& requested, bool force, bool hideCurrent, Entity* anchor) {
+    const std::string name = requested;  // goBack and goForward pass the fields this changes
     if (timeSinceLastScreen < kScreenGuard && !force) return false;
     if (hideCurrent && !currentScreen.empty()) hideScreen(currentScreen);
     const auto found = screens.find(name);
