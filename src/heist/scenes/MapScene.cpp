@@ -192,8 +192,8 @@ void MapScene::unloadAssets() {
 
 void MapScene::createCameras() {
     auto* cameras = engine->getSystem<te::rendering::CameraSystem>();
-    cameraRig = EntityRef(game->spawn("cameraRig"));
-    if (auto* control = cameraRig ? cameraRig->get<te::control::CameraControlComponent>() : nullptr) {
+    Entity* rig = game->spawn("cameraRig");
+    if (auto* control = rig ? rig->get<te::control::CameraControlComponent>() : nullptr) {
         control->minZoom = 0.75;
         control->maxZoom = 1.2;
     }
@@ -360,7 +360,11 @@ void MapScene::selectMap(Entity* polaroid) {
     if (selectedMap.get() == polaroid) return leaveFor(unlock->level);
     selectedMap = EntityRef(polaroid);
     showObjectives(polaroid, true);
-    if (auto* panner = cameraRig ? cameraRig->get<te::rendering::CameraPannerComponent>() : nullptr) {
+    // The world camera's root is the rig that pans.
+    auto* cameras = engine->getSystem<te::rendering::CameraSystem>();
+    Entity* camera = cameras && cameras->current ? cameras->current->entity : nullptr;
+    Entity* rig = camera ? camera->getRootEntity() : nullptr;
+    if (auto* panner = rig ? rig->get<te::rendering::CameraPannerComponent>() : nullptr) {
         panner->targets = Value(runtime::newArray({runtime::Convert<geom::Vec2>::to(transformOf(polaroid)->get_position())}));
         panner->currentTargetIndex = -1;
         panner->loop = false;
@@ -428,7 +432,6 @@ void MapScene::cleanup() {
     revealTweener = nullptr;
     revealStarted_ = nullptr;
     restingScales_.clear();
-    cameraRig = nullptr;
 }
 
 geom::Vec2 MapScene::getRandomWorldCoordinates(double minX, double maxX, double minY, double maxY, double spacingX,

@@ -78,7 +78,6 @@ public:
     bool loadNextScene = false;
     EntityRef backToHideout;
     runtime::Ref<tarnwick::engine::core::TweenerComponent> revealTweener;
-    EntityRef cameraRig;
 
     static std::string hideout;    // "Hideout"
     static std::string nextScene;  // "Hideout" at start
