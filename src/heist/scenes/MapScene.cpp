@@ -74,6 +74,10 @@ QUENDREL_DEFINE_CLASS(MapScene, &te::Scene::staticClass(), [](runtime::ClassBuil
     b.constructor([](runtime::Args) { return runtime::make<MapScene>(); });
     QUENDREL_FIELDS(b, locations, loading, selectedMap, loadNextScene, backToHideout, revealTweener);
     QUENDREL_METHODS(b, createObjectives, selectMap, setPositionFromTweener, stageResize, showLoadingText);
+    b.staticField("hideout", [] { return Value(MapScene::hideout); },
+                  [](const Value& v) { MapScene::hideout = runtime::toString(v); });
+    b.staticField("nextScene", [] { return Value(MapScene::nextScene); },
+                  [](const Value& v) { MapScene::nextScene = runtime::toString(v); });
 })
 
 namespace {

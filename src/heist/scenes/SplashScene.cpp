@@ -71,7 +71,14 @@ QUENDREL_DEFINE_CLASS(SplashScene, &te::Scene::staticClass(), [](runtime::ClassB
                     newGame, loadGame, continueGame, exitGame, loadGameList, loadGameDetails, loadGameButton,
                     cancelButton, titleMenuLoadGameBG, loadingScreenEntity, loadingText, logoScreen, earlyAccess, inMenu,
                     timeSinceLastScreen, screenTimeout);
-    QUENDREL_METHODS(b, goForward, goBack, setScreenTimeout, hideScreen, initScreens);
+    QUENDREL_METHODS(b, goForward, goBack, setScreenTimeout, hideScreen, initScreens, setPlayerCount, addToScreen,
+                     removeFromScreen);
+    b.staticField("nextScene", [] { return Value(SplashScene::nextScene); },
+                  [](const Value& v) { SplashScene::nextScene = runtime::toString(v); });
+    b.staticField("nextScenePayload", [] { return SplashScene::nextScenePayload; },
+                  [](const Value& v) { SplashScene::nextScenePayload = v; });
+    b.staticField("splashesShown", [] { return Value(SplashScene::splashesShown); },
+                  [](const Value& v) { SplashScene::splashesShown = v == Value(true); });
 })
 
 namespace {
