@@ -70,6 +70,12 @@ protected:
         assetRoot = storage.path("assets");
         linkGameAssets(assetRoot);
         prepareLevelAssets(assetRoot);
+        // The screens' texts in the game's own glyphs, so the pictures read.
+        const std::filesystem::path own = std::filesystem::path(QUENDREL_SOURCE_DIR) / "assets/spritesheets";
+        for (const char* ext : {".png", ".xml"}) {
+            std::filesystem::remove(assetRoot / "spritesheets" / (std::string("fonts") + ext));
+            std::filesystem::create_symlink(own / (std::string("font") + ext), assetRoot / "spritesheets" / (std::string("fonts") + ext));
+        }
     }
     void TearDown() override {
         if (quendrel && quendrel->engine) quendrel->_exit();
@@ -79,7 +85,7 @@ protected:
     }
     // The main class on a window, its first scene up.
     void startQuendrel() {
-        startApplication({"-window"});
+        startApplication({"-window"}, testWindow(320, 240));
         ::testing::internal::CaptureStdout();
         quendrel = runtime::make<vesker::TheQuendrel>();
         ::testing::internal::GetCapturedStdout();

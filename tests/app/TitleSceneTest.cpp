@@ -1,6 +1,8 @@
 // The title scene: its screens, the logo's time-out and guard, Escape held, the menu entries
 // with and without saves, and the load-game list.
 #include "MenuScenesFixture.h"
+#include "RenderScene.h"
+#include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "heist/scenes/SplashScene.h"
 #include "platform/KeyPoll.h"
@@ -331,6 +333,70 @@ TEST_F(TitleSceneTest, AcceptingASaveWithoutTheTutorialStartsTheJailWhateverItsL
     click(title().loadGameList->children().front().get());
     click(title().loadGameButton.get());
     EXPECT_EQ(SplashScene::nextScene, "Jail");
+}
+
+// --- Pictures ---------------------------------------------------------------------------------
+
+class TitlePicturesTest : public TitleSceneTest {
+protected:
+    void SetUp() override {
+        TitleSceneTest::SetUp();
+        const auto& transform = app_testing::transformClass();
+        const auto& text = app_testing::textClass();
+        const auto& clickable = app_testing::clickableClass();
+        const auto& sprite = tarnwick::engine::rendering::SpriteComponent::staticClass();
+        define("uiCamera", definition({{transform},
+                                       {tarnwick::engine::rendering::CameraComponent::staticClass(),
+                                        R"({"depth":2,"clear":true,"renderLayers":[7],"screenProjection":true,"virtualWidth":320,"virtualHeight":240})"}}));
+        auto label = [&](const char* name, double x, double y, const char* words) {
+            const std::string position = R"({"x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}";
+            const std::string says = std::string(R"({"align":1,"text":")") + words +
+                                     R"(","fontDefinition":{"sheet":"ui_fonts","layer":7}})";
+            define(name, definition({{transform, position.c_str()}, {text, says.c_str()}, {clickable}}));
+        };
+        label("titleVersion", 40, -10, "V1.0");
+        label("titleMenuNew", 0, -30, "NEW");
+        label("titleMenuLoad", 0, -10, "LOAD");
+        label("titleMenuContinue", 0, 10, "CONTINUE");
+        label("titleMenuExit", 0, 30, "EXIT");
+        label("titleMenuLoadGameAccept", 80, 80, "ACCEPT");
+        label("titleMenuLoadGameBack", -80, 80, "BACK");
+        define("twLogoBoot", definition({{transform, R"({"scaleX":4,"scaleY":4})"},
+                                         {sprite, R"({"sheet":"ui","name":"ui-action-steal","layer":7})"}}));
+        define("titleMenuLoadGameList", definition({{transform, R"({"x":-150,"y":-80})"}}));
+        const std::string row = R"({"text":"","fontDefinition":{"sheet":"ui_fonts","layer":7}})";
+        define("titleMenuLoadGameElement",
+               definition({{transform}, {clickable}}, nullptr, nullptr,
+                          {definition({{transform}, {text, row.c_str()}}, nullptr, "loadGameName")}));
+        define("titleMenuLoadGameDetails",
+               definition({{transform, R"({"x":-20,"y":10})"}}, nullptr, nullptr,
+                          {definition({{transform}, {text, row.c_str()}}, nullptr, "loadGameDetailsDate"),
+                           definition({{transform, R"({"y":20})"}, {text, row.c_str()}}, nullptr, "loadGameDetailsLoot")}));
+    }
+    void picture(const char* name) {
+        frameAfter(16);
+        frameAfter(16);
+        rendering_testing::savePixels(name, rendering_testing::readPixels(320, 240));
+    }
+};
+
+TEST_F(TitlePicturesTest, TheLogoAndTheMenuWithAndWithoutSaves) {
+    startTitle();
+    picture("title_logo");
+    SplashScene::splashesShown = true;
+    startTitle();
+    picture("title_menu_without_saves");
+    addSave("20240609120000", R"({"latestLevel":"Jail","date":"2024-06-09 12:00:00","loot":250})");
+    addSave("20240610080000", R"({"date":"2024-06-10 08:00:00","loot":40})");
+    startTitle();
+    picture("title_menu_with_saves");
+    step(0.2);
+    click(title().loadGame.get());
+    ecs::core::Entity* second = title().loadGameList->children().back().get();
+    second->get<tarnwick::engine::core::TransformComponent>()->localPositionFromValues(0, 20);
+    click(second);
+    picture("title_load_list");
+    EXPECT_EQ(title().currentScreen, "LoadGame");
 }
 
 }  // namespace
