@@ -1,6 +1,7 @@
 // The city map: polaroids of the unlocked levels, the reveal one at a time, selection and
 // start, the back button, menus, the objective lines, the layout and the tear-down.
 #include "MenuScenesFixture.h"
+#include "RenderScene.h"
 #include "engine/core/TweenerComponent.h"
 #include "engine/movement/PositionLimiterComponent.h"
 #include "engine/rendering/cameras/CameraComponent.h"
@@ -240,6 +241,46 @@ TEST_F(MapSceneTest, SheetsPerFolderLayoutAfterAResizeAndTheTearDown) {
     switchTo("Hideout");
     EXPECT_FALSE(sheets.getSheet("polaroidtutorialcar"));
     EXPECT_FALSE(sheets.getSheet("polaroidbarui"));
+}
+
+// A framed photo of one colour, as a folder's "polaroid.png".
+void writePolaroid(const std::filesystem::path& file, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    rendering_testing::Pixels photo{40, 48, std::vector<std::uint8_t>(40 * 48 * 4, 255)};
+    for (int y = 4; y < 36; ++y)
+        for (int x = 4; x < 36; ++x) {
+            std::uint8_t* p = &photo.rgba[static_cast<std::size_t>((y * 40 + x) * 4)];
+            p[0] = r;
+            p[1] = g;
+            p[2] = b;
+        }
+    std::filesystem::remove(file);
+    rendering_testing::writePng(file, photo);
+}
+
+TEST_F(MapSceneTest, PicturesBeforeAndAfterTheReveal) {
+    writePolaroid(assetRoot / "maps/tutorial_car/polaroid.png", 200, 60, 40);
+    writePolaroid(assetRoot / "maps/bar/polaroid.png", 40, 90, 200);
+    const auto& transform = app_testing::transformClass();
+    auto photo = [&](const char* name, const char* level, const char* tween) {
+        const std::string unlock = std::string(R"({"level":")") + level + "\"}";
+        define(name, definition({{transform},
+                                 {te::core::TweenerComponent::staticClass(), tween},
+                                 {te::rendering::SpriteComponent::staticClass(), R"({"layer":3})"},
+                                 {components::UnlockComponent::staticClass(), unlock.c_str()}}));
+    };
+    photo("vanPhoto", "Van Heist",
+          R"({"component":"TransformComponent","field":"position","duration":0.2,"enabled":false,)"
+          R"("values":[{"x":-1.1,"y":-0.9},{"x":-0.4,"y":0}]})");
+    photo("barPhoto", "Bar",
+          R"({"component":"TransformComponent","field":"position","duration":0.2,"enabled":false,)"
+          R"("values":[{"x":1.1,"y":0.9},{"x":0.4,"y":0}]})");
+    useSave(kTwoNew);
+    switchTo("Map");
+    frameAfter(16);
+    rendering_testing::savePixels("map_before_reveal", rendering_testing::readPixels(320, 240));
+    frames(40);
+    EXPECT_TRUE(map().revealTargets.empty());
+    rendering_testing::savePixels("map_after_reveal", rendering_testing::readPixels(320, 240));
 }
 
 }  // namespace
