@@ -44,6 +44,7 @@
 #include "heist/components/LevelComponents.h"
 #include "heist/components/UnlockComponents.h"
 #include "heist/scenes/Package.h"
+#include "heist/scenes/ScreenParts.h"
 #include "heist/systems/ClickableHoverAnimationSystem.h"
 #include "heist/systems/MusicDirectorSystem.h"
 #include "heist/systems/ObjectiveSystem.h"
@@ -87,22 +88,12 @@ constexpr double kLineSpacing = 0.15;
 constexpr int kWhite = 0xFFFFFF;
 constexpr int kMaxCoordinateDraws = 100;
 
-Entity* firstTagged(Entity* entity, const char* tag) {
-    if (!entity) return nullptr;
-    const std::vector<Entity*> found = entity->getChildEntitiesByTag(tag);
-    return found.empty() ? nullptr : found.front();
-}
-
 std::string withoutUnderscores(std::string name) {
     std::erase(name, '_');
     return name;
 }
 
 te::core::TransformComponent* transformOf(Entity* e) { return e ? e->get<te::core::TransformComponent>() : nullptr; }
-
-void placeAt(Entity* e, double x, double y) {
-    if (auto* transform = transformOf(e)) transform->set_position(geom::Vec2(x, y));
-}
 
 std::string textAt(const Value& record, std::string_view key) {
     const Value v = content::get(record, key);
@@ -195,15 +186,12 @@ void MapScene::unloadAssets() {
 }
 
 void MapScene::createCameras() {
-    auto* cameras = engine->getSystem<te::rendering::CameraSystem>();
     Entity* rig = game->spawn("cameraRig");
     if (auto* control = rig ? rig->get<te::control::CameraControlComponent>() : nullptr) {
         control->minZoom = 0.75;
         control->maxZoom = 1.2;
     }
-    Entity* ui = game->spawn("uiCamera");
-    if (auto* camera = ui ? ui->get<te::rendering::CameraComponent>() : nullptr)
-        cameras->screen = Ref<te::rendering::CameraComponent>(camera);
+    useScreenCamera(*game);
 }
 
 void MapScene::createEntities() {
@@ -217,11 +205,7 @@ void MapScene::createEntities() {
     engine->addEntity(background.get());
 
     backToHideout = Entity::create(game->entityDefinitions->get("backToHideout"));
-    if (auto* clickable = backToHideout->get<te::control::ClickableComponent>())
-        clickable->callback = Value(runtime::newFunction([this](runtime::Args) {
-            onBack();
-            return Value();
-        }));
+    setClickCallback(backToHideout.get(), [this] { onBack(); });
     engine->addEntity(backToHideout.get());
 
     for (int i = 0; i < locations->length(); ++i) createPolaroid(locations->get(i));
@@ -259,10 +243,7 @@ void MapScene::createPolaroid(const Value& info) {
     if (auto* name = firstTagged(polaroid.get(), "levelName"); auto* text = name ? name->get<te::rendering::PixelTextComponent>() : nullptr)
         text->set_text(level);
     Entity* raw = polaroid.get();
-    clickable->callback = Value(runtime::newFunction([this, raw](runtime::Args) {
-        selectMap(raw);
-        return Value();
-    }));
+    clickable->callback = clickCallback([this, raw] { selectMap(raw); });
     if (auto* transform = transformOf(raw)) restingScales_[raw] = transform->get_localScale().x;
     mapObjects.push_back(polaroid);
     engine->addEntity(raw);
@@ -397,10 +378,7 @@ void MapScene::showLoadingText() {
 }
 
 void MapScene::stageResize(int, int) {
-    auto* cameras = engine->getSystem<te::rendering::CameraSystem>();
-    te::rendering::CameraComponent* screen = cameras ? cameras->screen.get() : nullptr;
-    const double w = screen ? screen->get_virtualWidth() : 0;
-    const double h = screen ? screen->get_virtualHeight() : 0;
+    const geom::Vec2 size = screenSize(*engine);
     if (Entity* rig = engine->getEntityByName("cameraRig"))
         if (auto* limits = rig->get<te::movement::PositionLimiterComponent>()) {
             limits->minX = -3;
@@ -408,8 +386,8 @@ void MapScene::stageResize(int, int) {
             limits->maxX = 11;
             limits->maxY = 7;
         }
-    placeAt(backToHideout.get(), 20, h - 30);
-    placeAt(loading.get(), w - 10, h - 50);
+    placeAt(backToHideout.get(), 20, size.y - 30);
+    placeAt(loading.get(), size.x - 10, size.y - 50);
 }
 
 void MapScene::setBackEnabled(bool enabled) {

@@ -41,6 +41,7 @@
 #include "engine/rendering/text/ScrollViewParentComponent.h"
 #include "engine/rendering/text/ScrollViewSystem.h"
 #include "heist/scenes/Package.h"
+#include "heist/scenes/ScreenParts.h"
 #include "heist/systems/ClickableHoverAnimationSystem.h"
 #include "heist/systems/GoonManagementSystem.h"
 #include "heist/systems/MusicDirectorSystem.h"
@@ -94,12 +95,6 @@ std::optional<std::string> textOf(const PersistedData& save, std::string_view ke
 }
 
 bool playedTutorial(const PersistedData* save) { return save && save->get("playedTutorial") == Value(true); }
-
-Entity* firstTagged(Entity* entity, const char* tag) {
-    if (!entity) return nullptr;
-    const std::vector<Entity*> found = entity->getChildEntitiesByTag(tag);
-    return found.empty() ? nullptr : found.front();
-}
 
 void setTextOf(Entity* entity, const std::string& text) {
     if (auto* pixels = entity ? entity->get<te::rendering::PixelTextComponent>() : nullptr) pixels->set_text(text);
@@ -162,12 +157,9 @@ void SplashScene::unloadAssets() {
 }
 
 void SplashScene::createCameras() {
-    auto* cameras = engine->getSystem<te::rendering::CameraSystem>();
     if (Entity* rig = game->spawn("cameraRig"))
         if (auto* control = rig->get<te::control::CameraControlComponent>()) control->minZoom = 0.5;
-    Entity* ui = game->spawn("uiCamera");
-    if (auto* camera = ui ? ui->get<te::rendering::CameraComponent>() : nullptr)
-        cameras->screen = Ref<te::rendering::CameraComponent>(camera);
+    useScreenCamera(*game);
 }
 
 void SplashScene::createEntities() {
@@ -188,13 +180,6 @@ void SplashScene::createEntities() {
 
 SplashScene::EntityRef SplashScene::make(std::string_view definition, Entity* parent) {
     return Entity::create(game->entityDefinitions->get(definition), parent);
-}
-
-Value SplashScene::handler(void (SplashScene::*method)()) {
-    return Value(runtime::newFunction([this, method](runtime::Args) {
-        (this->*method)();
-        return Value();
-    }));
 }
 
 void SplashScene::bindOrDim(Entity* entry, Value callback) {
@@ -244,31 +229,18 @@ void SplashScene::initScreens() {
         for (const char* screen : entry.screens) addToScreen(screen, entry.field->get());
     }
 
-    bindOrDim(continueGame.get(), handler(&SplashScene::onContinue));
-    if (auto* back = cancelButton ? cancelButton->get<te::control::ClickableComponent>() : nullptr)
-        back->callback = handler(&SplashScene::goBack);
-    if (auto* start = newGame ? newGame->get<te::control::ClickableComponent>() : nullptr)
-        start->callback = handler(&SplashScene::onNew);
+    bindOrDim(continueGame.get(), clickCallback([this] { onContinue(); }));
+    setClickCallback(cancelButton.get(), [this] { goBack(); });
+    setClickCallback(newGame.get(), [this] { onNew(); });
     if (!game->allSaves.empty())
         for (std::size_t i = 0; i < kCrewSlots; ++i) goonSlots.push_back(make("loadGameDetailsGoon"));
-    bindOrDim(loadGame.get(), handler(&SplashScene::onLoad));
-    if (auto* quit = exitGame ? exitGame->get<te::control::ClickableComponent>() : nullptr)
-        quit->callback = Value(runtime::newFunction([this](runtime::Args) {
-            game->exit();
-            return Value();
-        }));
+    bindOrDim(loadGame.get(), clickCallback([this] { onLoad(); }));
+    setClickCallback(exitGame.get(), [this] { game->exit(); });
 
-    auto* cameras = engine->getSystem<te::rendering::CameraSystem>();
-    te::rendering::CameraComponent* screen = cameras ? cameras->screen.get() : nullptr;
-    const double vw = screen ? screen->get_virtualWidth() : 0;
-    const double vh = screen ? screen->get_virtualHeight() : 0;
-    auto place = [](const EntityRef& anchor, double x, double y) {
-        if (auto* transform = anchor ? anchor->get<te::core::TransformComponent>() : nullptr)
-            transform->positionFromValues(x, y);
-    };
-    place(screenAnchor, vw / 2, vh / 2);
-    place(rightBottomAnchor, vw, vh);
-    place(leftBottomAnchor, 0, vh);
+    const geom::Vec2 size = screenSize(*engine);
+    placeAt(screenAnchor.get(), size.x / 2, size.y / 2);
+    placeAt(rightBottomAnchor.get(), size.x, size.y);
+    placeAt(leftBottomAnchor.get(), 0, size.y);
 }
 
 bool SplashScene::showScreen(const std::string& requested, bool force, bool hideCurrent, Entity* anchor) {
@@ -393,11 +365,7 @@ void SplashScene::onLoad() {
         EntityRef row = make("titleMenuLoadGameElement", loadGameList.get());
         setTextOf(firstTagged(row.get(), "loadGameName"), saveLabel(*save));
         engine->addEntity(row.get());
-        if (auto* clickable = row->get<te::control::ClickableComponent>())
-            clickable->callback = Value(runtime::newFunction([this, save](runtime::Args) {
-                onRow(save);
-                return Value();
-            }));
+        setClickCallback(row.get(), [this, save] { onRow(save); });
     }
     savesDone = true;
 }
@@ -408,15 +376,11 @@ void SplashScene::onRow(const std::shared_ptr<PersistedData>& save) {
     setTextOf(firstTagged(loadGameDetails.get(), "loadGameDetailsDate"), textOf(*save, "date").value_or(""));
     const Value loot = save->get("loot");
     setTextOf(firstTagged(loadGameDetails.get(), "loadGameDetailsLoot"),
-              "$" + (loot.isNull() ? std::string("null") : runtime::toString(loot)) + ".00");
+              "$" + runtime::toString(loot) + ".00");
     fillCrew(save->get("goons"));
     if (!loadGameButton) return;
     if (!loadGameButton->alive) engine->addEntity(loadGameButton.get());
-    if (auto* clickable = loadGameButton->get<te::control::ClickableComponent>())
-        clickable->callback = Value(runtime::newFunction([this, save](runtime::Args) {
-            onAccept(save);
-            return Value();
-        }));
+    setClickCallback(loadGameButton.get(), [this, save] { onAccept(save); });
 }
 
 void SplashScene::fillCrew(const Value& goons) {

@@ -121,7 +121,6 @@ private:
     EntityRef make(std::string_view definition, ecs::core::Entity* parent = nullptr);
     // The entry gets the handler, or is dimmed without one.
     void bindOrDim(ecs::core::Entity* entry, runtime::Value handler);
-    runtime::Value handler(void (SplashScene::*method)());
     void showLoadingText();
     void hideCurrentForLoading() { showScreen("Loading"); }
     void fillCrew(const runtime::Value& goons);
