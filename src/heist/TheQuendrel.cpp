@@ -14,8 +14,12 @@
 #include "heist/navigation/EntranceComponent.h"
 #include "heist/navigation/EntranceSystem.h"
 #include "heist/scenes/LevelScenes.h"
+#include "heist/scenes/MapScene.h"
 #include "heist/scenes/ScenesClasses.h"
+#include "heist/scenes/SplashScene.h"
+#include "heist/components/UnlockComponents.h"
 #include "heist/systems/AIPlanVisualizationSystem.h"
+#include "heist/systems/AchievementSystem.h"
 #include "heist/systems/ClickableHoverAnimationSystem.h"
 #include "heist/systems/GoonManagementSystem.h"
 #include "heist/systems/LOSRenderSystem2.h"
@@ -41,6 +45,7 @@
 #include "runtime/Assets.h"
 #include "runtime/Content.h"
 #include "runtime/Json.h"
+#include "runtime/Reflect.h"
 #include "runtime/Trace.h"
 
 namespace vesker {
@@ -50,7 +55,9 @@ CrashReportingStart::CrashReportingStart() { TheQuendrelCrashDumper::start(); }
 QUENDREL_DEFINE_CLASS(TheQuendrel, &tarnwick::engine::Game::staticClass(),
                       [](runtime::ClassBuilder<TheQuendrel>& b) {
                           QUENDREL_FIELDS(b, demoIndex, cinematics);
-                          QUENDREL_METHODS(b, get_isDemo, gameReadyCallback, parseCinematics, isThisHalloween);
+                          QUENDREL_METHODS(b, get_isDemo, gameReadyCallback, parseCinematics, isThisHalloween,
+                                           unlockLevels, startNewSave, toggleHalloween, isDemoOver,
+                                           loadNextDemoScene, resetDemo);
                       })
 
 namespace {
@@ -83,21 +90,160 @@ bool TheQuendrel::get_isDemo() const {
     return demo.isBool() && demo.asBool();
 }
 
+namespace {
+
+using runtime::Record;
+using runtime::Value;
+
+constexpr const char* kUnlockGroups[] = {"levels", "targets", "items"};
+
+// The record under the key, or null when the value is no record.
+Record* recordAt(const Value& holder, std::string_view key) {
+    auto* record = holder.as<Record>();
+    return record ? record->get(key).as<Record>() : nullptr;
+}
+
+// The levels of the city map unlocked together, with the definitions that stand for them.
+constexpr std::pair<const char*, const char*> kMapLevels[] = {
+        {"Minimart", "minimartPhoto"},
+        {"Jewelry Store", "jewelryStorePhoto"},
+        {"Warehouse", "warehousePhoto"},
+        {"Horseplay", "horseplayPhoto"},
+        {"Art Gallery", "artGalleryPhoto"},
+        {"Central BB Bank", "centralBBBankPhoto"},
+        {"Police Impound", "policeImpoundPhoto"},
+        {"Super Fly", "superFlyPhoto"},
+        {"Diner", "dinerPhoto"},
+        {"Arcade", "arcadePhoto"},
+        {"Pier", "arcadePhoto"},  // the pier shares the arcade's photo
+        {"Office", "officePhoto"},
+        {"Police Station", "policeStationPhoto"},
+        {"Pres. Palace", "whiteHousePhoto"},
+        {"Casino", "casinoPhoto"},
+        {"Fort Access", "fortAccessPhoto"},
+        {"Fort Knox", "fortKnoxPhoto"},
+};
+
+}  // namespace
+
 runtime::Value TheQuendrel::getUnlocksData() {
-    runtime::Value data = currentSave ? currentSave->get("unlocks") : runtime::Value();
-    if (data.isObject()) return data;
-    auto empty = runtime::newRecord();
-    for (const char* group : {"levels", "targets", "items"}) empty->set(group, runtime::Value(runtime::newRecord()));
-    return runtime::Value(empty);
+    Value data = currentSave ? currentSave->get("unlocks") : Value();
+    if (!data.as<Record>()) data = Value(runtime::newRecord());
+    for (const char* group : kUnlockGroups)
+        if (!recordAt(data, group)) data.as<Record>()->set(group, Value(runtime::newRecord()));
+    return data;
 }
 
 runtime::Value TheQuendrel::getUnlocked(std::string_view name) {
-    const runtime::Value data = getUnlocksData();
-    for (const char* group : {"levels", "targets", "items"}) {
-        runtime::Value entry = runtime::content::get(runtime::content::get(data, group), name);
-        if (!entry.isNull()) return entry;
-    }
+    if (name.empty()) return {};
+    const Value data = getUnlocksData();
+    for (const char* group : kUnlockGroups)
+        if (const Value* entry = recordAt(data, group)->find(name)) return *entry;
     return {};
+}
+
+void TheQuendrel::unlockLevel(std::string_view name, const Value& definition) { unlock("levels", name, definition); }
+void TheQuendrel::unlockItem(std::string_view name, const Value& definition) { unlock("items", name, definition); }
+
+void TheQuendrel::unlockTarget(std::string_view name, const Value& definition) {
+    if (name.empty() || !getUnlocked(name).isNull()) return;
+    if (auto* achievements = engine ? engine->getSystem<systems::AchievementSystem>() : nullptr)
+        achievements->unlockedItem();
+    unlock("targets", name, definition);
+}
+
+void TheQuendrel::unlock(std::string_view group, std::string_view name, const Value& definition) {
+    if (name.empty() || !getUnlocked(name).isNull()) return;
+    auto record = runtime::newRecord();
+    const Value varName = definition.isNull() ? Value() : runtime::getField(definition, "definitionVarName");
+    record->set("entity", Value(varName.isNull() ? std::string() : runtime::toString(varName)));
+    record->set("isUnlocked", Value(true));
+    record->set("isRevealed", Value(false));
+    const Value data = getUnlocksData();
+    recordAt(data, group)->set(name, Value(record));
+    writeToSave("unlocks", data, "the unlock of " + std::string(name));
+}
+
+void TheQuendrel::unlockLevels() {
+    for (const auto& [level, photo] : kMapLevels) unlockLevel(level, entityDefinitions->get(photo));
+}
+
+void TheQuendrel::setRevealed(const components::UnlockComponent& unlock) {
+    GameState::setRevealed(unlock.level, unlock.target, unlock.item);
+}
+
+void TheQuendrel::setRevealedLevel(std::string_view name) { setRevealedIn("levels", name); }
+void TheQuendrel::setRevealedTarget(std::string_view name) { setRevealedIn("targets", name); }
+void TheQuendrel::setRevealedItem(std::string_view name) { setRevealedIn("items", name); }
+
+void TheQuendrel::setRevealedIn(std::string_view group, std::string_view name) {
+    if (name.empty()) return;
+    const Value data = getUnlocksData();
+    Record* entry = recordAt(data, group)->get(name).as<Record>();
+    if (!entry) return;  // nothing to reveal, so nothing is written
+    entry->set("isRevealed", Value(true));
+    writeToSave("unlocks", data, "the reveal of " + std::string(name));
+}
+
+void TheQuendrel::startNewSave() {
+    Game::startNewSave();
+    unlockLevel("Kiosk Snag", entityDefinitions->get("kioskPhoto"));
+    unlockLevel("Bar", entityDefinitions->get("barPhoto"));
+}
+
+runtime::Value TheQuendrel::getCompletedObjectives() {
+    const Value objectives = currentSave ? currentSave->get("objectives") : Value();
+    return objectives.as<Record>() ? objectives : Value(runtime::newRecord());
+}
+
+void TheQuendrel::completeObjective(std::string_view name) {
+    const Value objectives = getCompletedObjectives();
+    if (objectives.as<Record>()->has(name)) return;
+    auto record = runtime::newRecord();
+    record->set("spawnedLevels", Value(runtime::newArray()));
+    objectives.as<Record>()->set(name, Value(record));
+    writeToSave("objectives", objectives, "the objective " + std::string(name));
+}
+
+void TheQuendrel::writeToSave(const std::string& key, Value value, std::string_view what) {
+    if (!currentSave) {
+        TRACE("No current save: " + std::string(what) + " is not recorded");
+        return;
+    }
+    currentSave->set(key, std::move(value));
+}
+
+bool TheQuendrel::isHalloweenDate(int month, int day) {
+    return (month == 10 && day == 31) || (month == 11 && day >= 1 && day <= 10);
+}
+
+bool TheQuendrel::isThisHalloween() const {
+    const std::string today = tarnwick::engine::PersistedData::currentDateText();  // YYYY-MM-DD ...
+    return isHalloweenDate(std::stoi(today.substr(5, 2)), std::stoi(today.substr(8, 2)));
+}
+
+void TheQuendrel::toggleHalloween() {
+    if (!gameData) return;
+    if (gameData->get("halloween") == Value(true)) gameData->remove("halloween");
+    else gameData->set("halloween", Value(true));
+}
+
+bool TheQuendrel::isDemoOver() const { return demoIndex + 1 >= static_cast<int>(demoLevels.size()); }
+
+void TheQuendrel::loadNextDemoScene() {
+    ++demoIndex;
+    if (demoIndex < static_cast<int>(demoLevels.size())) loadDemoLevel();
+}
+
+void TheQuendrel::resetDemo() {
+    demoIndex = 0;
+    loadDemoLevel();
+}
+
+void TheQuendrel::loadDemoLevel() {
+    const std::string& name = demoLevels[static_cast<std::size_t>(demoIndex)];
+    if (const runtime::Class* level = runtime::Registry::instance().findClass(name)) loadSceneByClass(*level);
+    else TRACE("The demo level " + name + " is not a registered class");
 }
 
 void TheQuendrel::gameReadyCallback() {
@@ -113,8 +259,9 @@ void TheQuendrel::gameReadyCallback() {
     // 5 and 6. The render layers' settings and the default cameras' draw orders; the
     // line-of-sight layer is drawn by its own system.
     installLayerTables(*this);
-    // 7. The scene table: the levels ("Splash" and "Map" come first with the title and the
-    // city map).
+    // 7. The scene table: the title and the city map, then the levels.
+    registerScene("Splash", scenes::SplashScene::staticClass());
+    registerScene("Map", scenes::MapScene::staticClass());
     for (const scenes::LevelEntry& level : scenes::levelTable())
         registerScene(std::string(level.name), level.sceneClass(), std::string(level.folder));
     // 8. The seasonal setting, rewritten at every start, and its music when it is on.

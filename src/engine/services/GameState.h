@@ -54,6 +54,12 @@ public:
     virtual void setRevealedLevel(std::string_view /*name*/) {}
     virtual void setRevealedTarget(std::string_view /*name*/) {}
     virtual void setRevealedItem(std::string_view /*name*/) {}
+    // Reveals the first name given of an unlock's level, target and item, in that order.
+    void setRevealed(std::string_view level, std::string_view target, std::string_view item) {
+        if (!level.empty()) setRevealedLevel(level);
+        else if (!target.empty()) setRevealedTarget(target);
+        else if (!item.empty()) setRevealedItem(item);
+    }
 
     // --- Objectives: the current save's "objectives" (name -> {"spawnedLevels": [...]}) ----
     virtual runtime::Value getCompletedObjectives() { return {}; }

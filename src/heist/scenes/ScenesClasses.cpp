@@ -4,6 +4,8 @@
 #include "heist/navigation/EntranceOpenCloseSystem.h"
 #include "heist/navigation/EntranceSystem.h"
 #include "heist/scenes/LevelScenes.h"
+#include "heist/scenes/MapScene.h"
+#include "heist/scenes/SplashScene.h"
 #include "heist/systems/AlarmSystem.h"
 #include "heist/systems/CircuitSystem.h"
 #include "heist/systems/EndScoreSystem.h"
@@ -30,6 +32,8 @@ void registerScenesClasses() {
     (void)ui::VeskerHUDSystem::staticClass();
     (void)ui::VeskerEscMenuSystem::staticClass();
     (void)LevelBase::staticClass();
+    (void)SplashScene::staticClass();
+    (void)MapScene::staticClass();
     for (const LevelEntry& level : levelTable()) (void)level.sceneClass();
 }
 

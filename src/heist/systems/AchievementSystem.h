@@ -15,8 +15,11 @@ class AchievementSystem : public ecs::core::System {
     QUENDREL_CLASS(AchievementSystem)
 public:
     virtual void setAchievement(const std::string& identifier);
+    // An unlock of a target; the least of it: counted, with no statistic or achievement yet.
+    virtual void unlockedItem() { ++unlockedItems; }
 
     std::vector<std::string> achievements;  // identifiers set in this level, in order
+    int unlockedItems = 0;
 };
 
 }  // namespace vesker::systems

@@ -21,6 +21,9 @@ public:
     virtual std::string getName(bool male);
     // The HUD's hire button: opens no hiring screen yet, only counts.
     virtual void hireClicked() { ++hireClickedCalls; }
+    // The visual record ("mugSheet", "mugName", ...) of a crew member's "visualName"; the
+    // least of it: null, as the crew's visual table is not read yet.
+    static runtime::Value getVisualData(std::string_view /*visualName*/) { return {}; }
 
     runtime::Ref<runtime::Array> firstNamesMale = runtime::newArray();
     runtime::Ref<runtime::Array> firstNamesFemale = runtime::newArray();
