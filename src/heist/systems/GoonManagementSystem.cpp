@@ -78,29 +78,17 @@ int randomWhole(double a, double b) {
     return static_cast<int>(roundHalfUp(tarnwick::util::MathUtils::randomBetween(a, b)));
 }
 
-// Broken crew data is reported once per run, not at every level.
-void traceOnce(const std::string& line) {
-    static std::set<std::string> traced;
-    if (traced.insert(line).second) TRACE("WARNING: GoonManagementSystem: " + line);
-}
-
-// A random entry of the list, or null (traced) when it is empty.
-Value randomEntry(const Value& list, const char* what) {
+// A random entry of the list, or null when it is empty.
+Value randomEntry(const Value& list) {
     const int n = content::length(list);
-    if (n == 0) {
-        traceOnce(std::string("the list of ") + what + " is empty");
-        return {};
-    }
+    if (n == 0) return {};
     return content::at(list, std::clamp(randomWhole(0, n - 1), 0, n - 1));
 }
 
 // The entry at a random index between 0 and (n − 1) × fraction rounded: the head of the table.
-Value headEntry(const Value& list, double fraction, const char* what) {
+Value headEntry(const Value& list, double fraction) {
     const int n = content::length(list);
-    if (n == 0) {
-        traceOnce(std::string("the list of ") + what + " is empty");
-        return {};
-    }
+    if (n == 0) return {};
     const int top = static_cast<int>(roundHalfUp((n - 1) * fraction));
     return content::at(list, std::clamp(randomWhole(0, top), 0, n - 1));
 }
@@ -235,6 +223,25 @@ void GoonManagementSystem::update(double time) {
     saveGoons = false;
 }
 
+void GoonManagementSystem::traceOnce(const std::string& line) {
+    if (traced_.insert(line).second) TRACE("WARNING: GoonManagementSystem: " + line);
+}
+
+Value GoonManagementSystem::pick(const Value& list, const char* what) {
+    if (content::length(list) == 0) traceOnce(std::string("the list of ") + what + " is empty");
+    return randomEntry(list);
+}
+
+Value GoonManagementSystem::pickHead(const Value& list, double fraction, const char* what) {
+    if (content::length(list) == 0) traceOnce(std::string("the list of ") + what + " is empty");
+    return headEntry(list, fraction);
+}
+
+SaveSystem* GoonManagementSystem::saves() {
+    if (!saveSystem && engine) saveSystem = engine->getSystem<SaveSystem>();
+    return saveSystem;
+}
+
 // ---- tables ----------------------------------------------------------------------------------
 
 Value GoonManagementSystem::table(const char* file) {
@@ -286,7 +293,8 @@ void GoonManagementSystem::parseBaseSkills() {
 void GoonManagementSystem::parseVisuals() {
     const std::optional<std::string> text = runtime::assets::readText(std::string(kFolder) + "visuals.json");
     const std::optional<Value> parsed = text ? runtime::json::parse(*text) : std::nullopt;
-    if (!parsed || !parsed->as<Record>()) traceOnce(std::string(kFolder) + "visuals.json is no crew table; no looks");
+    if (!parsed || !parsed->as<Record>())
+        TRACE("WARNING: GoonManagementSystem: " + std::string(kFolder) + "visuals.json is no crew table; no looks");
     goonVisualsMale = Value(arrayOr(parsed ? content::get(*parsed, "visualsMale") : Value()));
     goonVisualsFemale = Value(arrayOr(parsed ? content::get(*parsed, "visualsFemale") : Value()));
 }
@@ -319,13 +327,13 @@ bool GoonManagementSystem::isMale(const std::string& name) {
 
 std::string GoonManagementSystem::getName(bool male) {
     const auto text = [](const Value& v) { return v.isNull() ? std::string() : runtime::toString(v); };
-    const std::string first = text(randomEntry(Value(male ? firstNamesMale : firstNamesFemale), "first names"));
-    return first + " " + text(randomEntry(Value(surNames), "surnames"));
+    const std::string first = text(pick(Value(male ? firstNamesMale : firstNamesFemale), "first names"));
+    return first + " " + text(pick(Value(surNames), "surnames"));
 }
 
 std::string GoonManagementSystem::getRandomQuote(const std::string& name) {
     if (quotes->items.empty()) parseQuotes();  // used up in this level: the table again
-    const Value picked = randomEntry(Value(quotes), "quotes");
+    const Value picked = pick(Value(quotes), "quotes");
     if (picked.isNull()) return "";
     std::string quote = runtime::toString(picked);
     auto& items = quotes->items;
@@ -338,17 +346,17 @@ std::string GoonManagementSystem::getRandomQuote(const std::string& name) {
 
 Value GoonManagementSystem::generateVisuals(bool male) {
     if (goonVisualsMale.isNull()) parseVisuals();
-    return randomEntry(male ? goonVisualsMale : goonVisualsFemale, "looks");
+    return pick(male ? goonVisualsMale : goonVisualsFemale, "looks");
 }
 
 Value GoonManagementSystem::getRandomBaseSkills(double fraction) {
-    const Value entry = headEntry(Value(baseSkills), fraction, "base skills");
+    const Value entry = pickHead(Value(baseSkills), fraction, "base skills");
     return entry.isNull() ? Value(runtime::newRecord()) : entry;
 }
 
 Value GoonManagementSystem::generateStartingItems(double fraction) {
     if (itemInfo.isNull()) itemInfo = table("startingItems.json");
-    const Value kit = headEntry(content::get(itemInfo, "items"), fraction, "starting kits");
+    const Value kit = pickHead(content::get(itemInfo, "items"), fraction, "starting kits");
     auto result = runtime::newRecord();
     runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
     for (const Value& item : arrayOr(content::get(kit, "items"))->items) {
@@ -401,7 +409,7 @@ Value GoonManagementSystem::generateNewGoon(bool male) {
 }
 
 void GoonManagementSystem::createStartingGoons() {
-    if (!saveSystem) return;
+    if (!saves()) return;
     te::GameState* state = game ? game->get_gameState() : nullptr;
     const bool demo = state && state->get_isDemo();
     Value crew = uniqueGoons;
@@ -422,7 +430,7 @@ void GoonManagementSystem::createStartingGoons() {
             names.push_back(Value(name));
         const Value record = content::get(crew, name);
         if (auto* r = record.as<Record>()) r->set("name", Value(name));
-        saveSystem->saveGoonByData(record);
+        saves()->saveGoonByData(record);
     }
 }
 
@@ -457,7 +465,7 @@ Entity* GoonManagementSystem::spawnGoon(const std::string& name, double x, doubl
     auto& health = ensure<te::game::HealthComponent>(*goon);
     auto& spriter = ensure<te::spriter::SpriterComponent>(*goon);
     auto& inventory = ensure<components::InventoryComponent>(*goon);
-    Value record = saveSystem ? saveSystem->loadGoon(name) : Value(runtime::newRecord());
+    Value record = saves() ? saves()->loadGoon(name) : Value(runtime::newRecord());
     if (runtime::toString(content::get(record, "visualName")).empty() || content::get(record, "visualName").isNull())
         record = generateNewGoon(isMale(name));
     Record& r = *record.as<Record>();
@@ -546,10 +554,10 @@ void GoonManagementSystem::createItems(const Value& record, Entity& goon) {
 
 void GoonManagementSystem::saveAllGoons() {
     ++saveAllGoonsCalls;
-    if (!saveSystem || !engine) return;
+    if (!saves() || !engine) return;
     for (GoonNode* node : ecs::core::NodesOf<GoonNode>(*engine->getNodeList(GoonNode::nodeClass()))) {
         auto* team = node->entity->get<te::game::TeamComponent>();
-        if (team && team->name == "goons") saveSystem->saveGoonByEntity(node->entity);
+        if (team && team->name == "goons") saves()->saveGoonByEntity(node->entity);
     }
 }
 
@@ -560,7 +568,7 @@ void GoonManagementSystem::enteredCar(Entity* entity) {
         const std::string name = runtime::toString(info->get_name());
         if (std::find(missionGoons.begin(), missionGoons.end(), name) == missionGoons.end()) missionGoons.push_back(name);
     }
-    if (saveSystem) saveSystem->saveGoonByEntity(entity);
+    if (saves()) saves()->saveGoonByEntity(entity);
 }
 
 void GoonManagementSystem::carUnloaded() {
@@ -573,8 +581,8 @@ void GoonManagementSystem::carUnloaded() {
 void GoonManagementSystem::characterDied(Entity* entity) {
     auto* info = entity ? entity->get<components::CharacterInfoComponent>() : nullptr;
     auto* team = entity ? entity->get<te::game::TeamComponent>() : nullptr;
-    if (info && team && team->name == "goons" && saveSystem) saveSystem->removeGoon(runtime::toString(info->get_name()));
-    if (saveSystem) allGoons = saveSystem->getAllGoons();
+    if (info && team && team->name == "goons" && saves()) saves()->removeGoon(runtime::toString(info->get_name()));
+    if (saves()) allGoons = saves()->getAllGoons();
 }
 
 // ---- the hiring screen -----------------------------------------------------------------------
@@ -730,7 +738,7 @@ void GoonManagementSystem::goonHireInfoClicked(Entity* card) {
     const int i = cardIndex(card);
     if (select && i >= 0) {
         const int price = static_cast<int>(roundHalfUp(number(hirableGoons->get(i), "price")));
-        if (get_totalCost() + price > (saveSystem ? saveSystem->get_totalLoot() : 0)) {
+        if (get_totalCost() + price > (saves() ? saves()->get_totalLoot() : 0)) {
             affordable = false;
             showMessage(outOfCash, "UIOutOfCash");
         }
@@ -766,23 +774,23 @@ void GoonManagementSystem::goonHireInfoSecClicked(Entity* card) {
 }
 
 void GoonManagementSystem::acceptHireClicked(Entity* button) {
-    if (!saveSystem) return;
-    if (saveSystem->get_totalGoons() + static_cast<int>(selectedForHire.size()) > maxAvailableGoons) {
+    if (!saves()) return;
+    if (saves()->get_totalGoons() + static_cast<int>(selectedForHire.size()) > maxAvailableGoons) {
         showMessage(tooManyGoons, "UITooManyGoons");
         return;
     }
     // The money is checked again: the store may have spent some since the selection.
-    if (get_totalCost() > saveSystem->get_totalLoot()) {
+    if (get_totalCost() > saves()->get_totalLoot()) {
         showMessage(outOfCash, "UIOutOfCash");
         return;
     }
-    saveSystem->set_totalLoot(saveSystem->get_totalLoot() - get_totalCost());
+    saves()->set_totalLoot(saves()->get_totalLoot() - get_totalCost());
     std::vector<Value> hired;
     double offset = 0;
     for (int i : selectedForHire) {
         const Value candidate = hirableGoons->get(i);
         const std::string name = runtime::toString(content::get(candidate, "name"));
-        saveSystem->saveGoonByData(candidate);
+        saves()->saveGoonByData(candidate);
         spawnGoon(name, spawnPosX + offset, spawnPosY, 0);
         offset += 1.25;
         hired.push_back(candidate);
@@ -793,12 +801,12 @@ void GoonManagementSystem::acceptHireClicked(Entity* button) {
     });
     selectedForHire.clear();
     closeHireScreen(button);
-    saveSystem->writeSave = true;
+    saves()->writeSave = true;
     auto* achievements = engine->getSystem<AchievementSystem>();
     if (!achievements) return;
-    if (saveSystem->get_totalGoons() == 6) achievements->setAchievement("YOUR_POSSE");
+    if (saves()->get_totalGoons() == 6) achievements->setAchievement("YOUR_POSSE");
     std::set<std::string> surnames;
-    for (const Value& name : saveSystem->getAllGoons()->items) {
+    for (const Value& name : saves()->getAllGoons()->items) {
         const std::string surname = word(runtime::toString(name), 1);
         if (!surnames.insert(surname).second && surname != "Dovod") {
             achievements->setAchievement("FAMILY_BUSINESS");

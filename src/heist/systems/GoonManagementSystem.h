@@ -28,6 +28,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,12 @@ public:
     int saveAllGoonsCalls = 0;  // times the whole crew was saved (the scene exits' tests read it)
 
 private:
+    // Broken or empty crew data is reported once in a level.
+    void traceOnce(const std::string& line);
+    // A random entry of the list; one of its head (Algorithms of the tables); null when empty.
+    Value pick(const Value& list, const char* what);
+    Value pickHead(const Value& list, double fraction, const char* what);
+    SaveSystem* saves();  // the save system, looked up again while it is missing
     Value table(const char* file);
     runtime::Ref<Entity> createFrom(const std::string& definitionName, Entity* parent);
     Value clickHandler(void (GoonManagementSystem::*method)(Entity*));
@@ -151,6 +158,7 @@ private:
     void subscribe(bool on);
     void createItems(const Value& record, Entity& goon);
 
+    std::set<std::string> traced_;
     platform::Stage* stage_ = nullptr;
     platform::ListenerId keyListener_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the handlers' check that the system lives
