@@ -1,0 +1,210 @@
+// The hiring screen and the score screen drawn on the offscreen GL window, read back and saved
+// as pictures under the build folder: three candidate cards with stars and an equipment icon,
+// the middle one selected; the five result lines after the roll-up.
+#include "RenderScene.h"
+#include "engine/control/ClickableComponent.h"
+#include "engine/core/CoreClasses.h"
+#include "engine/core/TransformComponent.h"
+#include "engine/core/TweenerComponent.h"
+#include "engine/core/TweenerSystem.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
+#include "engine/rendering/layers/GameLayers.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
+#include "engine/rendering/text/PixelTextComponent.h"
+#include "engine/rendering/text/PixelTextSystem.h"
+#include "heist/components/CharacterComponents.h"
+#include "heist/components/ComponentsClasses.h"
+#include "heist/components/ItemComponent.h"
+#include "heist/game/GameStats.h"
+#include "heist/systems/EndScoreSystem.h"
+#include "heist/systems/GoonManagementSystem.h"
+#include "heist/systems/SaveSystem.h"
+#include "support/Values.h"
+
+namespace crew_picture_test {
+namespace {
+
+using ecs::core::Entity;
+using runtime::Ref;
+using runtime::Value;
+using tarnwick::engine::Component;
+using test_support::record;
+namespace te = tarnwick::engine;
+namespace hs = vesker::systems;
+constexpr int kUi = te::rendering::layers::LAYER_UI;
+
+Value component(const runtime::Class& c, Value params = Value(record({}))) {
+    return Value(record({{"c", Value(runtime::ClassValue::of(c))}, {"d", params}}));
+}
+Value at(double x, double y) {
+    return component(te::core::TransformComponent::staticClass(), Value(record({{"x", Value(x)}, {"y", Value(y)}})));
+}
+Value picture(const char* frame, double alpha = 1) {
+    return component(te::rendering::SpriteComponent::staticClass(),
+                     Value(record({{"sheet", Value("ui_screen")}, {"name", Value(frame)}, {"layer", Value(kUi)},
+                                   {"alpha", Value(alpha)}})));
+}
+Value label(int tint = 0xFFFFFF) {
+    return component(te::rendering::PixelTextComponent::staticClass(),
+                     Value(record({{"fontDefinition", Value(record({{"sheet", Value("ui_fonts")}, {"layer", Value(kUi)},
+                                                                       {"tint", Value(tint)}}))}})));
+}
+Value part(const char* name, const char* tag, std::vector<Value> components, std::vector<Value> children = {}) {
+    auto d = record({{"components", Value(runtime::newArray(std::move(components)))},
+                     {"children", Value(runtime::newArray(std::move(children)))}});
+    if (*name) d->set("name", Value(name));
+    if (*tag) d->set("tag", Value(tag));
+    return Value(d);
+}
+
+class ProgressHideout : public runtime::Object, public hs::ProgressLevel {
+public:
+    const runtime::Class* getClass() const noexcept override { return nullptr; }
+    bool isHideout() const override { return true; }
+};
+
+class CrewPicture : public rendering_testing::RenderScene {
+protected:
+    void SetUp() override {
+        RenderScene::SetUp();
+        te::rendering::registerTextClasses();
+        vesker::components::registerComponentsClasses();
+        Component::registerComponentType(te::core::TransformComponent::staticClass());
+        for (auto [name, file] : {std::pair{"ui_screen", "ui"}, {"ui_fonts", "font"}}) {
+            auto entry = runtime::newRecord();
+            entry->set("bitmap", std::string("assets/spritesheets/") + file + ".png");
+            entry->set("definitions", std::string("assets/spritesheets/") + file + ".xml");
+            entry->set("pixelDensity", 1);
+            entry->set("mipmap", false);
+            sheets->addSpriteSheet(name, Value(entry));
+        }
+        Ref<Entity> screen = cameras->createDefaultScreenCamera({kUi}, 1);
+        camera = screen->get<te::rendering::CameraComponent>();
+        camera->screenProjection = true;
+        engine->addEntity(screen.get());
+        game.definitions = runtime::newRecord();
+        game.currentScene = runtime::make<ProgressHideout>();
+        add(runtime::make<te::core::TweenerSystem>(), 1);
+        add(runtime::make<te::rendering::PixelTextSystem>(), 14);
+    }
+    void TearDown() override {
+        engine->removeAllEntities();
+        RenderScene::TearDown();
+        Component::clearRegisteredComponentTypes();
+    }
+    template <class S>
+    S* add(Ref<S> system, int priority) {
+        engine->addSystem(system.get(), priority, &game);
+        system->init();
+        return system.get();
+    }
+    void define(const char* name, Value d) {
+        d.as<runtime::Record>()->set("definitionVarName", Value(name));
+        game.definitions->set(name, d);
+    }
+    void defineHiring() {
+        const Value tween = component(te::core::TweenerComponent::staticClass(),
+                                      Value(record({{"component", Value("TransformComponent")}, {"field", Value("position")},
+                                                    {"duration", Value(0.2)}})));
+        define("hireScreen", part("", "", {at(0, 0), tween}));
+        std::vector<Value> groups;
+        double y = -20;
+        for (const char* g : {"goonAccuracy", "goonHealth", "goonSpeed"}) {
+            std::vector<Value> stars;
+            for (int n = 1; n <= 3; ++n)
+                stars.push_back(part("", (std::string(g) + "Star" + std::to_string(n)).c_str(),
+                                     {at(20.0 * n, 0), picture("ui-waypoint-mid", 0.25)}));
+            groups.push_back(part("", g, {at(60, y)}, stars));
+            y += 20;
+        }
+        define("charInfo", part("", "", {at(0, 0), component(te::control::ClickableComponent::staticClass())},
+                                {part("goonName", "", {at(-150, -55), label()}),
+                                 part("goonPrice", "", {at(80, -55), label(0xFFE066)}),
+                                 part("goonQuote", "", {at(-150, 50), label(0xA0D0FF)}),
+                                 part("goonMugShot", "", {at(-110, 0), picture("ui-base-icon-incognito")}),
+                                 part("", "goonStats", {at(0, 0)}, groups)}));
+        define("hireItemIcon", part("", "", {at(-40, 10), picture("ui-menu-item-action-drill")}));
+        define("hireSelected", part("HireSelected", "", {at(150, -45), picture("ui-action-use")}));
+        define("hireDeselected", part("HireDeselected", "", {at(150, -45), picture("ui-action-drop")}));
+        auto item = record({{"name", Value("drill")}, {"type", Value("tool")}, {"inventorySpriteName", Value("ui-menu-item-action-drill")}});
+        define("drill", part("", "", {at(0, 0), component(vesker::components::ItemComponent::staticClass(), Value(item)),
+                                      picture("ui-menu-item-action-drill")}));
+    }
+    // Only the screen camera draws here, and it keeps what was drawn: a clean last frame.
+    rendering_testing::Pixels cleanFrame(int background) {
+        renderer->clear(background);
+        frame();
+        return window();
+    }
+    static int litPixels(const rendering_testing::Pixels& p) {
+        int lit = 0;
+        for (int yy = 0; yy < p.height; ++yy)
+            for (int xx = 0; xx < p.width; ++xx) lit += p.at(xx, yy)[3] > 0 && (p.at(xx, yy)[0] + p.at(xx, yy)[1]) > 60;
+        return lit;
+    }
+
+    te::rendering::CameraComponent* camera = nullptr;
+};
+
+TEST_F(CrewPicture, TheHiringScreenWithOneCardSelected) {
+    camera->set_virtualWidth(400);  // the three cards stand 160 apart around the centre
+    camera->set_virtualHeight(520);
+    defineHiring();
+    auto* saves = add(runtime::make<hs::SaveSystem>(), 6);
+    saves->set_totalLoot(9000);
+    auto hud = Entity::construct(Value(), nullptr, false, std::string("veskerHUD"));
+    hud->add(Component::create<te::core::TransformComponent>());
+    engine->addEntity(hud.get());
+    auto* crew = add(runtime::make<hs::GoonManagementSystem>(), 6);
+    const char* names[] = {"Ann Fox", "Bo Lee", "Cy Ray"};
+    const double skills[][3] = {{1.0, 0.5, 0.16}, {0.83, 1.0, 0.5}, {0.2, 0.3, 1.0}};
+    for (int i = 0; i < 3; ++i)
+        crew->hirableGoons->push(Value(record({{"name", Value(names[i])}, {"price", Value(2500 + 1000 * i)},
+                                               {"quote", Value("In and out")}, {"visualName", Value("lookM")},
+                                               {"accuracySkill", Value(skills[i][0])}, {"healthSkill", Value(skills[i][1])},
+                                               {"speedSkill", Value(skills[i][2])},
+                                               {"inventory", Value(record({{"drill", Value(record({}))}}))}})));
+    crew->hireClicked();
+    ASSERT_EQ(crew->hirableGoonsInfoEnt->length(), 3);
+    Entity* middle = crew->hirableGoonsInfoEnt->get(1).as<Entity>();
+    runtime::callFunction(Value(), middle->get<te::control::ClickableComponent>()->callback, {Value(middle)});
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_EQ(crew->selectedForHire, std::vector<int>{1});
+    const auto p = cleanFrame(0x202830);
+    rendering_testing::savePixels("hiring_screen_one_selected", p);
+    EXPECT_GT(litPixels(p), 800);
+    crew->closeHireScreen();
+}
+
+TEST_F(CrewPicture, TheScoreScreenAfterItsRollUp) {
+    camera->set_virtualWidth(kWidth);
+    camera->set_virtualHeight(kHeight);
+    vesker::game::GameStats::AccumulatedLoot = 5432100;
+    vesker::game::GameStats::FortKnoxLoot = 3600000;
+    vesker::game::GameStats::PlayTime = 3725;
+    vesker::game::GameStats::Discovery = 87;
+    auto container = Entity::construct(Value(), nullptr, false, std::string("finalScoreContainer"));
+    container->add(Component::create<te::core::TransformComponent>());
+    double y = 50;
+    for (const char* tag : {"heistsScore", "knoxScore", "playtime", "discover", "greens"}) {
+        auto line = Entity::construct(Value(), container.get(), false, std::nullopt, std::string(tag));
+        auto t = Component::create<te::core::TransformComponent>();
+        t->localPositionFromValues(110, y);
+        line->add(t);
+        line->add(Component::create<te::rendering::PixelTextComponent>(runtime::content::get(label(), "d")));
+        y += 30;
+    }
+    engine->addEntity(container.get());
+    auto* score = add(runtime::make<hs::EndScoreSystem>(), 5);
+    for (int i = 0; i < 60 * 24; ++i) frame();
+    EXPECT_EQ(score->currentState, hs::EndScoreSystem::GreensState);
+    const auto p = cleanFrame(0x000000);
+    rendering_testing::savePixels("score_screen_rolled_up", p);
+    EXPECT_GT(litPixels(p), 300);
+    vesker::game::GameStats::AccumulatedLoot = vesker::game::GameStats::FortKnoxLoot = vesker::game::GameStats::PlayTime = 0;
+    vesker::game::GameStats::Discovery = 0;
+}
+
+}  // namespace
+}  // namespace crew_picture_test
