@@ -555,7 +555,8 @@ void GoonManagementSystem::createItems(const Value& record, Entity& goon) {
 void GoonManagementSystem::saveAllGoons() {
     ++saveAllGoonsCalls;
     if (!saves() || !engine) return;
-    for (GoonNode* node : ecs::core::NodesOf<GoonNode>(*engine->getNodeList(GoonNode::nodeClass()))) {
+    const std::shared_ptr<ecs::core::NodeList> characters = engine->getNodeList(GoonNode::nodeClass());
+    for (GoonNode* node : ecs::core::NodesOf<GoonNode>(*characters)) {
         auto* team = node->entity->get<te::game::TeamComponent>();
         if (team && team->name == "goons") saves()->saveGoonByEntity(node->entity);
     }
