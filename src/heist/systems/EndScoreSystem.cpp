@@ -57,7 +57,7 @@ void EndScoreSystem::init() {
 bool EndScoreSystem::initEntities() {
     Entity* container = engine ? engine->getEntityByName("finalScoreContainer") : nullptr;
     if (!container) return false;
-    finalScoreContainer = container;
+    finalScoreContainer = runtime::Ref<Entity>(container);
     if (game) game->addMenuOpen(Value(finalScoreContainer));
     const auto tagged = [&](const char* tag) {
         const auto found = container->getChildEntitiesByTag(std::string(tag));

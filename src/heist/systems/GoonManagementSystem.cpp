@@ -33,6 +33,7 @@
 #include "runtime/Assets.h"
 #include "runtime/Content.h"
 #include "runtime/Json.h"
+#include "runtime/Random.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
 #include "util/MathUtils.h"
@@ -125,12 +126,6 @@ Entity* firstTagged(Entity* e, const std::string& tag) {
     return found.empty() ? nullptr : found.front();
 }
 
-Entity* childNamed(Entity* e, const char* name) {
-    for (const Ref<Entity>& c : e->children())
-        if (c->name && *c->name == name) return c.get();
-    return nullptr;
-}
-
 template <class C>
 C& ensure(Entity& e) {
     if (C* c = e.get<C>()) return *c;
@@ -143,7 +138,8 @@ C& ensure(Entity& e) {
 geom::Vec2 screenSize(ecs::core::Engine* engine) {
     auto* cameras = engine ? engine->getSystem<te::rendering::CameraSystem>() : nullptr;
     te::rendering::CameraComponent* screen = cameras ? cameras->screen.get() : nullptr;
-    return screen ? geom::Vec2{screen->get_virtualWidth(), screen->get_virtualHeight()} : geom::Vec2{0, 0};
+    return screen ? geom::Vec2{static_cast<double>(screen->get_virtualWidth()), static_cast<double>(screen->get_virtualHeight())}
+                  : geom::Vec2{0, 0};
 }
 
 }  // namespace

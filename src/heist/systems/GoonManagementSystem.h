@@ -52,7 +52,7 @@ struct GoonSpawnNode : ecs::core::Node {
     static const ecs::core::NodeClass& nodeClass();
 };
 
-class GoonManagementSystem : public ecs::tools::ListIteratingSystemOf<GoonSpawnNode, GoonManagementSystem>,
+class GoonManagementSystem final : public ecs::tools::ListIteratingSystemOf<GoonSpawnNode, GoonManagementSystem>,
                              public game::CrewSaving {
     QUENDREL_CLASS(GoonManagementSystem)
 public:
