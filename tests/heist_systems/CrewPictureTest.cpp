@@ -10,6 +10,7 @@
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/rendering/layers/GameLayers.h"
+#include "engine/rendering/layers/RenderSystem.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "engine/rendering/text/PixelTextSystem.h"
@@ -20,6 +21,7 @@
 #include "heist/systems/EndScoreSystem.h"
 #include "heist/systems/GoonManagementSystem.h"
 #include "heist/systems/SaveSystem.h"
+#include "runtime/Content.h"
 #include "support/Values.h"
 
 namespace crew_picture_test {
@@ -168,7 +170,8 @@ TEST_F(CrewPicture, TheHiringScreenWithOneCardSelected) {
     crew->hireClicked();
     ASSERT_EQ(crew->hirableGoonsInfoEnt->length(), 3);
     Entity* middle = crew->hirableGoonsInfoEnt->get(1).as<Entity>();
-    runtime::callFunction(Value(), middle->get<te::control::ClickableComponent>()->callback, {Value(middle)});
+    const Value args[] = {Value(middle)};
+    runtime::callFunction(Value(), middle->get<te::control::ClickableComponent>()->callback, args);
     for (int i = 0; i < 30; ++i) frame();
     EXPECT_EQ(crew->selectedForHire, std::vector<int>{1});
     const auto p = cleanFrame(0x202830);

@@ -32,7 +32,8 @@ TEST_F(Crew, KitPoolsWidenWithTheSavedCrew) {
             runtime::setRandomSeed(static_cast<std::uint64_t>(seed));
             drawn.insert(runtime::toInt(runtime::content::get(crew->generateNewGoon(true), "inventoryValue")));
         }
-        EXPECT_EQ(drawn, saved == 0 ? std::set<int>{0, 1} : std::set<int>{0, 1, 2, 3, 4, 5, 6});
+        const std::set<int> expected = saved == 0 ? std::set<int>{0, 1} : std::set<int>{0, 1, 2, 3, 4, 5, 6};
+        EXPECT_EQ(drawn, expected);
     }
 }
 

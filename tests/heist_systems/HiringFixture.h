@@ -116,11 +116,13 @@ protected:
     // The handlers a primary or secondary click on the card calls.
     void click(int i, bool primary = true) {
         auto* c = card(i)->get<ClickableComponent>();
-        runtime::callFunction(Value(), primary ? c->callback : c->secondaryCallback, {Value(card(i))});
+        const Value args[] = {Value(card(i))};
+        runtime::callFunction(Value(), primary ? c->callback : c->secondaryCallback, args);
     }
     void accept() {
-        auto* c = engine->getEntityByName("AcceptHire")->get<ClickableComponent>();
-        runtime::callFunction(Value(), c->callback, {Value(engine->getEntityByName("AcceptHire"))});
+        Entity* button = engine->getEntityByName("AcceptHire");
+        const Value args[] = {Value(button)};
+        runtime::callFunction(Value(), button->get<ClickableComponent>()->callback, args);
     }
     bool open() const { return crew->hireScreen && crew->hireScreen->alive; }
     bool marked(int i, const char* marker) {
