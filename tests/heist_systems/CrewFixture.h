@@ -44,6 +44,7 @@ protected:
                                                      component(tarnwick::engine::game::TeamComponent::staticClass(),
                                                                Value(record({{"name", Value("goons")}}))),
                                                      component(hc::InventoryComponent::staticClass()), steering}))}})));
+        reload();
     }
     void TearDown() override {
         hs::GoonManagementSystem::missionGoons.clear();

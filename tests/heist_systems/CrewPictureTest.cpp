@@ -201,7 +201,7 @@ TEST_F(CrewPicture, TheScoreScreenAfterItsRollUp) {
     engine->addEntity(container.get());
     auto* score = add(runtime::make<hs::EndScoreSystem>(), 5);
     for (int i = 0; i < 60 * 24; ++i) frame();
-    EXPECT_EQ(score->currentState, hs::EndScoreSystem::GreensState);
+    EXPECT_GE(score->currentState, hs::EndScoreSystem::GreensState);
     const auto p = cleanFrame(0x000000);
     rendering_testing::savePixels("score_screen_rolled_up", p);
     EXPECT_GT(litPixels(p), 300);

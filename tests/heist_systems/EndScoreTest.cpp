@@ -112,7 +112,11 @@ TEST_F(EndScore, TheLinesRollInOneAfterTheOther) {
 }
 
 TEST_F(EndScore, ACutSceneHoldsTheRollUp) {
-    auto cinematics = runtime::make<tarnwick::engine::game::CinematicSystem>();
+    // A cut-scene that runs until the test ends it.
+    struct Held : tarnwick::engine::game::CinematicSystem {
+        void update(double) override {}
+    };
+    auto cinematics = runtime::make<Held>();
     engine->addSystem(cinematics.get(), 1, &game);
     cinematics->isRunning = true;
     makeContainer();

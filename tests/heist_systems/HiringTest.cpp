@@ -137,7 +137,8 @@ TEST_F(Hiring, ASharedSurnameOtherThanDovodIsAFamilyBusiness) {
         pressH();
         click(0);
         accept();
-        EXPECT_EQ(achievements->achievements == std::vector<std::string>{"FAMILY_BUSINESS"}, c.earned) << c.saved[0];
+        EXPECT_EQ(achievements->achievements == std::vector<std::string>{"FAMILY_BUSINESS"}, c.earned)
+                << c.saved[0] << " " << testing::PrintToString(achievements->achievements);
     }
 }
 

@@ -148,6 +148,7 @@ geom::Vec2 screenSize(ecs::core::Engine* engine) {
 
 void GoonManagementSystem::addToEngine(ecs::core::Engine& e, te::GameServices* g, platform::DisplayObjectContainer* c) {
     ListIteratingSystemOf::addToEngine(e, g, c);
+    traced_.clear();
     parseNames();
     parseVisuals();
     parseQuotes();
@@ -355,7 +356,8 @@ Value GoonManagementSystem::generateStartingItems(double fraction) {
     const Value kit = pickHead(content::get(itemInfo, "items"), fraction, "starting kits");
     auto result = runtime::newRecord();
     runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
-    for (const Value& item : arrayOr(content::get(kit, "items"))->items) {
+    const Ref<Array> kitItems = arrayOr(content::get(kit, "items"));
+    for (const Value& item : kitItems->items) {
         const std::string name = runtime::toString(item);
         std::string amount = "0";
         const Value definition = definitions ? definitions->get(name) : Value();
@@ -627,11 +629,11 @@ void GoonManagementSystem::hireClicked() {
     if (game) game->addMenuOpen(Value(hireScreen));
     while (hirableGoons->length() < kHireCandidates) hirableGoons->push(generateNewGoon(getRandomGender()));
     for (int i = hirableGoonsInfoEnt->length(); i < hirableGoons->length(); ++i) {
-        Entity* card = createHireGoonInfo(hirableGoons->get(i), i);
+        Ref<Entity> card = createHireGoonInfo(hirableGoons->get(i), i);
         if (!card) break;
         hirableGoonsInfoEnt->push(Value(card));
         card->set_parent(hireScreen.get());
-        engine->addEntity(card);
+        engine->addEntity(card.get());
     }
     const geom::Vec2 size = screenSize(engine);
     if (auto* t = hireScreen->get<te::core::TransformComponent>()) t->positionFromValues(size.x * 0.5, size.y * 1.5);
@@ -652,7 +654,7 @@ void GoonManagementSystem::hireClicked() {
     }
 }
 
-Entity* GoonManagementSystem::createHireGoonInfo(const Value& candidate, int index) {
+Ref<Entity> GoonManagementSystem::createHireGoonInfo(const Value& candidate, int index) {
     Ref<Entity> card = createFrom("charInfo", nullptr);
     if (!card) return nullptr;
     ensureTransform(*card).positionFromValues(0, 160.0 * index - 100);
@@ -699,7 +701,7 @@ Entity* GoonManagementSystem::createHireGoonInfo(const Value& candidate, int ind
         clickable->callback = clickHandler(&GoonManagementSystem::goonHireInfoClicked);
         clickable->secondaryCallback = clickHandler(&GoonManagementSystem::goonHireInfoSecClicked);
     }
-    return card.get();
+    return card;
 }
 
 int GoonManagementSystem::cardIndex(Entity* card) const {
@@ -803,7 +805,8 @@ void GoonManagementSystem::acceptHireClicked(Entity* button) {
     if (!achievements) return;
     if (saves()->get_totalGoons() == 6) achievements->setAchievement("YOUR_POSSE");
     std::set<std::string> surnames;
-    for (const Value& name : saves()->getAllGoons()->items) {
+    const Ref<Array> saved = saves()->getAllGoons();
+    for (const Value& name : saved->items) {
         const std::string surname = word(runtime::toString(name), 1);
         if (!surnames.insert(surname).second && surname != "Dovod") {
             achievements->setAchievement("FAMILY_BUSINESS");

@@ -103,7 +103,8 @@ public:
     virtual int get_totalCost();
     virtual void keyDownListener(const platform::StageEvent& event);
     virtual void hireClicked();
-    virtual Entity* createHireGoonInfo(const Value& candidate, int index);
+    // The card, held by the caller until it has a parent.
+    virtual runtime::Ref<Entity> createHireGoonInfo(const Value& candidate, int index);
     virtual void goonHireInfoClicked(Entity* card);
     virtual void goonHireInfoSecClicked(Entity* card);
     virtual void acceptHireClicked(Entity* button);
