@@ -14,6 +14,7 @@
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "engine/rendering/text/PixelTextSystem.h"
+#include "engine/services/SaveStore.h"
 #include "heist/components/CharacterComponents.h"
 #include "heist/components/ComponentsClasses.h"
 #include "heist/components/ItemComponent.h"
@@ -64,6 +65,15 @@ class ProgressHideout : public runtime::Object, public hs::ProgressLevel {
 public:
     const runtime::Class* getClass() const noexcept override { return nullptr; }
     bool isHideout() const override { return true; }
+};
+
+// The current save as far as the score screen reads it: the survivors' names.
+class GreensSave : public te::SaveStore {
+public:
+    Value get(std::string_view key) const override { return key == "greens" ? Value("Zezi & Duzidoz") : Value(); }
+    void set(const std::string&, Value, bool) override {}
+    bool save() override { return true; }
+    bool keepCopyAside() override { return false; }
 };
 
 class CrewPicture : public rendering_testing::RenderScene {
@@ -164,6 +174,8 @@ TEST_F(CrewPicture, TheHiringScreenWithOneCardSelected) {
     for (int i = 0; i < 3; ++i)
         crew->hirableGoons->push(Value(record({{"name", Value(names[i])}, {"price", Value(2500 + 1000 * i)},
                                                {"quote", Value("In and out")}, {"visualName", Value("lookM")},
+                                               {"visuals", Value(record({{"mugSheet", Value("ui_screen")},
+                                                                         {"mugName", Value("ui-base-icon-incognito")}}))},
                                                {"accuracySkill", Value(skills[i][0])}, {"healthSkill", Value(skills[i][1])},
                                                {"speedSkill", Value(skills[i][2])},
                                                {"inventory", Value(record({{"drill", Value(record({}))}}))}})));
@@ -199,12 +211,15 @@ TEST_F(CrewPicture, TheScoreScreenAfterItsRollUp) {
         y += 30;
     }
     engine->addEntity(container.get());
+    GreensSave save;
+    game.currentSave = &save;
     auto* score = add(runtime::make<hs::EndScoreSystem>(), 5);
     for (int i = 0; i < 60 * 24; ++i) frame();
     EXPECT_GE(score->currentState, hs::EndScoreSystem::GreensState);
     const auto p = cleanFrame(0x000000);
     rendering_testing::savePixels("score_screen_rolled_up", p);
     EXPECT_GT(litPixels(p), 300);
+    game.currentSave = nullptr;
     vesker::game::GameStats::AccumulatedLoot = vesker::game::GameStats::FortKnoxLoot = vesker::game::GameStats::PlayTime = 0;
     vesker::game::GameStats::Discovery = 0;
 }
