@@ -1,71 +1,21 @@
 // The hiring screen and the score screen drawn on the offscreen GL window, read back and saved
 // as pictures under the build folder: three candidate cards with stars and an equipment icon,
 // the middle one selected; the five result lines after the roll-up.
-#include "RenderScene.h"
+#include "ScreenPictureFixture.h"
 #include "engine/control/ClickableComponent.h"
-#include "engine/core/CoreClasses.h"
-#include "engine/core/TransformComponent.h"
 #include "engine/core/TweenerComponent.h"
-#include "engine/core/TweenerSystem.h"
-#include "engine/rendering/cameras/CameraComponent.h"
-#include "engine/rendering/cameras/CameraSystem.h"
-#include "engine/rendering/layers/GameLayers.h"
-#include "engine/rendering/layers/RenderSystem.h"
-#include "engine/rendering/sprites/SpriteComponent.h"
-#include "engine/rendering/text/PixelTextComponent.h"
-#include "engine/rendering/text/PixelTextSystem.h"
 #include "engine/services/SaveStore.h"
-#include "heist/components/CharacterComponents.h"
-#include "heist/components/ComponentsClasses.h"
 #include "heist/components/ItemComponent.h"
 #include "heist/game/GameStats.h"
 #include "heist/systems/EndScoreSystem.h"
 #include "heist/systems/GoonManagementSystem.h"
 #include "heist/systems/SaveSystem.h"
 #include "runtime/Content.h"
-#include "support/Values.h"
 
 namespace crew_picture_test {
 namespace {
 
-using ecs::core::Entity;
-using runtime::Ref;
-using runtime::Value;
-using tarnwick::engine::Component;
-using test_support::record;
-namespace te = tarnwick::engine;
-namespace hs = vesker::systems;
-constexpr int kUi = te::rendering::layers::LAYER_UI;
-
-Value component(const runtime::Class& c, Value params = Value(record({}))) {
-    return Value(record({{"c", Value(runtime::ClassValue::of(c))}, {"d", params}}));
-}
-Value at(double x, double y) {
-    return component(te::core::TransformComponent::staticClass(), Value(record({{"x", Value(x)}, {"y", Value(y)}})));
-}
-Value picture(const char* frame, double alpha = 1) {
-    return component(te::rendering::SpriteComponent::staticClass(),
-                     Value(record({{"sheet", Value("ui_screen")}, {"name", Value(frame)}, {"layer", Value(kUi)},
-                                   {"alpha", Value(alpha)}})));
-}
-Value label(int tint = 0xFFFFFF) {
-    return component(te::rendering::PixelTextComponent::staticClass(),
-                     Value(record({{"fontDefinition", Value(record({{"sheet", Value("ui_fonts")}, {"layer", Value(kUi)},
-                                                                       {"tint", Value(tint)}}))}})));
-}
-Value part(const char* name, const char* tag, std::vector<Value> components, std::vector<Value> children = {}) {
-    auto d = record({{"components", Value(runtime::newArray(std::move(components)))},
-                     {"children", Value(runtime::newArray(std::move(children)))}});
-    if (*name) d->set("name", Value(name));
-    if (*tag) d->set("tag", Value(tag));
-    return Value(d);
-}
-
-class ProgressHideout : public runtime::Object, public hs::ProgressLevel {
-public:
-    const runtime::Class* getClass() const noexcept override { return nullptr; }
-    bool isHideout() const override { return true; }
-};
+using namespace screen_picture_test;
 
 // The current save as far as the score screen reads it: the survivors' names.
 class GreensSave : public te::SaveStore {
@@ -76,45 +26,8 @@ public:
     bool keepCopyAside() override { return false; }
 };
 
-class CrewPicture : public rendering_testing::RenderScene {
+class CrewPicture : public ScreenPicture {
 protected:
-    void SetUp() override {
-        RenderScene::SetUp();
-        te::rendering::registerTextClasses();
-        vesker::components::registerComponentsClasses();
-        Component::registerComponentType(te::core::TransformComponent::staticClass());
-        for (auto [name, file] : {std::pair{"ui_screen", "ui"}, {"ui_fonts", "font"}}) {
-            auto entry = runtime::newRecord();
-            entry->set("bitmap", std::string("assets/spritesheets/") + file + ".png");
-            entry->set("definitions", std::string("assets/spritesheets/") + file + ".xml");
-            entry->set("pixelDensity", 1);
-            entry->set("mipmap", false);
-            sheets->addSpriteSheet(name, Value(entry));
-        }
-        Ref<Entity> screen = cameras->createDefaultScreenCamera({kUi}, 1);
-        camera = screen->get<te::rendering::CameraComponent>();
-        camera->screenProjection = true;
-        engine->addEntity(screen.get());
-        game.definitions = runtime::newRecord();
-        game.currentScene = runtime::make<ProgressHideout>();
-        add(runtime::make<te::core::TweenerSystem>(), 1);
-        add(runtime::make<te::rendering::PixelTextSystem>(), 14);
-    }
-    void TearDown() override {
-        engine->removeAllEntities();
-        RenderScene::TearDown();
-        Component::clearRegisteredComponentTypes();
-    }
-    template <class S>
-    S* add(Ref<S> system, int priority) {
-        engine->addSystem(system.get(), priority, &game);
-        system->init();
-        return system.get();
-    }
-    void define(const char* name, Value d) {
-        d.as<runtime::Record>()->set("definitionVarName", Value(name));
-        game.definitions->set(name, d);
-    }
     void defineHiring() {
         const Value tween = component(te::core::TweenerComponent::staticClass(),
                                       Value(record({{"component", Value("TransformComponent")}, {"field", Value("position")},
@@ -143,20 +56,6 @@ protected:
         define("drill", part("", "", {at(0, 0), component(vesker::components::ItemComponent::staticClass(), Value(item)),
                                       picture("ui-menu-item-action-drill")}));
     }
-    // Only the screen camera draws here, and it keeps what was drawn: a clean last frame.
-    rendering_testing::Pixels cleanFrame(int background) {
-        renderer->clear(background);
-        frame();
-        return window();
-    }
-    static int litPixels(const rendering_testing::Pixels& p) {
-        int lit = 0;
-        for (int yy = 0; yy < p.height; ++yy)
-            for (int xx = 0; xx < p.width; ++xx) lit += p.at(xx, yy)[3] > 0 && (p.at(xx, yy)[0] + p.at(xx, yy)[1]) > 60;
-        return lit;
-    }
-
-    te::rendering::CameraComponent* camera = nullptr;
 };
 
 TEST_F(CrewPicture, TheHiringScreenWithOneCardSelected) {
@@ -165,9 +64,7 @@ TEST_F(CrewPicture, TheHiringScreenWithOneCardSelected) {
     defineHiring();
     auto* saves = add(runtime::make<hs::SaveSystem>(), 6);
     saves->set_totalLoot(9000);
-    auto hud = Entity::construct(Value(), nullptr, false, std::string("veskerHUD"));
-    hud->add(Component::create<te::core::TransformComponent>());
-    engine->addEntity(hud.get());
+    addHud();
     auto* crew = add(runtime::make<hs::GoonManagementSystem>(), 6);
     const char* names[] = {"Ann Fox", "Bo Lee", "Cy Ray"};
     const double skills[][3] = {{1.0, 0.5, 0.16}, {0.83, 1.0, 0.5}, {0.2, 0.3, 1.0}};
@@ -193,8 +90,6 @@ TEST_F(CrewPicture, TheHiringScreenWithOneCardSelected) {
 }
 
 TEST_F(CrewPicture, TheScoreScreenAfterItsRollUp) {
-    camera->set_virtualWidth(kWidth);
-    camera->set_virtualHeight(kHeight);
     vesker::game::GameStats::AccumulatedLoot = 5432100;
     vesker::game::GameStats::FortKnoxLoot = 3600000;
     vesker::game::GameStats::PlayTime = 3725;
