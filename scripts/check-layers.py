@@ -68,12 +68,14 @@ LAYERS = {
     "heist/ai": ENGINE + ["heist/navigation", "heist/tables"],  # the waypoint graph builder
     "heist/control": ENGINE + ["heist/components", "engine/game", "heist/navigation", "heist/tables"],  # player commands
     "heist/game": ENGINE + ["heist/components", "engine/game", "heist/control"],  # NPC reactions
+    # The store client (achievements and statistics): inactive, or kept in the storage folder.
+    "heist/store": ENGINE,
     # Heist mechanics, crew and progression, in-heist presentation.
-    "heist/systems": ENGINE + ["heist/components", "engine/game", "heist/navigation", "heist/tables", "heist/control", "heist/game"],
-    "heist/ui": ENGINE + ["heist/components", "engine/game", "heist/tables", "heist/control", "heist/game", "heist/systems"],
-    "heist/scenes": ENGINE + ["engine", "heist/components", "engine/game", "heist/navigation", "heist/tables", "heist/ai", "heist/control", "heist/game", "heist/systems", "heist/ui"],
+    "heist/systems": ENGINE + ["heist/store", "heist/components", "engine/game", "heist/navigation", "heist/tables", "heist/control", "heist/game"],
+    "heist/ui": ENGINE + ["heist/store", "heist/components", "engine/game", "heist/tables", "heist/control", "heist/game", "heist/systems"],
+    "heist/scenes": ENGINE + ["engine", "heist/store", "heist/components", "engine/game", "heist/navigation", "heist/tables", "heist/ai", "heist/control", "heist/game", "heist/systems", "heist/ui"],
     # The main class, its crash reporter, the store-client and analytics wrappers.
-    "heist": ENGINE + ["engine", "heist/components", "engine/game", "heist/navigation", "heist/tables", "heist/ai", "heist/control", "heist/game", "heist/systems", "heist/ui", "heist/scenes"],
+    "heist": ENGINE + ["engine", "heist/store", "heist/components", "engine/game", "heist/navigation", "heist/tables", "heist/ai", "heist/control", "heist/game", "heist/systems", "heist/ui", "heist/scenes"],
     "app": ["platform", "engine", "heist"],
 }
 

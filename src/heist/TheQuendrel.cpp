@@ -28,7 +28,6 @@
 #include "heist/systems/SaveSystem.h"
 #include "heist/systems/StoreSystem.h"
 #include "heist/systems/SpeakingSystem.h"
-#include "heist/systems/SteamWrapWrap.h"
 #include "heist/systems/SpecialActionVisualizationSystem.h"
 #include "heist/systems/SystemsClasses.h"
 #include "heist/systems/UseWeaponOnTargetAINode.h"
@@ -41,6 +40,8 @@
 // Usage analytics: its sink set up from the settings.
 #include "engine/PersistedData.h"
 #include "heist/ui/Analytics.h"
+// The store client: the local one when the settings choose it.
+#include "heist/store/StoreClient.h"
 #include "platform/Files.h"
 #include "runtime/Assets.h"
 #include "runtime/Content.h"
@@ -75,6 +76,17 @@ void configureAnalytics(tarnwick::engine::PersistedData* settings) {
     Analytics::configure(std::move(s));
 }
 
+// Achievements and statistics stay inactive unless the setting "storeClient" is "local": then
+// they are kept in the store file of the storage folder.
+void configureStoreClient(tarnwick::engine::PersistedData* settings) {
+    using store::LocalStoreClient;
+    const runtime::Value choice = settings ? settings->get(LocalStoreClient::kSetting) : runtime::Value();
+    if (!choice.isString() || choice.asString() != LocalStoreClient::kSettingValue) return;
+    auto file = std::make_shared<tarnwick::engine::PersistedData>();
+    file->load(LocalStoreClient::kFileName);
+    store::StoreClient::install(std::make_unique<LocalStoreClient>(std::move(file)));
+}
+
 }  // namespace
 
 TheQuendrel::TheQuendrel()
@@ -82,6 +94,7 @@ TheQuendrel::TheQuendrel()
       demoLevels{"vesker.scenes.TutorialCarScene", "vesker.scenes.MinimartScene",
                  "vesker.scenes.JewelleryStoreScene"} {
     configureAnalytics(gameData.get());
+    configureStoreClient(gameData.get());
     chooseDisplayMode();
 }
 
@@ -267,6 +280,7 @@ void TheQuendrel::gameReadyCallback() {
     // 8. The seasonal setting, rewritten at every start, and its music when it is on.
     if (gameData) gameData->set("halloween", runtime::Value(isThisHalloween()));
     if (gameData && gameData->get("halloween") == runtime::Value(true)) audioAssetManager->loadSounds({"musicHalloween"});
+    store::StoreClientPump::start(engine.get());
     // 9. The first scene.
     start(get_isDemo() ? "Van Heist" : "Splash");
     if (!currentScene) {
@@ -356,7 +370,7 @@ void installLayerTables(tarnwick::engine::Game& game) {
 }
 
 void TheQuendrel::_exit() {
-    systems::SteamWrapWrap::shutdown(engine.get());
+    store::StoreClientPump::shutdown(engine.get());
     Game::_exit();
 }
 

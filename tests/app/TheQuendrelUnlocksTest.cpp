@@ -84,8 +84,14 @@ TEST_F(TheQuendrelUnlocksTest, UnlocksAreRecordedOnceInTheirGroupAndFoundLevelsF
     EXPECT_EQ(level("X"), R"({"entity":"t"})");
 }
 
+// Counts the unlocks the main class reports, without a store client.
+struct CountingAchievements : systems::AchievementSystem {
+    void unlockedItem() override { ++unlockedItems; }
+    int unlockedItems = 0;
+};
+
 TEST_F(TheQuendrelUnlocksTest, ATargetCountsTowardsTheAchievementsOnlyWhenNew) {
-    auto achievements = runtime::make<systems::AchievementSystem>();
+    auto achievements = runtime::make<CountingAchievements>();
     quendrel->engine->addSystem(achievements.get(), tarnwick::engine::Game::logicPriority, quendrel.get());
     quendrel->unlockTarget("Safe", Value());
     quendrel->unlockTarget("Safe", Value());

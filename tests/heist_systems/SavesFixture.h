@@ -44,6 +44,7 @@ public:
 class MainClass : public tarnwick::engine::GameState {
 public:
     bool get_isDemo() const override { return demo; }
+    const std::vector<std::string>& get_demoLevels() const override { return demoLevels; }
     Value getCompletedObjectives() override { return save ? save->get("objectives") : Value(); }
     void completeObjective(std::string_view name) override {
         completed.emplace_back(name);
@@ -54,6 +55,7 @@ public:
         save->save();
     }
     bool demo = false;
+    std::vector<std::string> demoLevels;
     PersistedData* save = nullptr;
     std::vector<std::string> completed;
 };

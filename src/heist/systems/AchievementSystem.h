@@ -1,5 +1,8 @@
-// The player's achievements: `setAchievement` reports an identifier ("SNITCH") to the store
-// client.
+// The single door to the store client (package vesker.systems, default priority 6, no state
+// of its own): forwards achievements and statistics by their store identifiers, sent exactly
+// as written, and holds the two rules no other system owns: the level-end achievements
+// (`levelFinished`) and the unlock statistic (`unlockedItem`). While the store client is
+// inactive every call does nothing and `getStat` gives 0.
 #pragma once
 
 #include <string>
@@ -9,17 +12,22 @@
 
 namespace vesker::systems {
 
-// The least of it: records the identifiers in order; reporting them to the store client and
-// the statistics come with the crew and progression work.
 class AchievementSystem : public ecs::core::System {
     QUENDREL_CLASS(AchievementSystem)
 public:
-    virtual void setAchievement(const std::string& identifier);
-    // An unlock of a target; the least of it: counted, with no statistic or achievement yet.
-    virtual void unlockedItem() { ++unlockedItems; }
+    virtual void setAchievement(const std::string& id);
+    virtual void clearAchievement(const std::string& id);
+    virtual int getStat(const std::string& id);
+    virtual void setStat(const std::string& id, int value, const std::string& achievement = "",
+                         bool showProgress = false, int maxValue = 1);
+    virtual void indicateAchievementProgress(const std::string& id, int current, int max);
+    // A level passed: its name (the level information's "name"), whether all its objectives
+    // and its loot target were reached; reads the mission crew and the current save.
+    virtual void levelFinished(const std::string& levelName, bool allObjectives, bool allLoot = false);
+    // An unlock target unlocked for the first time: "WEAPON_UNLOCK" + 1, progress of 9 shown.
+    virtual void unlockedItem();
 
-    std::vector<std::string> achievements;  // identifiers set in this level, in order
-    int unlockedItems = 0;
+    std::vector<std::string> achievements;  // identifiers reported in this level, in order
 };
 
 }  // namespace vesker::systems
