@@ -3,11 +3,14 @@
 #include "engine/EntityDefinitionsLoader.h"
 #include "engine/Game.h"
 #include "engine/game/DamageComponents.h"
+#include "engine/game/HealthComponent.h"
 #include "engine/game/PauseSystem.h"
 #include "engine/game/TeamComponent.h"
 #include "engine/rendering/text/PixelTextSystem.h"
 #include "engine/tiled/TileMap.h"
 #include "heist/components/CarComponent.h"
+#include "heist/components/CharacterComponents.h"
+#include "heist/components/UnlockComponents.h"
 #include "heist/systems/AlarmSystem.h"
 #include "heist/systems/SaveSystem.h"
 #include "heist/ui/VeskerHUDSystem.h"
@@ -32,6 +35,12 @@ import tarnwick.engine.game.TeamComponent;
 import tarnwick.engine.game.BodyComponent;
 import vesker.components.CarComponent;
 import vesker.components.InventoryComponent;
+import vesker.components.ItemComponent;
+import vesker.components.CharacterInfoComponent;
+import vesker.components.UnlockComponent;
+import tarnwick.engine.game.HealthComponent;
+import tarnwick.engine.physics.ColliderComponent;
+import tarnwick.engine.physics.RigidBodyComponent;
 import vesker.LayerDefinitions;
 var veskerHUD = {components: [{c: TransformComponent}], children: [
     {name: "lootCounter", components: [
@@ -64,12 +73,46 @@ var loading = {components: [
         fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}
 ]};
 var areyousure = {components: [{c: TransformComponent}], children: [
-    {tag: "yes", components: [{c: TransformComponent}, {c: ClickableComponent}]},
-    {tag: "no", components: [{c: TransformComponent}, {c: ClickableComponent}]}
+    {tag: "textfield", components: [{c: TransformComponent}, {c: PixelTextComponent, d: {text: ""}}]},
+    {tag: "textfieldSmall", components: [{c: TransformComponent}, {c: PixelTextComponent, d: {text: ""}}]},
+    {tag: "yes", components: [{c: TransformComponent}, {c: PixelTextComponent, d: {text: ""}}, {c: ClickableComponent}]},
+    {tag: "no", components: [{c: TransformComponent}, {c: PixelTextComponent, d: {text: ""}}, {c: ClickableComponent}]}
 ]};
 var quendrelOverlayLogo = {components: [
     {c: TransformComponent},
     {c: SpriteComponent, d: {sheet: "ui_screen", name: "ui-action-steal", layer: LayerDefinitions.LAYER_UI}}
+]};
+var escMenuBGGradientLowerZ = {components: [
+    {c: TransformComponent, d: {scaleX: 40, scaleY: 25}},
+    {c: SpriteComponent, d: {sheet: "ui_screen", name: "ui-action-call", layer: LayerDefinitions.LAYER_UI, alpha: 0.6}}
+]};
+var backToHideout = {components: [
+    {c: TransformComponent},
+    {c: PixelTextComponent, d: {text: "Back to hideout", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}},
+    {c: ClickableComponent},
+    {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
+    {c: ColliderComponent, d: {radius: 40, offset: {x: 60, y: 10}}}
+]};
+var resetButton = {components: [
+    {c: TransformComponent},
+    {c: PixelTextComponent, d: {text: "reset", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}},
+    {c: ClickableComponent}
+]};
+var unlockShown = {components: [
+    {c: TransformComponent, d: {scaleX: 3, scaleY: 3}},
+    {c: SpriteComponent, d: {sheet: "ui_screen", name: "ui-action-steal", layer: LayerDefinitions.LAYER_UI}}
+]};
+var unlockMissed = {components: [
+    {c: TransformComponent, d: {scaleX: 3, scaleY: 3}},
+    {c: SpriteComponent, d: {sheet: "ui_screen", name: "ui-action-drop", layer: LayerDefinitions.LAYER_UI}}
+]};
+var bankPlans = {components: [
+    {c: ItemComponent, d: {type: "plans", name: "bankPlans"}},
+    {c: UnlockComponent, d: {level: "BigBank", unlockedElement: unlockShown, notFoundElement: unlockMissed}}
+]};
+var vanKeys = {components: [
+    {c: ItemComponent, d: {type: "keys", name: "vanKeys"}},
+    {c: UnlockComponent, d: {item: "van", target: "impound", unlockedElement: unlockShown, notFoundElement: unlockMissed}}
 ]};
 var getawayCar = {components: [
     {c: TransformComponent},
@@ -80,7 +123,10 @@ var crewMate = {components: [
     {c: TransformComponent},
     {c: PathFollowerComponent},
     {c: TeamComponent, d: {name: "goons"}},
-    {c: InventoryComponent, d: {maxSize: 4}}
+    {c: InventoryComponent, d: {maxSize: 4}},
+    {c: ItemComponent, d: {type: "character", name: "crewMate"}},
+    {c: HealthComponent},
+    {c: CharacterInfoComponent}
 ]};
 var crewBody = {components: [
     {c: TransformComponent},
@@ -115,6 +161,9 @@ TestLevelHudScene::ComponentClasses TestLevelHudScene::getComponents() {
     classes.push_back(&te::game::TeamComponent::staticClass());
     classes.push_back(&te::game::BodyComponent::staticClass());
     classes.push_back(&vesker::components::CarComponent::staticClass());
+    classes.push_back(&vesker::components::UnlockComponent::staticClass());
+    classes.push_back(&vesker::components::CharacterInfoComponent::staticClass());
+    classes.push_back(&te::game::HealthComponent::staticClass());
     return classes;
 }
 
@@ -138,6 +187,14 @@ QUENDREL_DEFINE_CLASS(app_testing::TestLevelHudScene, "app_testing.TestLevelHudS
                       &app_testing::TestLevelScene::staticClass(), [](auto& b) {
                           b.constructor(
                               [](runtime::Args) { return runtime::make<app_testing::TestLevelHudScene>(); });
+                      })
+QUENDREL_DEFINE_CLASS(app_testing::TestLevelTutorialCarScene, "app_testing.TestLevelTutorialCarScene",
+                      &app_testing::TestLevelHudScene::staticClass(), [](auto& b) {
+                          b.constructor([](runtime::Args) { return runtime::make<app_testing::TestLevelTutorialCarScene>(); });
+                      })
+QUENDREL_DEFINE_CLASS(app_testing::TestLevelFinalHeistScene, "app_testing.TestLevelFinalHeistScene",
+                      &app_testing::TestLevelHudScene::staticClass(), [](auto& b) {
+                          b.constructor([](runtime::Args) { return runtime::make<app_testing::TestLevelFinalHeistScene>(); });
                       })
 QUENDREL_DEFINE_CLASS(app_testing::TestLevelHideoutScene, "app_testing.TestLevelHideoutScene",
                       &app_testing::TestLevelHudScene::staticClass(), [](auto& b) {

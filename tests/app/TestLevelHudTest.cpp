@@ -277,21 +277,20 @@ TEST_F(TestLevelHudTest, TheCounterRollsUpToTheLootSecuredInCarsWithCrewAboard) 
     h.visualLoot = 0;
     frames(9);
     EXPECT_EQ(counter(), "$9");
-    EXPECT_EQ(h.gameOverCalls, 0);
+    EXPECT_FALSE(h.gameOver);
 }
 
 TEST_F(TestLevelHudTest, TheHeistFailsWithoutCrewOrWithoutCars) {
     struct Case {
         const char* what;
         bool car, crewWalking, body, bodyAwake;
-        int gameOverCalls;
-        const char* reason;
+        const char* reason;  // null: no failure
     };
     const Case cases[] = {
-        {"crew and a car", true, true, false, false, 0, ""},
-        {"no car left", false, true, false, false, 1, "No more getaway cars"},
-        {"the crew knocked out, still alive", true, false, true, true, 0, ""},
-        {"the crew dead", true, false, true, false, 1, ""},
+        {"crew and a car", true, true, false, false, nullptr},
+        {"no car left", false, true, false, false, "No more getaway cars"},
+        {"the crew knocked out, still alive", true, false, true, true, nullptr},
+        {"the crew dead", true, false, true, false, "Your team is dead"},
     };
     startLevel();
     for (const Case& c : cases) {
@@ -312,11 +311,9 @@ TEST_F(TestLevelHudTest, TheHeistFailsWithoutCrewOrWithoutCars) {
             if (c.bodyAwake)
                 body->get<te::game::BodyComponent>()->aliveCharacter = Ref<Entity>(spawn("guardMate"));
         }
-        h.gameOverCalls = 0;  // the frames of the reload had neither
-        h.gameOverReason.clear();
         frames(1);
-        EXPECT_EQ(h.gameOverCalls > 0, c.gameOverCalls > 0);
-        EXPECT_EQ(h.gameOverReason, c.reason);
+        EXPECT_EQ(h.gameOver != nullptr, c.reason != nullptr);
+        if (c.reason && h.gameOverText) EXPECT_EQ(h.gameOverText->get_text(), c.reason);
         if (walker && !c.car) {
             EXPECT_FALSE(walker->get<vesker::control::UserCommandComponent>()) << "no more orders";
             EXPECT_FALSE(walker->get<te::control::SelectableComponent>());
@@ -332,7 +329,7 @@ TEST_F(TestLevelHudTest, TheHideoutShowsTheWholeMoneyAtOnceAndNeverFails) {
     game->engine->getSystem<vesker::systems::SaveSystem>()->set_totalLoot(123456);
     frames(3);
     EXPECT_EQ(counter(), "$123456") << "no roll-up";
-    EXPECT_EQ(h.gameOverCalls, 0) << "no crew and no car, yet no failure in the hideout";
+    EXPECT_FALSE(h.gameOver) << "no crew and no car, yet no failure in the hideout";
     EXPECT_TRUE(capture.contains("\"hideoutHire\"")) << "the missing button is named";
 }
 
@@ -418,9 +415,16 @@ TEST_F(TestLevelHudTest, SkipToMapResetAndCharacterCounting) {
     game->engine->removeEntity(guard);
     EXPECT_EQ(h.characterTotal, 1) << "never lowered";
     frames(1);  // the first frame wires the shortcut
+    int toMap = 0;
+    h.goToMap->add(ecs::signals::Signal0::Callback::value(Value(runtime::newFunction([&](runtime::Args) {
+        ++toMap;
+        return Value();
+    }))));
     click(skipper.get());
     click(skipper.get());
-    EXPECT_EQ(h.toMapCalls, 1) << "the shortcut fires once";
+    EXPECT_EQ(toMap, 1) << "the shortcut fires once";
+    ASSERT_TRUE(h.loading);
+    h.removeLoadingText();  // the reset below makes its own
 
     h.helpClicked(nullptr);
     ASSERT_TRUE(h.helpShowing);
