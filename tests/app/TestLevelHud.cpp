@@ -12,7 +12,9 @@
 #include "heist/components/CharacterComponents.h"
 #include "heist/components/UnlockComponents.h"
 #include "heist/systems/AlarmSystem.h"
+#include "heist/systems/GoonManagementSystem.h"
 #include "heist/systems/SaveSystem.h"
+#include "heist/ui/VeskerEscMenuSystem.h"
 #include "heist/ui/VeskerHUDSystem.h"
 #include "runtime/Objects.h"
 
@@ -114,6 +116,18 @@ var vanKeys = {components: [
     {c: ItemComponent, d: {type: "keys", name: "vanKeys"}},
     {c: UnlockComponent, d: {item: "van", target: "impound", unlockedElement: unlockShown, notFoundElement: unlockMissed}}
 ]};
+var escMenu = {components: [{c: TransformComponent}], children: [
+    {tag: "escMenuContinue", components: [{c: TransformComponent, d: {y: -120}}, {c: PixelTextComponent, d: {text: "Continue", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}, {c: ClickableComponent}]},
+    {tag: "escMenuFullscreen", components: [{c: TransformComponent, d: {y: -80}}, {c: PixelTextComponent, d: {text: "Fullscreen", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}, {c: ClickableComponent}]},
+    {tag: "escMenuToTitle", components: [{c: TransformComponent, d: {y: -40}}, {c: PixelTextComponent, d: {text: "To title", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}, {c: ClickableComponent}]},
+    {tag: "escMenuQuit", components: [{c: TransformComponent, d: {y: 0}}, {c: PixelTextComponent, d: {text: "Quit", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}, {c: ClickableComponent}]},
+    {tag: "escMenuMusic", components: [{c: TransformComponent, d: {y: 40}}, {c: PixelTextComponent, d: {text: "Music", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}, {c: ClickableComponent}]},
+    {tag: "escMenuHelp", components: [{c: TransformComponent, d: {y: 80}}, {c: PixelTextComponent, d: {text: "Help", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}, {c: ClickableComponent}]},
+    {tag: "escMenuReset", components: [{c: TransformComponent, d: {y: 120}}, {c: PixelTextComponent, d: {text: "Reset", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}, {c: ClickableComponent}]},
+    {tag: "escMenuCheatHalloween", components: [{c: TransformComponent, d: {y: 160}}, {c: ClickableComponent}], children: [
+        {tag: "escMenuCheatHalloweenText", components: [{c: TransformComponent}, {c: PixelTextComponent, d: {text: "", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}]}
+    ]}
+]};
 var getawayCar = {components: [
     {c: TransformComponent},
     {c: CarComponent},
@@ -153,6 +167,14 @@ TestLevelHudScene::Systems TestLevelHudScene::getSystems() {
     systems.push_back(runtime::make<vesker::systems::SaveSystem>());
     systems.push_back(runtime::make<vesker::systems::AlarmSystem>());
     systems.push_back(runtime::make<vesker::ui::VeskerHUDSystem>());
+    systems.push_back(runtime::make<vesker::systems::GoonManagementSystem>());
+    systems.push_back(runtime::make<vesker::ui::VeskerEscMenuSystem>());
+    return systems;
+}
+
+TestLevelHudScene::Systems TestLevelMenuOnlyScene::getSystems() {
+    Systems systems = TestLevelHudScene::getSystems();
+    std::erase_if(systems, [](const auto& s) { return dynamic_cast<vesker::ui::VeskerHUDSystem*>(s.get()); });
     return systems;
 }
 
@@ -195,6 +217,10 @@ QUENDREL_DEFINE_CLASS(app_testing::TestLevelTutorialCarScene, "app_testing.TestL
 QUENDREL_DEFINE_CLASS(app_testing::TestLevelFinalHeistScene, "app_testing.TestLevelFinalHeistScene",
                       &app_testing::TestLevelHudScene::staticClass(), [](auto& b) {
                           b.constructor([](runtime::Args) { return runtime::make<app_testing::TestLevelFinalHeistScene>(); });
+                      })
+QUENDREL_DEFINE_CLASS(app_testing::TestLevelMenuOnlyScene, "app_testing.TestLevelMenuOnlyScene",
+                      &app_testing::TestLevelHudScene::staticClass(), [](auto& b) {
+                          b.constructor([](runtime::Args) { return runtime::make<app_testing::TestLevelMenuOnlyScene>(); });
                       })
 QUENDREL_DEFINE_CLASS(app_testing::TestLevelHideoutScene, "app_testing.TestLevelHideoutScene",
                       &app_testing::TestLevelHudScene::staticClass(), [](auto& b) {

@@ -31,6 +31,13 @@ public:
     bool isHideout() const override { return true; }
 };
 
+// The same level without the HUD, as the map scene has the pause menu alone.
+class TestLevelMenuOnlyScene : public TestLevelHudScene {
+    QUENDREL_CLASS(TestLevelMenuOnlyScene)
+public:
+    Systems getSystems() override;
+};
+
 // The same level as the car tutorial (its pass recorded in the save) and as the final heist.
 class TestLevelTutorialCarScene : public TestLevelHudScene, public vesker::systems::ProgressLevel {
     QUENDREL_CLASS(TestLevelTutorialCarScene)

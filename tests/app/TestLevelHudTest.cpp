@@ -3,140 +3,10 @@
 // the secured loot and its counter, the police countdown, the removal, the layout at
 // 1280 x 800, and two pictures (the ready prompt over the level; the running HUD, paused,
 // with the countdown).
-#include <SDL.h>
-
-#include <fstream>
-#include <sstream>
-
-#include "RenderScene.h"
-#include "TestLevelFixture.h"
-#include "TestLevelHud.h"
-#include "ecs/core/Engine.h"
-#include "engine/control/ClickableComponent.h"
-#include "engine/control/SelectableComponent.h"
-#include "engine/game/DamageComponents.h"
-#include "engine/game/PauseSystem.h"
-#include "engine/rendering/cameras/CameraComponent.h"
-#include "engine/rendering/cameras/CameraSystem.h"
-#include "engine/rendering/sprites/SpriteComponent.h"
-#include "engine/rendering/text/PixelTextComponent.h"
-#include "heist/components/InventoryComponent.h"
-#include "heist/components/ItemComponent.h"
-#include "heist/components/UserCommandComponent.h"
-#include "heist/systems/AlarmSystem.h"
-#include "heist/systems/SaveSystem.h"
-#include "heist/ui/Analytics.h"
-#include "heist/ui/VeskerEscMenuSystem.h"
-#include "heist/ui/VeskerHUDSystem.h"
-#include "runtime/SafeCall.h"
-#include "runtime/Trace.h"
+#include "TestLevelHudFixture.h"
 
 namespace app_testing {
 namespace {
-
-using ecs::core::Entity;
-using runtime::Ref;
-using runtime::Value;
-using vesker::ui::Analytics;
-using vesker::ui::VeskerHUDSystem;
-namespace te = tarnwick::engine;
-namespace hc = vesker::components;
-
-constexpr const char* kAction = "app_testing.TestLevelHudScene";
-
-class TestLevelHudTest : public TestLevelTest {
-protected:
-    void SetUp() override {
-        TestLevelTest::SetUp();
-        game->registerScene("TestLevelHud", TestLevelHudScene::staticClass());
-        analyticsFolder = storage.path("analytics");
-        std::filesystem::create_directories(analyticsFolder);
-        Analytics::reset();
-        Analytics::configure({true, analyticsFolder.string(), 1 << 20, "visitor"});
-    }
-    void TearDown() override {
-        TestLevelTest::TearDown();
-        Analytics::reset();
-    }
-    void startLevel() {
-        game->start("TestLevelHud");
-        ASSERT_EQ(game->currentScene->name, "TestLevelHud") << capture.text();
-        ASSERT_TRUE(hud()) << capture.text();
-    }
-    VeskerHUDSystem* hud() const { return game->engine->getSystem<VeskerHUDSystem>(); }
-    te::game::PauseSystem* pause() const { return game->engine->getSystem<te::game::PauseSystem>(); }
-    vesker::systems::AlarmSystem* alarm() const {
-        return game->engine->getSystem<vesker::systems::AlarmSystem>();
-    }
-    void tap(SDL_Keycode code) {
-        pushKey(code, true);
-        frames(1);
-        pushKey(code, false);
-        frames(1);
-    }
-    // Past the first frame and the prompt, the level running with a getaway car and a crew
-    // member of the HUD's data.
-    void startRunning() {
-        startLevel();
-        car = spawn("getawayCar");
-        crew = spawn("crewMate");
-        frames(1);
-        tap(SDLK_a);
-        frames(1);
-    }
-    // The event labels reported so far, in order.
-    std::vector<std::string> labels() const {
-        Analytics::flush();
-        std::vector<std::string> out;
-        std::ifstream in(analyticsFolder / Analytics::kFileName);
-        for (std::string line; std::getline(in, line);) {
-            std::vector<std::string> fields;
-            std::stringstream s(line);
-            for (std::string f; std::getline(s, f, '\t');) fields.push_back(f);
-            if (fields.size() == 5 && fields[0] == "event" && fields[1] == "play" && fields[2] == kAction)
-                out.push_back(fields[3]);
-        }
-        return out;
-    }
-    static int count(const std::vector<std::string>& labels, const std::string& label) {
-        return static_cast<int>(std::count(labels.begin(), labels.end(), label));
-    }
-    Entity* spawn(const char* definition) {
-        Ref<Entity> e = Entity::create(game->entityDefinitions->get(definition));
-        game->engine->addEntity(e.get());
-        return e.get();
-    }
-    Ref<Entity> cash(int amount) {
-        Ref<Entity> bag = Entity::create(game->entityDefinitions->get("cashBag"));
-        bag->get<hc::ItemComponent>()->amount = amount;
-        return bag;
-    }
-    static hc::InventoryComponent* inventory(Entity* e) { return e->get<hc::InventoryComponent>(); }
-    // Puts a crew member (or any entity) into the car, as boarding does.
-    static void board(Entity* car, Entity* who) { inventory(car)->items->push(Value(Ref<Entity>(who))); }
-    std::string counter() const { return hud()->lootCounterText->get_text(); }
-    static void click(Entity* e) {
-        const Value args[1] = {Value(Ref<Entity>(e))};
-        const Value callback = e->get<te::control::ClickableComponent>()->callback;  // as the pointer does
-        runtime::callSafely(callback, args, "test click");
-    }
-    te::rendering::CameraComponent& screen() const {
-        return *game->engine->getSystem<te::rendering::CameraSystem>()->screen;
-    }
-    // A level's screen camera: screen projection (origin at the top left, y down) and the
-    // design size, fitted to the window.
-    void useDesignSize() {
-        screen().screenProjection = true;
-        screen().set_virtualWidth(1280);
-        screen().set_virtualHeight(800);
-        screen().resize(game->w, game->h);
-    }
-
-    runtime::trace::Capture capture;
-    std::filesystem::path analyticsFolder;
-    Entity* car = nullptr;
-    Entity* crew = nullptr;
-};
 
 TEST_F(TestLevelHudTest, TheReadyPromptHoldsTheLevelUntilAKeyAfterTheFirstFrameThatIsNotEscape) {
     startLevel();
@@ -155,6 +25,7 @@ TEST_F(TestLevelHudTest, TheReadyPromptHoldsTheLevelUntilAKeyAfterTheFirstFrameT
     EXPECT_TRUE(h.ready);
     tap(SDLK_ESCAPE);
     EXPECT_TRUE(h.ready) << "Escape belongs to the pause menu";
+    tap(SDLK_ESCAPE);  // which it closes again
     tap(SDLK_a);
     EXPECT_FALSE(h.ready);
     EXPECT_TRUE(h.allowPauseToggling);
@@ -169,14 +40,21 @@ TEST_F(TestLevelHudTest, TheReadyPromptHoldsTheLevelUntilAKeyAfterTheFirstFrameT
 TEST_F(TestLevelHudTest, AResumeAcceptsThePromptAndACinematicOrTheOpenPauseMenuRefusesIt) {
     startLevel();
     frames(1);
-    auto menu = runtime::make<vesker::ui::VeskerEscMenuSystem>();
-    game->engine->addSystem(menu.get(), menu->getSystemPriority(), game.get());
+    auto* menu = game->engine->getSystem<vesker::ui::VeskerEscMenuSystem>();
+    ASSERT_TRUE(menu);
     menu->isShowing = true;
-    game->addMenuOpen(Value(menu));
+    game->addMenuOpen(Value(Ref<vesker::ui::VeskerEscMenuSystem>(menu)));
     tap(SDLK_a);
     EXPECT_TRUE(hud()->ready) << "refused while the pause menu shows";
     menu->isShowing = false;
-    game->removeMenuOpen(Value(menu));
+    game->removeMenuOpen(Value(Ref<vesker::ui::VeskerEscMenuSystem>(menu)));
+    // A running cinematic refuses it too.
+    auto cinematic = runtime::make<te::game::CinematicSystem>();
+    game->engine->addSystem(cinematic.get(), 6, game.get());
+    cinematic->isRunning = true;
+    tap(SDLK_a);
+    EXPECT_TRUE(hud()->ready) << "refused while a cinematic runs";
+    cinematic->isRunning = false;
 
     pause()->resume();  // the end of an opening cinematic
     frames(1);
@@ -442,6 +320,22 @@ TEST_F(TestLevelHudTest, SkipToMapResetAndCharacterCounting) {
     EXPECT_FALSE(hud()->loading) << "a new HUD of the reloaded level";
     EXPECT_TRUE(hud()->ready);
     EXPECT_EQ(count(labels(), "resetClicked"), 1);
+}
+
+TEST_F(TestLevelHudTest, CharactersOnTheLevelBeforeInitAreCountedAndTheDemoShowsItsLogo) {
+    state().demo = true;
+    startLevel();
+    int logos = 0;
+    for (Entity* e = game->engine->entities().head; e; e = e->next)
+        if (auto* sprite = e->get<VeskerHUDSystem::Sprite>(); sprite && sprite->name == "ui-action-steal") ++logos;
+    EXPECT_EQ(logos, 1) << "the first demo level shows the logo";
+    spawn("guardMate");
+    spawn("guardMate");
+    spawn("crewMate");
+    auto late = runtime::make<VeskerHUDSystem>();
+    game->engine->addSystem(late.get(), late->getSystemPriority(), game.get());
+    EXPECT_EQ(late->characterTotal, 2) << "the two guards already there, not the crew member";
+    game->engine->removeSystem(late.get());
 }
 
 TEST_F(TestLevelHudTest, RemovalLeavesNoListenersAndNoBlackBarsWhenTheLevelIsLeftPaused) {
