@@ -44,6 +44,7 @@ import tarnwick.engine.game.HealthComponent;
 import tarnwick.engine.physics.ColliderComponent;
 import tarnwick.engine.physics.RigidBodyComponent;
 import vesker.LayerDefinitions;
+import vesker.CollisionCategoryDefinitions;
 var veskerHUD = {components: [{c: TransformComponent}], children: [
     {name: "lootCounter", components: [
         {c: TransformComponent},
@@ -56,7 +57,10 @@ var veskerHUD = {components: [{c: TransformComponent}], children: [
     {name: "pauseButton", components: [
         {c: TransformComponent, d: {scaleX: 2, scaleY: 2}},
         {c: SpriteComponent, d: {sheet: "ui_screen", name: "ui-action-drop", layer: LayerDefinitions.LAYER_UI}},
-        {c: ClickableComponent}
+        {c: ClickableComponent},
+        {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true, layer: LayerDefinitions.LAYER_UI}},
+        {c: ColliderComponent, d: {radius: 12, collisionGroup: CollisionCategoryDefinitions.CC_CHARACTERS,
+            senses: [CollisionCategoryDefinitions.CC_MOUSE]}}
     ]},
     {name: "helpScreen", components: [
         {c: TransformComponent, d: {scaleX: 8, scaleY: 8}},

@@ -322,6 +322,28 @@ TEST_F(TestLevelHudTest, SkipToMapResetAndCharacterCounting) {
     EXPECT_EQ(count(labels(), "resetClicked"), 1);
 }
 
+TEST_F(TestLevelHudTest, ThePauseButtonTakesAClickThroughTheEventPump) {
+    startRunning();
+    useDesignSize();
+    hud()->stageResize(0, 0);
+    frames(2);
+    geom::Vec2 pixel;
+    screen().worldToScreen(pixel, hud()->pauseButtonTransform->get_position());
+    for (bool pausedAfter : {true, false}) {
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.x = static_cast<int>(pixel.x);
+        motion.motion.y = static_cast<int>(pixel.y);
+        SDL_PushEvent(&motion);
+        frames(3);
+        pushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, pixel);
+        pushMouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, pixel);
+        frames(2);
+        EXPECT_EQ(pause()->isPaused, pausedAfter);
+    }
+    EXPECT_EQ(count(labels(), "pauseClicked"), 2);
+}
+
 TEST_F(TestLevelHudTest, CharactersOnTheLevelBeforeInitAreCountedAndTheDemoShowsItsLogo) {
     state().demo = true;
     startLevel();
