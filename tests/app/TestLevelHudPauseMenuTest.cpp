@@ -106,9 +106,8 @@ TEST_F(TestLevelHudPauseMenuTest, TheHelpScreenClosesFirstAndEachEntryDoesItsPar
     EXPECT_EQ(menu().escMenu->get<VeskerHUDSystem::Transform>()->get_position().x, 100);
 
     click(entry("escMenuFullscreen"));
-    click(entry("escMenuQuit"));
     click(entry("escMenuMusic"));  // no music director here: nothing
-    EXPECT_TRUE(open()) << "full screen, quit and music leave the menu open";
+    EXPECT_TRUE(open()) << "full screen and music leave the menu open";
     EXPECT_EQ(count(labels(), "fullscreenClicked"), 1);
 
     click(entry("escMenuHelp"));
@@ -152,8 +151,8 @@ TEST_F(TestLevelHudPauseMenuTest, WithoutTheHudTheMenuOffersTheHalloweenSwitch) 
     click(halloween);
     EXPECT_EQ(text->get_text(), "Halloween mode OFF");
     EXPECT_EQ(state().calls, (std::vector<std::string>{"toggleHalloween", "toggleHalloween"}));
-    tap(SDLK_ESCAPE);
-    EXPECT_FALSE(open());
+    click(entry("escMenuQuit"));  // the game ends at the end of the frame; no frame follows here
+    EXPECT_TRUE(open()) << "quit leaves the menu open";
 }
 
 TEST_F(TestLevelHudPauseMenuTest, DemoModeResetsTheDemoAndTheHideoutSavesTheCrew) {

@@ -47,14 +47,9 @@ void VeskerEscMenuSystem::init() {
     hudSystem = engine->getSystem<VeskerHUDSystem>();
     goonManager = engine->getSystem<systems::GoonManagementSystem>();
     objectiveSys = engine->getSystem<systems::ObjectiveSystem>();
-    if (platform::Stage* stage = game ? game->get_mainStage() : nullptr) {
-        stageListeners_.emplace_back(platform::events::KEY_DOWN,
-                                     stage->addEventListener(platform::events::KEY_DOWN,
-                                                             [this](const auto& e) { keyDownListener(e); }));
-        stageListeners_.emplace_back(
-            platform::events::KEY_UP,
-            stage->addEventListener(platform::events::KEY_UP, [this](const auto& e) { keyUpListener(e); }));
-    }
+    keyListeners_.listen(
+        game, [this](const platform::StageEvent& e) { keyDownListener(e); },
+        [this](const platform::StageEvent& e) { keyUpListener(e); });
     if (auto* resized = game ? game->get_stageResized() : nullptr)
         resized->add<&VeskerEscMenuSystem::stageResize>(this);
 }
@@ -64,9 +59,7 @@ void VeskerEscMenuSystem::removeFromEngine(ecs::core::Engine& e) {
     alive_ = std::make_shared<int>(0);
     if (auto* resized = game ? game->get_stageResized() : nullptr)
         resized->remove<&VeskerEscMenuSystem::stageResize>(this);
-    if (platform::Stage* stage = game ? game->get_mainStage() : nullptr)
-        for (const auto& [type, id] : stageListeners_) stage->removeEventListener(type, id);
-    stageListeners_.clear();
+    keyListeners_.removeAll(game);
     if (escMenu) removeEscMenu();
     objectiveSys = nullptr;
     hudSystem = nullptr;

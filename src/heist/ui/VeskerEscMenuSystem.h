@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ecs/core/System.h"
+#include "heist/ui/Parts.h"
 #include "platform/Stage.h"
 #include "runtime/Objects.h"
 
@@ -78,7 +79,7 @@ private:
     void onClick(const char* tag, void (VeskerEscMenuSystem::*handler)(Entity*));
     void removeEntry(const char* tag);
 
-    std::vector<std::pair<std::string_view, platform::ListenerId>> stageListeners_;
+    StageKeyListeners keyListeners_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // dropped at removal: late clicks do nothing
 };
 

@@ -298,14 +298,9 @@ void VeskerHUDSystem::init() {
     for (ecs::core::Node* n = characterNodes->head; n; n = n->next) characterNodeAdded(n);
     characterNodes->nodeAdded.add<&VeskerHUDSystem::characterNodeAdded>(this);
     characterNodes->nodeRemoved.add<&VeskerHUDSystem::characterNodeRemoved>(this);
-    if (platform::Stage* stage = game ? game->get_mainStage() : nullptr) {
-        stageListeners_.emplace_back(platform::events::KEY_DOWN,
-                                     stage->addEventListener(platform::events::KEY_DOWN,
-                                                             [this](const auto& e) { keyDownListener(e); }));
-        stageListeners_.emplace_back(
-            platform::events::KEY_UP,
-            stage->addEventListener(platform::events::KEY_UP, [this](const auto& e) { keyUpListener(e); }));
-    }
+    keyListeners_.listen(
+        game, [this](const platform::StageEvent& e) { keyDownListener(e); },
+        [this](const platform::StageEvent& e) { keyUpListener(e); });
     if (Value d = definition("areyousure"); !d.isNull()) areyousure = Entity::create(d);
     wireAreYouSure();
     if (auto* resized = game ? game->get_stageResized() : nullptr)
@@ -368,9 +363,7 @@ void VeskerHUDSystem::removeFromEngine(ecs::core::Engine& e) {
     alive_ = std::make_shared<int>(0);
     if (auto* resized = game ? game->get_stageResized() : nullptr)
         resized->remove<&VeskerHUDSystem::stageResize>(this);
-    if (platform::Stage* stage = game ? game->get_mainStage() : nullptr)
-        for (const auto& [type, id] : stageListeners_) stage->removeEventListener(type, id);
-    stageListeners_.clear();
+    keyListeners_.removeAll(game);
     if ((pauseSystem = e.getSystem<te::game::PauseSystem>())) {
         pauseSystem->paused.remove<&VeskerHUDSystem::paused>(this);
         pauseSystem->resumed.remove<&VeskerHUDSystem::resumed>(this);

@@ -38,6 +38,7 @@
 #include "ecs/signals/Signal.h"
 #include "engine/HudControl.h"
 #include "heist/systems/SaveSeams.h"
+#include "heist/ui/Parts.h"
 #include "platform/Stage.h"
 #include "runtime/Objects.h"
 
@@ -326,7 +327,7 @@ private:
     void removeAndClear(EntityRef& entity, Parts*&... parts);
     void removeButton(EntityRef& button, Transform*& transform);
 
-    std::vector<std::pair<std::string_view, platform::ListenerId>> stageListeners_;
+    StageKeyListeners keyListeners_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // dropped at removal: late callbacks do nothing
 };
 
