@@ -79,10 +79,10 @@ var loading = {components: [
         fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}
 ]};
 var areyousure = {components: [{c: TransformComponent}], children: [
-    {tag: "textfield", components: [{c: TransformComponent}, {c: PixelTextComponent, d: {text: ""}}]},
-    {tag: "textfieldSmall", components: [{c: TransformComponent}, {c: PixelTextComponent, d: {text: ""}}]},
-    {tag: "yes", components: [{c: TransformComponent}, {c: PixelTextComponent, d: {text: ""}}, {c: ClickableComponent}]},
-    {tag: "no", components: [{c: TransformComponent}, {c: PixelTextComponent, d: {text: ""}}, {c: ClickableComponent}]}
+    {tag: "textfield", components: [{c: TransformComponent}, {c: PixelTextComponent, d: {text: "", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}]},
+    {tag: "textfieldSmall", components: [{c: TransformComponent}, {c: PixelTextComponent, d: {text: "", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}]},
+    {tag: "yes", components: [{c: TransformComponent}, {c: PixelTextComponent, d: {text: "", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}, {c: ClickableComponent}]},
+    {tag: "no", components: [{c: TransformComponent}, {c: PixelTextComponent, d: {text: "", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}, {c: ClickableComponent}]}
 ]};
 var quendrelOverlayLogo = {components: [
     {c: TransformComponent},
@@ -180,6 +180,15 @@ TestLevelHudScene::Systems TestLevelMenuOnlyScene::getSystems() {
     Systems systems = TestLevelHudScene::getSystems();
     std::erase_if(systems, [](const auto& s) { return dynamic_cast<vesker::ui::VeskerHUDSystem*>(s.get()); });
     return systems;
+}
+
+void TestLevelHudScene::createEntities() {
+    TestLevelScene::createEntities();
+    for (auto [entity, name] : {std::pair{&getawayCar, "getawayCar"}, {&crewMate, "crewMate"}}) {
+        runtime::Ref<ecs::core::Entity> e = ecs::core::Entity::create(game->entityDefinitions->get(name));
+        engine->addEntity(e.get());
+        *entity = e.get();
+    }
 }
 
 TestLevelHudScene::ComponentClasses TestLevelHudScene::getComponents() {

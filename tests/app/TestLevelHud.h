@@ -18,7 +18,13 @@ public:
     Systems getSystems() override;
     ComponentClasses getComponents() override;
     void loadAssets() override;
+    // The level's own, plus a getaway car and a crew member of the team "goons" beside it,
+    // so the heist neither fails nor ends until a test says so.
+    void createEntities() override;
     runtime::Value get_levelInfo() const override { return info; }
+
+    ecs::core::Entity* getawayCar = nullptr;
+    ecs::core::Entity* crewMate = nullptr;
 
     // The level's "info.json" as the results read it ("loot", "name"); a test sets it.
     static inline runtime::Value info;

@@ -64,6 +64,13 @@ protected:
         game->start("TestLevelHud");
         ASSERT_EQ(game->currentScene->name, "TestLevelHud") << capture.text();
         ASSERT_TRUE(hud()) << capture.text();
+        adoptLevelCrew();
+    }
+    TestLevelHudScene& hudLevel() { return static_cast<TestLevelHudScene&>(*game->currentScene); }
+    // The car and the crew member the level starts with.
+    void adoptLevelCrew() {
+        car = hudLevel().getawayCar;
+        crew = hudLevel().crewMate;
     }
     StateGame& state() const { return static_cast<StateGame&>(*game); }
     VeskerHUDSystem* hud() const { return game->engine->getSystem<VeskerHUDSystem>(); }
@@ -81,8 +88,6 @@ protected:
     // member of the HUD's data.
     void startRunning() {
         startLevel();
-        car = spawn("getawayCar");
-        crew = spawn("crewMate");
         frames(1);
         tap(SDLK_a);
         frames(1);

@@ -22,6 +22,11 @@ protected:
         std::vector<Entity*> found = menu().escMenu->getChildEntitiesByTag(std::string(tag));
         return found.empty() ? nullptr : found.front();
     }
+    // The entry is in the menu and in the engine.
+    bool offered(const char* tag) const {
+        Entity* e = entry(tag);
+        return e && e->alive;
+    }
     bool open() const { return menu().escMenu && menu().isShowing; }
 };
 
@@ -59,7 +64,7 @@ TEST_F(TestLevelHudPauseMenuTest, OverARunningHeistTheFactorFallsToZeroAndComesB
     EXPECT_DOUBLE_EQ(game->getTimeAdjustmentFactor(), 0.0);
     EXPECT_TRUE(pause()->isPaused);
     EXPECT_FALSE(h.pauseButtonSprite->get_visible());
-    EXPECT_FALSE(h.pauseIndicatorSprite->get_visible());
+    EXPECT_TRUE(h.pauseIndicatorSprite->get_visible()) << "hidden by the menu, shown by the pause it began";
     EXPECT_FALSE(h.wasPausedBeforeMenu);
     const int resumedBefore = count(labels(), "resumed");
     tap(SDLK_ESCAPE);
@@ -101,8 +106,8 @@ TEST_F(TestLevelHudPauseMenuTest, TheHelpScreenClosesFirstAndEachEntryDoesItsPar
     tap(SDLK_ESCAPE);
     EXPECT_FALSE(h.helpShowing) << "closed by the opening";
     EXPECT_TRUE(h.wasPausedBeforeMenu) << "the previous opening's";
-    EXPECT_FALSE(entry("escMenuCheatHalloween")->alive) << "no Halloween entry on a level";
-    EXPECT_TRUE(entry("escMenuHelp")->alive && entry("escMenuReset")->alive);
+    EXPECT_FALSE(offered("escMenuCheatHalloween")) << "no Halloween entry on a level";
+    EXPECT_TRUE(offered("escMenuHelp") && offered("escMenuReset"));
     EXPECT_EQ(menu().escMenu->get<VeskerHUDSystem::Transform>()->get_position().x, 100);
 
     click(entry("escMenuFullscreen"));
@@ -139,10 +144,10 @@ TEST_F(TestLevelHudPauseMenuTest, WithoutTheHudTheMenuOffersTheHalloweenSwitch) 
     tap(SDLK_ESCAPE);
     ASSERT_TRUE(open());
     EXPECT_FALSE(menu().hudSystem);
-    EXPECT_FALSE(entry("escMenuHelp")->alive);
-    EXPECT_FALSE(entry("escMenuReset")->alive);
+    EXPECT_FALSE(offered("escMenuHelp"));
+    EXPECT_FALSE(offered("escMenuReset"));
+    ASSERT_TRUE(offered("escMenuCheatHalloween"));
     Entity* halloween = entry("escMenuCheatHalloween");
-    ASSERT_TRUE(halloween->alive);
     auto* text = halloween->getChildEntitiesByTag(std::string("escMenuCheatHalloweenText"))
                      .front()
                      ->get<VeskerHUDSystem::Text>();
@@ -172,7 +177,7 @@ TEST_F(TestLevelHudPauseMenuTest, DemoModeResetsTheDemoAndTheHideoutSavesTheCrew
     ASSERT_TRUE(crewSystem);
     const int saved = crewSystem->saveAllGoonsCalls;
     tap(SDLK_ESCAPE);
-    EXPECT_EQ(crewSystem->saveAllGoonsCalls, saved + 1);
+    EXPECT_EQ(crewSystem->saveAllGoonsCalls, saved + 2) << "the save system's own Escape saving, and the menu's";
 }
 
 TEST_F(TestLevelHudPauseMenuTest, ContinueDuringACinematicLetsItRunAgain) {

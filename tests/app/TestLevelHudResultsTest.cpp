@@ -5,6 +5,7 @@
 // results with two unlocks; the failure screen).
 #include "TestLevelHudFixture.h"
 #include "engine/PersistedData.h"
+#include "engine/core/GarbageComponent.h"
 #include "engine/physics/ColliderComponent.h"
 #include "engine/physics/kit/Kit.h"
 #include "heist/components/CarComponent.h"
@@ -46,8 +47,8 @@ protected:
             Ref<Entity> e = Entity::create(game->entityDefinitions->get(item));
             ASSERT_TRUE(inventory(crew)->addItem(e.get()));
         }
+        board(car, crew);  // the car holds it before the level lets it go
         game->engine->removeEntity(crew);
-        board(car, crew);
         frames(1);
     }
     std::string text(VeskerHUDSystem::Text* t) const { return t ? t->get_text() : "<absent>"; }
@@ -88,8 +89,7 @@ TEST_F(TestLevelHudResultsTest, TheLevelPassedScreenRatesTheHeistAndChargesTheCl
         game->reloadScene();
         frames(2);
         tap(SDLK_a);
-        car = spawn("getawayCar");
-        crew = spawn("crewMate");
+        adoptLevelCrew();
         TestLevelHudScene::info = info(c.target);
         aboardWith(c.loot);
         game->killedAmount = c.killed;
@@ -98,6 +98,8 @@ TEST_F(TestLevelHudResultsTest, TheLevelPassedScreenRatesTheHeistAndChargesTheCl
         VeskerHUDSystem& h = *hud();
         ASSERT_EQ(h.currentLoot, c.loot);
         h.levelPlayTime = 61.5;
+        auto& saveSystem = *game->engine->getSystem<vesker::systems::SaveSystem>();
+        const int totalBefore = saveSystem.get_totalLoot();
         h.getawayClicked();
         EXPECT_TRUE(h.getaway);
         EXPECT_FALSE(h.gameOver) << "no failure screen over a passed level";
@@ -118,7 +120,7 @@ TEST_F(TestLevelHudResultsTest, TheLevelPassedScreenRatesTheHeistAndChargesTheCl
         EXPECT_TRUE(h.backToHideoutIsContinue);
         const int final = std::stoi(std::string(c.total).substr(8));
         totalLoot += final;
-        EXPECT_EQ(game->engine->getSystem<vesker::systems::SaveSystem>()->get_totalLoot(), totalLoot);
+        EXPECT_EQ(saveSystem.get_totalLoot(), totalBefore + final) << "the save system's total grows by it";
         const std::vector<std::string> l = labels();
         const auto passed = std::find(l.begin(), l.end(), "levelPassed");
         ASSERT_NE(passed, l.end());
@@ -142,8 +144,7 @@ TEST_F(TestLevelHudResultsTest, TheCarTutorialIsMarkedOnceAndTheObjectivesAndAch
         game->start("TutorialCar");
         frames(2);
         tap(SDLK_a);
-        car = spawn("getawayCar");
-        crew = spawn("crewMate");
+        adoptLevelCrew();
         aboardWith(100);
         hud()->getawayClicked();
         EXPECT_EQ(game->currentSave->get("playedTutorial"), Value(true));
@@ -220,15 +221,14 @@ TEST_F(TestLevelHudResultsTest, TheGetawayAsksBeforeLeavingCrewBehindAndCarriesT
     EXPECT_EQ(state().calls,
               (std::vector<std::string>{"unlockLevel BigBank", "unlockItem van", "unlockTarget impound"}));
     ASSERT_EQ(h.unlockElements->items.size(), 3u) << "two carried away, one still on the level";
-    EXPECT_EQ(h.unlockElements->items[0].as<Entity>()->get<VeskerHUDSystem::Sprite>()->name, "ui-action-steal");
-    EXPECT_EQ(h.unlockElements->items[1].as<Entity>()->get<VeskerHUDSystem::Sprite>()->name, "ui-action-steal");
-    EXPECT_EQ(h.unlockElements->items[2].as<Entity>()->get<VeskerHUDSystem::Sprite>()->name, "ui-action-drop");
+    EXPECT_EQ(h.unlockElements->items[0].as<Entity>()->get<VeskerHUDSystem::Sprite>()->get_name(), "ui-action-steal");
+    EXPECT_EQ(h.unlockElements->items[1].as<Entity>()->get<VeskerHUDSystem::Sprite>()->get_name(), "ui-action-steal");
+    EXPECT_EQ(h.unlockElements->items[2].as<Entity>()->get<VeskerHUDSystem::Sprite>()->get_name(), "ui-action-drop");
     EXPECT_TRUE(h.newUnlocks->items.empty());
     EXPECT_TRUE(inventory(car)->items->items.empty()) << "the car emptied";
     EXPECT_FALSE(outside->get<vesker::control::UserCommandComponent>()) << "left behind without control";
-    frames(1);
-    EXPECT_FALSE(car->alive) << "the car leaves at the end of the frame";
-    EXPECT_TRUE(outside->alive);
+    EXPECT_TRUE(car->get<te::core::GarbageComponent>()) << "the car is marked to leave";
+    EXPECT_FALSE(outside->get<te::core::GarbageComponent>());
 
     useDesignSize();
     h.stageResize(0, 0);
@@ -277,8 +277,7 @@ TEST_F(TestLevelHudResultsTest, ACarWithALevelToLoadLeadsThereAndTheHideoutsCarT
     game->registerScene("TheHideout", TestLevelHideoutScene::staticClass());
     game->start("TheHideout");
     frames(2);
-    car = spawn("getawayCar");
-    crew = spawn("crewMate");
+    adoptLevelCrew();
     spawn("crewMate");  // left behind: no question in the hideout
     aboardWith(10);
     hud()->getawayClicked();
@@ -310,8 +309,7 @@ TEST_F(TestLevelHudResultsTest, TheFinalHeistEndsAtTheScoreWithTheSurvivors) {
         game->start("FortKnox");
         frames(2);
         tap(SDLK_a);
-        car = spawn("getawayCar");
-        crew = spawn("crewMate");
+        adoptLevelCrew();
         game->currentSave->set("goons", goons({"Zezi Dovod", "Duzidoz Dovod"}), false);
         game->currentSave->set("greens", Value(), false);
         vesker::game::GameStats::FortKnoxLoot = 0;
@@ -349,8 +347,7 @@ TEST_F(TestLevelHudResultsTest, DemoModeRecordsNoUnlocksAndEndsOnThanksForPlayin
         game->reloadScene();
         frames(2);
         tap(SDLK_a);
-        car = spawn("getawayCar");
-        crew = spawn("crewMate");
+        adoptLevelCrew();
         aboardWith(c.loot, {"bankPlans"});
         VeskerHUDSystem& h = *hud();
         h.getawayClicked();

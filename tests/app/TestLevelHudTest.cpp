@@ -178,8 +178,10 @@ TEST_F(TestLevelHudTest, TheHeistFailsWithoutCrewOrWithoutCars) {
         tap(SDLK_a);
         VeskerHUDSystem& h = *hud();
         ASSERT_FALSE(h.ready);
-        if (c.car) spawn("getawayCar");
-        Entity* walker = c.crewWalking ? spawn("crewMate") : nullptr;
+        adoptLevelCrew();
+        if (!c.car) game->engine->removeEntity(car);
+        Entity* walker = c.crewWalking ? crew : nullptr;
+        if (!walker) game->engine->removeEntity(crew);
         if (walker) {
             walker->add(te::Component::create<vesker::control::UserCommandComponent>());
             walker->add(te::Component::create<te::control::SelectableComponent>());
@@ -191,7 +193,9 @@ TEST_F(TestLevelHudTest, TheHeistFailsWithoutCrewOrWithoutCars) {
         }
         frames(1);
         EXPECT_EQ(h.gameOver != nullptr, c.reason != nullptr);
-        if (c.reason && h.gameOverText) EXPECT_EQ(h.gameOverText->get_text(), c.reason);
+        if (c.reason && h.gameOverText) {
+            EXPECT_EQ(h.gameOverText->get_text(), c.reason);
+        }
         if (walker && !c.car) {
             EXPECT_FALSE(walker->get<vesker::control::UserCommandComponent>()) << "no more orders";
             EXPECT_FALSE(walker->get<te::control::SelectableComponent>());
@@ -349,13 +353,14 @@ TEST_F(TestLevelHudTest, CharactersOnTheLevelBeforeInitAreCountedAndTheDemoShows
     startLevel();
     int logos = 0;
     for (Entity* e = game->engine->entities().head; e; e = e->next)
-        if (auto* sprite = e->get<VeskerHUDSystem::Sprite>(); sprite && sprite->name == "ui-action-steal") ++logos;
+        if (auto* sprite = e->get<VeskerHUDSystem::Sprite>(); sprite && sprite->get_name() == "ui-action-steal") ++logos;
     EXPECT_EQ(logos, 1) << "the first demo level shows the logo";
     spawn("guardMate");
     spawn("guardMate");
     spawn("crewMate");
     auto late = runtime::make<VeskerHUDSystem>();
     game->engine->addSystem(late.get(), late->getSystemPriority(), game.get());
+    late->init();
     EXPECT_EQ(late->characterTotal, 2) << "the two guards already there, not the crew member";
     game->engine->removeSystem(late.get());
 }
@@ -406,8 +411,6 @@ TEST_F(TestLevelHudTest, PicturesOfThePromptAndOfThePausedHudWithTheCountdown) {
     frames(2);
     rendering_testing::savePixels("testlevel_hud_ready", rendering_testing::readPixels(320, 240));
     tap(SDLK_a);
-    spawn("getawayCar");
-    spawn("crewMate");
     alarm()->policeCalled = true;
     alarm()->timeRemaining = 75.4;
     frames(2);

@@ -1117,12 +1117,13 @@ void VeskerHUDSystem::removeResultsForLeaving(bool hire) {
 }
 
 void VeskerHUDSystem::getawayClicked(Entity*, bool confirmed) {
-    std::vector<Entity*> aboard;
+    // Held: the car's inventory is the only owner of a crew member aboard, and it is emptied.
+    std::vector<EntityRef> aboard;
     forEachCar(*engine, [&](systems::VehicleNode& car) {
         for (Entity* item : itemsOf(*car.inventory)) {
             auto* asItem = item->get<components::ItemComponent>();
             if (!asItem || asItem->type != "character" || !isCrew(item)) continue;
-            aboard.push_back(item);
+            aboard.emplace_back(item);
             getAwayVehicle = car.vehicle;
         }
     });
@@ -1147,7 +1148,7 @@ void VeskerHUDSystem::getawayClicked(Entity*, bool confirmed) {
         n.entity->remove<control::UserCommandComponent>();
         n.entity->remove<te::control::SelectableComponent>();
     });
-    for (Entity* crewMember : aboard) recordUnlocks(crewMember);
+    for (const EntityRef& crewMember : aboard) recordUnlocks(crewMember.get());
     for (Entity* car : cars) systems::markForRemoval(car);
     if (hideout) {
         removeResultsForLeaving(true);
