@@ -92,6 +92,16 @@ protected:
         tap(SDLK_a);
         frames(1);
     }
+    // The same on the screen camera of a level (the design size), set before the prompt is
+    // accepted, as the pictures need it.
+    void startRunningOnTheDesignScreen() {
+        startLevel();
+        useDesignSize();
+        hud()->stageResize(0, 0);
+        frames(1);
+        tap(SDLK_a);
+        frames(1);
+    }
     // The event labels reported so far, in order.
     std::vector<std::string> labels() const {
         Analytics::flush();

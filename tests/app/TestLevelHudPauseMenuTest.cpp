@@ -196,9 +196,7 @@ TEST_F(TestLevelHudPauseMenuTest, ContinueDuringACinematicLetsItRunAgain) {
 }
 
 TEST_F(TestLevelHudPauseMenuTest, RemovalClosesTheMenuWithoutResumingAndAPictureOfIt) {
-    startRunning();
-    useDesignSize();
-    hud()->stageResize(0, 0);
+    startRunningOnTheDesignScreen();
     tap(SDLK_ESCAPE);
     frames(2);
     rendering_testing::savePixels("testlevel_pause_menu", rendering_testing::readPixels(320, 240));

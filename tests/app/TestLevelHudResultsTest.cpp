@@ -52,9 +52,7 @@ protected:
         frames(1);
     }
     std::string text(VeskerHUDSystem::Text* t) const { return t ? t->get_text() : "<absent>"; }
-    static int fontTint(VeskerHUDSystem::Text* t) {
-        return t ? runtime::toInt(runtime::getField(t->fontDefinition, "tint")) : -1;
-    }
+    static int fontTint(VeskerHUDSystem::Text* t) { return t ? t->get_tint() : -1; }
     std::string scene() const { return game->currentScene ? game->currentScene->name : ""; }
 };
 
@@ -153,7 +151,7 @@ TEST_F(TestLevelHudResultsTest, TheCarTutorialIsMarkedOnceAndTheObjectivesAndAch
 }
 
 TEST_F(TestLevelHudResultsTest, TheFailureScreenClearsTheLevelLootAndWritesNothing) {
-    startRunning();
+    startRunningOnTheDesignScreen();
     VeskerHUDSystem& h = *hud();
     auto& save = *game->engine->getSystem<vesker::systems::SaveSystem>();
     save.set_currentLevelLoot(700);
@@ -177,9 +175,6 @@ TEST_F(TestLevelHudResultsTest, TheFailureScreenClearsTheLevelLootAndWritesNothi
               (std::vector<std::string>{"gameover", "bodyCount", "bodyCountAccidental"}));
     frames(3);
     EXPECT_TRUE(h.gameOver) << "the screen stands";
-    useDesignSize();
-    h.stageResize(0, 0);
-    frames(2);
     rendering_testing::savePixels("testlevel_hud_failure", rendering_testing::readPixels(320, 240));
 
     // Reset: one click only, the level again.
@@ -192,7 +187,7 @@ TEST_F(TestLevelHudResultsTest, TheFailureScreenClearsTheLevelLootAndWritesNothi
 }
 
 TEST_F(TestLevelHudResultsTest, TheGetawayAsksBeforeLeavingCrewBehindAndCarriesTheUnlocksOff) {
-    startRunning();
+    startRunningOnTheDesignScreen();
     VeskerHUDSystem& h = *hud();
     Entity* outside = spawn("crewMate");
     outside->add(te::Component::create<vesker::control::UserCommandComponent>());
@@ -230,8 +225,6 @@ TEST_F(TestLevelHudResultsTest, TheGetawayAsksBeforeLeavingCrewBehindAndCarriesT
     EXPECT_TRUE(car->get<te::core::GarbageComponent>()) << "the car is marked to leave";
     EXPECT_FALSE(outside->get<te::core::GarbageComponent>());
 
-    useDesignSize();
-    h.stageResize(0, 0);
     frames(2);
     rendering_testing::savePixels("testlevel_hud_results", rendering_testing::readPixels(320, 240));
 
