@@ -121,14 +121,14 @@ var vanKeys = {components: [
     {c: UnlockComponent, d: {item: "van", target: "impound", unlockedElement: unlockShown, notFoundElement: unlockMissed}}
 ]};
 var escMenu = {components: [{c: TransformComponent}], children: [
-    {tag: "escMenuContinue", components: [{c: TransformComponent, d: {y: -120}}, {c: PixelTextComponent, d: {text: "Continue", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}, {c: ClickableComponent}]},
-    {tag: "escMenuFullscreen", components: [{c: TransformComponent, d: {y: -80}}, {c: PixelTextComponent, d: {text: "Fullscreen", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}, {c: ClickableComponent}]},
-    {tag: "escMenuToTitle", components: [{c: TransformComponent, d: {y: -40}}, {c: PixelTextComponent, d: {text: "To title", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}, {c: ClickableComponent}]},
+    {tag: "escMenuContinue", components: [{c: TransformComponent, d: {y: -240}}, {c: PixelTextComponent, d: {text: "Continue", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}, {c: ClickableComponent}]},
+    {tag: "escMenuFullscreen", components: [{c: TransformComponent, d: {y: -160}}, {c: PixelTextComponent, d: {text: "Fullscreen", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}, {c: ClickableComponent}]},
+    {tag: "escMenuToTitle", components: [{c: TransformComponent, d: {y: -80}}, {c: PixelTextComponent, d: {text: "To title", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}, {c: ClickableComponent}]},
     {tag: "escMenuQuit", components: [{c: TransformComponent, d: {y: 0}}, {c: PixelTextComponent, d: {text: "Quit", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}, {c: ClickableComponent}]},
-    {tag: "escMenuMusic", components: [{c: TransformComponent, d: {y: 40}}, {c: PixelTextComponent, d: {text: "Music", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}, {c: ClickableComponent}]},
-    {tag: "escMenuHelp", components: [{c: TransformComponent, d: {y: 80}}, {c: PixelTextComponent, d: {text: "Help", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}, {c: ClickableComponent}]},
-    {tag: "escMenuReset", components: [{c: TransformComponent, d: {y: 120}}, {c: PixelTextComponent, d: {text: "Reset", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}, {c: ClickableComponent}]},
-    {tag: "escMenuCheatHalloween", components: [{c: TransformComponent, d: {y: 160}}, {c: ClickableComponent}], children: [
+    {tag: "escMenuMusic", components: [{c: TransformComponent, d: {y: 80}}, {c: PixelTextComponent, d: {text: "Music", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}, {c: ClickableComponent}]},
+    {tag: "escMenuHelp", components: [{c: TransformComponent, d: {y: 160}}, {c: PixelTextComponent, d: {text: "Help", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}, {c: ClickableComponent}]},
+    {tag: "escMenuReset", components: [{c: TransformComponent, d: {y: 240}}, {c: PixelTextComponent, d: {text: "Reset", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}, {c: ClickableComponent}]},
+    {tag: "escMenuCheatHalloween", components: [{c: TransformComponent, d: {y: 320}}, {c: ClickableComponent}], children: [
         {tag: "escMenuCheatHalloweenText", components: [{c: TransformComponent}, {c: PixelTextComponent, d: {text: "", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}]}
     ]}
 ]};
