@@ -1,5 +1,5 @@
 // Sections: registration; helpers; init and removal; elements; the frame; controls; layout;
-// the least results.
+// the results, the getaway and the ways out.
 #include "heist/ui/VeskerHUDSystem.h"
 
 #include <algorithm>
