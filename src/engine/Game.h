@@ -256,6 +256,9 @@ public:
     void incrementKilledAmount() override { ++killedAmount; }
     void incrementUnconsciousAmount() override { ++unconsciousAmount; }
     void resetBodyCounts() override { killedAmount = accidentalAmount = unconsciousAmount = 0; }
+    int get_killedAmount() const override { return killedAmount; }
+    int get_accidentalAmount() const override { return accidentalAmount; }
+    int get_unconsciousAmount() const override { return unconsciousAmount; }
     bool get_hasFocus() const override { return hasFocus; }
 
     // --- State --------------------------------------------------------------------------

@@ -72,8 +72,8 @@ protected:
                    platform::WindowConfig config = testWindow()) {
         startApplication(arguments, config);
         ::testing::internal::CaptureStdout();  // the GPU report
-        game = runtime::make<tarnwick::engine::Game>(
-            tarnwick::engine::Game::Options{"vesker", startFullScreen, [this] { ++readyCalls; }, true});
+        tarnwick::engine::Game::Options options{"vesker", startFullScreen, [this] { ++readyCalls; }, true};
+        game = makeGame ? makeGame(std::move(options)) : runtime::make<tarnwick::engine::Game>(std::move(options));
         ::testing::internal::GetCapturedStdout();
     }
     // One frame of the real loop, `ms` after the previous one.
@@ -98,6 +98,8 @@ protected:
     }
 
     ScratchStorage storage;
+    // The shell's class: a test may start a subclass of its own (set before SetUp starts it).
+    std::function<runtime::Ref<tarnwick::engine::Game>(tarnwick::engine::Game::Options)> makeGame;
     runtime::Ref<tarnwick::engine::Game> game;
     int readyCalls = 0;
     std::vector<std::string> sceneLog;

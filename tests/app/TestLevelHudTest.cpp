@@ -3,140 +3,10 @@
 // the secured loot and its counter, the police countdown, the removal, the layout at
 // 1280 x 800, and two pictures (the ready prompt over the level; the running HUD, paused,
 // with the countdown).
-#include <SDL.h>
-
-#include <fstream>
-#include <sstream>
-
-#include "RenderScene.h"
-#include "TestLevelFixture.h"
-#include "TestLevelHud.h"
-#include "ecs/core/Engine.h"
-#include "engine/control/ClickableComponent.h"
-#include "engine/control/SelectableComponent.h"
-#include "engine/game/DamageComponents.h"
-#include "engine/game/PauseSystem.h"
-#include "engine/rendering/cameras/CameraComponent.h"
-#include "engine/rendering/cameras/CameraSystem.h"
-#include "engine/rendering/sprites/SpriteComponent.h"
-#include "engine/rendering/text/PixelTextComponent.h"
-#include "heist/components/InventoryComponent.h"
-#include "heist/components/ItemComponent.h"
-#include "heist/components/UserCommandComponent.h"
-#include "heist/systems/AlarmSystem.h"
-#include "heist/systems/SaveSystem.h"
-#include "heist/ui/Analytics.h"
-#include "heist/ui/VeskerEscMenuSystem.h"
-#include "heist/ui/VeskerHUDSystem.h"
-#include "runtime/SafeCall.h"
-#include "runtime/Trace.h"
+#include "TestLevelHudFixture.h"
 
 namespace app_testing {
 namespace {
-
-using ecs::core::Entity;
-using runtime::Ref;
-using runtime::Value;
-using vesker::ui::Analytics;
-using vesker::ui::VeskerHUDSystem;
-namespace te = tarnwick::engine;
-namespace hc = vesker::components;
-
-constexpr const char* kAction = "app_testing.TestLevelHudScene";
-
-class TestLevelHudTest : public TestLevelTest {
-protected:
-    void SetUp() override {
-        TestLevelTest::SetUp();
-        game->registerScene("TestLevelHud", TestLevelHudScene::staticClass());
-        analyticsFolder = storage.path("analytics");
-        std::filesystem::create_directories(analyticsFolder);
-        Analytics::reset();
-        Analytics::configure({true, analyticsFolder.string(), 1 << 20, "visitor"});
-    }
-    void TearDown() override {
-        TestLevelTest::TearDown();
-        Analytics::reset();
-    }
-    void startLevel() {
-        game->start("TestLevelHud");
-        ASSERT_EQ(game->currentScene->name, "TestLevelHud") << capture.text();
-        ASSERT_TRUE(hud()) << capture.text();
-    }
-    VeskerHUDSystem* hud() const { return game->engine->getSystem<VeskerHUDSystem>(); }
-    te::game::PauseSystem* pause() const { return game->engine->getSystem<te::game::PauseSystem>(); }
-    vesker::systems::AlarmSystem* alarm() const {
-        return game->engine->getSystem<vesker::systems::AlarmSystem>();
-    }
-    void tap(SDL_Keycode code) {
-        pushKey(code, true);
-        frames(1);
-        pushKey(code, false);
-        frames(1);
-    }
-    // Past the first frame and the prompt, the level running with a getaway car and a crew
-    // member of the HUD's data.
-    void startRunning() {
-        startLevel();
-        car = spawn("getawayCar");
-        crew = spawn("crewMate");
-        frames(1);
-        tap(SDLK_a);
-        frames(1);
-    }
-    // The event labels reported so far, in order.
-    std::vector<std::string> labels() const {
-        Analytics::flush();
-        std::vector<std::string> out;
-        std::ifstream in(analyticsFolder / Analytics::kFileName);
-        for (std::string line; std::getline(in, line);) {
-            std::vector<std::string> fields;
-            std::stringstream s(line);
-            for (std::string f; std::getline(s, f, '\t');) fields.push_back(f);
-            if (fields.size() == 5 && fields[0] == "event" && fields[1] == "play" && fields[2] == kAction)
-                out.push_back(fields[3]);
-        }
-        return out;
-    }
-    static int count(const std::vector<std::string>& labels, const std::string& label) {
-        return static_cast<int>(std::count(labels.begin(), labels.end(), label));
-    }
-    Entity* spawn(const char* definition) {
-        Ref<Entity> e = Entity::create(game->entityDefinitions->get(definition));
-        game->engine->addEntity(e.get());
-        return e.get();
-    }
-    Ref<Entity> cash(int amount) {
-        Ref<Entity> bag = Entity::create(game->entityDefinitions->get("cashBag"));
-        bag->get<hc::ItemComponent>()->amount = amount;
-        return bag;
-    }
-    static hc::InventoryComponent* inventory(Entity* e) { return e->get<hc::InventoryComponent>(); }
-    // Puts a crew member (or any entity) into the car, as boarding does.
-    static void board(Entity* car, Entity* who) { inventory(car)->items->push(Value(Ref<Entity>(who))); }
-    std::string counter() const { return hud()->lootCounterText->get_text(); }
-    static void click(Entity* e) {
-        const Value args[1] = {Value(Ref<Entity>(e))};
-        const Value callback = e->get<te::control::ClickableComponent>()->callback;  // as the pointer does
-        runtime::callSafely(callback, args, "test click");
-    }
-    te::rendering::CameraComponent& screen() const {
-        return *game->engine->getSystem<te::rendering::CameraSystem>()->screen;
-    }
-    // A level's screen camera: screen projection (origin at the top left, y down) and the
-    // design size, fitted to the window.
-    void useDesignSize() {
-        screen().screenProjection = true;
-        screen().set_virtualWidth(1280);
-        screen().set_virtualHeight(800);
-        screen().resize(game->w, game->h);
-    }
-
-    runtime::trace::Capture capture;
-    std::filesystem::path analyticsFolder;
-    Entity* car = nullptr;
-    Entity* crew = nullptr;
-};
 
 TEST_F(TestLevelHudTest, TheReadyPromptHoldsTheLevelUntilAKeyAfterTheFirstFrameThatIsNotEscape) {
     startLevel();
@@ -155,6 +25,7 @@ TEST_F(TestLevelHudTest, TheReadyPromptHoldsTheLevelUntilAKeyAfterTheFirstFrameT
     EXPECT_TRUE(h.ready);
     tap(SDLK_ESCAPE);
     EXPECT_TRUE(h.ready) << "Escape belongs to the pause menu";
+    tap(SDLK_ESCAPE);  // which it closes again
     tap(SDLK_a);
     EXPECT_FALSE(h.ready);
     EXPECT_TRUE(h.allowPauseToggling);
@@ -169,14 +40,21 @@ TEST_F(TestLevelHudTest, TheReadyPromptHoldsTheLevelUntilAKeyAfterTheFirstFrameT
 TEST_F(TestLevelHudTest, AResumeAcceptsThePromptAndACinematicOrTheOpenPauseMenuRefusesIt) {
     startLevel();
     frames(1);
-    auto menu = runtime::make<vesker::ui::VeskerEscMenuSystem>();
-    game->engine->addSystem(menu.get(), menu->getSystemPriority(), game.get());
+    auto* menu = game->engine->getSystem<vesker::ui::VeskerEscMenuSystem>();
+    ASSERT_TRUE(menu);
     menu->isShowing = true;
-    game->addMenuOpen(Value(menu));
+    game->addMenuOpen(Value(Ref<vesker::ui::VeskerEscMenuSystem>(menu)));
     tap(SDLK_a);
     EXPECT_TRUE(hud()->ready) << "refused while the pause menu shows";
     menu->isShowing = false;
-    game->removeMenuOpen(Value(menu));
+    game->removeMenuOpen(Value(Ref<vesker::ui::VeskerEscMenuSystem>(menu)));
+    // A running cinematic refuses it too.
+    auto cinematic = runtime::make<te::game::CinematicSystem>();
+    game->engine->addSystem(cinematic.get(), 6, game.get());
+    cinematic->isRunning = true;
+    tap(SDLK_a);
+    EXPECT_TRUE(hud()->ready) << "refused while a cinematic runs";
+    cinematic->isRunning = false;
 
     pause()->resume();  // the end of an opening cinematic
     frames(1);
@@ -277,21 +155,20 @@ TEST_F(TestLevelHudTest, TheCounterRollsUpToTheLootSecuredInCarsWithCrewAboard) 
     h.visualLoot = 0;
     frames(9);
     EXPECT_EQ(counter(), "$9");
-    EXPECT_EQ(h.gameOverCalls, 0);
+    EXPECT_FALSE(h.gameOver);
 }
 
 TEST_F(TestLevelHudTest, TheHeistFailsWithoutCrewOrWithoutCars) {
     struct Case {
         const char* what;
         bool car, crewWalking, body, bodyAwake;
-        int gameOverCalls;
-        const char* reason;
+        const char* reason;  // null: no failure
     };
     const Case cases[] = {
-        {"crew and a car", true, true, false, false, 0, ""},
-        {"no car left", false, true, false, false, 1, "No more getaway cars"},
-        {"the crew knocked out, still alive", true, false, true, true, 0, ""},
-        {"the crew dead", true, false, true, false, 1, ""},
+        {"crew and a car", true, true, false, false, nullptr},
+        {"no car left", false, true, false, false, "No more getaway cars"},
+        {"the crew knocked out, still alive", true, false, true, true, nullptr},
+        {"the crew dead", true, false, true, false, "Your team is dead"},
     };
     startLevel();
     for (const Case& c : cases) {
@@ -301,8 +178,10 @@ TEST_F(TestLevelHudTest, TheHeistFailsWithoutCrewOrWithoutCars) {
         tap(SDLK_a);
         VeskerHUDSystem& h = *hud();
         ASSERT_FALSE(h.ready);
-        if (c.car) spawn("getawayCar");
-        Entity* walker = c.crewWalking ? spawn("crewMate") : nullptr;
+        adoptLevelCrew();
+        if (!c.car) game->engine->removeEntity(car);
+        Entity* walker = c.crewWalking ? crew : nullptr;
+        if (!walker) game->engine->removeEntity(crew);
         if (walker) {
             walker->add(te::Component::create<vesker::control::UserCommandComponent>());
             walker->add(te::Component::create<te::control::SelectableComponent>());
@@ -312,11 +191,11 @@ TEST_F(TestLevelHudTest, TheHeistFailsWithoutCrewOrWithoutCars) {
             if (c.bodyAwake)
                 body->get<te::game::BodyComponent>()->aliveCharacter = Ref<Entity>(spawn("guardMate"));
         }
-        h.gameOverCalls = 0;  // the frames of the reload had neither
-        h.gameOverReason.clear();
         frames(1);
-        EXPECT_EQ(h.gameOverCalls > 0, c.gameOverCalls > 0);
-        EXPECT_EQ(h.gameOverReason, c.reason);
+        EXPECT_EQ(h.gameOver != nullptr, c.reason != nullptr);
+        if (c.reason && h.gameOverText) {
+            EXPECT_EQ(h.gameOverText->get_text(), c.reason);
+        }
         if (walker && !c.car) {
             EXPECT_FALSE(walker->get<vesker::control::UserCommandComponent>()) << "no more orders";
             EXPECT_FALSE(walker->get<te::control::SelectableComponent>());
@@ -332,7 +211,7 @@ TEST_F(TestLevelHudTest, TheHideoutShowsTheWholeMoneyAtOnceAndNeverFails) {
     game->engine->getSystem<vesker::systems::SaveSystem>()->set_totalLoot(123456);
     frames(3);
     EXPECT_EQ(counter(), "$123456") << "no roll-up";
-    EXPECT_EQ(h.gameOverCalls, 0) << "no crew and no car, yet no failure in the hideout";
+    EXPECT_FALSE(h.gameOver) << "no crew and no car, yet no failure in the hideout";
     // The missing button is named once per run, which an earlier hideout of the game's own
     // content may already have done: the HUD is left without it.
     EXPECT_TRUE(capture.contains("\"hideoutHire\"") || !h.hireButton) << "the missing button is named";
@@ -421,9 +300,16 @@ TEST_F(TestLevelHudTest, SkipToMapResetAndCharacterCounting) {
     game->engine->removeEntity(guard);
     EXPECT_EQ(h.characterTotal, 1) << "never lowered";
     frames(1);  // the first frame wires the shortcut
+    int toMap = 0;
+    h.goToMap->add(ecs::signals::Signal0::Callback::value(Value(runtime::newFunction([&](runtime::Args) {
+        ++toMap;
+        return Value();
+    }))));
     click(skipper.get());
     click(skipper.get());
-    EXPECT_EQ(h.toMapCalls, 1) << "the shortcut fires once";
+    EXPECT_EQ(toMap, 1) << "the shortcut fires once";
+    ASSERT_TRUE(h.loading);
+    h.removeLoadingText();  // the reset below makes its own
 
     h.helpClicked(nullptr);
     ASSERT_TRUE(h.helpShowing);
@@ -441,6 +327,45 @@ TEST_F(TestLevelHudTest, SkipToMapResetAndCharacterCounting) {
     EXPECT_FALSE(hud()->loading) << "a new HUD of the reloaded level";
     EXPECT_TRUE(hud()->ready);
     EXPECT_EQ(count(labels(), "resetClicked"), 1);
+}
+
+TEST_F(TestLevelHudTest, ThePauseButtonTakesAClickThroughTheEventPump) {
+    startRunning();
+    useDesignSize();
+    hud()->stageResize(0, 0);
+    frames(2);
+    geom::Vec2 pixel;
+    screen().worldToScreen(pixel, hud()->pauseButtonTransform->get_position());
+    for (bool pausedAfter : {true, false}) {
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.x = static_cast<int>(pixel.x);
+        motion.motion.y = static_cast<int>(pixel.y);
+        SDL_PushEvent(&motion);
+        frames(3);
+        pushMouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, pixel);
+        pushMouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, pixel);
+        frames(2);
+        EXPECT_EQ(pause()->isPaused, pausedAfter);
+    }
+    EXPECT_EQ(count(labels(), "pauseClicked"), 2);
+}
+
+TEST_F(TestLevelHudTest, CharactersOnTheLevelBeforeInitAreCountedAndTheDemoShowsItsLogo) {
+    state().demo = true;
+    startLevel();
+    int logos = 0;
+    for (Entity* e = game->engine->entities().head; e; e = e->next)
+        if (auto* sprite = e->get<VeskerHUDSystem::Sprite>(); sprite && sprite->get_name() == "ui-action-steal") ++logos;
+    EXPECT_EQ(logos, 1) << "the first demo level shows the logo";
+    spawn("guardMate");
+    spawn("guardMate");
+    spawn("crewMate");
+    auto late = runtime::make<VeskerHUDSystem>();
+    game->engine->addSystem(late.get(), late->getSystemPriority(), game.get());
+    late->init();
+    EXPECT_EQ(late->characterTotal, 2) << "the two guards already there, not the crew member";
+    game->engine->removeSystem(late.get());
 }
 
 TEST_F(TestLevelHudTest, RemovalLeavesNoListenersAndNoBlackBarsWhenTheLevelIsLeftPaused) {
@@ -489,8 +414,6 @@ TEST_F(TestLevelHudTest, PicturesOfThePromptAndOfThePausedHudWithTheCountdown) {
     frames(2);
     rendering_testing::savePixels("testlevel_hud_ready", rendering_testing::readPixels(320, 240));
     tap(SDLK_a);
-    spawn("getawayCar");
-    spawn("crewMate");
     alarm()->policeCalled = true;
     alarm()->timeRemaining = 75.4;
     frames(2);

@@ -134,6 +134,10 @@ public:
     virtual void incrementUnconsciousAmount() {}
     // The level's three body counters (killed, accidental, knocked out) back to 0.
     virtual void resetBodyCounts() {}
+    // The level's body counters as they stand (the results screens read them).
+    virtual int get_killedAmount() const { return 0; }
+    virtual int get_accidentalAmount() const { return 0; }
+    virtual int get_unconsciousAmount() const { return 0; }
     // Menus (compared by identity) that make the game report a menu as showing.
     virtual void addMenuOpen(const runtime::Value& /*menu*/) {}
     virtual void removeMenuOpen(const runtime::Value& /*menu*/) {}

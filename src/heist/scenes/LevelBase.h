@@ -20,12 +20,14 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/tiled/TileMap.h"
+#include "heist/systems/SaveSeams.h"
 
 namespace vesker::scenes {
 
-class LevelBase : public tarnwick::engine::Scene {
+class LevelBase : public tarnwick::engine::Scene, public systems::LevelInfo {
     QUENDREL_CLASS(LevelBase)
 public:
+    runtime::Value get_levelInfo() const override { return mapInfo; }
     // The engine scene's cleanup (which unloads the music), then the seven fields are dropped.
     void cleanup() override;
     // Keeps the rig's position limits in step with the world camera's size and zoom; writes

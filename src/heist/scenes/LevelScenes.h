@@ -37,9 +37,10 @@ VESKER_LEVEL_SCENE(HideoutScene, , public systems::ProgressLevel)
 VESKER_INTRO_LEVEL_SCENE(TutorialJailScene, , public systems::ShortPoliceCountdownScene, public systems::ProgressLevel)
     bool writesSaveOnGetaway() const override { return true; }
 };
-// A getaway from the car tutorial writes the save at once.
+// A getaway from the car tutorial writes the save at once; its pass is recorded in the save.
 VESKER_LEVEL_SCENE(TutorialCarScene, , public systems::ProgressLevel)
     bool writesSaveOnGetaway() const override { return true; }
+    bool isTutorialCarHeist() const override { return true; }
 };
 VESKER_LEVEL_SCENE(TutorialKioskScene) };
 VESKER_LEVEL_SCENE(HardwareStoreScene) };
@@ -60,7 +61,10 @@ VESKER_LEVEL_SCENE(PoliceStationScene) };
 VESKER_LEVEL_SCENE(WhiteHouseScene) };
 VESKER_LEVEL_SCENE(CasinoScene) };
 VESKER_LEVEL_SCENE(FortAccessScene) };
-VESKER_LEVEL_SCENE(FortKnoxScene) };
+// The final heist: a getaway with at least 1,000,000 ends the game at the score.
+VESKER_LEVEL_SCENE(FortKnoxScene, , public systems::ProgressLevel)
+    bool isFinalHeist() const override { return true; }
+};
 VESKER_INTRO_LEVEL_SCENE(ScoreScene)
     Systems getSystems() override;  // the level's 80, then EndScoreSystem
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ecs/signals/Signal.h"
+#include "runtime/Value.h"
 
 namespace tarnwick::engine {
 class GameServices;
@@ -38,6 +39,10 @@ class ProgressLevel {
 public:
     virtual bool isHideout() const { return false; }
     virtual bool writesSaveOnGetaway() const { return isHideout(); }
+    // The results screens' places: the car tutorial (its pass is recorded in the save) and
+    // the final heist (a getaway with enough loot ends the game).
+    virtual bool isTutorialCarHeist() const { return false; }
+    virtual bool isFinalHeist() const { return false; }
 
 protected:
     ~ProgressLevel() = default;
@@ -45,5 +50,18 @@ protected:
 
 // The current scene's `ProgressLevel`, or null (a heist level, or no scene).
 const ProgressLevel* progressLevelOf(const tarnwick::engine::GameServices* game);
+
+// What the results screens ask of a level scene: its parsed "info.json" ("loot" is the
+// level's loot target, "name" its name); null without one.
+class LevelInfo {
+public:
+    virtual runtime::Value get_levelInfo() const = 0;
+
+protected:
+    ~LevelInfo() = default;
+};
+
+// The current scene's level info, or null.
+runtime::Value levelInfoOf(const tarnwick::engine::GameServices* game);
 
 }  // namespace vesker::systems

@@ -85,6 +85,11 @@ const ProgressLevel* progressLevelOf(const te::GameServices* game) {
     return game ? dynamic_cast<const ProgressLevel*>(game->get_currentSceneObject()) : nullptr;
 }
 
+runtime::Value levelInfoOf(const te::GameServices* game) {
+    const auto* level = game ? dynamic_cast<const LevelInfo*>(game->get_currentSceneObject()) : nullptr;
+    return level ? level->get_levelInfo() : runtime::Value();
+}
+
 QUENDREL_DEFINE_CLASS(SaveSystem, &ecs::core::System::staticClass(), [](runtime::ClassBuilder<SaveSystem>& b) {
     QUENDREL_FIELDS(b, currentGoonsSaveData, currentLevelsSaveData, writeSave, locationDataAccuracy,
                     _currentLevelLoot, _totalLoot);

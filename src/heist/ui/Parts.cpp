@@ -10,6 +10,8 @@
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "engine/rendering/text/PixelTextSystem.h"
+#include "engine/services/GameServices.h"
+#include "platform/StageEvent.h"
 #include "runtime/Content.h"
 #include "runtime/Objects.h"
 #include "runtime/Trace.h"
@@ -88,6 +90,19 @@ void clearCallbacks(te::control::ClickableComponent& clickable) {
     clickable.secondaryCallback = Value();
     clickable.enterCallback = Value();
     clickable.leaveCallback = Value();
+}
+
+void StageKeyListeners::listen(tarnwick::engine::GameServices* game, Handler down, Handler up) {
+    platform::Stage* stage = game ? game->get_mainStage() : nullptr;
+    if (!stage) return;
+    ids_.emplace_back(platform::events::KEY_DOWN, stage->addEventListener(platform::events::KEY_DOWN, std::move(down)));
+    ids_.emplace_back(platform::events::KEY_UP, stage->addEventListener(platform::events::KEY_UP, std::move(up)));
+}
+
+void StageKeyListeners::removeAll(tarnwick::engine::GameServices* game) {
+    if (platform::Stage* stage = game ? game->get_mainStage() : nullptr)
+        for (const auto& [type, id] : ids_) stage->removeEventListener(type, id);
+    ids_.clear();
 }
 
 }  // namespace vesker::ui

@@ -3,15 +3,22 @@
 // point of a character.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "ecs/core/Entity.h"
 #include "geom/Vec2.h"
+#include "platform/Stage.h"
 
 namespace ecs::core {
 class Engine;
+}
+namespace tarnwick::engine {
+class GameServices;
 }
 namespace tarnwick::engine::control {
 class ClickableComponent;
@@ -45,5 +52,17 @@ std::optional<std::string> keyLabel(int code);
 geom::Vec2 screenPointOf(ecs::core::Engine* engine, const geom::Vec2& world, std::string_view who);
 
 void clearCallbacks(tarnwick::engine::control::ClickableComponent& clickable);
+
+// A system's listeners of the main stage's key-down and key-up events, taken off together.
+class StageKeyListeners {
+public:
+    using Handler = std::function<void(const platform::StageEvent&)>;
+    // Nothing without a shell or a stage.
+    void listen(tarnwick::engine::GameServices* game, Handler down, Handler up);
+    void removeAll(tarnwick::engine::GameServices* game);
+
+private:
+    std::vector<std::pair<std::string_view, platform::ListenerId>> ids_;
+};
 
 }  // namespace vesker::ui

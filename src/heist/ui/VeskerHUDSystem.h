@@ -19,8 +19,13 @@
 // level left while paused never sees `resumed` (the pause restores the factor on removal
 // without it), so the removal takes back a request the HUD still holds.
 //
-// The results screens (`setupLevelPassed`, `setupGameOver`, the getaway and the scene
-// changes of the results) come later; they are kept to the least here (see each).
+// The end of a heist: the getaway (a question first when crew members would stay behind),
+// the level-passed results (rating, loot figures, body count, evidence-cleaning fee, final
+// loot, unlocks, the continue and reset buttons) or the failure screen. Every results screen
+// is an open menu of the game. Scene changes are asked from a one-shot `updateComplete`
+// listener, so they happen after every system of the frame has run. A heist's save keys are
+// set together and the save is written once, so a kill between writes never leaves half of
+// a heist counted.
 #pragma once
 
 #include <memory>
@@ -33,6 +38,7 @@
 #include "ecs/signals/Signal.h"
 #include "engine/HudControl.h"
 #include "heist/systems/SaveSeams.h"
+#include "heist/ui/Parts.h"
 #include "platform/Stage.h"
 #include "runtime/Objects.h"
 
@@ -104,6 +110,8 @@ public:
     static constexpr int KEY_SPACE = 32;
     static constexpr double READY_SLOW_FACTOR = 0.001;
     static constexpr const char* kCrewTeam = "goons";
+    static constexpr int kResultsTint = 0xfcdea2;
+    static constexpr int kFinalHeistLoot = 1000000;
 
     VeskerHUDSystem();
 
@@ -122,9 +130,9 @@ public:
     virtual void createPauseButton();
     virtual void createPoliceCountdown();
 
-    // The least of the getaway: confirmed, the crew has driven off (`getaway`); otherwise the
-    // question is put (the dialog added, the game frozen). It does not yet pick the car, save
-    // the crew or open the results screen.
+    // The getaway: unless confirmed, with crew left behind outside the hideout, the question
+    // is put (the game frozen); otherwise the cars are emptied and removed with the crew in
+    // them, their unlocks recorded, and the heist ends where the place says.
     virtual void getawayClicked(Entity* clicked, bool confirmed);
     void getawayClicked() override { getawayClicked(nullptr, false); }
     ecs::signals::Signal0* get_goToHideout() override { return goToHideout.get(); }
@@ -153,13 +161,29 @@ public:
     virtual void characterNodeAdded(ecs::core::Node* node);
     virtual void characterNodeRemoved(ecs::core::Node* node);
 
-    // The least of the results: counts the call and keeps the reason; no screen yet, so
-    // `gameOver` stays null.
-    virtual void setupGameOver(const std::string& reason = {});
-    // The least of the passed level: counts the call; no screen yet.
+    // --- Results --------------------------------------------------------------------------
+    virtual void setupGameOver(const std::string& reason = "Your team is dead");
     virtual void setupLevelPassed();
-    // The least of the way to the map: counts the call; no scene change yet.
+    virtual void createSuccessText(const std::string& text = "Success");
+    virtual void createGameOverText(const std::string& text);
+    // The target shown is raised to the loot when the loot is greater.
+    virtual void createLootStatsText(int loot, int target);
+    virtual void createBodyCountText(int tint = kResultsTint);
+    // The fee as a whole percent, truncated.
+    virtual void createPenaltyText(double fee = 0.0, int tint = kResultsTint);
+    virtual void createFinalLootText(double total);
+    virtual Entity* createResultsBg();
+    // The carried unlocks' `unlockedElement`s, then the `notFoundElement`s of the unlocks
+    // still on the level; `newUnlocks` emptied.
+    virtual void createUnlocks();
+    virtual void createBackToHideoutButton(bool isContinue = false);
+    virtual void createResetHeistButton();
+    // Leave for the hideout or the city map at the end of the frame.
+    virtual void toHideout();
     virtual void toMap();
+    // "goons" of the save (full name -> data) in its key order: who of the two story crew
+    // members survived.
+    static std::string survivorsText(const runtime::Value& goons);
 
     // --- Removal of elements (each only when its entity is alive) ----------------------
     virtual void removeUnlocks();
@@ -258,11 +282,6 @@ public:
     int visualLoot = 0;
     bool backToHideoutIsContinue = false;
 
-    // What the least results calls left (tests read them until the results screens land).
-    int gameOverCalls = 0;
-    std::string gameOverReason;
-    int levelPassedCalls = 0;
-    int toMapCalls = 0;
     // The black-bars request a `paused` made and no `resumed` has taken back yet.
     bool holdsBlackBars = false;
 
@@ -281,7 +300,20 @@ private:
     void wireSkipToMap();
     void wireAreYouSure();
     bool inHideout() const;
-    void track(const std::string& label) const;
+    void track(const std::string& label, int value = 0) const;
+    void trackBodyCounts() const;
+    // The named scene at the end of this frame.
+    void loadSceneAtFrameEnd(const std::string& name);
+    // The way out of the level (hideout or map): the signal, the "loading" text, the scene.
+    void leaveFor(ecs::signals::Signal0* signal, const std::string& scene);
+    void removeResultsForLeaving(bool hire);
+    void backToHideoutClicked(Entity* clicked);
+    void writeHeistToSave(int finalLoot);
+    void askBeforeLeaving();
+    void recordUnlocks(Entity* crewMember);
+    // A results text of the stroked screen font on the screen layer, added to the engine.
+    EntityRef createResultsText(const std::string& text, int spacing, double lineHeight,
+                                std::optional<double> scale, int tint, Text*& textOut, Transform*& transformOut);
     // The definition of the name, or null with one trace line naming it.
     runtime::Value definition(const char* name) const;
     // The entity of the name in the engine, or null with one trace line naming it.
@@ -295,7 +327,7 @@ private:
     void removeAndClear(EntityRef& entity, Parts*&... parts);
     void removeButton(EntityRef& button, Transform*& transform);
 
-    std::vector<std::pair<std::string_view, platform::ListenerId>> stageListeners_;
+    StageKeyListeners keyListeners_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // dropped at removal: late callbacks do nothing
 };
 

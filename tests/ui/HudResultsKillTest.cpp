@@ -1,0 +1,87 @@
+// The heist's save keys survive a kill at any moment: a child process passes heists through
+// the level-passed screen in a loop (each heist adds $100 and 10 s of play) and is killed
+// with SIGKILL at 200 random moments. Each time the save parses and holds all of one
+// heist's keys or none: the play time is always a tenth of the accumulated loot.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "ecs/core/Engine.h"
+#include "engine/PersistedData.h"
+#include "engine/rendering/text/PixelTextComponent.h"
+#include "engine/services/GameServices.h"
+#include "heist/ui/Analytics.h"
+#include "heist/ui/VeskerHUDSystem.h"
+#include "runtime/Reflect.h"
+#include "runtime/Trace.h"
+
+namespace ui_testing {
+namespace {
+
+namespace te = tarnwick::engine;
+
+class SaveOnlyGame : public te::GameServices {
+public:
+    te::SaveStore* get_currentSave() const override { return save.get(); }
+    std::shared_ptr<te::PersistedData> save = std::make_shared<te::PersistedData>();
+};
+
+[[noreturn]] void passHeistsForever() {
+    vesker::ui::Analytics::configure({false, "", 0, ""});
+    runtime::trace::Capture quiet;  // the missing definitions' lines
+    SaveOnlyGame game;
+    game.save->load("killtest");
+    ecs::core::Engine engine;
+    auto hud = runtime::make<vesker::ui::VeskerHUDSystem>();
+    engine.addSystem(hud.get(), hud->getSystemPriority(), &game);
+    for (;;) {
+        hud->currentLoot = 100;
+        hud->levelPlayTime = 10;
+        hud->setupLevelPassed();
+        hud->removeSucces(), hud->removeLootStatsText(), hud->removeBodyCount(), hud->removePenalty();
+        hud->removeFinalLoot();
+    }
+}
+
+TEST(HudResultsKillTest, AKilledHeistLeavesAllOfItsSaveKeysOrNone) {
+    char pattern[] = "/tmp/quendrel-kill-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(pattern));
+    const std::string dir = pattern;
+    ::setenv("QUENDREL_STORAGE_DIR", dir.c_str(), 1);
+    te::rendering::registerTextClasses();
+    vesker::ui::Analytics::reset();  // no sender thread across the fork
+    std::mt19937 random(45);
+    std::uniform_int_distribution<int> micros(200, 8000);
+    int heists = 0;
+    for (int i = 0; i < 200; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) passHeistsForever();
+        std::this_thread::sleep_for(std::chrono::microseconds(micros(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        te::PersistedData save;
+        const bool exists = std::filesystem::exists(te::PersistedData::getDataPath("killtest"));
+        if (!exists) continue;  // killed before the first heist was written
+        ASSERT_TRUE(save.load("killtest")) << "kill " << i << ": the save no longer parses";
+        const int loot = runtime::toInt(save.get("accumulatedLoot"));
+        const int playTime = runtime::toInt(save.get("playTime"));
+        ASSERT_EQ(loot, playTime * 10) << "kill " << i << ": half a heist saved";
+        EXPECT_GE(loot / 100, heists) << "heists are never lost";
+        heists = loot / 100;
+    }
+    EXPECT_GT(heists, 0) << "the children got some heists through";
+    ::unsetenv("QUENDREL_STORAGE_DIR");
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace ui_testing
