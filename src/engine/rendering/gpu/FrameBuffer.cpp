@@ -92,8 +92,8 @@ void FrameBuffer::create() {
 
 void FrameBuffer::destroy() {
     if (texture) texture->destroy();
-    if (id != 0) glDeleteFramebuffers(1, &id);
-    if (context) context->removeManagedObject(*this);
+    if (id != 0 && contextLive()) glDeleteFramebuffers(1, &id);
+    unregister();
     id = 0;
     texture.reset();
     context = nullptr;

@@ -25,14 +25,10 @@ void GpuBuffer::createFrom(const void* data, std::size_t bytes) {
 }
 
 void GpuBuffer::destroy() {
-    if (buffer != 0) {
-        glDeleteBuffers(1, &buffer);
-        buffer = 0;
-    }
-    if (context) {
-        context->removeManagedObject(*this);
-        context = nullptr;
-    }
+    if (buffer != 0 && contextLive()) glDeleteBuffers(1, &buffer);
+    buffer = 0;
+    unregister();
+    context = nullptr;
     releaseData();
 }
 

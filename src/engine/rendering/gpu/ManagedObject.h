@@ -35,6 +35,14 @@ public:
     RenderingContext* registeredContext() const { return registeredWith_; }
     void setRegisteredContext(RenderingContext* context) { registeredWith_ = context; }
 
+protected:
+    // Whether GL calls may be made for the resource: the context it is registered with still
+    // lives and holds a GL context. A context that went first (the window closed before the
+    // engine's systems let go of their frame buffers) leaves nothing to delete.
+    bool contextLive() const;
+    // Takes the object out of the registry of the context that still holds it, if any.
+    void unregister();
+
 private:
     RenderingContext* registeredWith_ = nullptr;
 };

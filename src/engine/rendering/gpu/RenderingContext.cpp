@@ -22,7 +22,11 @@ double qualityOf(int level) { return std::clamp(level, 1, 4) * 0.25; }
 
 }  // namespace
 
-ManagedObject::~ManagedObject() {
+ManagedObject::~ManagedObject() { unregister(); }
+
+bool ManagedObject::contextLive() const { return registeredWith_ && registeredWith_->valid; }
+
+void ManagedObject::unregister() {
     while (registeredWith_ && registeredWith_->removeManagedObject(*this)) {
     }
 }

@@ -74,14 +74,14 @@ void ShaderProgram::fail(const char* message) {
     vertShader = fragShader = 0;
     program = 0;
     // Nothing to rebuild after a restore: keeping it registered would raise again there.
-    if (context) context->removeManagedObject(*this);
+    unregister();
     runtime::raise(runtime::Value(message));
 }
 
 void ShaderProgram::destroy() {
     SpriteBatch::forget(*this);
-    if (context) context->removeManagedObject(*this);
-    if (program != 0) glDeleteProgram(program);
+    if (program != 0 && contextLive()) glDeleteProgram(program);
+    unregister();
     vertShader = fragShader = program = 0;
     vertSource.clear();
     vertSource.shrink_to_fit();

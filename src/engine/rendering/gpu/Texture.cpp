@@ -51,8 +51,8 @@ void Texture::create() {
 
 void Texture::destroy() {
     SpriteBatch::forget(*this);
-    if (id != 0) glDeleteTextures(1, &id);
-    if (context) context->removeManagedObject(*this);
+    if (id != 0 && contextLive()) glDeleteTextures(1, &id);
+    unregister();
     width = height = 0;
     id = 0;
     context = nullptr;
