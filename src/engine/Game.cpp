@@ -216,7 +216,19 @@ Game::~Game() {
         if (displayWatch_) mainStage->removeChild(*displayWatch_);
         keyPoll.reset();
     }
-    if (engine) engine->updateComplete.remove<&Game::updateComplete>(this);
+    // A game never exited still ends its scene and its systems while it is whole: their
+    // clean-up reaches the services (sheets, menus, the rendering context) that the members
+    // below take with them.
+    if (currentScene) {
+        runtime::Ref<Scene> scene = currentScene;
+        scene->cleanup();
+        currentScene = nullptr;
+    }
+    if (engine) {
+        engine->updateComplete.remove<&Game::updateComplete>(this);
+        engine->removeAllEntities();
+        engine->removeAllSystems();
+    }
 }
 
 void Game::setupStage() {
