@@ -203,19 +203,24 @@ def frames(prefix, count, w, h, shape):
 
 SHEETS = {
     "ui_polaroidsIntro": ([("polaroidIntro%d" % k, 240, 280, "panel") for k in range(1, 5)], False),
-    "howtoplay": ([("howtoplay", 480, 320, "panel")], False),
+    "howtoplay": ([("howtoplay", 480, 320, "panel"), ("howToPlay", 480, 320, "panel")], False),
     "ui_title": ([("logo", 400, 160, "panel"), ("titleButton", 200, 48, "bar"), ("titleButtonHover", 200, 48, "bar"),
-                  ("saveSlot", 320, 64, "bar"), ("deleteSave", 32, 32, "disc")], False),
+                  ("saveSlot", 320, 64, "bar"), ("deleteSave", 32, 32, "disc"), ("titleScreen", 640, 400, "panel"),
+                  ("twLogo", 256, 128, "panel")], False),
     "ui_screen-dimm": ([("screenDimm", 8, 8, "panel")], False),
     "ui_map": ([("mapBackground", 768, 512, "panel"), ("backToHideout", 160, 48, "bar"), ("objectiveBG", 200, 120, "panel"),
-                ("mapPin", 24, 24, "disc")], False),
+                ("mapPin", 24, 24, "disc"), ("objectiveNote", 200, 120, "panel")], False),
     "uiSlowMo": ([("slowMo", 256, 32, "bar")], False),
     "ui_title_illu": ([("titleIllustration", 480, 320, "panel")], False),
     "ui_tutorial": ([("tutorialArrow", 64, 64, "disc"), ("tutorialPanel", 256, 128, "panel")], False),
     "ui_memo": ([("memo", 320, 400, "panel"), ("memoIcon", 32, 32, "panel")], False),
     "ui_storeImages": ([("store%s" % n, 96, 96, "panel") for n in
-                        ("Pistol", "Shotgun", "Lockpick", "Drill", "Bag", "KeyCard", "HealthKit", "Disguise")], False),
-    "testFaces": ([("face%d" % k, 64, 64, "disc") for k in range(1, 9)], False),
+                        ("Pistol", "Shotgun", "Lockpick", "Drill", "Bag", "KeyCard", "HealthKit", "Disguise",
+                         "Background")] + [("hireBackground", 96, 96, "panel")], False),
+    # The crew's mug shots: one per look of the crew tables, and the blank one.
+    "testFaces": ([("face%d" % k, 64, 64, "disc") for k in range(1, 9)] +
+                  [(n, 64, 64, "disc") for n in ("mugshot", "goonMaleA", "goonMaleB", "goonMaleC",
+                                                 "goonFemaleA", "goonFemaleB", "zezi", "duzidoz")], False),
     "cars": ([("car", 192, 96, "panel"), ("van", 224, 112, "panel"), ("policeCar", 192, 96, "panel")], True),
     "knox": ([("goldBar", 64, 32, "bar"), ("goldPile", 128, 96, "splat"), ("vaultDoor", 192, 32, "bar")], False),
     "fxSmoke": (frames("smoke_puff", 6, 64, 64, "disc"), False),
