@@ -73,7 +73,8 @@ TEST_F(LevelStartupTest, TheLevelsAreRegisteredAndTheFirstSceneIsSplashOrTheDemo
         EXPECT_TRUE(quendrel->knownScenes->map.find(std::string(level.name))) << level.name;
         EXPECT_EQ(runtime::toString(*quendrel->sceneFolderNames->map.find(std::string(level.name))), level.folder);
     }
-    EXPECT_TRUE(capture.contains("Splash")) << capture.text();
+    EXPECT_EQ(quendrel->get_currentSceneName(), "Splash") << capture.text();
+    EXPECT_FALSE(capture.contains("could not start"));
     EXPECT_FALSE(capture.contains("tutorial_car"));
     EXPECT_EQ(quendrel->layerDefinitions->map.size(), 10u);
 }
@@ -81,8 +82,8 @@ TEST_F(LevelStartupTest, TheLevelsAreRegisteredAndTheFirstSceneIsSplashOrTheDemo
 TEST_F(LevelStartupTest, TheDemoStartsWithVanHeist) {
     runtime::trace::Capture demo;
     startQuendrel({"-window", "-demo"});
-    // "Van Heist" is tried; the game's content has no level atlases yet, so its start fails.
-    EXPECT_TRUE(demo.contains("Scene Van Heist could not start")) << demo.text();
+    EXPECT_EQ(quendrel->get_currentSceneName(), "Van Heist") << demo.text();
+    EXPECT_FALSE(demo.contains("could not start"));
 }
 
 TEST_F(LevelStartupTest, AMissingLocalisationFileGivesOneParseFailedLine) {

@@ -114,8 +114,8 @@ TEST_F(TheQuendrelUnlocksTest, ANewSaveStartsWithTheTwoFirstLevelsAndTheMapAddsS
         << "an unlocked level keeps its record";
     EXPECT_EQ(level("Pier"), R"({"entity":"arcadePhoto","isUnlocked":true,"isRevealed":false})");
     EXPECT_EQ(level("Arcade"), R"({"entity":"arcadePhoto","isUnlocked":true,"isRevealed":false})");
-    EXPECT_EQ(level("Fort Knox"), R"({"entity":"","isUnlocked":true,"isRevealed":false})")
-        << "a definition the data lacks names no entity";
+    EXPECT_EQ(level("Fort Knox"), R"({"entity":"fortKnoxPhoto","isUnlocked":true,"isRevealed":false})")
+        << "the level's own polaroid, from its folder's information";
 }
 
 TEST_F(TheQuendrelUnlocksTest, RevealingMarksOnlyTheFirstNamedGroupAndSkipsNamesWithoutARecord) {
@@ -205,10 +205,11 @@ TEST_F(TheQuendrelUnlocksTest, TheDemoPlaysThreeLevelsAndStopsAfterTheLast) {
     EXPECT_FALSE(quendrel->isDemoOver());
     quendrel->demoIndex = 2;
     EXPECT_TRUE(quendrel->isDemoOver());
+    const std::string before = quendrel->get_currentSceneName();
     quendrel->loadNextDemoScene();
     EXPECT_EQ(quendrel->demoIndex, 3);
     EXPECT_TRUE(quendrel->sceneQueue.empty());
-    EXPECT_FALSE(quendrel->currentScene) << "nothing is loaded past the playlist's end";
+    EXPECT_EQ(quendrel->get_currentSceneName(), before) << "nothing is loaded past the playlist's end";
 }
 
 }  // namespace

@@ -34,7 +34,11 @@ protected:
         UiScene::SetUp();
         cameraAt(0, 0);
         crewSystem = add(runtime::make<vesker::systems::GoonManagementSystem>(), 6);
+        // One name of each part, in place of the tables the system read when it was added.
+        for (auto* names : {&crewSystem->firstNamesMale, &crewSystem->firstNamesFemale, &crewSystem->surNames})
+            *names = runtime::newArray();
         crewSystem->firstNamesMale->push(Value("Rudo"));
+        crewSystem->firstNamesFemale->push(Value("Rudo"));
         crewSystem->surNames->push(Value("Varga"));
         labels = add(runtime::make<vesker::ui::CharacterInfoSystem>(), 5);
     }
