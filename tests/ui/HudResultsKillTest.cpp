@@ -33,7 +33,9 @@ public:
     std::shared_ptr<te::PersistedData> save = std::make_shared<te::PersistedData>();
 };
 
-[[noreturn]] void passHeistsForever() {
+// Writes a byte to `ready` once the HUD stands, so the parent's random moment falls among the
+// heists and not in a start-up whose length depends on the machine's load.
+[[noreturn]] void passHeistsForever(int ready) {
     vesker::ui::Analytics::configure({false, "", 0, ""});
     runtime::trace::Capture quiet;  // the missing definitions' lines
     SaveOnlyGame game;
@@ -41,6 +43,8 @@ public:
     ecs::core::Engine engine;
     auto hud = runtime::make<vesker::ui::VeskerHUDSystem>();
     engine.addSystem(hud.get(), hud->getSystemPriority(), &game);
+    const char byte = 1;
+    if (::write(ready, &byte, 1) != 1) std::_Exit(2);
     for (;;) {
         hud->currentLoot = 100;
         hud->levelPlayTime = 10;
@@ -58,12 +62,18 @@ TEST(HudResultsKillTest, AKilledHeistLeavesAllOfItsSaveKeysOrNone) {
     te::rendering::registerTextClasses();
     vesker::ui::Analytics::reset();  // no sender thread across the fork
     std::mt19937 random(45);
-    std::uniform_int_distribution<int> micros(200, 8000);
+    std::uniform_int_distribution<int> micros(200, 20000);
     int heists = 0;
     for (int i = 0; i < 200; ++i) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0) passHeistsForever();
+        if (child == 0) passHeistsForever(ready[1]);
+        char byte = 0;
+        const bool started = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]), ::close(ready[1]);
+        ASSERT_TRUE(started) << "kill " << i << ": the child never stood up its HUD";
         std::this_thread::sleep_for(std::chrono::microseconds(micros(random)));
         ::kill(child, SIGKILL);
         int status = 0;
