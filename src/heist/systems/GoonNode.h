@@ -9,7 +9,7 @@
 
 namespace vesker::systems {
 
-// The least of it: the node class only; the crew management system that owns it comes later.
+// The crew management system (GoonManagementSystem) lists these to save the crew.
 struct GoonNode : ecs::core::Node {
     tarnwick::engine::game::HealthComponent* health = nullptr;
     components::CharacterInfoComponent* charInfo = nullptr;

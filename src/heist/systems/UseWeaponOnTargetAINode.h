@@ -7,8 +7,7 @@
 
 namespace vesker::systems {
 
-// The least of it: the class and its step entry; the weapon system that binds the step and
-// carries it out comes later.
+// The step's class and entry; the weapon system binds the step and carries it out.
 class UseWeaponOnTargetAINode : public tarnwick::engine::ai::AINode, public control::WeaponUseNode {
     QUENDREL_CLASS(UseWeaponOnTargetAINode)
 public:
