@@ -219,16 +219,19 @@ Game::~Game() {
     // A game never exited still ends its scene and its systems while it is whole: their
     // clean-up reaches the services (sheets, menus, the rendering context) that the members
     // below take with them.
+    endSceneAndSystems(engine.get());
+}
+
+void Game::endSceneAndSystems(ecs::core::Engine* e) {
     if (currentScene) {
-        runtime::Ref<Scene> scene = currentScene;
+        runtime::Ref<Scene> scene = currentScene;  // kept alive through its cleanup
         scene->cleanup();
         currentScene = nullptr;
     }
-    if (engine) {
-        engine->updateComplete.remove<&Game::updateComplete>(this);
-        engine->removeAllEntities();
-        engine->removeAllSystems();
-    }
+    if (!e) return;
+    e->removeAllEntities();
+    e->removeAllSystems();
+    e->updateComplete.remove<&Game::updateComplete>(this);
 }
 
 void Game::setupStage() {
@@ -388,19 +391,10 @@ void Game::_exit() {
     removeStageListeners();
     if (platform::Application* app = platform::Application::current(); app && mainStage)
         app->setCloseHandler(nullptr);
-    if (currentScene) {
-        runtime::Ref<Scene> scene = currentScene;  // kept alive through its cleanup
-        scene->cleanup();
-        currentScene = nullptr;
-    }
-    if (engine) {
-        // _exit runs inside the engine's and the tick's own calls: what they stand on is kept
-        // until the game goes.
-        retiredEngine_ = std::move(engine);
-        retiredEngine_->removeAllEntities();
-        retiredEngine_->removeAllSystems();
-        retiredEngine_->updateComplete.remove<&Game::updateComplete>(this);
-    }
+    // _exit runs inside the engine's and the tick's own calls: what they stand on is kept
+    // until the game goes.
+    retiredEngine_ = std::move(engine);
+    endSceneAndSystems(retiredEngine_.get());
     if (spritesheetManager) spritesheetManager->destroy();
     spritesheetManager.reset();
     if (audioAssetManager) audioAssetManager->destroy();

@@ -311,6 +311,9 @@ protected:
     virtual void requestDisplayState(platform::DisplayState state);
 
 private:
+    // Ends the current scene, then takes every entity and system out of `e` (null: none) while
+    // the services their clean-up reaches still stand. Shared by _exit and the destructor.
+    void endSceneAndSystems(ecs::core::Engine* e);
     void setupStage();
     void removeStageListeners();
     void applyStageResize();
