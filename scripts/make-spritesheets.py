@@ -205,7 +205,7 @@ SHEETS = {
     "ui_polaroidsIntro": ([("polaroidIntro%d" % k, 240, 280, "panel") for k in range(1, 5)], False),
     "howtoplay": ([("howtoplay", 480, 320, "panel"), ("howToPlay", 480, 320, "panel")], False),
     "ui_title": ([("logo", 400, 160, "panel"), ("titleButton", 200, 48, "bar"), ("titleButtonHover", 200, 48, "bar"),
-                  ("saveSlot", 320, 64, "bar"), ("deleteSave", 32, 32, "disc"), ("titleScreen", 640, 400, "panel"),
+                  ("saveSlot", 320, 64, "bar"), ("deleteSave", 32, 32, "disc"), ("titleScreen", 1280, 800, "panel"),
                   ("twLogo", 256, 128, "panel")], False),
     "ui_screen-dimm": ([("screenDimm", 8, 8, "panel")], False),
     "ui_map": ([("mapBackground", 768, 512, "panel"), ("backToHideout", 160, 48, "bar"), ("objectiveBG", 200, 120, "panel"),

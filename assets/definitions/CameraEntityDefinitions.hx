@@ -6,7 +6,10 @@ package definitions;
 // audio listener, so sounds are heard from where the player looks. Both cameras look at the
 // world at 128 pixels per game unit; the rig's position limiter keeps the view inside the map,
 // its camera control pans and zooms it, and its panner flies it to the targets a scene gives.
-// The user-interface camera draws the screen layer on top.
+// The user-interface camera draws the screen layer on top. It is a screen-projection camera
+// (origin at the top-left corner, y down) with the 1280 x 800 design size: screen-space layouts
+// are given in design units, and the camera scales them onto the window (letterboxed or
+// pillarboxed when the window's shape differs), so the pointer tracker maps clicks back alike.
 import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.movement.PositionLimiterComponent;
 import tarnwick.engine.control.CameraControlComponent;
@@ -39,5 +42,6 @@ var cameraRig = {name: "cameraRig", components: [
 ]};
 var uiCamera = {components: [
     {c: TransformComponent},
-    {c: CameraComponent, d: {depth: 2, clear: false, renderLayers: [LayerDefinitions.LAYER_UI]}}
+    {c: CameraComponent, d: {depth: 2, clear: false, screenProjection: true, virtualWidth: 1280, virtualHeight: 800,
+        renderLayers: [LayerDefinitions.LAYER_UI]}}
 ]};
