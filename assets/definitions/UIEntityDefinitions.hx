@@ -10,6 +10,7 @@ import tarnwick.engine.core.TweenerComponent;
 import tarnwick.engine.core.EasingFunctions;
 import tarnwick.engine.rendering.SpriteComponent;
 import tarnwick.engine.rendering.PixelTextComponent;
+import tarnwick.engine.rendering.TextAlign;
 import tarnwick.engine.rendering.ScrollViewParentComponent;
 import tarnwick.engine.control.ClickableComponent;
 import tarnwick.engine.physics.RigidBodyComponent;
@@ -47,11 +48,11 @@ var titleScreen = {components: [
     {c: TransformComponent},
     {c: SpriteComponent, d: {sheet: "ui_title", name: "titleScreen", layer: LayerDefinitions.LAYER_UI}}
 ]};
-// A menu entry: a text that grows while the pointer is over it.
-var titleMenuEntry = {components: [
+// A menu entry: a button whose text grows while the pointer is over it. The text is centred
+// across the entity, so the button's sensor box (centred on it too) covers what is drawn.
+var titleMenuEntry = {extend: uiButton, components: [
     {c: TransformComponent, d: {x: 0, y: 60}},
-    {c: PixelTextComponent, d: {text: "", fontDefinition: uiFont}},
-    {c: ClickableComponent, d: {animateOnHover: true}}
+    {c: PixelTextComponent, d: {text: "", fontDefinition: uiFont, align: TextAlign.center}}
 ]};
 var titleMenuNew = {extend: titleMenuEntry, components: [
     {c: TransformComponent, d: {y: 40}},
