@@ -25,10 +25,11 @@ var uiSmallFont = {
     sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI};
 
 // A button: the pointer is over it while its sensor box touches the pointer's; the box is in
-// the entity's own units (screen pixels here) and grows with a hover animation.
+// the entity's own units (screen pixels here) and grows with a hover animation. Its body is on
+// the screen layer, so it lives in the screen physics space with the screen pointer.
 var uiButton = {
     components: [
-    {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
+    {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true, layer: LayerDefinitions.LAYER_UI}},
     {c: ColliderComponent, d: {width: 220, height: 40, collisionGroup: CollisionCategoryDefinitions.CC_UI,
         senses: [CollisionCategoryDefinitions.CC_MOUSE]}},
     {c: ClickableComponent, d: {animateOnHover: true}}
