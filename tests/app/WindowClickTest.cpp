@@ -95,7 +95,7 @@ protected:
     // where the click lands, and the click starts the new game in the jail.
     void clickNewGame(const std::string& picture) {
         reachMenu();
-        const CameraComponent& camera = screenCamera();
+        CameraComponent& camera = screenCamera();
         ASSERT_TRUE(camera.screenProjection);
         EXPECT_EQ(camera.get_virtualWidth(), 1280);
         EXPECT_EQ(camera.get_virtualHeight(), 800);
@@ -120,7 +120,7 @@ protected:
 TEST_F(WindowClickTest, AClickOnNewGameInTheDesignSizedWindowStartsTheJail) {
     startQuendrel(1280, 800);
     frames(30);
-    const CameraComponent& camera = screenCamera();
+    CameraComponent& camera = screenCamera();
     EXPECT_EQ(camera._width, 1280);
     EXPECT_EQ(camera._height, 800);
     frames(1);
@@ -133,7 +133,7 @@ TEST_F(WindowClickTest, AfterAResizeTheClickStillLandsOnTheEntry) {
     frames(2);
     app->window().setSize(1600, 800);
     frames(3);
-    const CameraComponent& camera = screenCamera();
+    CameraComponent& camera = screenCamera();
     EXPECT_EQ(camera.screenWidth, 1600);
     EXPECT_EQ(camera._width, 1280) << "pillarboxed: the design keeps its shape";
     clickNewGame("window_1600x800_menu");
