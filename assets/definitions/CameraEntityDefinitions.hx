@@ -39,5 +39,6 @@ var cameraRig = {name: "cameraRig", components: [
 ]};
 var uiCamera = {components: [
     {c: TransformComponent},
-    {c: CameraComponent, d: {depth: 2, clear: false, renderLayers: [LayerDefinitions.LAYER_UI]}}
+    {c: CameraComponent, d: {depth: 2, clear: false, screenProjection: true, virtualWidth: 1280, virtualHeight: 800,
+        renderLayers: [LayerDefinitions.LAYER_UI]}}
 ]};

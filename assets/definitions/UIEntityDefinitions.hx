@@ -27,7 +27,7 @@ var uiSmallFont = {
 // the entity's own units (screen pixels here) and grows with a hover animation.
 var uiButton = {
     components: [
-    {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
+    {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true, layer: LayerDefinitions.LAYER_UI}},
     {c: ColliderComponent, d: {width: 220, height: 40, collisionGroup: CollisionCategoryDefinitions.CC_UI,
         senses: [CollisionCategoryDefinitions.CC_MOUSE]}},
     {c: ClickableComponent, d: {animateOnHover: true}}
@@ -48,10 +48,12 @@ var titleScreen = {components: [
     {c: SpriteComponent, d: {sheet: "ui_title", name: "titleScreen", layer: LayerDefinitions.LAYER_UI}}
 ]};
 // A menu entry: a text that grows while the pointer is over it.
-var titleMenuEntry = {components: [
+// A button: the pointer's tracker touches its click area, which lies over the caption that
+// runs to the right of the entry's origin.
+var titleMenuEntry = {extend: uiButton, components: [
     {c: TransformComponent, d: {x: 0, y: 60}},
     {c: PixelTextComponent, d: {text: "", fontDefinition: uiFont}},
-    {c: ClickableComponent, d: {animateOnHover: true}}
+    {c: ColliderComponent, d: {offset: {x: 100, y: 0}}}
 ]};
 var titleMenuNew = {extend: titleMenuEntry, components: [
     {c: TransformComponent, d: {y: 40}},
