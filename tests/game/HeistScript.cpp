@@ -17,6 +17,7 @@
 #include "engine/core/TransformComponent.h"
 #include "engine/game/TeamComponent.h"
 #include "engine/physics/ColliderComponent.h"
+#include "engine/physics/RigidBodyComponent.h"
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "runtime/Random.h"
@@ -273,7 +274,7 @@ Step pressAt(const std::string& label, std::function<bool(HeistRunner&, Vec2&)> 
                     if (auto* t = e->get<te::control::PointerTrackerComponent>())
                         std::fprintf(stderr, "DBG tracker %d %d %p scr %g %g %s at %g %g touching %zu\n", (int)t->directFollow, (int)t->enabled(), (void*)t->camera, t->screenPosition.x, t->screenPosition.y, e->name.value_or("").c_str(), transformOf(e)->get_position().x, transformOf(e)->get_position().y, e->get<te::physics::ColliderComponent>() ? e->get<te::physics::ColliderComponent>()->collidingWithEntities.size() : 999);
                 }
-                if (Entity* n = r.find("titleMenuNew")) std::fprintf(stderr, "DBG over %d at %g %g\n", (int)n->get<te::control::ClickableComponent>()->over, transformOf(n)->get_position().x, transformOf(n)->get_position().y);
+                if (Entity* n = r.find("skipToMap")) std::fprintf(stderr, "DBG parent %p layer %d body %p over %d cb %d at %g %g\n", (void*)n->parent(), n->get<te::physics::RigidBodyComponent>()->layer, (void*)n->get<te::physics::RigidBodyComponent>()->body.get(), (int)n->get<te::control::ClickableComponent>()->over, (int)n->get<te::control::ClickableComponent>()->callback.isNull(), transformOf(n)->get_position().x, transformOf(n)->get_position().y);
                 switch ((*phase)++) {
                     case 0: r.pushMouse(SDL_MOUSEBUTTONDOWN, button, *pixel); return false;
                     case 1: r.pushMouse(SDL_MOUSEBUTTONUP, button, *pixel); return false;
