@@ -4,8 +4,18 @@
 #include <gtest/gtest.h>
 
 #include "HeistScript.h"
+#include "runtime/Reflect.h"
 
 namespace heist_testing {
+
+namespace {
+
+bool revealed(HeistRunner& r, const char* level) {
+    const runtime::Value record = r.game().getUnlocked(level);
+    return !record.isNull() && runtime::getField(record, "isRevealed") == runtime::Value(true);
+}
+
+}  // namespace
 
 HeistScript firstHeist() {
     return {
@@ -23,8 +33,18 @@ HeistScript firstHeist() {
         click(screenEntity("skipToMap")),
         waitForScene("Map"),
         picture("map_before_reveal"),
-        waitFrames(240),
+        waitUntil("the map revealing \"Kiosk Snag\" and \"Bar\"", [](HeistRunner& r) {
+            return revealed(r, "Kiosk Snag") && revealed(r, "Bar");
+        }),
+        waitFrames(30),
         picture("map_after_reveal"),
+        click(worldEntity("kioskPhoto")),
+        waitFrames(30),
+        picture("map_kiosk_selected"),
+        click(worldEntity("kioskPhoto")),
+        waitForScene("Kiosk Snag"),
+        waitFrames(30),
+        picture("level_start"),
     };
 }
 
