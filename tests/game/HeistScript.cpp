@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "RenderScene.h"
 #include "SceneFixture.h"
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
+#include "engine/Game.h"
 #include "engine/PersistedData.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/control/ClickableComponent.h"
@@ -20,6 +22,8 @@
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
+#include "heist/scenes/SplashScene.h"
+#include "heist/systems/GoonManagementSystem.h"
 #include "runtime/Random.h"
 #include "runtime/Reflect.h"
 
@@ -60,6 +64,11 @@ HeistRunner::HeistRunner() : listener_(std::make_unique<MusicListener>(MusicList
     // A June noon: outside the Halloween days, and the same save names and dates every run.
     te::PersistedData::setDateSource([] { return app_testing::dateAt(2024, 6, 11, 12, 0, 0); });
     runtime::setRandomSeed(kSeed);
+    // What a new program starts with: the logo not yet shown, no crew picked for a heist.
+    vesker::scenes::SplashScene::splashesShown = false;
+    vesker::scenes::SplashScene::nextScene = "default";
+    vesker::scenes::SplashScene::nextScenePayload = runtime::Value();
+    vesker::systems::GoonManagementSystem::missionGoons.clear();
     tarnwick::engine::registerGameClasses();
     vesker::registerTheQuendrelClasses();
     previousRoot_ = runtime::assets::root();
@@ -109,15 +118,18 @@ void HeistRunner::observeFrame() {
     mix(scene.data(), scene.size());
     const std::int64_t money = saveValue("loot").isNumber() ? static_cast<std::int64_t>(saveValue("loot").asNumber()) : -1;
     mix(&money, sizeof money);
-    if (!quendrel_->engine) return;
-    for (Entity* e = quendrel_->engine->entities().head; e; e = e->next) {
-        auto* team = e->get<te::game::TeamComponent>();
-        auto* transform = transformOf(e);
-        if (!team || team->name != "goons" || !transform) continue;
-        const Vec2 p = transform->get_position();
+    if (!quendrel_->engine) {
+        frameDigests.push_back(digest);
+        frameScenes.push_back(scene);
+        return;
+    }
+    for (Entity* e : crew()) {
+        const Vec2 p = transformOf(e)->get_position();
         const std::int64_t xy[] = {std::llround(p.x * 100), std::llround(p.y * 100)};
         mix(xy, sizeof xy);
     }
+    frameDigests.push_back(digest);
+    frameScenes.push_back(scene);
 }
 
 void HeistRunner::mix(const void* bytes, std::size_t size) {
@@ -167,8 +179,18 @@ Entity* HeistRunner::find(const std::string& nameOrTag) const {
     return nullptr;
 }
 
+std::vector<Entity*> HeistRunner::crew() const {
+    std::vector<Entity*> out;
+    if (!quendrel_->engine) return out;
+    for (Entity* e = quendrel_->engine->entities().head; e; e = e->next) {
+        auto* team = e->get<te::game::TeamComponent>();
+        if (team && team->name == "goons" && transformOf(e)) out.push_back(e);
+    }
+    return out;
+}
+
 bool HeistRunner::screenPointOf(const Target& target, Vec2& pixel) const {
-    Entity* e = find(target.nameOrTag);
+    Entity* e = target.pick(*this);
     if (!transformOf(e)) return false;
     const Vec2 at = clickPointOf(*e);
     if (target.space == Target::Space::world) return screenPointOfWorld(at, pixel);
@@ -224,7 +246,34 @@ void HeistRunner::pushKey(SDL_Keycode key, bool down) const {
     SDL_PushEvent(&e);
 }
 
+std::map<std::string, std::string> HeistRunner::storedFiles() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(storage.dir))
+        if (entry.is_regular_file() && !entry.is_symlink())
+            files[entry.path().filename().string()] = platform::readFile(entry.path().string()).value_or("");
+    return files;
+}
+
+double HeistRunner::simulateWithoutDrawing(int count) {
+    ecs::core::Engine& engine = *quendrel_->engine;
+    const double dt = 1.0 / 60.0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+        {
+            ecs::core::Engine::UpdatingScope updating(engine);
+            for (ecs::core::System* s = engine.systems().head; s; s = s->next)
+                if (s->priority < te::Game::preRenderPriority || s->priority > te::Game::postRenderPriority)
+                    s->update(dt);
+        }
+        engine.updateComplete.dispatch();
+        if (quendrel_->currentScene) quendrel_->currentScene->update(dt);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return seconds > 0 ? count / seconds : 0;
+}
+
 void HeistRunner::savePicture(const std::string& name) const {
+    if (!takePictures) return;
     rendering_testing::savePixels("heist_" + name, rendering_testing::readPixels(kWidth, kHeight));
 }
 
@@ -265,16 +314,10 @@ Step pressAt(const std::string& label, std::function<bool(HeistRunner&, Vec2&)> 
                     *phase = -1;
                     return;
                 }
-                std::fprintf(stderr, "DBG %s at %g %g\n", label.c_str(), pixel->x, pixel->y);
                 r.pushMouse(SDL_MOUSEMOTION, 0, *pixel);
             },
             [phase, pixel, button](HeistRunner& r) {
                 if (*phase < 0) return false;
-                for (Entity* e = r.game().engine->entities().head; e; e = e->next) {
-                    if (auto* t = e->get<te::control::PointerTrackerComponent>())
-                        std::fprintf(stderr, "DBG tracker %d %d %p scr %g %g %s at %g %g touching %zu\n", (int)t->directFollow, (int)t->enabled(), (void*)t->camera, t->screenPosition.x, t->screenPosition.y, e->name.value_or("").c_str(), transformOf(e)->get_position().x, transformOf(e)->get_position().y, e->get<te::physics::ColliderComponent>() ? e->get<te::physics::ColliderComponent>()->collidingWithEntities.size() : 999);
-                }
-                if (Entity* n = r.find("skipToMap")) std::fprintf(stderr, "DBG parent %p layer %d body %p over %d cb %d at %g %g\n", (void*)n->parent(), n->get<te::physics::RigidBodyComponent>()->layer, (void*)n->get<te::physics::RigidBodyComponent>()->body.get(), (int)n->get<te::control::ClickableComponent>()->over, (int)n->get<te::control::ClickableComponent>()->callback.isNull(), transformOf(n)->get_position().x, transformOf(n)->get_position().y);
                 switch ((*phase)++) {
                     case 0: r.pushMouse(SDL_MOUSEBUTTONDOWN, button, *pixel); return false;
                     case 1: r.pushMouse(SDL_MOUSEBUTTONUP, button, *pixel); return false;
@@ -285,7 +328,11 @@ Step pressAt(const std::string& label, std::function<bool(HeistRunner&, Vec2&)> 
 }
 
 std::string describe(const Target& t, Uint8 button) {
-    return std::string(button == SDL_BUTTON_RIGHT ? "right-click" : "click") + " \"" + t.nameOrTag + "\"";
+    return std::string(button == SDL_BUTTON_RIGHT ? "right-click " : "click ") + t.label;
+}
+
+Target named(const std::string& name, Target::Space space) {
+    return {"\"" + name + "\"", [name](const HeistRunner& r) { return r.find(name); }, space};
 }
 
 }  // namespace
@@ -296,6 +343,37 @@ Step click(const Target& target, Uint8 button) {
 }
 
 Step rightClick(const Target& target) { return click(target, SDL_BUTTON_RIGHT); }
+
+Target screenEntity(const std::string& name) { return named(name, Target::Space::screen); }
+Target worldEntity(const std::string& name) { return named(name, Target::Space::world); }
+
+Target crewMember(int index) {
+    return {"crew member " + std::to_string(index),
+            [index](const HeistRunner& r) {
+                const std::vector<Entity*> crew = r.crew();
+                return index < static_cast<int>(crew.size()) ? crew[static_cast<std::size_t>(index)] : nullptr;
+            },
+            Target::Space::world};
+}
+
+Step holdKey(SDL_Keycode key, bool down) {
+    return {std::string(down ? "hold " : "let go of ") + SDL_GetKeyName(key),
+            [key, down](HeistRunner& r) { r.pushKey(key, down); }, {}, 1};
+}
+
+Step lookAt(const Target& target) {
+    return {"look at " + target.label,
+            [target](HeistRunner& r) {
+                Entity* e = target.pick(r);
+                Entity* rig = r.find("cameraRig");
+                if (!transformOf(e) || !transformOf(rig)) {
+                    ADD_FAILURE() << "look at " << target.label << ": no such entity or camera rig in \"" << r.sceneName() << "\"";
+                    return;
+                }
+                transformOf(rig)->set_position(transformOf(e)->get_position());
+            },
+            {}, 2};
+}
 
 Step clickWorld(const std::string& label, Vec2 world, Uint8 button) {
     return pressAt(label, [world](HeistRunner& r, Vec2& p) { return r.screenPointOfWorld(world, p); }, button);

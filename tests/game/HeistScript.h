@@ -32,11 +32,12 @@ namespace heist_testing {
 
 class HeistRunner;
 
-// What a step acts on: an entity by name (else by tag), on the screen camera (menus, HUD) or
-// the world camera.
+// What a step acts on: an entity the step finds when it runs, on the screen camera (menus, HUD)
+// or the world camera.
 struct Target {
     enum class Space { screen, world };
-    std::string nameOrTag;
+    std::string label;
+    std::function<ecs::core::Entity*(const HeistRunner&)> pick;
     Space space = Space::world;
 };
 
@@ -57,12 +58,18 @@ Step click(const Target& target, Uint8 button = SDL_BUTTON_LEFT);
 Step rightClick(const Target& target);
 Step clickWorld(const std::string& label, geom::Vec2 world, Uint8 button = SDL_BUTTON_LEFT);
 Step pressKey(SDL_Keycode key);
+// Centres the world camera on the target, as the player's panning does.
+Step lookAt(const Target& target);
 // A picture of the window saved as "heist_<name>.png" under the build folder.
 Step picture(const std::string& name);
 Step check(const std::string& label, std::function<void(HeistRunner&)> expectations);
 
-inline Target screenEntity(std::string name) { return {std::move(name), Target::Space::screen}; }
-inline Target worldEntity(std::string name) { return {std::move(name), Target::Space::world}; }
+// An entity by name, else by tag, else by the name of the definition it was made from.
+Target screenEntity(const std::string& name);
+Target worldEntity(const std::string& name);
+// The crew member of that place in the engine's order (team "goons").
+Target crewMember(int index);
+Step holdKey(SDL_Keycode key, bool down);
 
 // The game on its window, and what the frames showed.
 class HeistRunner {
@@ -85,6 +92,7 @@ public:
     vesker::TheQuendrel& game() { return *quendrel_; }
     std::string sceneName() const;
     ecs::core::Entity* find(const std::string& nameOrTag) const;
+    std::vector<ecs::core::Entity*> crew() const;
     // The window pixel of the target's position; false when it is not there.
     bool screenPointOf(const Target& target, geom::Vec2& pixel) const;
     bool screenPointOfWorld(geom::Vec2 world, geom::Vec2& pixel) const;
@@ -95,12 +103,21 @@ public:
     void savePicture(const std::string& name) const;
     // The current save's value under the key (null without a save).
     runtime::Value saveValue(const std::string& key) const;
+    // Every file of the storage folder but the linked assets, by name.
+    std::map<std::string, std::string> storedFiles() const;
+    // Runs the scene's systems for the frames at 1/60 s, leaving out the drawing ones and
+    // touching neither the clock nor the window; the frames a second of wall time.
+    double simulateWithoutDrawing(int frames);
+    // Pictures are taken only while this is true (the determinism run takes none).
+    bool takePictures = true;
 
     // --- What the frames showed -----------------------------------------------------------
     std::vector<std::string> scenes;       // each scene as it became current, in order
     std::vector<std::string> musicTracks;  // the music clips the audio system started, in order
     std::map<std::string, double> sceneLoadMs;  // wall time from leaving a scene to the next one current
     std::uint64_t digest = 1469598103934665603ull;  // per frame: scene, money, rounded crew positions
+    std::vector<std::uint64_t> frameDigests;         // the digest after each frame
+    std::vector<std::string> frameScenes;            // the scene of each frame
     int frames = 0;
     double frameWallMs = 0;  // summed wall time of the frames
     runtime::trace::Capture trace;
