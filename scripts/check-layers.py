@@ -163,7 +163,7 @@ TESTS = {
     "tests/commands": ["heist/control", "heist/systems", "heist", "tests/navigation"],
     "tests/heist_control": ["heist/control", "heist/systems", "heist", "tests/navigation"],
     "tests/engine_game": ["engine/game", "tests/rendering"],
-    "tests/game": ["heist/game", "heist/systems", "engine", "tests/rendering"],
+    "tests/game": ["heist/game", "heist/systems", "engine", "tests/rendering", "heist", "tests/app"],
     "tests/heist_game": ["heist/game", "tests/rendering", "tests/engine_game"],
     "tests/heist_systems": ["heist/systems", "heist/control", "heist/scenes", "engine", "tests/rendering", "tests/platform", "tests/game", "tests/engine_game", "tests/app"],
     "tests/ui": ["heist/ui", "engine", "tests/rendering"],

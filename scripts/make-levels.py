@@ -303,7 +303,8 @@ def furnish(level, lay, rooms):
         lay.add("hideoutStore", "hideoutStore", back[0] - 1, back[1])
         lay.add("hideoutHire", "hideoutHire", back[0] + 1, back[1])
     elif kind == "jail":
-        lay.add("skipTutorial", "skipTutorial", w - 2, 0.5)
+        # A button of the screen: its place is in screen pixels, the definition's own, not the map's.
+        lay.add("skipTutorial", "skipTutorial", w - 2, 0.5, TransformComponent="{x: 700, y: 40}")
     elif kind == "knox":
         lay.add("knoxHaul", "knoxHaul", w - 7, h - 2)
     elif kind == "score":

@@ -22,6 +22,9 @@
 #include "heist/systems/LootingSystem.h"
 #include "heist/systems/UseWeaponOnTargetAINode.h"
 #include "heist/systems/WeaponSystem.h"
+#include "engine/control/PointerTrackerComponent.h"
+#include "engine/physics/ColliderComponent.h"
+#include "heist/tables/CollisionCategories.h"
 #include "runtime/Reflect.h"
 
 namespace app_testing {
@@ -249,6 +252,22 @@ TEST_F(LevelSceneTest, CleanupDropsTheSevenFieldsAndTheMusic) {
     EXPECT_FALSE(kept->map);
     EXPECT_TRUE(kept->mapInfo.isNull());
     EXPECT_TRUE(kept->clipNames.empty());
+}
+
+// Both pointer trackers of a level (the world one and the screen one) sense the buttons, the
+// characters and the planning targets: a button or character senses the pointer back only
+// when the pointer senses its category, so without these no click in a level lands.
+TEST_F(LevelSceneTest, ThePointerTrackersSenseButtonsCharactersAndPlanningTargets) {
+    ASSERT_TRUE(startLevel());
+    int trackers = 0;
+    for (Entity* e = game->engine->entities().head; e; e = e->next) {
+        if (!e->get<te::control::PointerTrackerComponent>()) continue;
+        ++trackers;
+        const auto& senses = e->get<te::physics::ColliderComponent>()->senses;
+        for (int category : {vesker::categories::CC_UI, vesker::categories::CC_CHARACTERS, vesker::categories::CC_PLANNING_TARGET})
+            EXPECT_NE(std::find(senses.begin(), senses.end(), category), senses.end()) << category;
+    }
+    EXPECT_EQ(trackers, 2);
 }
 
 }  // namespace

@@ -233,6 +233,20 @@ TEST_F(Crew, HeistSpawnPointsTakeTheMissionCrew) {
     for (auto& p : points) EXPECT_FALSE(p->alive);
 }
 
+// The first heist after the jail is entered from the map with no crew picked in the hideout:
+// its spawn points take the saved crew rather than leave the heist without anyone.
+TEST_F(Crew, AHeistWithoutAMissionCrewTakesTheSavedCrew) {
+    game.currentScene = runtime::make<Level>(false, false);
+    saveRecord("Ann Lee", {});
+    saveRecord("Bo Lee", {});
+    hs::GoonManagementSystem::missionGoons.clear();
+    reload();
+    spawnPoint(0);
+    spawnPoint(1);
+    spawnPoint(2);
+    EXPECT_EQ(crewInEngine(), (std::vector<std::string>{"Ann Lee", "Bo Lee"}));
+}
+
 TEST_F(Crew, HideoutSpawnPointsTakeTheSavedCrewAndEmptyTheMission) {
     game.currentScene = runtime::make<Level>(true, true);
     saveRecord("Ann Lee", {});

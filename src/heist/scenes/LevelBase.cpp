@@ -268,7 +268,8 @@ Ref<te::tiled::TileMap> LevelBase::createMap(const std::string& folder, const st
     if (saved) saves->loadLevelItems(level);
     if (saves) saves->updateGameStats();
 
-    createMouseTracker(0.1, cc::CC_MOUSE, {}, {cc::CC_UI, cc::CC_CHARACTERS, cc::CC_PLANNING_TARGET});
+    // The pointer senses the buttons, the characters and the planning targets, which sense it back.
+    createMouseTracker(0.1, cc::CC_MOUSE, {cc::CC_UI, cc::CC_CHARACTERS, cc::CC_PLANNING_TARGET});
     if (showTileCoordinates) addTileCoordinatesTexts(*map);
     firstView();
     setUpLightMeasurement();

@@ -447,7 +447,10 @@ void GoonManagementSystem::nodeAdded(GoonSpawnNode* node) {
     const int index = node->spawner->goonIndex;
     const geom::Vec2 at = node->transform->get_position();
     const double rotation = node->transform->get_rotation();
-    if (sceneSpawnsSavedCrew() && index >= 0 && index < allGoons->length()) {
+    // A heist entered without a crew chosen in the hideout (the first one, straight from the
+    // jail's map) takes the saved crew: with no one to spawn it would fail at once.
+    const bool savedCrew = sceneSpawnsSavedCrew() || missionGoons.empty();
+    if (savedCrew && index >= 0 && index < allGoons->length()) {
         spawnGoon(runtime::toString(allGoons->get(index)), at.x, at.y, rotation);
         missionGoons.clear();
     } else if (index >= 0 && index < static_cast<int>(missionGoons.size())) {

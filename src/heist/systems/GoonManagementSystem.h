@@ -16,7 +16,8 @@
 // tables while the save holds few members, the whole tables with five or more.
 //
 // Spawning: each `GoonSpawnComponent` spawn point gets the crew member of its index (the
-// saved crew in the hideout, the tutorials and demo mode; the mission crew in heists) built
+// saved crew in the hideout, the tutorials and demo mode; the mission crew in heists, or the
+// saved crew when none was chosen in the hideout, as for the first heist after the jail) built
 // from "goonBase" and the saved record, and is then removed. The saved record is outside data:
 // an item name must name an item definition, at most the inventory's `maxSize` items are made,
 // the skills are clamped into 0..1.
