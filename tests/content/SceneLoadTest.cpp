@@ -1,6 +1,7 @@
 // Every scene the main class registers, entered as the player enters it over the game's own
-// content: it loads headless, runs 120 frames without an "ERROR" trace line, and its first and
-// last frames are saved as "scene_<name>" and "scene_last_<name>" under the build folder to look at.
+// content (a heist with the crew boarded at the hideout, as the city map leads to it): it loads
+// headless, runs 120 frames without an "ERROR" trace line, and its first and last frames are
+// saved as "scene_<name>" and "scene_last_<name>" under the build folder to look at.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -33,7 +34,7 @@ TEST_P(SceneLoad, LoadsRunsOneHundredTwentyFramesAndShowsItsFirstFrame) {
     const std::string& name = GetParam();
     if (!quendrel->knownScenes->map.find(name)) GTEST_SKIP() << "no scene is registered as " << name;
     runtime::trace::Capture capture;
-    ASSERT_TRUE(enter(name)) << capture.text();
+    ASSERT_TRUE(enterWithCrew(name)) << capture.text();
     rendering_testing::savePixels("scene_" + identifier(name), rendering_testing::readPixels(320, 240));
     for (int frame = 1; frame < 120; ++frame) frameAfter(16);
     rendering_testing::savePixels("scene_last_" + identifier(name), rendering_testing::readPixels(320, 240));
