@@ -6,7 +6,9 @@ package definitions;
 // audio listener, so sounds are heard from where the player looks. Both cameras look at the
 // world at 128 pixels per game unit; the rig's position limiter keeps the view inside the map,
 // its camera control pans and zooms it, and its panner flies it to the targets a scene gives.
-// The user-interface camera draws the screen layer on top.
+// The user-interface camera draws the screen layer on top, in the design size of 1280 by 800
+// pixels from the top-left corner, y down (the screens and buttons are laid out in it). The
+// lighting camera clears to a dim ambient light, so a floor no lamp reaches is dark but seen.
 import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.movement.PositionLimiterComponent;
 import tarnwick.engine.control.CameraControlComponent;
@@ -29,7 +31,7 @@ var cameraRig = {name: "cameraRig", components: [
     ]},
     {tag: "lightingCamera", components: [
         {c: TransformComponent, d: {scaleX: 128, scaleY: 128}},
-        {c: CameraComponent, d: {depth: 1, clear: true, renderToTexture: true,
+        {c: CameraComponent, d: {depth: 1, clear: true, backgroundColor: 0x8C8C9C, renderToTexture: true,
             renderLayers: [LayerDefinitions.LAYER_LIGHTING]}}
     ]},
     {tag: "audioListener", components: [
@@ -39,5 +41,6 @@ var cameraRig = {name: "cameraRig", components: [
 ]};
 var uiCamera = {components: [
     {c: TransformComponent},
-    {c: CameraComponent, d: {depth: 2, clear: false, renderLayers: [LayerDefinitions.LAYER_UI]}}
+    {c: CameraComponent, d: {depth: 2, clear: false, screenProjection: true, virtualWidth: 1280, virtualHeight: 800,
+        renderLayers: [LayerDefinitions.LAYER_UI]}}
 ]};
