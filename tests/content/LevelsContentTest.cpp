@@ -177,10 +177,17 @@ protected:
         return false;
     }
     ecs::core::Engine& engine() { return *quendrel->engine; }
-    // The player's first click on a level: the HUD's "ready" text starts it.
+    // The player's first key on a level: any key but Escape answers the HUD's "ready" prompt
+    // and starts the level.
     void start() {
-        auto* hud = engine().getSystem<vesker::ui::VeskerHUDSystem>();
-        if (hud && hud->ready && hud->ready->alive) clickOn(*hud->ready, true);
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.sym = SDLK_a;
+            SDL_PushEvent(&e);
+            frameAfter(16);
+        }
     }
     vesker::components::CarComponent* car() {
         ecs::core::Entity* e = engine().getEntityByName("getawayCar");
@@ -219,6 +226,8 @@ TEST_F(LevelsLoad, EveryMapLoadsThroughTheGamesLoaderWithoutATraceLine) {
 // and once the crew is in the van, the van's getaway button drives to the city map.
 // Not run yet: the click on the store button opens no store, and the HUD has not taken the
 // button as its own (the cause is still open).
+// Not run yet: on the game started here no key or click reaches the HUD (its "ready" prompt
+// stays up after a key), so the store button opens nothing; the cause is still open.
 TEST_F(LevelsLoad, DISABLED_TheHideoutsStoreHiringAndVanWorkThroughTheMouse) {
     namespace hs = vesker::systems;
     runtime::trace::Capture capture;
@@ -277,6 +286,8 @@ TEST_F(LevelsLoad, DISABLED_TheHideoutsStoreHiringAndVanWorkThroughTheMouse) {
 // crew gets into the getaway car, its getaway button ends the heist, and the results screen's
 // button leads on.
 // Not run yet: with the crew aboard, the car shows no getaway button (the cause is still open).
+// Not run yet: the level stays at its "ready" prompt (see above), and the car with the crew
+// aboard shows no getaway button.
 TEST_F(LevelsLoad, DISABLED_EveryLevelIsEnteredWithItsCrewAndLeftByTheGetawayCar) {
     for (const auto& level : vesker::scenes::levelTable()) {
         const std::string name(level.name);
