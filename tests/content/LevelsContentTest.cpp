@@ -226,8 +226,8 @@ TEST_F(LevelsLoad, EveryMapLoadsThroughTheGamesLoaderWithoutATraceLine) {
 // and once the crew is in the van, the van's getaway button drives to the city map.
 // Not run yet: the click on the store button opens no store, and the HUD has not taken the
 // button as its own (the cause is still open).
-// Not run yet: on the game started here no key or click reaches the HUD (its "ready" prompt
-// stays up after a key), so the store button opens nothing; the cause is still open.
+// Not run yet: on the game started here the key reaches the stage but not the HUD (its "ready"
+// prompt stays up), and the store button's click opens nothing; the cause is still open.
 TEST_F(LevelsLoad, DISABLED_TheHideoutsStoreHiringAndVanWorkThroughTheMouse) {
     namespace hs = vesker::systems;
     runtime::trace::Capture capture;
