@@ -300,8 +300,10 @@ def furnish(level, lay, rooms):
     if kind == "kiosk" or folder == "minimart":
         lay.add("till", "till", mid - 1.5, y1 - 2.5)
     if kind == "hideout":
-        lay.add("hideoutStore", "hideoutStore", back[0] - 1, back[1])
-        lay.add("hideoutHire", "hideoutHire", back[0] + 1, back[1])
+        # The store and hiring buttons are screen elements: the map brings them in at their
+        # place on the screen, not at a point of the floor.
+        lay.add("hideoutStore", "hideoutStore", back[0] - 1, back[1], TransformComponent="{x: 580, y: 540}")
+        lay.add("hideoutHire", "hideoutHire", back[0] + 1, back[1], TransformComponent="{x: 700, y: 540}")
     elif kind == "jail":
         # A button of the screen: its place is in screen pixels, the definition's own, not the map's.
         lay.add("skipTutorial", "skipTutorial", w - 2, 0.5, TransformComponent="{x: 700, y: 40}")

@@ -10,6 +10,7 @@ package definitions;
 // (origin at the top-left corner, y down) with the 1280 x 800 design size: screen-space layouts
 // are given in design units, and the camera scales them onto the window (letterboxed or
 // pillarboxed when the window's shape differs), so the pointer tracker maps clicks back alike.
+// The lighting camera clears to a dim ambient light, so a floor no lamp reaches is dark but seen.
 import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.movement.PositionLimiterComponent;
 import tarnwick.engine.control.CameraControlComponent;
@@ -32,7 +33,7 @@ var cameraRig = {name: "cameraRig", components: [
     ]},
     {tag: "lightingCamera", components: [
         {c: TransformComponent, d: {scaleX: 128, scaleY: 128}},
-        {c: CameraComponent, d: {depth: 1, clear: true, renderToTexture: true,
+        {c: CameraComponent, d: {depth: 1, clear: true, backgroundColor: 0x8C8C9C, renderToTexture: true,
             renderLayers: [LayerDefinitions.LAYER_LIGHTING]}}
     ]},
     {tag: "audioListener", components: [

@@ -2,11 +2,20 @@
 // assets (linked into a scratch root, saves in scratch storage) on the offscreen window.
 #pragma once
 
+#include <SDL.h>
+
 #include <filesystem>
 #include <string>
 
 #include "GameFixture.h"
 #include "SceneFixture.h"
+#include "ecs/core/Engine.h"
+#include "engine/ai/AIComponent.h"
+#include "engine/ai/AISystem.h"
+#include "engine/core/TransformComponent.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
+#include "heist/scenes/LevelBase.h"
 #include "heist/TheQuendrel.h"
 
 namespace content_testing {
@@ -38,6 +47,69 @@ protected:
             if (quendrel->currentScene && quendrel->currentScene->name == name) return true;
         }
         return false;
+    }
+
+    // Puts every crew member on the level into the car named "getawayCar" by the step a crew
+    // order ends with ("getInVehicle"); false without a car or a crew, or when one stays out.
+    bool boardCrew() {
+        ecs::core::Engine& engine = *quendrel->engine;
+        ecs::core::Entity* car = engine.getEntityByName("getawayCar");
+        auto* ais = engine.getSystem<tarnwick::engine::ai::AISystem>();
+        const std::vector<ecs::core::Entity*> crew = engine.getEntitiesByTag("goon");
+        const tarnwick::engine::ai::StepHandler* getIn = ais ? ais->stepHandler("getInVehicle") : nullptr;
+        if (!car || !getIn || crew.empty()) return false;
+        auto params = runtime::newRecord();
+        params->set("vehicleEntity", runtime::Value(runtime::Ref<ecs::core::Entity>(car)));
+        for (ecs::core::Entity* member : crew) {
+            auto* ai = member->get<tarnwick::engine::ai::AIComponent>();
+            const auto result = ai ? (*getIn)(runtime::Value(params), member, nullptr) : std::nullopt;
+            if (!result) return false;
+            if (!ai->currentPlan) ai->currentPlan = runtime::make<tarnwick::engine::ai::Plan>();
+            ai->checkState = false;
+            auto& steps = ai->currentPlan->steps;
+            steps.insert(steps.begin(), result->nodes.begin(), result->nodes.end());
+        }
+        for (int i = 0; i < 10 && !engine.getEntitiesByTag("goon").empty(); ++i) frameAfter(16);
+        return engine.getEntitiesByTag("goon").empty();
+    }
+    // Enters the scene as the game does: a heist is entered from the city map after the crew got
+    // into the hideout's car, and the level spawns that mission's crew.
+    bool enterWithCrew(const std::string& name) {
+        if (name == "Splash" || name == "Map" || name == "Hideout") return enter(name);
+        return enter("Hideout") && boardCrew() && enter(name);
+    }
+
+    // Clicks the entity with the left button through the event pump, where the player sees it:
+    // a screen element where it stands, a world entity after the view was centred on it.
+    void clickOn(ecs::core::Entity& target, bool onScreen) {
+        namespace te = tarnwick::engine;
+        auto* level = dynamic_cast<vesker::scenes::LevelBase*>(quendrel->currentScene.get());
+        te::rendering::CameraComponent* camera =
+            onScreen ? quendrel->engine->getSystem<te::rendering::CameraSystem>()->screen.get()
+                     : level ? level->worldCameraComponent.get() : nullptr;
+        if (!camera) return;
+        if (!onScreen) {
+            level->lookAtEntities({&target});
+            for (int i = 0; i < 3; ++i) frameAfter(16);
+        }
+        geom::Vec2 pixel;
+        camera->worldToScreen(pixel, target.get<te::core::TransformComponent>()->get_position());
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.x = static_cast<int>(pixel.x);
+        motion.motion.y = static_cast<int>(pixel.y);
+        SDL_PushEvent(&motion);
+        for (int i = 0; i < 3; ++i) frameAfter(16);
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.x = motion.motion.x;
+            e.button.y = motion.motion.y;
+            SDL_PushEvent(&e);
+        }
+        for (int i = 0; i < 2; ++i) frameAfter(16);
     }
 
     runtime::Ref<vesker::TheQuendrel> quendrel;

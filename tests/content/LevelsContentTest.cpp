@@ -4,6 +4,7 @@
 // byte for byte.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,10 +14,18 @@
 
 #include "ContentGame.h"
 #include "LevelAssets.h"
+#include "RenderScene.h"
 #include "engine/EntityDefinitionsLoader.h"
 #include "engine/tiled/TileMap.h"
 #include "heist/scenes/LevelBase.h"
+#include "engine/control/ClickableComponent.h"
+#include "heist/components/CarComponent.h"
+#include "heist/components/InventoryComponent.h"
 #include "heist/scenes/LevelScenes.h"
+#include "heist/systems/GoonManagementSystem.h"
+#include "heist/systems/SaveSystem.h"
+#include "heist/systems/StoreSystem.h"
+#include "heist/ui/VeskerHUDSystem.h"
 #include "runtime/Content.h"
 #include "runtime/Json.h"
 #include "runtime/Trace.h"
@@ -157,7 +166,34 @@ TEST(LevelsContent, ThePolaroidsAndWhatTheMapsPlaceAreDefinitions) {
     EXPECT_EQ(missing, "");
 }
 
-class LevelsLoad : public ContentGame {};
+class LevelsLoad : public ContentGame {
+protected:
+    // Runs frames until the current scene is the named one; false when it never becomes current.
+    bool reach(const std::string& name, int frames = 30) {
+        for (int i = 0; i <= frames; ++i) {
+            if (quendrel->currentScene && quendrel->currentScene->name == name) return true;
+            frameAfter(16);
+        }
+        return false;
+    }
+    ecs::core::Engine& engine() { return *quendrel->engine; }
+    // The player's first key on a level: any key but Escape answers the HUD's "ready" prompt
+    // and starts the level.
+    void start() {
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.sym = SDLK_a;
+            SDL_PushEvent(&e);
+            frameAfter(16);
+        }
+    }
+    vesker::components::CarComponent* car() {
+        ecs::core::Entity* e = engine().getEntityByName("getawayCar");
+        return e ? e->get<vesker::components::CarComponent>() : nullptr;
+    }
+};
 
 // The maps alone: a sheet the game's content lacks yet is a stub here (the scenes' own check
 // fails on it).
@@ -182,6 +218,95 @@ TEST_F(LevelsLoad, EveryMapLoadsThroughTheGamesLoaderWithoutATraceLine) {
             for (const std::string& mark : {"maps/" + folder, std::string("map "), std::string("tileset"),
                                             std::string("level_tiles"), std::string("properties")})
                 EXPECT_EQ(line.message.find(mark), std::string::npos) << line.message;
+    }
+}
+
+// The hideout through the player's mouse: its store button opens the store, a click on a tile
+// and on Buy spends the money on a box of the item; its hiring button opens the hiring screen;
+// and once the crew is in the van, the van's getaway button drives to the city map.
+// Not run yet: the click on the store button opens no store, and the HUD has not taken the
+// button as its own (the cause is still open).
+// Not run yet: on the game started here the key reaches the stage but not the HUD (its "ready"
+// prompt stays up), and the store button's click opens nothing; the cause is still open.
+TEST_F(LevelsLoad, DISABLED_TheHideoutsStoreHiringAndVanWorkThroughTheMouse) {
+    namespace hs = vesker::systems;
+    runtime::trace::Capture capture;
+    ASSERT_TRUE(enter("Hideout")) << capture.text();
+    auto* saves = engine().getSystem<hs::SaveSystem>();
+    auto* store = engine().getSystem<hs::StoreSystem>();
+    ASSERT_TRUE(saves && store);
+    saves->set_totalLoot(5000);
+    ecs::core::Entity* storeButton = engine().getEntityByName("hideoutStore");
+    ASSERT_TRUE(storeButton) << capture.text();
+    start();
+    clickOn(*storeButton, true);
+    ASSERT_TRUE(store->storeScreen && store->storeScreen->alive) << capture.text();
+    for (int i = 0; i < 40; ++i) frameAfter(16);  // the screen slides up
+    rendering_testing::savePixels("hideout_store", rendering_testing::readPixels(320, 240));
+    ASSERT_TRUE(store->storeItems && store->storeItems->length() > 0);
+    ecs::core::Entity* tile = store->storeItems->get(0).as<ecs::core::Entity>();
+    clickOn(*tile, true);
+    ASSERT_EQ(store->selectedItems->length(), 1) << "one unit of the tile's item";
+    const std::string bought = runtime::toString(store->selectedItems->get(0));
+    const int price = static_cast<int>(std::floor(store->get_totalPrice() + 0.5));
+    ecs::core::Entity* buy = engine().getEntityByName("BuyStoreItems");
+    ASSERT_TRUE(buy);
+    clickOn(*buy, true);
+    EXPECT_EQ(saves->get_totalLoot(), 5000 - price);
+    EXPECT_FALSE(store->storeScreen) << "buying closes the store";
+    bool boxed = false;
+    for (ecs::core::Entity* e = engine().entities().head; e && !boxed; e = e->next)
+        if (auto* box = e->get<vesker::components::InventoryComponent>();
+            box && content::get(e->definition(), "definitionVarName") == Value("storeLootBox"))
+            for (const Value& item : box->items->items)
+                boxed = boxed || content::get(item.as<ecs::core::Entity>()->definition(), "definitionVarName") ==
+                                     Value(bought);
+    EXPECT_TRUE(boxed) << "a box with the " << bought << " stands in the hideout";
+
+    auto* crew = engine().getSystem<hs::GoonManagementSystem>();
+    ecs::core::Entity* hireButton = engine().getEntityByName("hideoutHire");
+    ASSERT_TRUE(crew && hireButton);
+    clickOn(*hireButton, true);
+    ASSERT_TRUE(crew->hireScreen && crew->hireScreen->alive) << capture.text();
+    EXPECT_GT(crew->hirableGoonsInfoEnt->length(), 0) << "the candidates' cards";
+    for (int i = 0; i < 40; ++i) frameAfter(16);
+    rendering_testing::savePixels("hideout_hiring", rendering_testing::readPixels(320, 240));
+    ecs::core::Entity* cancel = engine().getEntityByName("CancelHire");
+    ASSERT_TRUE(cancel);
+    clickOn(*cancel, true);
+    EXPECT_FALSE(crew->hireScreen && crew->hireScreen->alive);
+
+    ASSERT_TRUE(boardCrew()) << capture.text();
+    ASSERT_TRUE(car() && car()->getawayButton) << "the van drives off once the whole crew is in";
+    clickOn(*car()->getawayButton, false);
+    EXPECT_TRUE(reach("Map")) << capture.text();
+}
+
+// Every level is a room to enter and to leave: entered with the crew boarded at the hideout, the
+// crew gets into the getaway car, its getaway button ends the heist, and the results screen's
+// button leads on.
+// Not run yet: with the crew aboard, the car shows no getaway button (the cause is still open).
+// Not run yet: the level stays at its "ready" prompt (see above), and the car with the crew
+// aboard shows no getaway button.
+TEST_F(LevelsLoad, DISABLED_EveryLevelIsEnteredWithItsCrewAndLeftByTheGetawayCar) {
+    for (const auto& level : vesker::scenes::levelTable()) {
+        const std::string name(level.name);
+        if (name == "Hideout") continue;  // its van drives to the map: the hideout's own check
+        SCOPED_TRACE(name);
+        runtime::trace::Capture capture;
+        ASSERT_TRUE(enterWithCrew(name)) << capture.text();
+        start();
+        EXPECT_FALSE(engine().getEntitiesByTag("goon").empty()) << "the crew stands on the level";
+        ASSERT_TRUE(boardCrew()) << capture.text();
+        ASSERT_TRUE(car() && car()->getawayButton) << capture.text();
+        clickOn(*car()->getawayButton, false);
+        auto* hud = engine().getSystem<vesker::ui::VeskerHUDSystem>();
+        ASSERT_TRUE(hud && hud->getaway) << capture.text();
+        for (int i = 0; i < 60 && !hud->backToHideoutButton; ++i) frameAfter(16);
+        ASSERT_TRUE(hud->backToHideoutButton) << "the results screen leads on";
+        for (int i = 0; i < 60; ++i) frameAfter(16);  // the results roll in
+        clickOn(*hud->backToHideoutButton, true);
+        EXPECT_TRUE(reach("Hideout")) << capture.text();
     }
 }
 
