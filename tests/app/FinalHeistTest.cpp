@@ -1,0 +1,229 @@
+// The last heist as a player plays it, over the game's own content and through the real input
+// path: a save with "Fort Knox" unlocked by the main class's unlock operations; the hideout's
+// crew into the van; the city map, "Fort Knox" selected and started; the ready prompt; the
+// haul worth 1,000,000 carried to the car and everyone aboard; the getaway opens "Score" and
+// its five lines roll in. Pictures of the map, the level's start and the finished score are
+// saved as "final_*" under the build folder.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ContentGame.h"
+#include "PlatformFixture.h"
+#include "RenderScene.h"
+#include "ecs/core/Engine.h"
+#include "engine/PersistedData.h"
+#include "engine/control/ClickableComponent.h"
+#include "engine/core/TransformComponent.h"
+#include "engine/game/TeamComponent.h"
+#include "engine/physics/RigidBodyComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
+#include "engine/rendering/text/PixelTextComponent.h"
+#include "heist/components/CarComponent.h"
+#include "heist/components/InventoryComponent.h"
+#include "heist/components/UnlockComponents.h"
+#include "heist/scenes/MapScene.h"
+#include "heist/systems/EndScoreSystem.h"
+#include "runtime/Json.h"
+#include "runtime/Random.h"
+#include "runtime/Trace.h"
+
+namespace vesker {
+namespace {
+
+using ecs::core::Entity;
+using runtime::Value;
+namespace te = tarnwick::engine;
+
+constexpr int kWidth = 640, kHeight = 400;
+
+class FinalHeistTest : public content_testing::ContentGame {
+protected:
+    void SetUp() override {
+        window = app_testing::testWindow(kWidth, kHeight);
+        te::PersistedData::setDateSource([] { return app_testing::dateAt(2024, 6, 9, 12, 0, 0); });
+        runtime::setRandomSeed(49);
+        ContentGame::SetUp();
+    }
+    void TearDown() override {
+        ContentGame::TearDown();
+        te::PersistedData::setDateSource({});
+    }
+
+    std::string sceneName() const { return quendrel->currentScene ? quendrel->currentScene->name : "(none)"; }
+    ecs::core::Engine& engine() { return *quendrel->engine; }
+
+    // One frame of 1/60 s; a change of scene is noted.
+    void frame() {
+        frameAfter(16);
+        if (scenes.empty() || scenes.back() != sceneName()) scenes.push_back(sceneName());
+    }
+    // Runs frames until `done` holds; false (and a failure naming the step and the scene)
+    // after `limit` frames.
+    bool waitFor(const std::string& step, const std::function<bool()>& done, int limit = 600) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            frame();
+        }
+        if (done()) return true;
+        ADD_FAILURE() << "step \"" << step << "\" timed out in the scene " << sceneName();
+        return false;
+    }
+    bool waitForScene(const std::string& name, int limit = 120) {
+        return waitFor("enter " + name, [&] { return sceneName() == name; }, limit);
+    }
+
+    // The pixel where the entity shows: entities on a screen layer through the interface
+    // camera, the rest through the world camera.
+    geom::Vec2 screenPointOf(Entity* e) {
+        auto* cameras = engine().getSystem<te::rendering::CameraSystem>();
+        const geom::Vec2 at = e->get<te::core::TransformComponent>()->get_position();
+        auto* body = e->get<te::physics::RigidBodyComponent>();
+        const std::vector<int>& screen = *quendrel->get_screenLayers();
+        const bool onScreen = body && std::find(screen.begin(), screen.end(), body->layer) != screen.end();
+        geom::Vec2 out;
+        return (onScreen ? cameras->screen : cameras->current)->worldToScreen(out, at);
+    }
+    // Moves the pointer over the entity, lets the trackers follow, then presses and releases.
+    void clickOn(Entity* e, Uint8 button = SDL_BUTTON_LEFT) {
+        ASSERT_TRUE(e);
+        const geom::Vec2 p = screenPointOf(e);
+        const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+        platform::testing::pushMotion(x, y);
+        for (int i = 0; i < 3; ++i) frame();
+        platform::testing::pushButton(SDL_MOUSEBUTTONDOWN, button, x, y);
+        frame();
+        platform::testing::pushButton(SDL_MOUSEBUTTONUP, button, x, y);
+        frame();
+    }
+    void pressKey(SDL_Keycode key, SDL_Scancode code) {
+        platform::testing::pushKey(SDL_KEYDOWN, key, code);
+        frame();
+        platform::testing::pushKey(SDL_KEYUP, key, code);
+        frame();
+    }
+    // Selects the crew member on the digit key `n` (1 for the first) alone.
+    void selectCrewMember(int n) {
+        pressKey(SDLK_0 + n, static_cast<SDL_Scancode>(SDL_SCANCODE_1 + n - 1));
+    }
+
+    std::vector<Entity*> crew() {
+        std::vector<Entity*> out;
+        for (Entity* e = engine().entities().head; e; e = e->next)
+            if (auto* team = e->get<te::game::TeamComponent>(); team && team->name == "goons" && e->get<components::InventoryComponent>() &&
+                                                                !e->get<components::CarComponent>())
+                out.push_back(e);
+        return out;
+    }
+    Entity* car() {
+        for (Entity* e = engine().entities().head; e; e = e->next)
+            if (e->get<components::CarComponent>()) return e;
+        return nullptr;
+    }
+    // Every crew member of the level walks to the car and gets in; true once the car holds
+    // them all and shows its getaway button.
+    bool boardTheCar(const std::string& step) {
+        Entity* van = car();
+        const std::vector<Entity*> members = crew();
+        if (!van || members.empty()) {
+            ADD_FAILURE() << step << ": " << members.size() << " crew members, car " << (van ? "found" : "missing");
+            return false;
+        }
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            selectCrewMember(static_cast<int>(i) + 1);
+            clickOn(van, SDL_BUTTON_RIGHT);
+        }
+        auto& vehicle = *van->get<components::CarComponent>();
+        return waitFor(step, [&] { return crew().empty() && vehicle.getawayButton; }, 1200);
+    }
+
+    std::string textOf(const runtime::Ref<Entity>& line) {
+        auto* text = line ? line->get<te::rendering::PixelTextComponent>() : nullptr;
+        return text ? text->get_text() : "(no line)";
+    }
+    Value savedValue(const std::string& key) {
+        const std::optional<std::string> file = storage.read("vesker_" + quendrel->currentSave->dataName + ".dat.json");
+        const std::optional<Value> data = file ? runtime::json::parse(*file) : std::nullopt;
+        return data ? runtime::getField(*data, key) : Value();
+    }
+    void savePicture(const std::string& name) {
+        rendering_testing::savePixels(name, rendering_testing::readPixels(kWidth, kHeight));
+    }
+
+    std::vector<std::string> scenes;
+};
+
+TEST_F(FinalHeistTest, FortKnoxFromTheMapToTheFinishedScore) {
+    runtime::trace::Capture capture;
+    quendrel->startNewSave();
+    quendrel->unlockLevel("Fort Knox", quendrel->entityDefinitions->get("fortKnoxPhoto"));
+    ASSERT_EQ(runtime::json::stringify(quendrel->getUnlocked("Fort Knox")),
+              R"({"entity":"fortKnoxPhoto","isUnlocked":true,"isRevealed":false})");
+    const double lootBefore = runtime::toNumber(savedValue("loot"));
+
+    // The hideout: the story crew into the van, whose getaway opens the map.
+    quendrel->loadScene("Hideout");
+    ASSERT_TRUE(waitForScene("Hideout")) << capture.text();
+    ASSERT_TRUE(boardTheCar("the crew into the hideout's van")) << capture.text();
+    clickOn(car()->get<components::CarComponent>()->getawayButton.get());
+    ASSERT_TRUE(waitForScene("Map")) << capture.text();
+
+    // The map reveals its new polaroids, then "Fort Knox" is selected and started.
+    auto& map = dynamic_cast<scenes::MapScene&>(*quendrel->currentScene);
+    ASSERT_TRUE(waitFor("the map's reveal", [&] { return map.revealTargets.empty(); }, 900)) << capture.text();
+    Entity* knox = nullptr;
+    for (const auto& polaroid : map.mapObjects)
+        if (polaroid->get<components::UnlockComponent>()->level == "Fort Knox") knox = polaroid.get();
+    ASSERT_TRUE(knox) << "a polaroid for Fort Knox";
+    clickOn(knox);
+    for (int i = 0; i < 30; ++i) frame();  // the camera pans to it
+    savePicture("final_map");
+    clickOn(knox);
+    ASSERT_TRUE(waitForScene("Fort Knox")) << capture.text();
+
+    // The level's start: the ready prompt, then the haul and the crew.
+    for (int i = 0; i < 10; ++i) frame();
+    savePicture("final_level_start");
+    Entity* haul = engine().getEntityByName("knoxHaul");
+    ASSERT_TRUE(haul) << capture.text();
+    ASSERT_FALSE(crew().empty()) << "the crew from the hideout's van spawns";
+    selectCrewMember(1);
+    clickOn(haul, SDL_BUTTON_RIGHT);
+    auto carriesTheHaul = [&] {
+        for (Entity* member : crew())
+            if (member->get<components::InventoryComponent>()->getTotalAmountOfType("loot") >= 1000000) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitFor("the haul picked up", carriesTheHaul, 900)) << capture.text();
+    ASSERT_TRUE(boardTheCar("everyone aboard")) << capture.text();
+    clickOn(car()->get<components::CarComponent>()->getawayButton.get());
+
+    // "Score": its five lines shown in turn, each counted up to its value.
+    ASSERT_TRUE(waitForScene("Score")) << capture.text();
+    auto* score = engine().getSystem<systems::EndScoreSystem>();
+    ASSERT_TRUE(score);
+    ASSERT_TRUE(waitFor("the five lines", [&] { return score->currentState == systems::EndScoreSystem::GreensState &&
+                                                        score->stateLeft > 0; }, 1500));
+    for (int i = 0; i < 10; ++i) frame();
+    savePicture("final_score");
+    EXPECT_EQ(textOf(score->knoxScore), "$1M");
+    EXPECT_EQ(textOf(score->discovery), std::to_string(score->discoveryTarget) + "%");
+    EXPECT_EQ(textOf(score->greens), "Both survived!");
+    for (const auto& line : {score->heistScore, score->knoxScore, score->playTime, score->discovery, score->greens})
+        EXPECT_TRUE(line && line->alive) << "every line shows";
+
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Hideout", "Map", "Fort Knox", "Score"}));
+    EXPECT_EQ(runtime::toString(savedValue("greens")), "Both survived!");
+    EXPECT_EQ(runtime::toNumber(savedValue("loot")), lootBefore);
+    std::string errors;
+    for (const auto& line : capture.lines())
+        if (line.message.find("ERROR") != std::string::npos) errors += line.message + "\n";
+    EXPECT_EQ(errors, "");
+}
+
+}  // namespace
+}  // namespace vesker
