@@ -38,7 +38,8 @@ var goonBase = {tag: "goon", extend: characterBase, components: [
         pack: {suspiciousness: 0.5, showProgress: true},
         disguise: {suspiciousness: 0.3, showProgress: true},
         fiddleWithLock: {minDuration: 3, maxDuration: 5, suspiciousness: 0.6, showProgress: true},
-        call: {minDuration: 4, suspiciousness: 0.2, showProgress: true}
+        call: {minDuration: 4, suspiciousness: 0.2, showProgress: true},
+        use: {minDuration: 0.5, maxDuration: 0.5, suspiciousness: 0.1}
     }}},
     {c: HealthComponent, d: {maxHealth: 18}},
     {c: TeamComponent, d: {name: "goons"}}

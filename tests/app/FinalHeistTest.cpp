@@ -17,7 +17,9 @@
 #include "RenderScene.h"
 #include "ecs/core/Engine.h"
 #include "engine/PersistedData.h"
+#include "engine/ai/AIComponent.h"
 #include "engine/control/ClickableComponent.h"
+#include "engine/control/SelectableComponent.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/game/TeamComponent.h"
 #include "engine/physics/RigidBodyComponent.h"
@@ -79,18 +81,45 @@ protected:
 
     // The pixel where the entity shows: entities on a screen layer through the interface
     // camera, the rest through the world camera.
-    geom::Vec2 screenPointOf(Entity* e) {
-        auto* cameras = engine().getSystem<te::rendering::CameraSystem>();
-        const geom::Vec2 at = e->get<te::core::TransformComponent>()->get_position();
+    bool onScreenLayer(Entity* e) {
         auto* body = e->get<te::physics::RigidBodyComponent>();
         const std::vector<int>& screen = *quendrel->get_screenLayers();
-        const bool onScreen = body && std::find(screen.begin(), screen.end(), body->layer) != screen.end();
+        return body && std::find(screen.begin(), screen.end(), body->layer) != screen.end();
+    }
+    geom::Vec2 screenPointOf(Entity* e) {
+        auto* cameras = engine().getSystem<te::rendering::CameraSystem>();
         geom::Vec2 out;
-        return (onScreen ? cameras->screen : cameras->current)->worldToScreen(out, at);
+        return (onScreenLayer(e) ? cameras->screen : cameras->current)
+                ->worldToScreen(out, e->get<te::core::TransformComponent>()->get_position());
+    }
+    // Holds the arrow keys that pan the world camera until the entity is in the middle half of
+    // the window.
+    void bringIntoView(Entity* e) {
+        SDL_Keycode held = 0;
+        const auto hold = [&](SDL_Keycode key) {
+            if (key == held) return;
+            if (held) platform::testing::pushKey(SDL_KEYUP, held, SDL_GetScancodeFromKey(held));
+            if (key) platform::testing::pushKey(SDL_KEYDOWN, key, SDL_GetScancodeFromKey(key));
+            held = key;
+        };
+        for (int i = 0; i < 600; ++i) {
+            const geom::Vec2 p = screenPointOf(e);
+            const SDL_Keycode key = p.x < kWidth / 4        ? SDLK_LEFT
+                                    : p.x > kWidth * 3 / 4  ? SDLK_RIGHT
+                                    : p.y < kHeight / 4     ? SDLK_UP
+                                    : p.y > kHeight * 3 / 4 ? SDLK_DOWN
+                                                            : 0;
+            hold(key);
+            if (!key) break;
+            frame();
+        }
+        hold(0);
+        frame();
     }
     // Moves the pointer over the entity, lets the trackers follow, then presses and releases.
     void clickOn(Entity* e, Uint8 button = SDL_BUTTON_LEFT) {
         ASSERT_TRUE(e);
+        if (!onScreenLayer(e)) bringIntoView(e);
         const geom::Vec2 p = screenPointOf(e);
         const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
         platform::testing::pushMotion(x, y);
@@ -100,16 +129,14 @@ protected:
         platform::testing::pushButton(SDL_MOUSEBUTTONUP, button, x, y);
         frame();
     }
-    void pressKey(SDL_Keycode key, SDL_Scancode code) {
-        platform::testing::pushKey(SDL_KEYDOWN, key, code);
+    void pressKey(SDL_Keycode key) {
+        platform::testing::pushKey(SDL_KEYDOWN, key, SDL_GetScancodeFromKey(key));
         frame();
-        platform::testing::pushKey(SDL_KEYUP, key, code);
+        platform::testing::pushKey(SDL_KEYUP, key, SDL_GetScancodeFromKey(key));
         frame();
     }
     // Selects the crew member on the digit key `n` (1 for the first) alone.
-    void selectCrewMember(int n) {
-        pressKey(SDLK_0 + n, static_cast<SDL_Scancode>(SDL_SCANCODE_1 + n - 1));
-    }
+    void selectCrewMember(int n) { pressKey(SDLK_0 + n); }
 
     std::vector<Entity*> crew() {
         std::vector<Entity*> out;
@@ -138,7 +165,27 @@ protected:
             clickOn(van, SDL_BUTTON_RIGHT);
         }
         auto& vehicle = *van->get<components::CarComponent>();
-        return waitFor(step, [&] { return crew().empty() && vehicle.getawayButton; }, 1200);
+        const bool boarded = waitFor(step, [&] { return crew().empty() && vehicle.getawayButton; }, 1200);
+        if (!boarded) ADD_FAILURE() << "the car at " << describe(van) << "; the crew: " << describeCrew();
+        return boarded;
+    }
+    std::string describe(Entity* e) {
+        const geom::Vec2 at = e->get<te::core::TransformComponent>()->get_position(), pixel = screenPointOf(e);
+        auto* selectable = e->get<te::control::SelectableComponent>();
+        std::string out = "(" + std::to_string(at.x) + ", " + std::to_string(at.y) + ") at the pixel (" +
+                          std::to_string(pixel.x) + ", " + std::to_string(pixel.y) + ")" +
+                          (selectable && selectable->selected ? ", selected" : "");
+        if (auto* ai = e->get<te::ai::AIComponent>()) {
+            out += ", in the state " + ai->currentStateName.value_or("(none)") + ", plan";
+            for (const auto& step : ai->currentPlan ? ai->currentPlan->steps : decltype(ai->currentPlan->steps){})
+                out += " " + std::string(step->getClass()->shortName());
+        }
+        return out;
+    }
+    std::string describeCrew() {
+        std::string out;
+        for (Entity* member : crew()) out += describe(member) + "; ";
+        return out;
     }
 
     std::string textOf(const runtime::Ref<Entity>& line) {
