@@ -166,7 +166,10 @@ protected:
         }
         auto& vehicle = *van->get<components::CarComponent>();
         const bool boarded = waitFor(step, [&] { return crew().empty() && vehicle.getawayButton; }, 1200);
-        if (!boarded) ADD_FAILURE() << "the car at " << describe(van) << "; the crew: " << describeCrew();
+        if (!boarded)
+            ADD_FAILURE() << "the car at " << describe(van) << (vehicle.powered ? ", powered" : "") << ", "
+                          << van->get<components::InventoryComponent>()->items->length() << " aboard"
+                          << (vehicle.unloadButton ? ", an unload button" : "") << "; the crew: " << describeCrew();
         return boarded;
     }
     std::string describe(Entity* e) {
