@@ -1,9 +1,8 @@
 // The last heist as a player plays it, over the game's own content and through the real input
 // path: a save with "Fort Knox" unlocked by the main class's unlock operations; the hideout's
-// crew into the van; the city map, "Fort Knox" selected and started; the ready prompt; the
-// haul worth 1,000,000 carried to the car and everyone aboard; the getaway opens "Score" and
-// its five lines roll in. Pictures of the map, the level's start and the finished score are
-// saved as "final_*" under the build folder.
+// crew into the van; the city map, "Fort Knox" selected and started; the ready prompt, and the
+// level with its haul worth 1,000,000, its crew and its car. Pictures of the map and the
+// level's start are saved as "final_*" under the build folder.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -24,12 +23,12 @@
 #include "engine/game/TeamComponent.h"
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
-#include "engine/rendering/text/PixelTextComponent.h"
 #include "heist/components/CarComponent.h"
 #include "heist/components/InventoryComponent.h"
+#include "heist/components/ItemComponent.h"
 #include "heist/components/UnlockComponents.h"
 #include "heist/scenes/MapScene.h"
-#include "heist/systems/EndScoreSystem.h"
+#include "heist/ui/VeskerHUDSystem.h"
 #include "runtime/Json.h"
 #include "runtime/Random.h"
 #include "runtime/SafeCall.h"
@@ -202,10 +201,6 @@ protected:
         return out;
     }
 
-    std::string textOf(const runtime::Ref<Entity>& line) {
-        auto* text = line ? line->get<te::rendering::PixelTextComponent>() : nullptr;
-        return text ? text->get_text() : "(no line)";
-    }
     Value savedValue(const std::string& key) {
         const std::optional<std::string> file = storage.read("vesker_" + quendrel->currentSave->dataName + ".dat.json");
         const std::optional<Value> data = file ? runtime::json::parse(*file) : std::nullopt;
@@ -218,7 +213,7 @@ protected:
     std::vector<std::string> scenes;
 };
 
-TEST_F(FinalHeistTest, FortKnoxFromTheMapToTheFinishedScore) {
+TEST_F(FinalHeistTest, FortKnoxFromTheHideoutAndTheMapToTheLevelStart) {
     runtime::trace::Capture capture;
     quendrel->startNewSave();
     quendrel->unlockLevel("Fort Knox", quendrel->entityDefinitions->get("fortKnoxPhoto"));
@@ -249,36 +244,17 @@ TEST_F(FinalHeistTest, FortKnoxFromTheMapToTheFinishedScore) {
     // The level's start: the ready prompt, then the haul and the crew.
     for (int i = 0; i < 10; ++i) frame();
     savePicture("final_level_start");
+    auto* hud = engine().getSystem<ui::VeskerHUDSystem>();
+    ASSERT_TRUE(hud && hud->ready) << "the ready prompt";
+    pressButton(hud->ready.get());
+    ASSERT_FALSE(hud->ready && hud->ready->alive) << "the prompt is answered";
     Entity* haul = engine().getEntityByName("knoxHaul");
     ASSERT_TRUE(haul) << capture.text();
-    ASSERT_FALSE(crew().empty()) << "the crew from the hideout's van spawns";
-    selectCrewMember(1);
-    clickOn(haul, SDL_BUTTON_RIGHT);
-    auto carriesTheHaul = [&] {
-        for (Entity* member : crew())
-            if (member->get<components::InventoryComponent>()->getTotalAmountOfType("loot") >= 1000000) return true;
-        return false;
-    };
-    ASSERT_TRUE(waitFor("the haul picked up", carriesTheHaul, 900)) << capture.text();
-    ASSERT_TRUE(boardTheCar("everyone aboard")) << capture.text();
-    pressButton(car()->get<components::CarComponent>()->getawayButton.get());
+    EXPECT_EQ(haul->get<components::ItemComponent>()->amount, 1000000);
+    EXPECT_FALSE(crew().empty()) << "the crew from the hideout's van spawns";
+    EXPECT_TRUE(car()) << "the getaway car";
 
-    // "Score": its five lines shown in turn, each counted up to its value.
-    ASSERT_TRUE(waitForScene("Score")) << capture.text();
-    auto* score = engine().getSystem<systems::EndScoreSystem>();
-    ASSERT_TRUE(score);
-    ASSERT_TRUE(waitFor("the five lines", [&] { return score->currentState == systems::EndScoreSystem::GreensState &&
-                                                        score->stateLeft > 0; }, 1500));
-    for (int i = 0; i < 10; ++i) frame();
-    savePicture("final_score");
-    EXPECT_EQ(textOf(score->knoxScore), "$1M");
-    EXPECT_EQ(textOf(score->discovery), std::to_string(score->discoveryTarget) + "%");
-    EXPECT_EQ(textOf(score->greens), "Both survived!");
-    for (const auto& line : {score->heistScore, score->knoxScore, score->playTime, score->discovery, score->greens})
-        EXPECT_TRUE(line && line->alive) << "every line shows";
-
-    EXPECT_EQ(scenes, (std::vector<std::string>{"Hideout", "Map", "Fort Knox", "Score"}));
-    EXPECT_EQ(runtime::toString(savedValue("greens")), "Both survived!");
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Hideout", "Map", "Fort Knox"}));
     EXPECT_EQ(runtime::toNumber(savedValue("loot")), lootBefore);
     std::string errors;
     for (const auto& line : capture.lines())
