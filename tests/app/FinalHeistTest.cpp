@@ -7,12 +7,14 @@
 
 #include <SDL.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "ContentGame.h"
+#include "GameFixture.h"
 #include "PlatformFixture.h"
+#include "SceneFixture.h"
 #include "RenderScene.h"
 #include "ecs/core/Engine.h"
 #include "engine/PersistedData.h"
@@ -27,6 +29,7 @@
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/ItemComponent.h"
 #include "heist/components/UnlockComponents.h"
+#include "heist/TheQuendrel.h"
 #include "heist/scenes/MapScene.h"
 #include "heist/ui/VeskerHUDSystem.h"
 #include "runtime/Json.h"
@@ -43,17 +46,28 @@ namespace te = tarnwick::engine;
 
 constexpr int kWidth = 640, kHeight = 400;
 
-class FinalHeistTest : public content_testing::ContentGame {
+// The main class over the game's own assets (linked into a scratch root, saves in scratch
+// storage), a date outside the Halloween days and a seeded random source.
+class FinalHeistTest : public app_testing::GameTest {
 protected:
     void SetUp() override {
-        window = app_testing::testWindow(kWidth, kHeight);
+        app_testing::GameTest::SetUp();
+        registerTheQuendrelClasses();
         te::PersistedData::setDateSource([] { return app_testing::dateAt(2024, 6, 9, 12, 0, 0); });
         runtime::setRandomSeed(49);
-        ContentGame::SetUp();
+        previousRoot_ = runtime::assets::root();
+        app_testing::linkGameAssets(storage.path("assets"));
+        startApplication({"-window"}, app_testing::testWindow(kWidth, kHeight));
+        ::testing::internal::CaptureStdout();  // the GPU report
+        quendrel = runtime::make<TheQuendrel>();
+        ::testing::internal::GetCapturedStdout();
     }
     void TearDown() override {
-        ContentGame::TearDown();
+        if (quendrel && quendrel->engine) quendrel->_exit();  // takes the scene down while the shell stands
+        quendrel = nullptr;
+        runtime::assets::setRoot(previousRoot_);
         te::PersistedData::setDateSource({});
+        app_testing::GameTest::TearDown();
     }
 
     std::string sceneName() const { return quendrel->currentScene ? quendrel->currentScene->name : "(none)"; }
@@ -210,7 +224,11 @@ protected:
         rendering_testing::savePixels(name, rendering_testing::readPixels(kWidth, kHeight));
     }
 
+    runtime::Ref<TheQuendrel> quendrel;
     std::vector<std::string> scenes;
+
+private:
+    std::filesystem::path previousRoot_;
 };
 
 TEST_F(FinalHeistTest, FortKnoxFromTheHideoutAndTheMapToTheLevelStart) {

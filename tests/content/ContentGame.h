@@ -18,7 +18,7 @@ protected:
         vesker::registerTheQuendrelClasses();
         previousRoot_ = runtime::assets::root();
         app_testing::linkGameAssets(storage.path("assets"));
-        startApplication({"-window"}, window);
+        startApplication({"-window"}, app_testing::testWindow(320, 240));
         ::testing::internal::CaptureStdout();  // the GPU report
         quendrel = runtime::make<vesker::TheQuendrel>();
         ::testing::internal::GetCapturedStdout();
@@ -41,7 +41,6 @@ protected:
     }
 
     runtime::Ref<vesker::TheQuendrel> quendrel;
-    platform::WindowConfig window = app_testing::testWindow(320, 240);  // a subclass may set it before SetUp
 
 private:
     std::filesystem::path previousRoot_;
