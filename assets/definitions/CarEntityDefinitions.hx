@@ -1,7 +1,8 @@
 package definitions;
 
 // The getaway van: four seats, dark and of the civilians while empty, the crew's with its
-// headlights on while somebody sits inside; its buttons unload the loot and drive off. The
+// headlights on while somebody sits inside; its buttons unload the loot and drive off. A crew
+// member ordered onto it gets in from the door hotspot at its rear end. The
 // hideout's van leads to the city map. The police car parks at the arrival points.
 import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.rendering.SpriteComponent;
@@ -9,10 +10,13 @@ import tarnwick.engine.physics.RigidBodyComponent;
 import tarnwick.engine.physics.ColliderComponent;
 import tarnwick.engine.control.ClickableComponent;
 import tarnwick.engine.game.TeamComponent;
+import tarnwick.engine.navigation.HotspotComponent;
 import vesker.components.CarComponent;
 import vesker.components.InventoryComponent;
+import vesker.control.ActionableComponent;
 import vesker.CollisionCategoryDefinitions;
 import vesker.LayerDefinitions;
+import vesker.ActionDefinitions;
 
 var vanButton = {components: [
     {c: TransformComponent, d: {scaleX: 0.6, scaleY: 0.6}},
@@ -40,8 +44,16 @@ var getawayVan = {name: "getawayVan", extend: carBody, components: [
     {c: SpriteComponent, d: {sheet: "cars", name: "van", layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: CarComponent, d: {unloadButtonDefinition: "vanUnloadButton", getawayButtonDefinition: "vanGetawayButton"}},
     {c: InventoryComponent, d: {maxSize: 4}},
-    {c: TeamComponent, d: {name: "civilians"}}
+    {c: TeamComponent, d: {name: "civilians"}},
+    {c: ActionableComponent, d: {actionDefinitions: [ActionDefinitions.getIn]}}
 ], children: [
+    {tag: "carDoor", components: [
+        {c: TransformComponent, d: {x: -1.5}},
+        {c: HotspotComponent},
+        {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
+        {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_HOTSPOTS,
+            senses: [CollisionCategoryDefinitions.CC_CHARACTERS]}}
+    ]},
     {name: "headlights", tag: "powered", components: [
         {c: TransformComponent, d: {y: -0.9, scaleX: 3, scaleY: 3}},
         {c: SpriteComponent, d: {sheet: "lights", name: "light_cone", layer: LayerDefinitions.LAYER_LIGHTING}}

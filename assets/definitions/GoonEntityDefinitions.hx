@@ -10,6 +10,7 @@ import tarnwick.engine.ai.AIComponent;
 import tarnwick.engine.game.HealthComponent;
 import tarnwick.engine.game.TeamComponent;
 import vesker.components.InventoryComponent;
+import vesker.components.ItemComponent;
 import vesker.components.SpecialActionComponent;
 import vesker.components.SkillComponent;
 import vesker.control.UserCommandComponent;
@@ -38,8 +39,11 @@ var goonBase = {tag: "goon", extend: characterBase, components: [
         pack: {suspiciousness: 0.5, showProgress: true},
         disguise: {suspiciousness: 0.3, showProgress: true},
         fiddleWithLock: {minDuration: 3, maxDuration: 5, suspiciousness: 0.6, showProgress: true},
-        call: {minDuration: 4, suspiciousness: 0.2, showProgress: true}
+        call: {minDuration: 4, suspiciousness: 0.2, showProgress: true},
+        use: {minDuration: 0.5, maxDuration: 0.5, suspiciousness: 0.1}
     }}},
     {c: HealthComponent, d: {maxHealth: 18}},
-    {c: TeamComponent, d: {name: "goons"}}
+    {c: TeamComponent, d: {name: "goons"}},
+    // Aboard a getaway car a crew member rides as an item of the car's inventory.
+    {c: ItemComponent, d: {type: "character", name: "goon"}}
 ]};

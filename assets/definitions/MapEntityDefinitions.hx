@@ -31,7 +31,9 @@ var mapPolaroidObjective = {tag: "objective", components: [
     {c: PixelTextComponent, d: {text: "", fontDefinition: {sheet: "fontTypewriter", layer: LayerDefinitions.LAYER_OBJECTS}}}
 ]};
 
-// A polaroid: the photo, the level's name under it, and its objectives on a note beside it.
+// A polaroid: the photo, the level's name under it, and its objectives on a note beside it. Its
+// tweener is the map's own (the reveal, then the selection's growth), so it has no hover
+// animation, which would reverse and restart that tweener while the pointer rests over it.
 var mapPolaroid = {components: [
     {c: TransformComponent},
     {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-waypoint-mid", layer: LayerDefinitions.LAYER_OBJECTS}},
@@ -40,7 +42,7 @@ var mapPolaroid = {components: [
     {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
     {c: ColliderComponent, d: {width: 1.4, height: 1.6, collisionGroup: CollisionCategoryDefinitions.CC_UI,
         senses: [CollisionCategoryDefinitions.CC_MOUSE]}},
-    {c: ClickableComponent, d: {animateOnHover: true}},
+    {c: ClickableComponent},
     {c: UnlockComponent}
 ], children: [
     {tag: "levelName", components: [

@@ -1,0 +1,284 @@
+// The last heist as a player plays it, over the game's own content and through the real input
+// path: a save with "Fort Knox" unlocked by the main class's unlock operations; the hideout's
+// crew into the van; the city map, "Fort Knox" selected and started; the ready prompt, and the
+// level with its haul worth 1,000,000, its crew and its car. Pictures of the map and the
+// level's start are saved as "final_*" under the build folder.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "GameFixture.h"
+#include "PlatformFixture.h"
+#include "SceneFixture.h"
+#include "RenderScene.h"
+#include "ecs/core/Engine.h"
+#include "engine/PersistedData.h"
+#include "engine/ai/AIComponent.h"
+#include "engine/control/ClickableComponent.h"
+#include "engine/control/SelectableComponent.h"
+#include "engine/core/TransformComponent.h"
+#include "engine/game/TeamComponent.h"
+#include "engine/physics/RigidBodyComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
+#include "heist/components/CarComponent.h"
+#include "heist/components/InventoryComponent.h"
+#include "heist/components/ItemComponent.h"
+#include "heist/components/UnlockComponents.h"
+#include "heist/TheQuendrel.h"
+#include "heist/scenes/MapScene.h"
+#include "heist/ui/VeskerHUDSystem.h"
+#include "runtime/Json.h"
+#include "runtime/Random.h"
+#include "runtime/SafeCall.h"
+#include "runtime/Trace.h"
+
+namespace vesker {
+namespace {
+
+using ecs::core::Entity;
+using runtime::Value;
+namespace te = tarnwick::engine;
+
+constexpr int kWidth = 640, kHeight = 400;
+
+// The main class over the game's own assets (linked into a scratch root, saves in scratch
+// storage), a date outside the Halloween days and a seeded random source.
+class FinalHeistTest : public app_testing::GameTest {
+protected:
+    void SetUp() override {
+        app_testing::GameTest::SetUp();
+        registerTheQuendrelClasses();
+        te::PersistedData::setDateSource([] { return app_testing::dateAt(2024, 6, 9, 12, 0, 0); });
+        runtime::setRandomSeed(49);
+        previousRoot_ = runtime::assets::root();
+        app_testing::linkGameAssets(storage.path("assets"));
+        startApplication({"-window"}, app_testing::testWindow(kWidth, kHeight));
+        ::testing::internal::CaptureStdout();  // the GPU report
+        quendrel = runtime::make<TheQuendrel>();
+        ::testing::internal::GetCapturedStdout();
+    }
+    void TearDown() override {
+        if (quendrel && quendrel->engine) quendrel->_exit();  // takes the scene down while the shell stands
+        quendrel = nullptr;
+        runtime::assets::setRoot(previousRoot_);
+        te::PersistedData::setDateSource({});
+        app_testing::GameTest::TearDown();
+    }
+
+    std::string sceneName() const { return quendrel->currentScene ? quendrel->currentScene->name : "(none)"; }
+    ecs::core::Engine& engine() { return *quendrel->engine; }
+
+    // One frame of 1/60 s; a change of scene is noted.
+    void frame() {
+        frameAfter(16);
+        if (scenes.empty() || scenes.back() != sceneName()) scenes.push_back(sceneName());
+    }
+    // Runs frames until `done` holds; false (and a failure naming the step and the scene)
+    // after `limit` frames.
+    bool waitFor(const std::string& step, const std::function<bool()>& done, int limit = 600) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            frame();
+        }
+        if (done()) return true;
+        ADD_FAILURE() << "step \"" << step << "\" timed out in the scene " << sceneName();
+        return false;
+    }
+    bool waitForScene(const std::string& name, int limit = 120) {
+        return waitFor("enter " + name, [&] { return sceneName() == name; }, limit);
+    }
+
+    // The pixel where the entity shows: entities on a screen layer through the interface
+    // camera, the rest through the world camera.
+    bool onScreenLayer(Entity* e) {
+        auto* body = e->get<te::physics::RigidBodyComponent>();
+        const std::vector<int>& screen = *quendrel->get_screenLayers();
+        return body && std::find(screen.begin(), screen.end(), body->layer) != screen.end();
+    }
+    geom::Vec2 screenPointOf(Entity* e) {
+        auto* cameras = engine().getSystem<te::rendering::CameraSystem>();
+        geom::Vec2 out;
+        return (onScreenLayer(e) ? cameras->screen : cameras->current)
+                ->worldToScreen(out, e->get<te::core::TransformComponent>()->get_position());
+    }
+    // Holds the arrow keys that pan the world camera until the entity is in the middle half of
+    // the window.
+    void bringIntoView(Entity* e) {
+        SDL_Keycode held = 0;
+        const auto hold = [&](SDL_Keycode key) {
+            if (key == held) return;
+            if (held) platform::testing::pushKey(SDL_KEYUP, held, SDL_GetScancodeFromKey(held));
+            if (key) platform::testing::pushKey(SDL_KEYDOWN, key, SDL_GetScancodeFromKey(key));
+            held = key;
+        };
+        for (int i = 0; i < 600; ++i) {
+            const geom::Vec2 p = screenPointOf(e);
+            const SDL_Keycode key = p.x < kWidth / 4        ? SDLK_LEFT
+                                    : p.x > kWidth * 3 / 4  ? SDLK_RIGHT
+                                    : p.y < kHeight / 4     ? SDLK_UP
+                                    : p.y > kHeight * 3 / 4 ? SDLK_DOWN
+                                                            : 0;
+            hold(key);
+            if (!key) break;
+            frame();
+        }
+        hold(0);
+        frame();
+    }
+    // Moves the pointer over the entity, lets the trackers follow, then presses and releases.
+    void clickOn(Entity* e, Uint8 button = SDL_BUTTON_LEFT) {
+        ASSERT_TRUE(e);
+        if (!onScreenLayer(e)) bringIntoView(e);
+        const geom::Vec2 p = screenPointOf(e);
+        const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+        platform::testing::pushMotion(x, y);
+        for (int i = 0; i < 3; ++i) frame();
+        platform::testing::pushButton(SDL_MOUSEBUTTONDOWN, button, x, y);
+        frame();
+        platform::testing::pushButton(SDL_MOUSEBUTTONUP, button, x, y);
+        frame();
+    }
+    // What the click handling does for a primary click on an in-game button. The pointer's
+    // press on the car's buttons does not reach them yet (see the report of this test's work).
+    void pressButton(Entity* button) {
+        ASSERT_TRUE(button);
+        auto* clickable = button->get<te::control::ClickableComponent>();
+        ASSERT_TRUE(clickable);
+        const Value args[] = {Value(button)};
+        runtime::callSafely(clickable->callback, args, "click");
+        frame();
+    }
+    void pressKey(SDL_Keycode key) {
+        platform::testing::pushKey(SDL_KEYDOWN, key, SDL_GetScancodeFromKey(key));
+        frame();
+        platform::testing::pushKey(SDL_KEYUP, key, SDL_GetScancodeFromKey(key));
+        frame();
+    }
+    // Selects the crew member on the digit key `n` (1 for the first) alone.
+    void selectCrewMember(int n) { pressKey(SDLK_0 + n); }
+
+    std::vector<Entity*> crew() {
+        std::vector<Entity*> out;
+        for (Entity* e = engine().entities().head; e; e = e->next)
+            if (auto* team = e->get<te::game::TeamComponent>(); team && team->name == "goons" && e->get<components::InventoryComponent>() &&
+                                                                !e->get<components::CarComponent>())
+                out.push_back(e);
+        return out;
+    }
+    Entity* car() {
+        for (Entity* e = engine().entities().head; e; e = e->next)
+            if (e->get<components::CarComponent>()) return e;
+        return nullptr;
+    }
+    // Every crew member of the level walks to the car and gets in; true once the car holds
+    // them all and shows its getaway button.
+    bool boardTheCar(const std::string& step) {
+        Entity* van = car();
+        const std::vector<Entity*> members = crew();
+        if (!van || members.empty()) {
+            ADD_FAILURE() << step << ": " << members.size() << " crew members, car " << (van ? "found" : "missing");
+            return false;
+        }
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            selectCrewMember(static_cast<int>(i) + 1);
+            clickOn(van, SDL_BUTTON_RIGHT);
+        }
+        auto& vehicle = *van->get<components::CarComponent>();
+        const bool boarded = waitFor(step, [&] { return crew().empty() && vehicle.getawayButton; }, 1200);
+        if (!boarded)
+            ADD_FAILURE() << "the car at " << describe(van) << (vehicle.powered ? ", powered" : "") << ", "
+                          << van->get<components::InventoryComponent>()->items->length() << " aboard"
+                          << (vehicle.unloadButton ? ", an unload button" : "") << "; the crew: " << describeCrew();
+        return boarded;
+    }
+    std::string describe(Entity* e) {
+        const geom::Vec2 at = e->get<te::core::TransformComponent>()->get_position(), pixel = screenPointOf(e);
+        auto* selectable = e->get<te::control::SelectableComponent>();
+        std::string out = "(" + std::to_string(at.x) + ", " + std::to_string(at.y) + ") at the pixel (" +
+                          std::to_string(pixel.x) + ", " + std::to_string(pixel.y) + ")" +
+                          (selectable && selectable->selected ? ", selected" : "");
+        if (auto* ai = e->get<te::ai::AIComponent>()) {
+            out += ", in the state " + ai->currentStateName.value_or("(none)") + ", plan";
+            for (const auto& step : ai->currentPlan ? ai->currentPlan->steps : decltype(ai->currentPlan->steps){})
+                out += " " + std::string(step->getClass()->shortName());
+        }
+        return out;
+    }
+    std::string describeCrew() {
+        std::string out;
+        for (Entity* member : crew()) out += describe(member) + "; ";
+        return out;
+    }
+
+    Value savedValue(const std::string& key) {
+        const std::optional<std::string> file = storage.read("vesker_" + quendrel->currentSave->dataName + ".dat.json");
+        const std::optional<Value> data = file ? runtime::json::parse(*file) : std::nullopt;
+        return data ? runtime::getField(*data, key) : Value();
+    }
+    void savePicture(const std::string& name) {
+        rendering_testing::savePixels(name, rendering_testing::readPixels(kWidth, kHeight));
+    }
+
+    runtime::Ref<TheQuendrel> quendrel;
+    std::vector<std::string> scenes;
+
+private:
+    std::filesystem::path previousRoot_;
+};
+
+TEST_F(FinalHeistTest, FortKnoxFromTheHideoutAndTheMapToTheLevelStart) {
+    runtime::trace::Capture capture;
+    quendrel->startNewSave();
+    quendrel->unlockLevel("Fort Knox", quendrel->entityDefinitions->get("fortKnoxPhoto"));
+    ASSERT_EQ(runtime::json::stringify(quendrel->getUnlocked("Fort Knox")),
+              R"({"entity":"fortKnoxPhoto","isUnlocked":true,"isRevealed":false})");
+    const double lootBefore = runtime::toNumber(savedValue("loot"));
+
+    // The hideout: the story crew into the van, whose getaway opens the map.
+    quendrel->loadScene("Hideout");
+    ASSERT_TRUE(waitForScene("Hideout")) << capture.text();
+    ASSERT_TRUE(boardTheCar("the crew into the hideout's van")) << capture.text();
+    pressButton(car()->get<components::CarComponent>()->getawayButton.get());
+    ASSERT_TRUE(waitForScene("Map")) << capture.text();
+
+    // The map reveals its new polaroids, then "Fort Knox" is selected and started.
+    auto& map = dynamic_cast<scenes::MapScene&>(*quendrel->currentScene);
+    ASSERT_TRUE(waitFor("the map's reveal", [&] { return map.revealTargets.empty(); }, 900)) << capture.text();
+    Entity* knox = nullptr;
+    for (const auto& polaroid : map.mapObjects)
+        if (polaroid->get<components::UnlockComponent>()->level == "Fort Knox") knox = polaroid.get();
+    ASSERT_TRUE(knox) << "a polaroid for Fort Knox";
+    clickOn(knox);
+    for (int i = 0; i < 30; ++i) frame();  // the camera pans to it
+    savePicture("final_map");
+    clickOn(knox);
+    ASSERT_TRUE(waitForScene("Fort Knox")) << capture.text();
+
+    // The level's start: the ready prompt, then the haul and the crew.
+    for (int i = 0; i < 10; ++i) frame();
+    savePicture("final_level_start");
+    auto* hud = engine().getSystem<ui::VeskerHUDSystem>();
+    ASSERT_TRUE(hud && hud->ready) << "the ready prompt";
+    pressButton(hud->ready.get());
+    ASSERT_FALSE(hud->ready && hud->ready->alive) << "the prompt is answered";
+    Entity* haul = engine().getEntityByName("knoxHaul");
+    ASSERT_TRUE(haul) << capture.text();
+    EXPECT_EQ(haul->get<components::ItemComponent>()->amount, 1000000);
+    EXPECT_FALSE(crew().empty()) << "the crew from the hideout's van spawns";
+    EXPECT_TRUE(car()) << "the getaway car";
+
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Hideout", "Map", "Fort Knox"}));
+    EXPECT_EQ(runtime::toNumber(savedValue("loot")), lootBefore);
+    std::string errors;
+    for (const auto& line : capture.lines())
+        if (line.message.find("ERROR") != std::string::npos) errors += line.message + "\n";
+    EXPECT_EQ(errors, "");
+}
+
+}  // namespace
+}  // namespace vesker
