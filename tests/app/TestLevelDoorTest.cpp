@@ -114,10 +114,12 @@ TEST_F(TestLevelDoorTest, TheCrewLocksTheDoorFromBesideItAndTheGuardIsStoppedAtI
     Vec2 lockedFrom;
     for (int click = 0; click < 3 && !e.locked; ++click) {
         rightClickAt(at(e.gateEntity.get()));
+        const bool wasOpen = e.open;
         until(600, [&] {
             lockedFrom = at(crew);
-            return e.locked || (!e.open && !e.forceClose && std::abs(swing(door)) < 0.05);
+            return e.locked || (wasOpen && !e.open && !e.forceClose && std::abs(swing(door)) < 0.05);
         });
+        std::fprintf(stderr, "click %d: open %d locked %d swing %f crew %s events %zu\n", click, e.open, e.locked, swing(door), at(crew).toString().c_str(), events.seen.size());
     }
     ASSERT_TRUE(e.locked) << "open " << e.open << ", swing " << swing(door) << ", crew at " << at(crew).toString()
                           << testing::PrintToString(events.seen) << capture.text();
