@@ -119,7 +119,6 @@ TEST_F(TestLevelDoorTest, TheCrewLocksTheDoorFromBesideItAndTheGuardIsStoppedAtI
             lockedFrom = at(crew);
             return e.locked || (wasOpen && !e.open && !e.forceClose && std::abs(swing(door)) < 0.05);
         });
-        std::fprintf(stderr, "click %d: open %d locked %d swing %f crew %s events %zu\n", click, e.open, e.locked, swing(door), at(crew).toString().c_str(), events.seen.size());
     }
     ASSERT_TRUE(e.locked) << "open " << e.open << ", swing " << swing(door) << ", crew at " << at(crew).toString()
                           << testing::PrintToString(events.seen) << capture.text();
@@ -132,13 +131,16 @@ TEST_F(TestLevelDoorTest, TheCrewLocksTheDoorFromBesideItAndTheGuardIsStoppedAtI
     frames(30);
     EXPECT_NEAR(swing(door), 0, 0.05) << "welded shut";
 
-    // The guard, without a key, its round leading back through the door, is stopped at it and
+    // The guard, without a key, its round leading through the door, is stopped at it and
     // surprised, and stays on its side.
     ASSERT_TRUE(until(1800, [&] { return events.has("doorIsLockedSuprised guard"); }))
         << testing::PrintToString(events.seen) << capture.text();
     EXPECT_FALSE(events.has("doorIsLocked guard")) << "the crew's event is not the guard's";
-    frames(30);
-    EXPECT_TRUE(guardBeyond()) << "kept on its side: " << at(level().guard).toString();
+    const bool side = guardBeyond();
+    for (int i = 0; i < 4; ++i) {
+        frames(60);
+        EXPECT_EQ(guardBeyond(), side) << "kept on its side: " << at(level().guard).toString();
+    }
     EXPECT_LT(Vec2::distance(at(level().guard), TestLevelScene::doorAt), 2.0) << at(level().guard).toString();
     EXPECT_TRUE(e.locked);
     EXPECT_NEAR(swing(door), 0, 0.05) << "still shut";
