@@ -94,6 +94,7 @@ public:
 private:
     void onEntranceAdded(ecs::core::Node* node);
     void onEntranceRemoved(ecs::core::Node* node);
+    void onEntityRemoved(Entity* entity);
     void build(EntranceNode& node);
     void buildJoints(EntranceComponent& e, tarnwick::engine::physics::kit::Body& gate, double meter);
     // The special-action phase of a lock step: true once it has put "fiddleWithLock" in front.
@@ -103,6 +104,7 @@ private:
     void eachOfGroup(EntranceComponent& door, Entity* entity, F change);
 
     tarnwick::engine::ai::PlannerLink planner;
+    bool entityLeft = false;  // since the last look for gates gone
 };
 
 // Registers the door classes: the components, nodes, steps, systems and the orientation.
