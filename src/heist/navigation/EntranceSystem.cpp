@@ -459,15 +459,16 @@ void EntranceSystem::updateNode(EntranceGoerNode* node, double time) {
     // The contacts first: most frames a goer touches no door, and then its plan is not read.
     for (Entity* touched : node->collider->collidingWithEntities) {
         Entity* door = touched ? touched->parent() : nullptr;
-        auto* entrance = door ? door->get<EntranceComponent>() : nullptr;
-        if (!entrance) continue;
-        ai::Plan* plan = node->ai->currentPlan.get();
-        if (!plan || plan->empty() || !plan->first()) return;
-        if (entrance->locked && !isAnyOfTheAINodesEntranceRelated(plan)) {
-            handleDoorLocked(node->entity, door, true);
-            goer.ranOnLockedDoorCooldown = kRanOnLockedDoorCooldown;
-        }
-        return;
+        if (auto* entrance = door ? door->get<EntranceComponent>() : nullptr) return ranInto(*node, door, *entrance);
+    }
+}
+
+void EntranceSystem::ranInto(EntranceGoerNode& node, Entity* door, const EntranceComponent& entrance) {
+    ai::Plan* plan = node.ai->currentPlan.get();
+    if (!plan || plan->empty() || !plan->first()) return;
+    if (entrance.locked && !isAnyOfTheAINodesEntranceRelated(plan)) {
+        handleDoorLocked(node.entity, door, true);
+        node.entranceGoer->ranOnLockedDoorCooldown = kRanOnLockedDoorCooldown;
     }
 }
 
