@@ -17,10 +17,35 @@
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/navigation/EntranceSystem.h"
+#include "heist/systems/SpecialActionSystem.h"
+#include "runtime/Json.h"
 #include "runtime/Random.h"
 #include "runtime/Trace.h"
 
 namespace app_testing {
+
+// The test level with the special actions the lock steps fiddle with: the crew member can
+// perform "fiddleWithLock".
+class FiddlingTestLevelScene : public TestLevelScene {
+    QUENDREL_CLASS(FiddlingTestLevelScene)
+public:
+    Systems getSystems() override {
+        Systems systems = TestLevelScene::getSystems();
+        systems.push_back(runtime::make<vesker::systems::SpecialActionSystem>());
+        return systems;
+    }
+    ComponentClasses getComponents() override {
+        ComponentClasses classes = TestLevelScene::getComponents();
+        classes.push_back(&vesker::components::SpecialActionComponent::staticClass());
+        return classes;
+    }
+    void createEntities() override {
+        TestLevelScene::createEntities();
+        crew->add(tarnwick::engine::Component::create<vesker::components::SpecialActionComponent>(*runtime::json::parse(
+            R"({"actions": {"fiddleWithLock": {"minDuration": 3, "maxDuration": 5, "suspiciousness": 0.6}}})")));
+    }
+};
+
 namespace {
 
 using ecs::core::Entity;
@@ -94,8 +119,9 @@ TEST_F(TestLevelDoorTest, TheGuardsRoundPushesTheDoorOpenAndALockedDoorShowsItsP
 TEST_F(TestLevelDoorTest, TheCrewLocksTheDoorFromBesideItAndTheGuardIsStoppedAtItSurprised) {
     runtime::setRandomSeed(34);
     runtime::trace::Capture capture;
-    game->start("TestLevel");
-    ASSERT_EQ(game->currentScene->name, "TestLevel") << capture.text();
+    game->registerScene("FiddlingTestLevel", FiddlingTestLevelScene::staticClass());
+    game->start("FiddlingTestLevel");
+    ASSERT_EQ(game->currentScene->name, "FiddlingTestLevel") << capture.text();
     Events events;
     game->engine->getSystem<tarnwick::engine::ai::AISystem>()->triggerSignal->add<&Events::on>(&events);
     frames(2);
@@ -150,3 +176,8 @@ TEST_F(TestLevelDoorTest, TheCrewLocksTheDoorFromBesideItAndTheGuardIsStoppedAtI
 
 }  // namespace
 }  // namespace app_testing
+
+QUENDREL_DEFINE_CLASS(app_testing::FiddlingTestLevelScene, "app_testing.FiddlingTestLevelScene",
+                      &app_testing::TestLevelScene::staticClass(), [](auto& b) {
+                          b.constructor([](runtime::Args) { return runtime::make<app_testing::FiddlingTestLevelScene>(); });
+                      })

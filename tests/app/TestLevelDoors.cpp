@@ -8,7 +8,6 @@
 #include "heist/navigation/EntranceComponent.h"
 #include "heist/navigation/EntranceOpenCloseSystem.h"
 #include "heist/navigation/EntranceSystem.h"
-#include "heist/systems/SpecialActionSystem.h"
 
 namespace app_testing::doors {
 
@@ -54,7 +53,6 @@ var sideDoor = {name: "door", components: [
 void addSystems(te::Scene::Systems& systems) {
     systems.push_back(runtime::make<nav::EntranceSystem>());
     systems.push_back(runtime::make<nav::EntranceOpenCloseSystem>());
-    systems.push_back(runtime::make<vesker::systems::SpecialActionSystem>());  // the lock steps' "fiddleWithLock"
 }
 
 void addComponents(te::Scene::ComponentClasses& classes) {
@@ -62,7 +60,6 @@ void addComponents(te::Scene::ComponentClasses& classes) {
     classes.push_back(&nav::EntranceComponent::staticClass());
     classes.push_back(&nav::EntranceGoerComponent::staticClass());
     classes.push_back(&te::game::HealthComponent::staticClass());
-    classes.push_back(&vesker::components::SpecialActionComponent::staticClass());
 }
 
 void loadDefinitions(te::Game& game, runtime::Record& sheets) {

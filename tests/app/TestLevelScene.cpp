@@ -79,7 +79,6 @@ import vesker.components.SkillComponent;
 import vesker.components.SpeakerComponent;
 import vesker.components.LootableComponent;
 import vesker.components.ObjectiveComponent;
-import vesker.components.SpecialActionComponent;
 import vesker.control.ActionableComponent;
 import vesker.control.UserCommandComponent;
 import vesker.navigation.EntranceGoerComponent;
@@ -156,7 +155,6 @@ var crew = {name: "crew", components: [
     {c: SelectableComponent},
     {c: InventoryComponent, d: {items: ["lockpick"], maxSize: 4}},
     {c: SkillComponent, d: {skills: [{name: "lockpicking"}]}},
-    {c: SpecialActionComponent, d: {actions: {fiddleWithLock: {minDuration: 3, maxDuration: 5, suspiciousness: 0.6}}}},
     {c: SpeakerComponent, d: {allowSpamming: true}}
 ]};
 )";
