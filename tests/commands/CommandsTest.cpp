@@ -9,6 +9,7 @@
 #include "engine/game/PauseSystem.h"
 #include "heist/components/CharacterComponents.h"
 #include "engine/navigation/NavigationNodes.h"
+#include "heist/navigation/EntranceComponent.h"
 #include "heist/systems/UseWeaponOnTargetAINode.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
@@ -162,6 +163,35 @@ TEST_F(Commands, TheHandlerPrefixesTheWalksAndReportsTheOutcome) {
         EXPECT_EQ(ai->triggerQueue.back().name, got.empty() ? "userCommandFailed" : "userCommandSucceed");
         EXPECT_EQ(ai->triggerQueue.back().entities->front().get(), e) << "to the executing entity alone";
         engine->removeEntity(e);
+    }
+}
+
+// A door order names the gate, a child of the door entity: it is carried out from an
+// ordinary waypoint beside the door, never from the door's own node in the doorway, where the
+// executor would hold the leaf. Here the door's node is the only waypoint within the first
+// radius, and a plain waypoint lies 1 unit away.
+TEST_F(Commands, ADoorIsWorkedFromAWaypointBesideItNotFromItsOwnNode) {
+    ai->registerWaypointNodeType(vesker::navigation::EntranceNode::nodeClass());
+    AINode* w0 = waypoint(0, 0);
+    AINode* beside = waypoint(1, 0);
+    arcs.emplace_back(w0, beside);
+    auto door = Entity::construct({}, nullptr, false, "door");
+    auto place = Component::create<TransformComponent>();
+    place->localPositionFromValues(2, 0);
+    door->add(place.get());
+    door->add(Component::create<vesker::navigation::EntranceComponent>().get());
+    engine->addEntity(door.get());
+    AINode* doorNode = door->get<vesker::navigation::EntranceComponent>()->aiNode.get();
+    arcs.emplace_back(beside, doorNode);
+    auto gate = Entity::construct({}, nullptr, false, "gate");
+    gate->add(Component::create<TransformComponent>().get());
+    gate->set_parent(door.get());
+    engine->addEntity(gate.get());
+    Entity* e = crew(0, 0);
+    frame();
+    for (Entity* target : {gate.get(), door.get()}) {
+        SCOPED_TRACE(*target->name);
+        EXPECT_EQ(commands->findNearestWaypointOfTargetToExecutorPosition(target, {0, 0}, e), beside);
     }
 }
 

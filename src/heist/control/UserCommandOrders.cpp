@@ -127,13 +127,23 @@ void UserCommandSystem::cancelCurrentCommands(UserCommandNode& node) {
 
 // --- Where an order is worked from --------------------------------------------------------
 
+namespace {
+// A door is worked from an ordinary waypoint beside it, never from its own node in the
+// doorway, where the executor's body would hold the leaf: the door orders name the gate,
+// whose parent carries the door's entrance.
+bool isPartOfADoor(Entity& target) {
+    Entity* parent = target.parent();
+    return target.has<navigation::EntranceComponent>() || (parent && parent->has<navigation::EntranceComponent>());
+}
+}  // namespace
+
 AINode* UserCommandSystem::findNearestWaypointOfTargetToExecutorPosition(Entity* target, const Vec2& executorPosition,
                                                                          Entity* executor) {
     auto* t = target ? target->get<te::core::TransformComponent>() : nullptr;
     if (!t || !aiSystem || !physicsSystem) return nullptr;
     const Vec2 at = t->get_position();
     excluded_.clear();
-    if (target->has<navigation::EntranceComponent>()) excluded_.push_back(&navigation::EntranceAINode::staticClass());
+    if (isPartOfADoor(*target)) excluded_.push_back(&navigation::EntranceAINode::staticClass());
     if (auto* hotspot = target->get<te::navigation::HotspotComponent>(); hotspot && !hotspot->enabled())
         excluded_.push_back(&te::navigation::HotspotAINode::staticClass());
     te::physics::kit::InteractionFilter walls;

@@ -95,10 +95,6 @@ void EntranceComponent::constructed() {
     aiNode = runtime::make<EntranceAINode>();
 }
 
-double EntranceComponent::getCurrentDoorAngle() {
-    return spring && spring->body2() ? spring->body2()->rotation() : 0.0;
-}
-
 std::string EntranceComponent::toString() const {
     auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
     return "Entrance locked: " + flag(locked) + ", jammed: " + flag(jammed) +

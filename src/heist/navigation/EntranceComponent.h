@@ -33,7 +33,7 @@ public:
     EntranceAINode() = default;
 };
 
-class EntranceComponent : public tarnwick::engine::ai::AIWaypointComponent {
+class EntranceComponent final : public tarnwick::engine::ai::AIWaypointComponent {
     QUENDREL_CLASS(EntranceComponent)
 public:
     using Constraint = tarnwick::engine::physics::kit::Constraint;
@@ -41,7 +41,7 @@ public:
 
     // The gate's rotation in the kit's radians, unwrapped (pi when closed at rest); 0 before
     // the door is spawned.
-    virtual double getCurrentDoorAngle();
+    virtual double getCurrentDoorAngle() { return spring && spring->body2() ? spring->body2()->rotation() : 0.0; }
     // "Entrance locked: false, jammed: false, orientation: horizontal, aiNode: ..."
     std::string toString() const override;
 

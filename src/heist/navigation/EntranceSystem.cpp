@@ -157,6 +157,8 @@ void EntranceSystem::init() {
     for (auto* n : ecs::core::NodesOf<EntranceNode>(*entranceNodeList)) entranceNodeAdded(n);
     entranceNodeList->nodeAdded.add<&EntranceSystem::onEntranceAdded>(this);
     entranceNodeList->nodeRemoved.add<&EntranceSystem::onEntranceRemoved>(this);
+    engine->entityRemoved.add<&EntranceSystem::onEntityRemoved>(this);
+    entityLeft = true;  // a gate may have gone before
     specialActionSystem = tarnwick::engine::game::findSystem<LockFiddling>(engine);
     ais = engine->getSystem<ai::AISystem>();
     if (!ais) return;
@@ -181,6 +183,7 @@ void EntranceSystem::removeFromEngine(ecs::core::Engine& e) {
         entranceNodeList->nodeAdded.remove<&EntranceSystem::onEntranceAdded>(this);
         entranceNodeList->nodeRemoved.remove<&EntranceSystem::onEntranceRemoved>(this);
     }
+    e.entityRemoved.remove<&EntranceSystem::onEntityRemoved>(this);
     entranceNodeList = nullptr;
     ais = nullptr;
     specialActionSystem = nullptr;
@@ -188,6 +191,7 @@ void EntranceSystem::removeFromEngine(ecs::core::Engine& e) {
 
 void EntranceSystem::onEntranceAdded(ecs::core::Node* n) { entranceNodeAdded(static_cast<EntranceNode*>(n)); }
 void EntranceSystem::onEntranceRemoved(ecs::core::Node* n) { entranceNodeRemoved(static_cast<EntranceNode*>(n)); }
+void EntranceSystem::onEntityRemoved(Entity*) { entityLeft = true; }
 
 // --- Spawning -------------------------------------------------------------------------------
 
@@ -452,23 +456,27 @@ void EntranceSystem::updateNode(EntranceGoerNode* node, double time) {
         goer.ranOnLockedDoorCooldown -= time;
         return;
     }
-    ai::Plan* plan = node->ai->currentPlan.get();
-    if (!plan || plan->empty() || !plan->first()) return;
+    // The contacts first: most frames a goer touches no door, and then its plan is not read.
     for (Entity* touched : node->collider->collidingWithEntities) {
         Entity* door = touched ? touched->parent() : nullptr;
-        auto* entrance = door ? door->get<EntranceComponent>() : nullptr;
-        if (!entrance) continue;
-        if (entrance->locked && !isAnyOfTheAINodesEntranceRelated(plan)) {
-            handleDoorLocked(node->entity, door, true);
-            goer.ranOnLockedDoorCooldown = kRanOnLockedDoorCooldown;
-        }
-        return;
+        if (auto* entrance = door ? door->get<EntranceComponent>() : nullptr) return ranInto(*node, door, *entrance);
+    }
+}
+
+void EntranceSystem::ranInto(EntranceGoerNode& node, Entity* door, const EntranceComponent& entrance) {
+    ai::Plan* plan = node.ai->currentPlan.get();
+    if (!plan || plan->empty() || !plan->first()) return;
+    if (entrance.locked && !isAnyOfTheAINodesEntranceRelated(plan)) {
+        handleDoorLocked(node.entity, door, true);
+        node.entranceGoer->ranOnLockedDoorCooldown = kRanOnLockedDoorCooldown;
     }
 }
 
 void EntranceSystem::update(double time) {
     ListIteratingSystemOf::update(time);
-    if (time == 0 || !entranceNodeList) return;
+    // A gate can have gone only when an entity has left the engine since the last look.
+    if (time == 0 || !entranceNodeList || !entityLeft) return;
+    entityLeft = false;
     for (auto* n : ecs::core::NodesOf<EntranceNode>(*entranceNodeList)) {
         EntranceComponent& e = *n->waypoint;
         if (!e.gateEntity || e.gateEntity->alive) continue;

@@ -94,6 +94,10 @@ public:
 private:
     void onEntranceAdded(ecs::core::Node* node);
     void onEntranceRemoved(ecs::core::Node* node);
+    void onEntityRemoved(Entity* entity);
+    // The goer touches the door: the locked-door reaction when its plan calls for one. Kept
+    // out of the per-goer loop, which seldom comes here.
+    [[gnu::noinline]] void ranInto(EntranceGoerNode& node, Entity* door, const EntranceComponent& entrance);
     void build(EntranceNode& node);
     void buildJoints(EntranceComponent& e, tarnwick::engine::physics::kit::Body& gate, double meter);
     // The special-action phase of a lock step: true once it has put "fiddleWithLock" in front.
@@ -103,6 +107,7 @@ private:
     void eachOfGroup(EntranceComponent& door, Entity* entity, F change);
 
     tarnwick::engine::ai::PlannerLink planner;
+    bool entityLeft = false;  // since the last look for gates gone
 };
 
 // Registers the door classes: the components, nodes, steps, systems and the orientation.
