@@ -3,8 +3,9 @@
 // the new save's crew; the others bring the same members as the mission's crew. Per level:
 //   - Load: from the call to load it to the end of the frame in which it is the current scene
 //     (the last scene's end, the level's start and its first frame), in ms (goal: under 300 ms);
-//   - Simulated: the game's update alone, without drawing, as frames a second (goal: at least
-//     2,000) and heap allocations a frame;
+//   - Simulated: the game's update without drawing (every system but the render system, the
+//     engine's end-of-frame signal, the scene's update), as frames a second (goal: at least
+//     2,000) and heap allocations a frame; after it, the systems that take the most of it;
 //   - Drawn: the application's whole frame, drawn by the software GL driver and flushed, in ms
 //     of wall-clock time (goal: at most 16.7 ms).
 // Each prints its ratio to the goal ("of_goal": at most 1 meets a time's goal, at least 1 the
@@ -15,12 +16,18 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ecs/core/Engine.h"
+#include "engine/rendering/layers/RenderSystem.h"
 #include "heist/TheQuendrel.h"
 #include "heist/scenes/LevelScenes.h"
 #include "heist/systems/GoonManagementSystem.h"
@@ -111,16 +118,52 @@ void load(benchmark::State& state, const std::string& level) {
     state.counters["crew"] = crewCount(s);
 }
 
+// Seconds per system over the frames timed, by the system.
+using SystemTimes = std::map<ecs::core::System*, double>;
+
+// One frame of the game's update as Game::update runs it, the render system left out; each
+// system timed into `times` when given.
+void simulatedFrame(bench::Shell& s, SystemTimes* times) {
+    ecs::core::Engine& engine = *s.game->engine;
+    {
+        ecs::core::Engine::UpdatingScope updating(engine);
+        for (ecs::core::System* system = engine.systems().head; system; system = system->next) {
+            if (dynamic_cast<tarnwick::engine::rendering::RenderSystem*>(system)) continue;
+            const auto start = times ? Clock::now() : Clock::time_point();
+            system->update(kFrame);
+            if (times) (*times)[system] += std::chrono::duration<double>(Clock::now() - start).count();
+        }
+    }
+    engine.updateComplete.dispatch();
+    if (s.game->currentScene) s.game->currentScene->update(kFrame);
+}
+
+// The systems that took the most of the frames, with their µs a frame.
+void printCostliest(const SystemTimes& times, int frames, const std::string& level) {
+    std::vector<std::pair<double, ecs::core::System*>> order;
+    for (const auto& [system, seconds] : times) order.emplace_back(seconds, system);
+    std::sort(order.rbegin(), order.rend());
+    std::printf("%s, the costliest systems (us a frame):", level.c_str());
+    for (std::size_t i = 0; i < std::min<std::size_t>(6, order.size()); ++i)
+        std::printf(" %s %.1f%s", order[i].second->getShortName().c_str(), order[i].first / frames * 1e6,
+                    i + 1 < std::min<std::size_t>(6, order.size()) ? "," : "\n");
+}
+
 void simulated(benchmark::State& state, const std::string& level) {
     bench::Shell& s = shell();
     if (!ready(state, s, level)) return;
     const long before = bench::allocations();
-    const double seconds = secondsOf(state, [&] { s.game->update(kFrame); });
+    const double seconds = secondsOf(state, [&] { simulatedFrame(s, nullptr); });
     const double frames = static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] = static_cast<double>(bench::allocations() - before) / frames;
     state.counters["fps"] = frames / seconds;
     state.counters["of_goal"] = frames / seconds / kFramesGoal;
     state.counters["crew"] = crewCount(s);
+    static std::set<std::string> printed;  // the benchmark runs more than once to size its loop
+    if (!printed.insert(level).second) return;
+    SystemTimes times;
+    for (int i = 0; i < 300; ++i) simulatedFrame(s, &times);
+    printCostliest(times, 300, level);
 }
 
 void drawn(benchmark::State& state, const std::string& level) {
