@@ -1,6 +1,6 @@
 // The game's own levels as the player enters them, with a crew, on the main class over the
-// project's assets and the offscreen window at 1280 × 800. Kiosk Snag, the first heist, brings
-// the new save's crew; the others bring the same members as the mission's crew. Per level:
+// project's assets and the offscreen window at 1280 × 800, each with the new save's crew as the
+// mission's crew (Kiosk Snag, in assets/maps/tutorial_kiosk, is the first heist). Per level:
 //   - Load: from the call to load it to the end of the frame in which it is the current scene
 //     (the last scene's end, the level's start and its first frame), in ms (goal: under 300 ms);
 //   - Simulated: the game's update without drawing (every system but the render system, the
@@ -46,16 +46,6 @@ std::unique_ptr<bench::Shell>& shellSlot() {
     return s;
 }
 
-// The shell with the main class on a new save; made on first use.
-bench::Shell& shell() {
-    if (shellSlot()) return *shellSlot();
-    shellSlot() = std::make_unique<bench::Shell>("bench_levels", 1280, 800);
-    vesker::registerTheQuendrelClasses();
-    shellSlot()->game = runtime::make<vesker::TheQuendrel>();
-    shellSlot()->game->startNewSave();
-    return *shellSlot();
-}
-
 bool isCurrent(const bench::Shell& s, const std::string& level) {
     return s.game->currentScene && s.game->currentScene->name == level;
 }
@@ -77,6 +67,19 @@ void keepTheCrew(bench::Shell& s) {
     if (!goons || !GoonManagementSystem::missionGoons.empty()) return;
     for (const runtime::Value& name : goons->allGoons->items)
         GoonManagementSystem::missionGoons.push_back(runtime::toString(name));
+}
+
+// The shell with the main class on a new save, its crew made the mission's crew (learnt in a
+// first level, whose spawns create the new save's crew); made on first use.
+bench::Shell& shell() {
+    if (shellSlot()) return *shellSlot();
+    shellSlot() = std::make_unique<bench::Shell>("bench_levels", 1280, 800);
+    bench::Shell& s = *shellSlot();
+    vesker::registerTheQuendrelClasses();
+    s.game = runtime::make<vesker::TheQuendrel>();
+    s.game->startNewSave();
+    if (enter(s, std::string(vesker::scenes::levelTable().front().name))) keepTheCrew(s);
+    return s;
 }
 
 // The level current (entered when it is not), or false with the benchmark skipped.
