@@ -6,10 +6,9 @@
 // frame (the frame allocates nothing).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <new>
 
 #include "Interleaved.h"
+#include "support/BenchAllocations.h"
 #include "ecs/Ecs.h"
 #include "engine/ai/AIComponent.h"
 #include "engine/ai/AISystem.h"
@@ -29,21 +28,6 @@
 #include "platform/StageEvent.h"
 #include "support/TestServices.h"
 #include "support/Values.h"
-
-namespace {
-long allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -131,10 +115,10 @@ void BM_DirectControlFrameOfSixPlayers(benchmark::State& state) {
     static DirectFrame f;
     long frames = 0, frameAllocations = 0;
     auto frame = [&] {
-        const long before = allocations;
+        const long before = bench::allocations();
         f.direct->update(1.0 / 60);
         f.steer();
-        frameAllocations += allocations - before;
+        frameAllocations += bench::allocations() - before;
         ++frames;
     };
     const auto r = bench::interleave<bench::ThreadClock>(

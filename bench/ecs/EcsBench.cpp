@@ -9,12 +9,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <functional>
 #include <map>
 #include <vector>
 
 #include "Interleaved.h"
+#include "support/BenchAllocations.h"
 #include "ecs/Ecs.h"
 #include "engine/core/CoreClasses.h"
 #include "engine/core/TransformComponent.h"
@@ -27,24 +27,6 @@ using tarnwick::engine::Component;
 using tarnwick::engine::core::TransformComponent;
 
 // Every heap allocation of the program is counted.
-namespace {
-long allocations = 0;
-long allocatedBytes = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    allocatedBytes += static_cast<long>(size);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// GCC pairs the replaced operator new with free() across inlining and warns; they match here.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
 namespace {
 
 constexpr char kPackage[] = "bench";  // the package of the classes and nodes below
@@ -209,10 +191,10 @@ void BM_EntityChurn(benchmark::State& state) {
             live.clear();
     };
     churn();  // warm-up: pools and tables grow to what a batch needs
-    const long allocsBefore = allocations, bytesBefore = allocatedBytes;
+    const long allocsBefore = bench::allocations(), bytesBefore = bench::allocatedBytes();
     const double entities = static_cast<double>(measure(state, batch, churn, floor)) * batch;
-    state.counters["allocs_per_entity"] = static_cast<double>(allocations - allocsBefore) / entities;
-    state.counters["bytes_per_entity"] = static_cast<double>(allocatedBytes - bytesBefore) / entities;
+    state.counters["allocs_per_entity"] = static_cast<double>(bench::allocations() - allocsBefore) / entities;
+    state.counters["bytes_per_entity"] = static_cast<double>(bench::allocatedBytes() - bytesBefore) / entities;
 }
 BENCHMARK(BM_EntityChurn);
 
@@ -230,11 +212,11 @@ void BM_BuildEntityCold(benchmark::State& state) {
     };
     const std::size_t chunksBefore = chunks();
     for (auto _ : state) {
-        const long a = allocations, b = allocatedBytes;
+        const long a = bench::allocations(), b = bench::allocatedBytes();
         auto e = Entity::construct();
         e->add(Component::create<Position>().get()).add(Component::create<Velocity>().get());
-        allocs += allocations - a;
-        bytes += allocatedBytes - b;
+        allocs += bench::allocations() - a;
+        bytes += bench::allocatedBytes() - b;
         kept.push_back(std::move(e));
     }
     state.counters["allocs_per_entity"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());

@@ -18,11 +18,11 @@
 #include <initializer_list>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <numbers>
 #include <vector>
 
 #include "Interleaved.h"
+#include "support/BenchAllocations.h"
 #include "ecs/core/Engine.h"
 #include "engine/ai/AIComponent.h"
 #include "engine/ai/AINode.h"
@@ -47,21 +47,6 @@
 #include "BenchWindow.h"
 #include "util/MathUtils.h"
 #include "util/Visibility.h"
-
-namespace {
-long allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -274,14 +259,14 @@ struct PlainCones {
 
 void BM_OverlayFrame(benchmark::State& state) {
     Scene& s = scene();
-    const long before = allocations;
+    const long before = bench::allocations();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) s.frame();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
                       static_cast<double>(state.iterations());
     state.counters["ms_per_frame"] = ms;
     state.counters["share_of_16.7ms"] = ms / (1000.0 / 60);
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations - before) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = static_cast<double>(bench::allocations() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_OverlayFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -290,7 +275,7 @@ void BM_ConesCpu(benchmark::State& state) {
     PlainCones floor(s);
     const auto draw = epoxy_glDrawElements;
     epoxy_glDrawElements = noDrawElements;
-    const long before = allocations;
+    const long before = bench::allocations();
     long passes = 0;
     bench::interleave<bench::ThreadClock>(
         state, kObservers,
@@ -299,7 +284,7 @@ void BM_ConesCpu(benchmark::State& state) {
             ++passes;
         },
         [&] { floor.run(); }, "ns_per_cone", "floor");
-    state.counters["allocs_per_pass"] = static_cast<double>(allocations - before) / static_cast<double>(passes);
+    state.counters["allocs_per_pass"] = static_cast<double>(bench::allocations() - before) / static_cast<double>(passes);
     epoxy_glDrawElements = draw;
     glFinish();
 }

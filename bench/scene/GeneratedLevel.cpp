@@ -1,7 +1,6 @@
 #include "GeneratedLevel.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 
 #include "ecs/core/Engine.h"
@@ -55,15 +54,12 @@ std::string writeWalledLevel(const fs::path& root, int width, int height) {
     return "assets/maps/generated/" + name;
 }
 
-fs::path makeAssetRoot(const fs::path& assets) {
-    char pattern[] = "/tmp/quendrel-bench-assets-XXXXXX";
-    const fs::path root = ::mkdtemp(pattern);
-    for (const auto& entry : fs::directory_iterator(assets))
-        if (entry.path().filename() != "maps") fs::create_directory_symlink(entry.path(), root / entry.path().filename());
+void makeGeneratedMaps(const fs::path& root) {
+    const fs::path maps = fs::read_symlink(root / "maps");
+    fs::remove(root / "maps");
     fs::create_directories(root / "maps" / "generated");
-    fs::create_directory_symlink(assets / "maps" / "testlevel", root / "maps" / "testlevel");
-    fs::create_symlink(assets / "maps" / "testlevel" / "tiles.png", root / "maps" / "generated" / "tiles.png");
-    return root;
+    fs::create_directory_symlink(maps / "testlevel", root / "maps" / "testlevel");
+    fs::create_symlink(maps / "testlevel" / "tiles.png", root / "maps" / "generated" / "tiles.png");
 }
 
 void GeneratedLevelScene::createEntities() {

@@ -2,7 +2,7 @@
 // test level's tile set, and the scene that plays one: the test level's systems, the map,
 // and its crew (40 unless asked otherwise) standing on free floor.
 //
-// The maps live in an asset root of their own (a temporary folder whose entries link to the
+// The maps live in an asset root of their own (the benchmark shell's, whose entries link to the
 // project's assets), so the map loader's confinement holds as for any level.
 #pragma once
 
@@ -18,9 +18,9 @@ namespace scene_bench {
 // walls, each wall with a door gap of two cells.
 std::string writeWalledLevel(const std::filesystem::path& root, int width, int height);
 
-// A temporary asset root: links to every entry of `assets` but "maps", which holds a link to
+// Makes the asset root's "maps" (a link to the project's maps) a folder of its own: a link to
 // the test level's folder and a "generated" folder with the test level's tile set.
-std::filesystem::path makeAssetRoot(const std::filesystem::path& assets);
+void makeGeneratedMaps(const std::filesystem::path& root);
 
 class GeneratedLevelScene : public app_testing::TestLevelScene {
     QUENDREL_CLASS(GeneratedLevelScene)

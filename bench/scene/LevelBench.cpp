@@ -6,13 +6,11 @@
 //     per second of wall-clock time (goal: at least 2,000 headless), then each priority band's
 //     share of the systems' time.
 //
-// Run: SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null build/default/bench/scene/scene_bench
+// Run: SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null build/default/bench/scene/bench_level
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,9 +19,7 @@
 #include "ecs/core/Engine.h"
 #include "engine/Game.h"
 #include "heist/TheQuendrel.h"
-#include "platform/Application.h"
-#include "platform/Clock.h"
-#include "runtime/Assets.h"
+#include "support/BenchShell.h"
 
 namespace {
 
@@ -33,63 +29,28 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kFrame = 1.0 / 60;
 
-// The shell with the fixture level as its first scene, over a scratch asset root.
-struct Shell {
-    Shell() {
-        namespace fs = std::filesystem;
-        char pattern[] = "/tmp/quendrel-level-bench-XXXXXX";
-        root = ::mkdtemp(pattern);
-        ::setenv("QUENDREL_STORAGE_DIR", (root / "storage").c_str(), 1);
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        fs::create_directories(root / "assets");
-        for (const auto& entry : fs::directory_iterator(fs::path(QUENDREL_SOURCE_DIR) / "assets"))
-            fs::create_directory_symlink(entry.path(), root / "assets" / entry.path().filename());
-        app_testing::prepareLevelAssets(root / "assets");
-        runtime::assets::setRoot(root / "assets");
-        platform::WindowConfig config;
-        config.width = 320;
-        config.height = 240;
-        config.frameRate = 0;
-        const char* argv[] = {"scene_bench", "-window"};
-        app = std::make_unique<platform::Application>(2, argv, config, &clock);
-        app->pumpEvents();
-        vesker::registerTheQuendrelClasses();
-        (void)FixtureLevelScene::staticClass();
-        game = runtime::make<Game>(Game::Options{"vesker", false, {}, true});
-        vesker::installLayerTables(*game);
-        app_testing::loadLevelDefinitions(*game);
-        game->registerScene("Fixture", FixtureLevelScene::staticClass());
-        game->start("Fixture");
-    }
-    ~Shell() {
-        game->_exit();
-        game = nullptr;
-        app.reset();
-        std::filesystem::remove_all(root);
-    }
-    void frame() {
-        clock.advance(16);
-        app->pumpEvents();
-        app->renderFrame();
-    }
-
-    std::filesystem::path root;
-    platform::ManualClock clock;
-    std::unique_ptr<platform::Application> app;
-    runtime::Ref<Game> game;
-};
-
-std::unique_ptr<Shell>& shellSlot() {
-    static std::unique_ptr<Shell> s;
+// The shell with the fixture level as its first scene, over the level tests' assets.
+std::unique_ptr<bench::Shell>& shellSlot() {
+    static std::unique_ptr<bench::Shell> s;
     return s;
 }
-Shell& shell() {
-    if (!shellSlot()) shellSlot() = std::make_unique<Shell>();
-    return *shellSlot();
+bench::Shell& shell() {
+    if (shellSlot()) return *shellSlot();
+    shellSlot() = std::make_unique<bench::Shell>("bench_level", 320, 240);
+    bench::Shell& s = *shellSlot();
+    app_testing::prepareLevelAssets(s.assets);
+    vesker::registerTheQuendrelClasses();
+    (void)FixtureLevelScene::staticClass();
+    s.game = runtime::make<Game>(Game::Options{"vesker", false, {}, true});
+    vesker::installLayerTables(*s.game);
+    app_testing::loadLevelDefinitions(*s.game);
+    s.game->registerScene("Fixture", FixtureLevelScene::staticClass());
+    s.game->start("Fixture");
+    return s;
 }
 
 void BM_LevelLoad(benchmark::State& state) {
-    Shell& s = shell();
+    bench::Shell& s = shell();
     for (auto _ : state) {
         s.game->unloadCurrentScene();  // an empty queue: the fixture level again
         s.frame();
@@ -100,7 +61,7 @@ void BM_LevelLoad(benchmark::State& state) {
 BENCHMARK(BM_LevelLoad)->Unit(benchmark::kMillisecond);
 
 // The systems' time per priority over some frames, system by system, as the engine walks them.
-std::map<int, double> timeByBand(Shell& s, int frames, double& total) {
+std::map<int, double> timeByBand(bench::Shell& s, int frames, double& total) {
     std::map<int, double> seconds;
     ecs::core::Engine& engine = *s.game->engine;
     for (int i = 0; i < frames; ++i) {
@@ -117,7 +78,7 @@ std::map<int, double> timeByBand(Shell& s, int frames, double& total) {
 }
 
 void BM_LevelFrameWithFortyCharacters(benchmark::State& state) {
-    Shell& s = shell();
+    bench::Shell& s = shell();
     s.game->unloadCurrentScene();
     for (int i = 0; i < 40; ++i) s.game->spawn("fixtureGuard", 3 + (i % 10) * 3.5, -3 - (i / 10) * 6.0);
     for (int i = 0; i < 60; ++i) s.frame();

@@ -5,10 +5,8 @@
 // Run: SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null build/default/bench/scene/bench_map_scene
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 
 #include "LevelAssets.h"
@@ -17,9 +15,7 @@
 #include "heist/TheQuendrel.h"
 #include "heist/scenes/LevelScenes.h"
 #include "heist/scenes/MapScene.h"
-#include "platform/Application.h"
-#include "platform/Clock.h"
-#include "runtime/Assets.h"
+#include "support/BenchShell.h"
 
 namespace {
 
@@ -50,65 +46,35 @@ var benchPhoto = {components: [
 )";
 
 // The main class over a scratch asset root whose 25 map folders hold a polaroid and an info.
-struct Shell {
-    Shell() {
+struct MapShell : bench::Shell {
+    MapShell() : bench::Shell("bench_map_scene", 320, 240) {
         namespace fs = std::filesystem;
-        char pattern[] = "/tmp/quendrel-map-bench-XXXXXX";
-        root = ::mkdtemp(pattern);
-        ::setenv("QUENDREL_STORAGE_DIR", (root / "storage").c_str(), 1);
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        fs::create_directories(root / "assets");
-        for (const auto& entry : fs::directory_iterator(fs::path(QUENDREL_SOURCE_DIR) / "assets"))
-            fs::create_directory_symlink(entry.path(), root / "assets" / entry.path().filename());
-        app_testing::prepareLevelAssets(root / "assets");
+        app_testing::prepareLevelAssets(assets);
         for (const vesker::scenes::LevelEntry& level : vesker::scenes::levelTable()) {
-            const fs::path dir = root / "assets/maps" / std::string(level.folder);
+            const fs::path dir = assets / "maps" / std::string(level.folder);
             fs::remove(dir);  // a fixture link of the same name
             fs::create_directories(dir);
             fs::copy_file(fs::path(QUENDREL_SOURCE_DIR) / "assets/spritesheets/speech.png", dir / "polaroid.png");
             std::ofstream(dir / "info.json") << R"({"name":")" << level.name << R"(","mapEntity":"benchPhoto",)"
                                              << R"("objectives":[{"name":"a"},{"name":"b"},{"name":"c"}]})";
         }
-        runtime::assets::setRoot(root / "assets");
-        platform::WindowConfig config;
-        config.width = 320;
-        config.height = 240;
-        config.frameRate = 0;
-        const char* argv[] = {"bench_map_scene", "-window"};
-        app = std::make_unique<platform::Application>(2, argv, config, &clock);
-        app->pumpEvents();
         vesker::registerTheQuendrelClasses();
         game = runtime::make<vesker::TheQuendrel>();
         app_testing::loadLevelDefinitions(*game);
         tarnwick::engine::EntityDefinitionsLoader().loadText(kDefinitions, "map bench definitions", game->entityDefinitions);
         game->startNewSave();
+        auto& quendrel = static_cast<vesker::TheQuendrel&>(*game);
         for (const vesker::scenes::LevelEntry& level : vesker::scenes::levelTable()) {
-            game->unlockLevel(level.name, runtime::Value());
-            game->setRevealedLevel(level.name);
+            quendrel.unlockLevel(level.name, runtime::Value());
+            quendrel.setRevealedLevel(level.name);
         }
         game->loadScene("Map");
         frame();
     }
-    ~Shell() {
-        game->_exit();
-        game = nullptr;
-        app.reset();
-        std::filesystem::remove_all(root);
-    }
-    void frame() {
-        clock.advance(16);
-        app->pumpEvents();
-        app->renderFrame();
-    }
-
-    std::filesystem::path root;
-    platform::ManualClock clock;
-    std::unique_ptr<platform::Application> app;
-    runtime::Ref<vesker::TheQuendrel> game;
 };
 
 void BM_MapSceneStart(benchmark::State& state) {
-    Shell s;
+    MapShell s;
     for (auto _ : state) {
         s.game->loadScene("Map");  // the map ends, and starts again at the frame's end
         s.frame();

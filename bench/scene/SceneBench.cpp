@@ -21,9 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,11 +35,9 @@
 #include "engine/core/TransformComponent.h"
 #include "engine/rendering/layers/LayerSettings.h"
 #include "engine/steering/SteeringComponent.h"
-#include "platform/Application.h"
-#include "platform/Clock.h"
 #include "platform/Process.h"
-#include "runtime/Assets.h"
 #include "runtime/Random.h"
+#include "support/BenchShell.h"
 
 namespace {
 
@@ -53,32 +49,13 @@ constexpr double kFrame = 1.0 / 60;
 
 // The shell with the test level and the generated levels registered; made once per run, its
 // game made again for each start of a generated level.
-struct Shell {
-    Shell() {
-        char pattern[] = "/tmp/quendrel-bench-XXXXXX";
-        storage = ::mkdtemp(pattern);
-        ::setenv("QUENDREL_STORAGE_DIR", storage.c_str(), 1);
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        assets = scene_bench::makeAssetRoot(std::filesystem::path(QUENDREL_SOURCE_DIR) / "assets");
-        runtime::assets::setRoot(assets);
-        platform::WindowConfig config;
-        config.width = 320;
-        config.height = 240;
-        config.frameRate = 0;
-        const char* argv[] = {"bench_scene", "-window"};
-        app = std::make_unique<platform::Application>(2, argv, config, &clock);
-        app->pumpEvents();
+struct SceneShell : bench::Shell {
+    SceneShell() : bench::Shell("bench_scene", 320, 240) {
+        scene_bench::makeGeneratedMaps(assets);
         tarnwick::engine::registerGameClasses();
         (void)TestLevelScene::staticClass();
         (void)scene_bench::GeneratedLevelScene::staticClass();
         start("TestLevel");
-    }
-    ~Shell() {
-        game->_exit();
-        game = nullptr;
-        app.reset();
-        std::filesystem::remove_all(storage);
-        std::filesystem::remove_all(assets);
     }
     // A new game, started with the named scene.
     void start(const std::string& scene) {
@@ -93,30 +70,16 @@ struct Shell {
         game->start(scene);
     }
     TestLevelScene& level() { return static_cast<TestLevelScene&>(*game->currentScene); }
-    // One frame of the application, a 60th of a second after the last. The pump and the
-    // drawing are called one by one: a game replaced by `start` has asked the application to
-    // end, and runFrame would then draw nothing.
-    void frame() {
-        clock.advance(16);
-        app->pumpEvents();
-        app->renderFrame();
-    }
-
-    std::string storage;
-    std::filesystem::path assets;
-    platform::ManualClock clock;
-    std::unique_ptr<platform::Application> app;
-    runtime::Ref<Game> game;
 };
 
 // Made on first use and taken down at the end of main, while the engine's own statics (the
 // reusable components) still live.
-std::unique_ptr<Shell>& shellSlot() {
-    static std::unique_ptr<Shell> s;
+std::unique_ptr<SceneShell>& shellSlot() {
+    static std::unique_ptr<SceneShell> s;
     return s;
 }
-Shell& shell() {
-    if (!shellSlot()) shellSlot() = std::make_unique<Shell>();
+SceneShell& shell() {
+    if (!shellSlot()) shellSlot() = std::make_unique<SceneShell>();
     return *shellSlot();
 }
 
@@ -128,7 +91,7 @@ void keepWalking(TestLevelScene& level, int frame) {
 }
 
 void BM_LoadAndTearDownTheTestLevel(benchmark::State& state) {
-    Shell& s = shell();
+    SceneShell& s = shell();
     if (s.game->currentScene->getClass() != &TestLevelScene::staticClass()) s.start("TestLevel");
     for (auto _ : state) {
         s.game->unloadCurrentScene();  // an empty queue: the first scene, the test level, again
@@ -170,7 +133,7 @@ Seconds secondsOf(const std::function<void()>& work) {
 
 // Arguments: the level's width and height. One start, then each iteration a reload.
 void BM_WalledLevelLoad(benchmark::State& state) {
-    Shell& s = shell();
+    SceneShell& s = shell();
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     scene_bench::GeneratedLevelScene::mapPath = scene_bench::writeWalledLevel(s.assets, width, height);
     const Seconds start = secondsOf([&] {
@@ -227,7 +190,7 @@ struct FrameShares {
     std::map<int, double> seconds;  // by priority
     double total = 0;
 };
-FrameShares timeBySystem(Shell& s, int frames, const std::function<void()>& beforeEach) {
+FrameShares timeBySystem(SceneShell& s, int frames, const std::function<void()>& beforeEach) {
     FrameShares out;
     for (int i = 0; i < frames; ++i) {
         beforeEach();
@@ -285,7 +248,7 @@ void keepCrewWalking(tarnwick::engine::ai::AISystem& planner) {
 // part of the frame), after 600 frames under way. The planner's graph is counted before and
 // after the timed frames: it must not grow with them.
 void BM_FrameOfTheWalledLevel(benchmark::State& state) {
-    Shell& s = shell();
+    SceneShell& s = shell();
     scene_bench::GeneratedLevelScene::walkers = static_cast<int>(state.range(0));
     scene_bench::GeneratedLevelScene::mapPath = scene_bench::writeWalledLevel(s.assets, 100, 80);
     s.start("Generated");
@@ -314,7 +277,7 @@ void BM_FrameOfTheWalledLevel(benchmark::State& state) {
 BENCHMARK(BM_FrameOfTheWalledLevel)->Arg(40)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_OneFrameOfTheTestLevel(benchmark::State& state) {
-    Shell& s = shell();
+    SceneShell& s = shell();
     if (s.game->currentScene->getClass() != &TestLevelScene::staticClass()) s.start("TestLevel");
     int frame = 0;
     for (auto _ : state) {
@@ -343,7 +306,7 @@ BENCHMARK(BM_OneFrameOfTheTestLevel)->Unit(benchmark::kMicrosecond);
 double residentMegabytes() { return static_cast<double>(platform::residentBytes()) / (1024.0 * 1024.0); }
 
 void BM_SoakOf20000Frames(benchmark::State& state) {
-    Shell& s = shell();
+    SceneShell& s = shell();
     constexpr int kFrames = 20000;
     for (auto _ : state) {
         int frame = 0;

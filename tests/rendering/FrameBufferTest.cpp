@@ -46,6 +46,27 @@ TEST_F(RenderingTest, TheTargetSizeFollowsTheRenderingSettings) {
     }
 }
 
+// A sized target keeps no copy of its pixels in main memory, yet reads back blank (transparent
+// black) before anything draws into it, whatever the clear colour and scissor test were; both
+// stay as they were.
+TEST_F(RenderingTest, ASizedTargetStartsBlankWithoutAPixelCopy) {
+    RenderingContext::nonPowerOfTwoTextures = true;
+    glClearColor(0.25f, 0.5f, 0.75f, 1);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    auto target = FrameBuffer::createMaxSizeAndQuality(*context, 24, 8);
+    EXPECT_TRUE(target->texture->bitmapData->pixels().empty());
+    EXPECT_EQ(target->texture->bitmapData->width(), 24);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST)) << "the scissor test is on again";
+    glDisable(GL_SCISSOR_TEST);
+    GLfloat colour[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
+    EXPECT_FLOAT_EQ(colour[1], 0.5f) << "the clear colour is kept";
+    const auto all = target->readAllPixels();
+    ASSERT_TRUE(all);
+    EXPECT_EQ(*all, std::vector<std::uint8_t>(24 * 8 * 4, 0));
+}
+
 TEST_F(RenderingTest, AFrameBufferIsRegisteredAfterItsTexture) {
     FrameBuffer target(*context, std::make_shared<Image>(8, 8));
     ASSERT_EQ(context->managedObjects().size(), 2u);

@@ -40,6 +40,20 @@ void checkRoom(std::span<std::uint8_t> buffer, int width, int height) {
                                   std::to_string(height) + " pixels (" + std::to_string(needed) + " bytes)"));
 }
 
+// A texture uploaded without pixels holds undefined bytes until something draws into it: the
+// bound frame buffer is cleared to the blank image's transparent black on the GL side, with
+// the clear colour and the scissor test left as they were.
+void clearToTransparent() {
+    GLfloat colour[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
+    const bool scissor = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    if (scissor) glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(colour[0], colour[1], colour[2], colour[3]);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+}
+
 }  // namespace
 
 FrameBuffer::FrameBuffer(RenderingContext& context_, std::shared_ptr<Image> image) : context(&context_) {
@@ -66,7 +80,7 @@ std::unique_ptr<FrameBuffer> FrameBuffer::createMaxSizeAndQuality(RenderingConte
         width = util::MathUtils::closestPow2(width);
         height = util::MathUtils::closestPow2(height);
     }
-    return std::make_unique<FrameBuffer>(context, std::make_shared<Image>(width, height));
+    return std::make_unique<FrameBuffer>(context, Image::sizeOnly(width, height));
 }
 
 void FrameBuffer::create() {
@@ -82,6 +96,7 @@ void FrameBuffer::create() {
     // batch that draws with it later skip its bind while another texture is bound.
     texture->unbind();
     if (status == GL_FRAMEBUFFER_COMPLETE) {
+        if (texture->bitmapData->pixels().empty()) clearToTransparent();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         return;
     }

@@ -52,6 +52,14 @@ Image::Image(int width, int height, std::vector<std::uint8_t> pixels)
     QUENDREL_ASSERT(pixels_.size() == static_cast<std::size_t>(width) * height * 4, "four bytes per pixel");
 }
 
+std::shared_ptr<Image> Image::sizeOnly(int width, int height) {
+    QUENDREL_ASSERT(width >= 0 && height >= 0, "an image has no negative size");
+    auto image = std::make_shared<Image>(0, 0);
+    image->width_ = width;
+    image->height_ = height;
+    return image;
+}
+
 std::shared_ptr<Image> Image::load(std::string_view assetPath) {
     std::optional<std::filesystem::path> file = runtime::assets::resolve(assetPath);
     if (!file) return nullptr;

@@ -19,6 +19,9 @@ public:
     // A blank image: every byte 0 (fully transparent black).
     Image(int width, int height);
     Image(int width, int height, std::vector<std::uint8_t> pixels);
+    // An image of this size with no pixels in main memory: a texture made from it gets GL storage
+    // alone, left for drawing to fill (a frame buffer's, which would otherwise keep a blank copy).
+    static std::shared_ptr<Image> sizeOnly(int width, int height);
 
     // Pictures of more pixels than this are refused from their header, before decoding (a
     // process-wide setting; the default admits 8192 x 4096, 128 MB of pixels).
