@@ -2,8 +2,7 @@
 // component entry in an entity definition): each field of the record whose name is one of
 // the class's field names is set on the component by name, through its property setter
 // where the class has one. A key that no setter takes is bad content: traced once per class
-// and key ("WARNING: Definition key "<key>" is not a field of <class> and is ignored"), except
-// "definitionVarName", the loader's name of a stored definition, which is skipped silently.
+// and key ("WARNING: Definition key "<key>" is not a field of <class> and is ignored").
 //
 // C++ cannot run a subclass's field defaults before its base constructor, so construction
 // is two-phase: the C++ constructor only gives the fields their defaults; Component::create
