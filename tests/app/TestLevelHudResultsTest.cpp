@@ -10,6 +10,7 @@
 #include "engine/physics/kit/Kit.h"
 #include "heist/components/CarComponent.h"
 #include "heist/game/GameStats.h"
+#include "runtime/Reflect.h"
 
 namespace app_testing {
 namespace {
@@ -52,7 +53,11 @@ protected:
         frames(1);
     }
     std::string text(VeskerHUDSystem::Text* t) const { return t ? t->get_text() : "<absent>"; }
-    static int fontTint(VeskerHUDSystem::Text* t) { return t ? t->get_tint() : -1; }
+    // The tint of the text's font definition, which every character sprite takes.
+    static int fontTint(VeskerHUDSystem::Text* t) {
+        const Value tint = t ? runtime::getField(t->fontDefinition, "tint") : Value();
+        return tint.isNumber() ? static_cast<int>(runtime::toNumber(tint)) : -1;
+    }
     std::string scene() const { return game->currentScene ? game->currentScene->name : ""; }
 };
 

@@ -851,9 +851,8 @@ void VeskerHUDSystem::toMap() { leaveFor(goToMap.get(), "Map"); }
 VeskerHUDSystem::EntityRef VeskerHUDSystem::createResultsText(const std::string& text, int spacing,
                                                               double lineHeight, std::optional<double> scale,
                                                               int tint, Text*& textOut, Transform*& transformOut) {
-    EntityRef e = Entity::create(textDefinition(text, {spacing, lineHeight, scale, std::nullopt}));
+    EntityRef e = Entity::create(textDefinition(text, {spacing, lineHeight, scale, tint}));
     textOut = e->get<Text>();
-    if (textOut) textOut->set_tint(tint);
     transformOut = e->get<Transform>();
     engine->addEntity(e.get());
     return e;
