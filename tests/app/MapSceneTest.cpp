@@ -243,10 +243,11 @@ TEST_F(MapSceneTest, SheetsPerFolderLayoutAfterAResizeAndTheTearDown) {
     EXPECT_FALSE(sheets.getSheet("polaroidbarui"));
 }
 
-// A framed photo of one colour, as a folder's "polaroid.png".
+// A framed photo of one colour, as a folder's "polaroid.png": the frame's wide edge at the
+// bottom. Pixels hold rows bottom first, as GL reads them (writePng turns them over).
 void writePolaroid(const std::filesystem::path& file, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     rendering_testing::Pixels photo{40, 48, std::vector<std::uint8_t>(40 * 48 * 4, 255)};
-    for (int y = 4; y < 36; ++y)
+    for (int y = 12; y < 44; ++y)
         for (int x = 4; x < 36; ++x) {
             std::uint8_t* p = &photo.rgba[static_cast<std::size_t>((y * 40 + x) * 4)];
             p[0] = r;
