@@ -7,6 +7,7 @@
 #include "engine/PersistedData.h"
 #include "engine/core/GarbageComponent.h"
 #include "engine/physics/ColliderComponent.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/physics/kit/Kit.h"
 #include "heist/components/CarComponent.h"
 #include "heist/game/GameStats.h"
