@@ -60,25 +60,10 @@ protected:
         return tint.isNumber() ? static_cast<int>(runtime::toNumber(tint)) : -1;
     }
     std::string scene() const { return game->currentScene ? game->currentScene->name : ""; }
-    // The results texts, top to bottom, stand inside the 1280 x 800 design screen with every
-    // row of theirs (the final loot's amount under "Total:"), and no two of them overlap.
+    // The results texts, top to bottom, stand apart on the design screen with every row of
+    // theirs (the final loot's amount under "Total:").
     static void expectResultsReadCleanly(VeskerHUDSystem& h) {
-        double above = -1e9;
-        for (VeskerHUDSystem::Text* t : {h.successText, h.lootStatsText, h.bodyCountText, h.penaltyText, h.finalLootText}) {
-            ASSERT_TRUE(t);
-            double top = 1e9, bottom = -1e9;
-            for (const auto& c : t->characterEntities) {
-                auto* sprite = c->get<te::rendering::SpriteComponent>();
-                if (!sprite || !sprite->get_visible()) continue;
-                const geom::Vec2 p = c->get<te::core::TransformComponent>()->get_position();
-                const double half = sprite->getFrameSize()->height * sprite->scale * sprite->tilesheet->textureScale * 0.5;
-                EXPECT_TRUE(p.x > 0 && p.x < 1280 && p.y - half >= 0 && p.y + half <= 800) << t->get_text();
-                top = std::min(top, p.y - half);
-                bottom = std::max(bottom, p.y + half);
-            }
-            EXPECT_GT(top, above) << t->get_text() << " overlaps the text above it";
-            above = bottom;
-        }
+        expectApartTopToBottom({h.successText, h.lootStatsText, h.bodyCountText, h.penaltyText, h.finalLootText});
         std::string total = h.finalLootText->get_text();
         std::erase(total, '\n');
         EXPECT_EQ(h.finalLootText->characterEntities.size(), total.size()) << "every character laid out";
