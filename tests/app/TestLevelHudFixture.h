@@ -152,7 +152,7 @@ protected:
 
     // The top and bottom of a text's shown characters on the screen camera, each character
     // checked to stand inside the 1280 x 800 design screen.
-    static std::pair<double, double> extentOnTheDesignScreen(const te::rendering::PixelTextComponent& t) {
+    static std::pair<double, double> extentOnTheDesignScreen(te::rendering::PixelTextComponent& t) {
         double top = 1e9, bottom = -1e9;
         for (const auto& c : t.characterEntities) {
             auto* sprite = c->get<te::rendering::SpriteComponent>();
@@ -168,7 +168,7 @@ protected:
     // The texts, top to bottom, stand on the design screen and none overlaps the next.
     static void expectApartTopToBottom(const std::vector<te::rendering::PixelTextComponent*>& texts) {
         double above = -1e9;
-        for (const te::rendering::PixelTextComponent* t : texts) {
+        for (te::rendering::PixelTextComponent* t : texts) {
             ASSERT_TRUE(t);
             const auto [top, bottom] = extentOnTheDesignScreen(*t);
             EXPECT_GT(top, above) << t->get_text() << " overlaps the text above it";
