@@ -47,6 +47,10 @@ FieldNames& namesOf(const runtime::Class& c) {
     return *cache.emplace(&c, std::move(names)).first->second;
 }
 
+// The definitions loader names every value it stores with this key; a stored value used as
+// a parameter record (a shared font of many texts) carries it, and it is no component data.
+constexpr std::string_view kLoaderNameKey = "definitionVarName";
+
 // A definition key that names no field: bad content, reported once per class and key and
 // otherwise ignored.
 void traceUnknownKey(const runtime::Class& c, FieldNames& names, const std::string& key) {
@@ -94,7 +98,7 @@ void Component::applyDefinition(const runtime::Value& definition) {
     for (const auto& [key, value] : record->fields.entries()) {
         auto it = names.settable.find(key);
         if (it == names.settable.end()) {
-            traceUnknownKey(*getClass(), names, key);
+            if (key != kLoaderNameKey) traceUnknownKey(*getClass(), names, key);
             continue;
         }
         const runtime::Class::PropertySlot& slot = *it->second;

@@ -243,10 +243,11 @@ TEST_F(MapSceneTest, SheetsPerFolderLayoutAfterAResizeAndTheTearDown) {
     EXPECT_FALSE(sheets.getSheet("polaroidbarui"));
 }
 
-// A framed photo of one colour, as a folder's "polaroid.png".
+// A framed photo of one colour, as a folder's "polaroid.png": the frame's wide edge at the
+// bottom. Pixels hold rows bottom first, as GL reads them (writePng turns them over).
 void writePolaroid(const std::filesystem::path& file, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     rendering_testing::Pixels photo{40, 48, std::vector<std::uint8_t>(40 * 48 * 4, 255)};
-    for (int y = 4; y < 36; ++y)
+    for (int y = 12; y < 44; ++y)
         for (int x = 4; x < 36; ++x) {
             std::uint8_t* p = &photo.rgba[static_cast<std::size_t>((y * 40 + x) * 4)];
             p[0] = r;
@@ -255,6 +256,28 @@ void writePolaroid(const std::filesystem::path& file, std::uint8_t r, std::uint8
         }
     std::filesystem::remove(file);
     rendering_testing::writePng(file, photo);
+}
+
+// The photo stands upright: along the column through its middle, the frame's white edge under
+// the colour is wider than the one above it (rows counted from the bottom of the window).
+void expectUpright(const rendering_testing::Pixels& p) {
+    auto red = [&](int x, int y) { auto c = p.at(x, y); return c[0] > 150 && c[1] < 100 && c[2] < 100; };
+    auto white = [&](int x, int y) { auto c = p.at(x, y); return c[0] > 200 && c[1] > 200 && c[2] > 200; };
+    for (int x = 0; x < p.width; ++x)
+        for (int y = 0; y < p.height; ++y) {
+            if (!red(x, y)) continue;
+            const int column = x + 4;
+            int bottom = y, top = y;
+            while (bottom > 0 && red(column, bottom - 1)) --bottom;
+            while (top + 1 < p.height && red(column, top + 1)) ++top;
+            int under = 0, over = 0;
+            while (bottom - 1 - under >= 0 && white(column, bottom - 1 - under)) ++under;
+            while (top + 1 + over < p.height && white(column, top + 1 + over)) ++over;
+            EXPECT_GT(under, over) << "the wide edge of the frame is under the photo";
+            EXPECT_GT(over, 0);
+            return;
+        }
+    ADD_FAILURE() << "no photo drawn";
 }
 
 TEST_F(MapSceneTest, PicturesBeforeAndAfterTheReveal) {
@@ -280,7 +303,9 @@ TEST_F(MapSceneTest, PicturesBeforeAndAfterTheReveal) {
     rendering_testing::savePixels("map_before_reveal", rendering_testing::readPixels(320, 240));
     frames(40);
     EXPECT_TRUE(map().revealTargets.empty());
-    rendering_testing::savePixels("map_after_reveal", rendering_testing::readPixels(320, 240));
+    const rendering_testing::Pixels after = rendering_testing::readPixels(320, 240);
+    rendering_testing::savePixels("map_after_reveal", after);
+    expectUpright(after);
 }
 
 }  // namespace

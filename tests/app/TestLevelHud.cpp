@@ -207,10 +207,11 @@ void TestLevelHudScene::loadAssets() {
     te::EntityDefinitionsLoader().loadText(kDefinitions, "testlevel HUD definitions",
                                            game->entityDefinitions);
     auto sheet = runtime::newRecord();
-    sheet->set("bitmap", "assets/spritesheets/font.png");
-    sheet->set("definitions", "assets/spritesheets/font.xml");
-    sheet->set("pixelDensity", 0.125);  // glyphs sized for the 1280 x 800 design screen
-    sheet->set("mipmap", false);
+    // The game's own screen font, a texel to the design pixel: the layout of the results and
+    // the menu is seen with the metrics it was made for.
+    sheet->set("bitmap", "assets/spritesheets/fontGreasyStroke.png");
+    sheet->set("definitions", "assets/spritesheets/fontGreasyStroke.xml");
+    sheet->set("pixelDensity", 1);
     auto sheets = runtime::newRecord();
     sheets->set("ui_fontGreasyStroke", runtime::Value(sheet));
     loadSpritesheets(runtime::Value(sheets));

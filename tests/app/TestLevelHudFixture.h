@@ -150,6 +150,32 @@ protected:
         screen().resize(game->w, game->h);
     }
 
+    // The top and bottom of a text's shown characters on the screen camera, each character
+    // checked to stand inside the 1280 x 800 design screen.
+    static std::pair<double, double> extentOnTheDesignScreen(te::rendering::PixelTextComponent& t) {
+        double top = 1e9, bottom = -1e9;
+        for (const auto& c : t.characterEntities) {
+            auto* sprite = c->get<te::rendering::SpriteComponent>();
+            if (!sprite || !sprite->get_visible() || !sprite->tilesheet) continue;
+            const geom::Vec2 p = c->get<te::core::TransformComponent>()->get_position();
+            const double half = sprite->getFrameSize()->height * sprite->scale * sprite->tilesheet->textureScale * 0.5;
+            EXPECT_TRUE(p.x > 0 && p.x < 1280 && p.y - half >= 0 && p.y + half <= 800) << t.get_text();
+            top = std::min(top, p.y - half);
+            bottom = std::max(bottom, p.y + half);
+        }
+        return {top, bottom};
+    }
+    // The texts, top to bottom, stand on the design screen and none overlaps the next.
+    static void expectApartTopToBottom(const std::vector<te::rendering::PixelTextComponent*>& texts) {
+        double above = -1e9;
+        for (te::rendering::PixelTextComponent* t : texts) {
+            ASSERT_TRUE(t);
+            const auto [top, bottom] = extentOnTheDesignScreen(*t);
+            EXPECT_GT(top, above) << t->get_text() << " overlaps the text above it";
+            above = bottom;
+        }
+    }
+
     runtime::trace::Capture capture;
     std::filesystem::path analyticsFolder;
     Entity* car = nullptr;

@@ -200,6 +200,11 @@ TEST_F(TestLevelHudPauseMenuTest, RemovalClosesTheMenuWithoutResumingAndAPicture
     tap(SDLK_ESCAPE);
     frames(2);
     rendering_testing::savePixels("testlevel_pause_menu", rendering_testing::readPixels(320, 240));
+    std::vector<te::rendering::PixelTextComponent*> entries;
+    for (const char* tag : {"escMenuContinue", "escMenuFullscreen", "escMenuToTitle", "escMenuQuit", "escMenuMusic",
+                            "escMenuHelp", "escMenuReset"})
+        entries.push_back(entry(tag) ? entry(tag)->get<te::rendering::PixelTextComponent>() : nullptr);
+    expectApartTopToBottom(entries);
     const Ref<VeskerEscMenuSystem> leaving(&menu());
     game->reloadScene();
     frames(1);

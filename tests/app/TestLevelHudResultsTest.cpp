@@ -7,9 +7,11 @@
 #include "engine/PersistedData.h"
 #include "engine/core/GarbageComponent.h"
 #include "engine/physics/ColliderComponent.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/physics/kit/Kit.h"
 #include "heist/components/CarComponent.h"
 #include "heist/game/GameStats.h"
+#include "runtime/Reflect.h"
 
 namespace app_testing {
 namespace {
@@ -52,8 +54,20 @@ protected:
         frames(1);
     }
     std::string text(VeskerHUDSystem::Text* t) const { return t ? t->get_text() : "<absent>"; }
-    static int fontTint(VeskerHUDSystem::Text* t) { return t ? t->get_tint() : -1; }
+    // The tint of the text's font definition, which every character sprite takes.
+    static int fontTint(VeskerHUDSystem::Text* t) {
+        const Value tint = t ? runtime::getField(t->fontDefinition, "tint") : Value();
+        return tint.isNumber() ? static_cast<int>(runtime::toNumber(tint)) : -1;
+    }
     std::string scene() const { return game->currentScene ? game->currentScene->name : ""; }
+    // The results texts, top to bottom, stand apart on the design screen with every row of
+    // theirs (the final loot's amount under "Total:").
+    static void expectResultsReadCleanly(VeskerHUDSystem& h) {
+        expectApartTopToBottom({h.successText, h.lootStatsText, h.bodyCountText, h.penaltyText, h.finalLootText});
+        std::string total = h.finalLootText->get_text();
+        std::erase(total, '\n');
+        EXPECT_EQ(h.finalLootText->characterEntities.size(), total.size()) << "every character laid out";
+    }
 };
 
 TEST_F(TestLevelHudResultsTest, TheLevelPassedScreenRatesTheHeistAndChargesTheCleaningFee) {
@@ -227,6 +241,7 @@ TEST_F(TestLevelHudResultsTest, TheGetawayAsksBeforeLeavingCrewBehindAndCarriesT
 
     frames(2);
     rendering_testing::savePixels("testlevel_hud_results", rendering_testing::readPixels(320, 240));
+    expectResultsReadCleanly(h);
 
     // Continue: one click, the hideout at the end of the frame.
     int toHideout = 0;

@@ -212,9 +212,9 @@ TEST_F(TestLevelHudTest, TheHideoutShowsTheWholeMoneyAtOnceAndNeverFails) {
     frames(3);
     EXPECT_EQ(counter(), "$123456") << "no roll-up";
     EXPECT_FALSE(h.gameOver) << "no crew and no car, yet no failure in the hideout";
-    // The missing button is named once per run, which an earlier hideout of the game's own
-    // content may already have done: the HUD is left without it.
-    EXPECT_TRUE(capture.contains("\"hideoutHire\"") || !h.hireButton) << "the missing button is named";
+    // The missing button is named once a game, whatever an earlier game traced: the HUD is
+    // left without it.
+    EXPECT_TRUE(capture.contains("\"hideoutHire\"")) << "the missing button is named";
     EXPECT_FALSE(h.hireButton);
 }
 

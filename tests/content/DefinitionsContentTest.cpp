@@ -18,6 +18,7 @@
 #include "ecs/core/Entity.h"
 #include "engine/ai/AISystem.h"
 #include "engine/EntityDefinitionsLoader.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
 #include "heist/TheQuendrel.h"
 #include "heist/components/UnlockComponents.h"
 #include "heist/scenes/LevelScenes.h"
@@ -263,6 +264,23 @@ TEST_F(DefinitionsContentTest, EveryDefinitionBuildsAnEntityWithoutATraceLine) {
         EXPECT_TRUE(e) << name;
         EXPECT_TRUE(capture.lines().empty()) << name << ":\n" << capture.text();
     }
+}
+
+// A text's font is the parameter record of each of its character sprites; a shared font is a
+// stored definition, which the loader names ("definitionVarName"): it builds a sprite without
+// a trace line all the same.
+TEST_F(DefinitionsContentTest, EveryFontBuildsACharacterSpriteWithoutATraceLine) {
+    std::set<const runtime::Object*> seen;
+    int fonts = 0;
+    runtime::trace::Capture capture;
+    walkRecords(Value(*table), seen, [&](const runtime::Record& r) {
+        const Value font = r.get("fontDefinition");
+        if (!font.is(runtime::Kind::Record)) return;
+        ++fonts;
+        tarnwick::engine::Component::create<tarnwick::engine::rendering::SpriteComponent>(font);
+    });
+    EXPECT_GT(fonts, 10);
+    EXPECT_TRUE(capture.lines().empty()) << capture.text();
 }
 
 // Sheet key -> the atlas file of its entry, from every group a scene loads.

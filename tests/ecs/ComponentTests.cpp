@@ -114,10 +114,12 @@ TEST(Component, UnknownKeysAndNullRecordsKeepDefaults) {
 }
 
 // A key no setter takes (a misspelt field, a method's name) is traced once per class and
-// key; the component is built all the same.
+// key; the component is built all the same. The loader's "definitionVarName", which a stored
+// value used as a parameter record carries, is no such key.
 TEST(Component, KeysNoSetterTakesAreTracedOncePerClassAndKey) {
     trace::Capture trace;
-    auto first = Component::create<Spotlight>(record({{"radiance", Value(9)}, {"reuse", Value(1)}, {"range", Value(1)}}));
+    auto first = Component::create<Spotlight>(record(
+        {{"definitionVarName", Value("spot")}, {"radiance", Value(9)}, {"reuse", Value(1)}, {"range", Value(1)}}));
     auto again = Component::create<Spotlight>(record({{"radiance", Value(2)}, {"reuse", Value(2)}}));
     auto other = Component::create<OtherLamp>(record({{"radiance", Value(3)}}));
     EXPECT_EQ(first->_range, 10);

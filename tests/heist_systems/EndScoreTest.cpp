@@ -111,6 +111,16 @@ TEST_F(EndScore, TheLinesRollInOneAfterTheOther) {
     EXPECT_EQ(text(4), "Zezi");
 }
 
+TEST_F(EndScore, ASaveWithoutTheSurvivorsTextLeavesTheLineAsDefined) {
+    store->set("greens", Value(), false);
+    makeContainer();
+    lines[4]->get<PixelTextComponent>()->set_text("-");
+    start();
+    frames(1 + 37 * 5);
+    EXPECT_TRUE(shown(4));
+    EXPECT_EQ(text(4), "-") << "not \"null\"";
+}
+
 TEST_F(EndScore, ACutSceneHoldsTheRollUp) {
     // A cut-scene that runs until the test ends it.
     struct Held : tarnwick::engine::game::CinematicSystem {

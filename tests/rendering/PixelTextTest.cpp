@@ -254,5 +254,29 @@ TEST_F(PixelTextTest, AWrappedCentredTextIsDrawn) {
     EXPECT_GT(lit, 200);
 }
 
+// A tint in the font definition (content's way of colouring a text) reaches every character
+// sprite, which draws in it; the text's own tint, set later, still wins.
+TEST_F(PixelTextTest, AFontDefinitionsTintIsDrawn) {
+    addCamera({TEXT_LAYER}, 0, 0, 1);
+    Value font = fontDefinition();
+    runtime::setField(font, "tint", Value(0x30E030));
+    auto e = text("TINTED", font, 0, 0);
+    comp(*e).align = TextAlign::center;
+    engine->addEntity(e.get());
+    frame();
+    frame();
+    ASSERT_EQ(comp(*e).characterEntities.size(), 6u);
+    for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(spriteOf(*e, k).get_tint(), 0x30E030) << k;
+    Pixels p = window();
+    savePixels("pixel-text-font-tint", p);
+    int lit = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            auto px = p.at(x, y);
+            if (px[1] > 150 && px[0] < 100 && px[2] < 100) ++lit;
+        }
+    EXPECT_GT(lit, 50) << "characters in the font's tint";
+}
+
 }  // namespace
 }  // namespace tarnwick::engine::rendering

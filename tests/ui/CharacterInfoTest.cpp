@@ -2,6 +2,7 @@
 // loot labels following the selection, the loot counter, the item icons with their tints and
 // ammunition counts (the Part's pistol and crowbar), the quick key, data without the listed
 // children, and a selected crew member's labels as drawn.
+#include <algorithm>
 #include <string>
 
 #include "UiFixture.h"
@@ -245,11 +246,14 @@ TEST_F(InfoLabels, DataWithoutTheChildrenIsTracedAndTheRestWorks) {
     frame();
     select(e, false);
     frame();
+    auto again = character("goons", "Ana Bell", 0, 0, "bareInfo");  // the same data, the same game
+    engine->addEntity(again.get());
+    frame();
     runtime::trace::setSink(old);
     auto traced = [&](const std::string& part) {
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
     };
-    EXPECT_TRUE(traced("child tagged infoName in bareInfo"));
+    EXPECT_EQ(traced("child tagged infoName in bareInfo"), 1) << "once a game, and in every test's game";
     EXPECT_TRUE(traced("RigidBodyComponent in bareInfo"));
     EXPECT_TRUE(traced("TeamComponent"));
     EXPECT_FALSE(info(e).isGoon);

@@ -12,6 +12,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "runtime/Value.h"
@@ -150,6 +151,14 @@ public:
     virtual GameState* get_gameState() { return nullptr; }
     // The save in use (`Game.currentSave`); null before a game is started or loaded.
     virtual SaveStore* get_currentSave() const { return nullptr; }
+
+    // --- Reports -----------------------------------------------------------------------------
+    // True the first time this game meets the line, which it then notes: broken content is
+    // traced once a game, not every frame, and every new game (every test's) traces it again.
+    bool firstReport(const std::string& line) { return reported_.insert(line).second; }
+
+private:
+    std::unordered_set<std::string> reported_;
 };
 
 }  // namespace tarnwick::engine

@@ -144,8 +144,11 @@ void EndScoreSystem::showCount(double f) {
             setText(discovery.get(), whole(currentNumber) + "%");
             break;
         case GreensState: {
+            // A save without the survivors' text (no getaway wrote it) leaves the line as its
+            // definition gives it, never the text "null".
             tarnwick::engine::SaveStore* save = game ? game->get_currentSave() : nullptr;
-            setText(greens.get(), runtime::toString(save ? save->get("greens") : Value()));
+            const Value survivors = save ? save->get("greens") : Value();
+            if (!survivors.isNull()) setText(greens.get(), runtime::toString(survivors));
             break;
         }
         default: break;

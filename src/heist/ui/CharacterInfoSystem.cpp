@@ -78,25 +78,25 @@ void CharacterInfoSystem::nodeAdded(CharacterInfoNode* node) {
     CharacterInfoComponent& info = *node->info;
     info.selected = false;
     goonManager = engine->getSystem<systems::GoonManagementSystem>();
-    const geom::Vec2 p = screenPointOf(engine, node->transform->get_position(), "CharacterInfoSystem");
+    const geom::Vec2 p = screenPointOf(game, engine, node->transform->get_position(), "CharacterInfoSystem");
     Ref<Entity> entity = placed.create(info.definition, p.x, p.y);
     if (auto* body = entity->get<te::physics::RigidBodyComponent>())
         body->copyPositionFrom = Ref<te::physics::RigidBodyComponent>(node->rigidBody);
     else
-        traceMissing(info.definition, "RigidBodyComponent");
+        traceMissing(game, info.definition, "RigidBodyComponent");
     info.entity = entity;
     nameLabels(*node);
     auto* team = node->entity->get<te::game::TeamComponent>();
-    if (!team) traceMissing(node->entity->definition(), "TeamComponent (the labels of a character outside the crew)");
+    if (!team) traceMissing(game, node->entity->definition(), "TeamComponent (the labels of a character outside the crew)");
     info.isGoon = team && team->name == "goons";
-    info.lootCounter = Ref<Entity>(childOf(entity.get(), "infoLootCounter"));
+    info.lootCounter = Ref<Entity>(childOf(game, entity.get(), "infoLootCounter"));
     info.infoParent = Ref<Entity>(info.lootCounter ? info.lootCounter->parent() : nullptr);
     engine->addEntity(entity.get());
     crewLabels(*node);
     info.itemIcons = entities(entity->getChildEntitiesByTag(std::string("itemIcon")));
     info.itemAmmoCounts = entities(entity->getChildEntitiesByTag(std::string("itemAmmoCount")));
     if (sizeOf(info.itemAmmoCounts) < sizeOf(info.itemIcons))
-        traceMissing(info.definition, "\"itemAmmoCount\" child for every \"itemIcon\"");
+        traceMissing(game, info.definition, "\"itemAmmoCount\" child for every \"itemIcon\"");
     info.inventoryChangedCallback = Value(runtime::newFunction([this, node](runtime::Args) {
         updateEquipmentIcons(node);
         return Value();
@@ -111,12 +111,12 @@ void CharacterInfoSystem::nodeAdded(CharacterInfoNode* node) {
 // The name label; a placeholder name becomes a random male one (kept without a crew system).
 void CharacterInfoSystem::nameLabels(CharacterInfoNode& node) {
     CharacterInfoComponent& info = *node.info;
-    info.nameEnt = Ref<Entity>(childOf(info.entity.get(), "infoName"));
+    info.nameEnt = Ref<Entity>(childOf(game, info.entity.get(), "infoName"));
     if (info._name == "Default" || info._name.empty()) {
         if (goonManager)
             info.set_name(goonManager->getName(true));
         else
-            traceOnce("WARNING: CharacterInfoSystem: no GoonManagementSystem, the placeholder name stays");
+            traceOnce(game, "WARNING: CharacterInfoSystem: no GoonManagementSystem, the placeholder name stays");
     }
     setText(info.nameEnt.get(), info._name);
 }
@@ -124,10 +124,10 @@ void CharacterInfoSystem::nameLabels(CharacterInfoNode& node) {
 // The loot counter and quick key of a crew member; other characters lose them and the row.
 void CharacterInfoSystem::crewLabels(CharacterInfoNode& node) {
     CharacterInfoComponent& info = *node.info;
-    Entity* quickKey = childOf(info.entity.get(), "infoQuickKey");
+    Entity* quickKey = childOf(game, info.entity.get(), "infoQuickKey");
     if (!info.isGoon) {
         // Out of the engine but kept as children, so a pooled info entity comes back whole.
-        for (Entity* e : {info.lootCounter.get(), quickKey, childOf(info.entity.get(), "itemRow")})
+        for (Entity* e : {info.lootCounter.get(), quickKey, childOf(game, info.entity.get(), "itemRow")})
             if (e) engine->removeEntity(e, false);
         return;
     }

@@ -125,12 +125,12 @@ void CharacterMenuSystem::updateMenuScale(CharacterMenuNode* node, double dt) {
 
 void CharacterMenuSystem::nodeAdded(CharacterMenuNode* node) {
     CharacterMenuComponent& characterMenu = *node->characterMenu;
-    const Vec2 at = screenPointOf(engine, node->transform->get_position(), "CharacterMenuSystem");
+    const Vec2 at = screenPointOf(game, engine, node->transform->get_position(), "CharacterMenuSystem");
     Ref<Entity> menu = placed.create(characterMenu.menuDefinition, at.x, at.y);
     if (auto* body = menu->get<te::physics::RigidBodyComponent>())
         body->copyPositionFrom = Ref<te::physics::RigidBodyComponent>(node->rigidBody);
     else
-        traceMissing(characterMenu.menuDefinition, "RigidBodyComponent");
+        traceMissing(game, characterMenu.menuDefinition, "RigidBodyComponent");
     characterMenu.menu = menu;
     building_ = &rings_[&characterMenu];
     updateIcons(node);
@@ -208,8 +208,8 @@ Ref<Entity> CharacterMenuSystem::makeIcon(const Value& definition, const Vec2& a
     auto* transform = icon->get<te::core::TransformComponent>();
     transform->localScaleFromValues(1, 1);
     auto* sprite = icon->get<SpriteComponent>();
-    PixelTextComponent* key = textOf(icon.get(), kQuickKey);
-    PixelTextComponent* amount = textOf(icon.get(), kAmount);
+    PixelTextComponent* key = textOf(game, icon.get(), kQuickKey);
+    PixelTextComponent* amount = textOf(game, icon.get(), kAmount);
     auto [entry, fresh] = looks_.try_emplace(icon->definition().heap());
     Look& look = entry->second;
     if (fresh) {
@@ -230,28 +230,28 @@ void CharacterMenuSystem::setupIcon(const Value& action, Entity* icon, runtime::
     if (!isMain) icon->get<te::core::TransformComponent>()->localScaleFromValues(kAlternateScale, kAlternateScale);
     const Value name = definitionField(action, "name");
     const double rowScale = isMain ? 1.0 : 1.0 / kAlternateScale;
-    if (PixelTextComponent* row1 = textOf(icon, kRow1)) {
+    if (PixelTextComponent* row1 = textOf(game, icon, kRow1)) {
         row1->set_enabled(false);
-        scaleOf(icon, kRow1, rowScale);
+        scaleOf(game, icon, kRow1, rowScale);
         if (!name.isNull()) row1->set_text("$" + runtime::toString(name));
     }
-    if (PixelTextComponent* row2 = textOf(icon, kRow2)) {
+    if (PixelTextComponent* row2 = textOf(game, icon, kRow2)) {
         row2->set_text("$" + runtime::toString(definitionField(action, "targetName")));
         row2->set_enabled(false);
-        scaleOf(icon, kRow2, rowScale);
+        scaleOf(game, icon, kRow2, rowScale);
     }
-    if (auto* sprite = spriteOf(icon, kIconSprite)) sprite->set_name(runtime::toString(definitionField(action, "icon")));
-    if (PixelTextComponent* key = textOf(icon, kQuickKey); key && keyName) {
+    if (auto* sprite = spriteOf(game, icon, kIconSprite)) sprite->set_name(runtime::toString(definitionField(action, "icon")));
+    if (PixelTextComponent* key = textOf(game, icon, kQuickKey); key && keyName) {
         key->set_text(*keyName);
         key->set_enabled(true);
     }
-    if (PixelTextComponent* count = textOf(icon, kAmount); count && amount > 0) {
+    if (PixelTextComponent* count = textOf(game, icon, kAmount); count && amount > 0) {
         count->set_text(std::to_string(amount));
         count->set_enabled(true);
     }
     auto* clickable = icon->get<ClickableComponent>();
     if (!clickable) {
-        traceMissing(characterMenu.iconDefinition, "ClickableComponent");
+        traceMissing(game, characterMenu.iconDefinition, "ClickableComponent");
         return;
     }
     auto context = std::make_shared<const Icon>(Icon{action, icon, &alternates, &characterMenu, isMain, menu, !name.isNull()});
@@ -288,15 +288,15 @@ void CharacterMenuSystem::enter(const Icon& icon) {
     CharacterMenuComponent& characterMenu = *icon.characterMenu;
     ++characterMenu.currentlyHovering;
     if (auto* sprite = icon.icon->get<SpriteComponent>()) sprite->set_alpha(1.0), sprite->set_tint(0xFFFFFF);
-    if (PixelTextComponent* row1 = textOf(icon.icon, kRow1); row1 && icon.hasName) row1->set_enabled(true);
-    if (PixelTextComponent* row2 = textOf(icon.icon, kRow2)) row2->set_enabled(true);
+    if (PixelTextComponent* row1 = textOf(game, icon.icon, kRow1); row1 && icon.hasName) row1->set_enabled(true);
+    if (PixelTextComponent* row2 = textOf(game, icon.icon, kRow2)) row2->set_enabled(true);
     if (!icon.isMain || !engine) return;
     if (auto* shown = characterMenu.currentlyVisibleAlternateActionIcons.as<runtime::Array>())
         for (const Value& v : std::vector<Value>(shown->items)) {
             Entity* alternate = v.as<Entity>();
             if (!alternate) continue;
-            if (PixelTextComponent* row1 = textOf(alternate, kRow1)) row1->set_enabled(false);
-            if (PixelTextComponent* row2 = textOf(alternate, kRow2)) row2->set_enabled(false);
+            if (PixelTextComponent* row1 = textOf(game, alternate, kRow1)) row1->set_enabled(false);
+            if (PixelTextComponent* row2 = textOf(game, alternate, kRow2)) row2->set_enabled(false);
             engine->removeEntity(alternate);
         }
     for (const Value& v : icon.alternates->items) {
@@ -310,8 +310,8 @@ void CharacterMenuSystem::enter(const Icon& icon) {
 void CharacterMenuSystem::leave(const Icon& icon) {
     --icon.characterMenu->currentlyHovering;
     if (auto* sprite = icon.icon->get<SpriteComponent>()) sprite->set_alpha(kLeftAlpha), sprite->set_tint(kLeftTint);
-    if (PixelTextComponent* row1 = textOf(icon.icon, kRow1); row1 && icon.hasName) row1->set_enabled(false);
-    if (PixelTextComponent* row2 = textOf(icon.icon, kRow2)) row2->set_enabled(false);
+    if (PixelTextComponent* row1 = textOf(game, icon.icon, kRow1); row1 && icon.hasName) row1->set_enabled(false);
+    if (PixelTextComponent* row2 = textOf(game, icon.icon, kRow2)) row2->set_enabled(false);
 }
 
 void CharacterMenuSystem::nodeRemoved(CharacterMenuNode* node) {

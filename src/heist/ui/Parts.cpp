@@ -1,7 +1,5 @@
 #include "heist/ui/Parts.h"
 
-#include <set>
-
 #include "ecs/core/Engine.h"
 #include "engine/control/ClickableComponent.h"
 #include "engine/core/TransformComponent.h"
@@ -34,40 +32,39 @@ std::string nameOf(const Value& definition) {
 }
 
 template <class C>
-C* componentOf(Entity* entity, const char* tag, const char* className) {
-    Entity* child = childOf(entity, tag);
+C* componentOf(te::GameServices* game, Entity* entity, const char* tag, const char* className) {
+    Entity* child = childOf(game, entity, tag);
     C* c = child ? child->get<C>() : nullptr;
-    if (child && !c) traceMissing(entity->definition(), std::string(className) + " on the child tagged " + tag);
+    if (child && !c) traceMissing(game, entity->definition(), std::string(className) + " on the child tagged " + tag);
     return c;
 }
 
 }  // namespace
 
-void traceOnce(const std::string& line) {
-    static std::set<std::string> traced;
-    if (traced.insert(line).second) TRACE(line);
+void traceOnce(te::GameServices* game, const std::string& line) {
+    if (!game || game->firstReport(line)) TRACE(line);
 }
 
-void traceMissing(const Value& definition, std::string_view what) {
-    traceOnce("WARNING: no " + std::string(what) + " in " + nameOf(definition));
+void traceMissing(te::GameServices* game, const Value& definition, std::string_view what) {
+    traceOnce(game, "WARNING: no " + std::string(what) + " in " + nameOf(definition));
 }
 
-Entity* childOf(Entity* entity, const char* tag) {
+Entity* childOf(te::GameServices* game, Entity* entity, const char* tag) {
     const auto children = entity->getChildEntitiesByTag(std::string(tag));
-    if (children.empty()) traceMissing(entity->definition(), std::string("child tagged ") + tag);
+    if (children.empty()) traceMissing(game, entity->definition(), std::string("child tagged ") + tag);
     return children.empty() ? nullptr : children.front();
 }
 
-te::rendering::PixelTextComponent* textOf(Entity* entity, const char* tag) {
-    return componentOf<te::rendering::PixelTextComponent>(entity, tag, "PixelTextComponent");
+te::rendering::PixelTextComponent* textOf(te::GameServices* game, Entity* entity, const char* tag) {
+    return componentOf<te::rendering::PixelTextComponent>(game, entity, tag, "PixelTextComponent");
 }
 
-te::rendering::SpriteComponent* spriteOf(Entity* entity, const char* tag) {
-    return componentOf<te::rendering::SpriteComponent>(entity, tag, "SpriteComponent");
+te::rendering::SpriteComponent* spriteOf(te::GameServices* game, Entity* entity, const char* tag) {
+    return componentOf<te::rendering::SpriteComponent>(game, entity, tag, "SpriteComponent");
 }
 
-void scaleOf(Entity* entity, const char* tag, double s) {
-    if (auto* t = componentOf<te::core::TransformComponent>(entity, tag, "TransformComponent"))
+void scaleOf(te::GameServices* game, Entity* entity, const char* tag, double s) {
+    if (auto* t = componentOf<te::core::TransformComponent>(game, entity, tag, "TransformComponent"))
         t->localScaleFromValues(s, s);
 }
 
@@ -77,11 +74,12 @@ std::optional<std::string> keyLabel(int code) {
     return runtime::toString(*label);
 }
 
-geom::Vec2 screenPointOf(ecs::core::Engine* engine, const geom::Vec2& world, std::string_view who) {
+geom::Vec2 screenPointOf(te::GameServices* game, ecs::core::Engine* engine, const geom::Vec2& world,
+                         std::string_view who) {
     auto* cameras = engine ? engine->getSystem<te::rendering::CameraSystem>() : nullptr;
     geom::Vec2 out;
     if (cameras && cameras->current) return cameras->current->worldToScreen(out, world);
-    traceOnce("WARNING: " + std::string(who) + ": no world camera, placed at the screen origin");
+    traceOnce(game, "WARNING: " + std::string(who) + ": no world camera, placed at the screen origin");
     return out;
 }
 

@@ -30,26 +30,30 @@ class SpriteComponent;
 
 namespace vesker::ui {
 
-// The line, the first time it comes up in the run: broken data is reported, not repeated
-// every frame or hover.
-void traceOnce(const std::string& line);
-// "WARNING: no <what> in <definition's name>", once.
-void traceMissing(const runtime::Value& definition, std::string_view what);
+// The line, the first time it comes up in the game (`GameServices::firstReport`): broken
+// data is reported, not repeated every frame or hover; each game reports it afresh. Without
+// a game every call traces.
+void traceOnce(tarnwick::engine::GameServices* game, const std::string& line);
+// "WARNING: no <what> in <definition's name>", once a game.
+void traceMissing(tarnwick::engine::GameServices* game, const runtime::Value& definition, std::string_view what);
 
-// The first child tagged `tag` and its component, or null (traced once, naming the entity's
-// definition, when the child or its component is missing).
-ecs::core::Entity* childOf(ecs::core::Entity* entity, const char* tag);
-tarnwick::engine::rendering::PixelTextComponent* textOf(ecs::core::Entity* entity, const char* tag);
-tarnwick::engine::rendering::SpriteComponent* spriteOf(ecs::core::Entity* entity, const char* tag);
+// The first child tagged `tag` and its component, or null (traced once a game, naming the
+// entity's definition, when the child or its component is missing).
+ecs::core::Entity* childOf(tarnwick::engine::GameServices* game, ecs::core::Entity* entity, const char* tag);
+tarnwick::engine::rendering::PixelTextComponent* textOf(tarnwick::engine::GameServices* game,
+                                                        ecs::core::Entity* entity, const char* tag);
+tarnwick::engine::rendering::SpriteComponent* spriteOf(tarnwick::engine::GameServices* game,
+                                                       ecs::core::Entity* entity, const char* tag);
 // Sets the local scale (s, s) of the first child tagged `tag`.
-void scaleOf(ecs::core::Entity* entity, const char* tag, double s);
+void scaleOf(tarnwick::engine::GameServices* game, ecs::core::Entity* entity, const char* tag, double s);
 
 // The one-character text whose code in the pixel-text character map is `code`.
 std::optional<std::string> keyLabel(int code);
 
 // The world point on the screen of the current world camera; without one the screen origin,
 // traced with `who`.
-geom::Vec2 screenPointOf(ecs::core::Engine* engine, const geom::Vec2& world, std::string_view who);
+geom::Vec2 screenPointOf(tarnwick::engine::GameServices* game, ecs::core::Engine* engine, const geom::Vec2& world,
+                         std::string_view who);
 
 void clearCallbacks(tarnwick::engine::control::ClickableComponent& clickable);
 

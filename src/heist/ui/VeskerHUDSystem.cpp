@@ -223,14 +223,14 @@ void VeskerHUDSystem::trackBodyCounts() const {
 Value VeskerHUDSystem::definition(const char* name) const {
     Value d = systems::definitionOf(game, Value(std::string(name)));
     if (!d.isObject())
-        traceOnce("WARNING: VeskerHUDSystem: no entity definition \"" + std::string(name) + "\"");
+        traceOnce(game, "WARNING: VeskerHUDSystem: no entity definition \"" + std::string(name) + "\"");
     return d.isObject() ? d : Value();
 }
 
 Entity* VeskerHUDSystem::named(const char* name) const {
     Entity* e = engine->getEntityByName(name);
     if (!e)
-        traceOnce("WARNING: VeskerHUDSystem: no entity named \"" + std::string(name) + "\" in the engine");
+        traceOnce(game, "WARNING: VeskerHUDSystem: no entity named \"" + std::string(name) + "\" in the engine");
     return e;
 }
 
@@ -239,7 +239,7 @@ void VeskerHUDSystem::setClick(Entity* entity, const char* element, void (Vesker
     auto* clickable = entity ? entity->get<ClickableComponent>() : nullptr;
     if (!clickable) {
         if (entity)
-            traceOnce("WARNING: VeskerHUDSystem: no ClickableComponent on \"" + std::string(element) + "\"");
+            traceOnce(game, "WARNING: VeskerHUDSystem: no ClickableComponent on \"" + std::string(element) + "\"");
         return;
     }
     std::weak_ptr<int> alive = alive_;
@@ -339,7 +339,7 @@ void VeskerHUDSystem::wireAreYouSure() {
         std::vector<Entity*> children = areyousure->getChildEntitiesByTag(std::string(tag));
         auto* clickable = children.empty() ? nullptr : children.front()->get<ClickableComponent>();
         if (!clickable) {
-            traceOnce("WARNING: VeskerHUDSystem: no \"" + std::string(tag) +
+            traceOnce(game, "WARNING: VeskerHUDSystem: no \"" + std::string(tag) +
                       "\" child with a ClickableComponent in \"areyousure\"");
             return;
         }
@@ -557,7 +557,7 @@ void VeskerHUDSystem::wireSkipToMap() {
     for (Entity* e : std::vector<Entity*>(engine->getEntitiesByTag("skipToMap"))) {
         auto* clickable = e->get<ClickableComponent>();
         if (!clickable) {
-            traceOnce("WARNING: VeskerHUDSystem: an entity tagged \"skipToMap\" has no ClickableComponent");
+            traceOnce(game, "WARNING: VeskerHUDSystem: an entity tagged \"skipToMap\" has no ClickableComponent");
             continue;
         }
         std::weak_ptr<int> alive = alive_;
@@ -851,9 +851,8 @@ void VeskerHUDSystem::toMap() { leaveFor(goToMap.get(), "Map"); }
 VeskerHUDSystem::EntityRef VeskerHUDSystem::createResultsText(const std::string& text, int spacing,
                                                               double lineHeight, std::optional<double> scale,
                                                               int tint, Text*& textOut, Transform*& transformOut) {
-    EntityRef e = Entity::create(textDefinition(text, {spacing, lineHeight, scale, std::nullopt}));
+    EntityRef e = Entity::create(textDefinition(text, {spacing, lineHeight, scale, tint}));
     textOut = e->get<Text>();
-    if (textOut) textOut->set_tint(tint);
     transformOut = e->get<Transform>();
     engine->addEntity(e.get());
     return e;
@@ -1049,7 +1048,7 @@ void VeskerHUDSystem::createResetHeistButton() {
             return Value();
         }));
     } else {
-        traceOnce("WARNING: VeskerHUDSystem: no ClickableComponent on \"resetButton\"");
+        traceOnce(game, "WARNING: VeskerHUDSystem: no ClickableComponent on \"resetButton\"");
     }
     engine->addEntity(resetButton.get());
 }
@@ -1184,7 +1183,7 @@ void VeskerHUDSystem::askBeforeLeaving() {
         if (text)
             text->set_text(key);
         else
-            traceOnce("WARNING: VeskerHUDSystem: no \"" + std::string(tag) +
+            traceOnce(game, "WARNING: VeskerHUDSystem: no \"" + std::string(tag) +
                       "\" child with a PixelTextComponent in \"areyousure\"");
     }
 }
