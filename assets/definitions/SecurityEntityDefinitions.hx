@@ -7,6 +7,9 @@ import tarnwick.engine.rendering.SpriteComponent;
 import tarnwick.engine.physics.RigidBodyComponent;
 import tarnwick.engine.physics.ColliderComponent;
 import tarnwick.engine.physics.FieldOfViewComponent;
+import tarnwick.engine.game.HealthComponent;
+import vesker.control.ActionableComponent;
+import vesker.ActionDefinitions;
 import tarnwick.engine.navigation.HotspotComponent;
 import tarnwick.engine.game.TeamComponent;
 import vesker.navigation.EntranceComponent;
@@ -15,17 +18,31 @@ import vesker.CollisionCategoryDefinitions;
 import vesker.LayerDefinitions;
 
 var doorIcon = {components: [
-    {c: TransformComponent, d: {y: -0.5, scaleX: 0.5, scaleY: 0.5}},
-    {c: SpriteComponent, d: {sheet: "doors", name: "doorLocked", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
+    {c: TransformComponent}
+], children: [
+    {components: [
+        {c: TransformComponent, d: {y: 0.45, scaleX: 0.5, scaleY: 0.5}},
+        {c: SpriteComponent, d: {sheet: "doors", name: "doorLocked", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
+    ]}
 ]};
+// The collider is the outer door (its first edge the hinge edge), then the inner door, last.
 var levelDoor = {components: [
     {c: TransformComponent},
     {c: SpriteComponent, d: {sheet: "doors", name: "door", layer: LayerDefinitions.LAYER_OBJECTS}},
-    {c: RigidBodyComponent, d: {isDynamic: true, layer: LayerDefinitions.LAYER_OBJECTS}},
-    {c: ColliderComponent, d: {width: 1, height: 0.15, collisionGroup: CollisionCategoryDefinitions.CC_DOORS,
-        collidesWith: [CollisionCategoryDefinitions.CC_CHARACTERS]}},
-    {c: EntranceComponent, d: {lockedDoorIconDefinition: doorIcon, unlockSoundClipName: "doorUnlock",
-        lockSoundClipName: "doorLock", pickLockSoundClipName: "doorPickLock"}}
+    {c: RigidBodyComponent, d: {isDynamic: true, isSensor: false, density: 0.5, layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: HealthComponent, d: {maxHealth: 200, currentHealth: 200}},
+    {c: ActionableComponent, d: {actionDefinitions: [ActionDefinitions.pickLock, ActionDefinitions.unlock,
+                                                     ActionDefinitions.lock, ActionDefinitions.close]}},
+    {c: ColliderComponent, d: {vertices: [
+        [{x: -0.5, y: 0.1}, {x: -0.5, y: -0.1}, {x: 0.5, y: -0.1}, {x: 0.5, y: 0.1}],
+        [{x: -0.45, y: 0.06}, {x: -0.45, y: -0.06}, {x: 0.45, y: -0.06}, {x: 0.45, y: 0.06}]]}},
+    {c: EntranceComponent, d: {keyName: "grayKey", lockedDoorIconDefinition: doorIcon, unlockSoundClipName: "doorUnlock",
+        lockSoundClipName: "doorLock", pickLockSoundClipName: "doorPickLock",
+        outerDoorCollisionGroup: CollisionCategoryDefinitions.CC_DOORS,
+        outerDoorCollidesWith: [CollisionCategoryDefinitions.CC_CHARACTERS],
+        outerDoorSenses: [CollisionCategoryDefinitions.CC_MOUSE],
+        innerDoorCollisionGroup: CollisionCategoryDefinitions.CC_DOORS,
+        innerDoorCollidesWith: [CollisionCategoryDefinitions.CC_CHARACTERS, CollisionCategoryDefinitions.CC_VISION]}}
 ]};
 var levelDoorLocked = {extend: levelDoor, components: [
     {c: EntranceComponent, d: {locked: true, canBeLockpicked: true, lockPickTime: 4}}

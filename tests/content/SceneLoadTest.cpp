@@ -1,6 +1,6 @@
 // Every scene the main class registers, entered as the player enters it over the game's own
 // content (a heist with the crew boarded at the hideout, as the city map leads to it): it loads
-// headless, runs 120 frames without an "ERROR" trace line, and its first and last frames are
+// headless, runs 120 frames without an "ERROR" trace line or a refused door, and its first and last frames are
 // saved as "scene_<name>" and "scene_last_<name>" under the build folder to look at, with a
 // level's whole map as "scene_whole_<name>".
 #include <gtest/gtest.h>
@@ -54,8 +54,9 @@ TEST_P(SceneLoad, LoadsRunsOneHundredTwentyFramesAndShowsItsFirstFrame) {
     EXPECT_EQ(quendrel->currentScene ? quendrel->currentScene->name : "", name) << "the scene stays";
     std::string errors;
     for (const auto& line : capture.lines())
-        if (line.message.find("ERROR") != std::string::npos) errors += line.message + "\n";
-    EXPECT_EQ(errors, "");
+        if (line.message.find("ERROR") != std::string::npos || line.message.find("it is not built") != std::string::npos)
+            errors += line.message + "\n";
+    EXPECT_EQ(errors, "") << "no error, and no piece of the level refused (a malformed door)";
 }
 
 INSTANTIATE_TEST_SUITE_P(RegisteredScenes, SceneLoad, ::testing::ValuesIn(sceneNames()),
