@@ -208,7 +208,7 @@ SHEETS = {
                   ("saveSlot", 320, 64, "bar"), ("deleteSave", 32, 32, "disc"), ("titleScreen", 1280, 800, "panel"),
                   ("twLogo", 256, 128, "panel")], False),
     "ui_screen-dimm": ([("screenDimm", 8, 8, "panel")], False),
-    "ui_map": ([("mapBackground", 768, 512, "panel"), ("backToHideout", 160, 48, "bar"), ("objectiveBG", 200, 120, "panel"),
+    "ui_map": ([("mapBackground", 1920, 1920, "city"), ("backToHideout", 160, 48, "bar"), ("objectiveBG", 200, 120, "panel"),
                 ("mapPin", 24, 24, "disc"), ("objectiveNote", 200, 120, "panel")], False),
     "uiSlowMo": ([("slowMo", 256, 32, "bar")], False),
     "ui_title_illu": ([("titleIllustration", 480, 320, "panel")], False),
@@ -245,7 +245,33 @@ SHEETS = {
 }
 
 
+def city(w, h):
+    """The city map: blocks of houses between a grid of streets, a park and the river."""
+    img = Image.new("RGBA", (w, h), rgba(0x2A2D33))
+    d = ImageDraw.Draw(img)
+    street, block = 40, 216
+    blocks = [0x6B5E52, 0x5E6B73, 0x75695A, 0x596157, 0x6E6470]
+    for by, y in enumerate(range(street, h, block + street)):
+        for bx, x in enumerate(range(street, w, block + street)):
+            colour = blocks[(bx * 7 + by * 3) % len(blocks)]
+            if (bx, by) in ((2, 3), (3, 3)):
+                colour = 0x3F7A45  # the park
+            d.rectangle([x, y, x + block - 1, y + block - 1], fill=rgba(colour), outline=rgba(0x1C1E22), width=4)
+            if colour != 0x3F7A45:  # roofs in each block
+                for k in range(4):
+                    rx = x + 16 + (k % 2) * 100
+                    ry = y + 16 + (k // 2) * 100
+                    d.rectangle([rx, ry, rx + 84, ry + 84], fill=rgba(colour + 0x101010), outline=rgba(0x1C1E22), width=2)
+    d.rectangle([0, h - 300, w, h - 200], fill=rgba(0x2F5F8F))  # the river
+    for x in range(0, w, 80):  # dashes down the middle of each street
+        for y in range(street // 2, h, block + street):
+            d.line([x, y, x + 40, y], fill=rgba(0xB8B070), width=3)
+    return img
+
+
 def shape_frame(name, w, h, shape, gray=False):
+    if shape == "city":
+        return city(w, h)
     colour = rgba(zlib.crc32(name.encode()) & 0xFFFFFF | 0x303030)
     if gray:
         colour = (200, 200, 200, 255)

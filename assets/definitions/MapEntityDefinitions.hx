@@ -9,6 +9,7 @@ import tarnwick.engine.core.TweenerComponent;
 import tarnwick.engine.core.EasingFunctions;
 import tarnwick.engine.rendering.SpriteComponent;
 import tarnwick.engine.rendering.PixelTextComponent;
+import tarnwick.engine.rendering.TextAlign;
 import tarnwick.engine.control.ClickableComponent;
 import tarnwick.engine.physics.RigidBodyComponent;
 import tarnwick.engine.physics.ColliderComponent;
@@ -25,6 +26,7 @@ var backToHideout = {extend: uiButton, components: [
     {c: TransformComponent, d: {x: 100, y: 40}},
     {c: PixelTextComponent, d: {text: "$backToHideout", fontDefinition: {sheet: "ui_fontGreasyStroke",
         layer: LayerDefinitions.LAYER_UI}}},
+    {c: ColliderComponent, d: {width: 400, offset: {x: 200, y: 0}}},
 ]};
 var mapPolaroidObjective = {tag: "objective", components: [
     {c: TransformComponent},
@@ -46,12 +48,13 @@ var mapPolaroid = {components: [
     {c: UnlockComponent}
 ], children: [
     {tag: "levelName", components: [
-        {c: TransformComponent, d: {y: 0.7}},
-        {c: PixelTextComponent, d: {text: "", fontDefinition: {sheet: "fontHand", layer: LayerDefinitions.LAYER_OBJECTS}}}
+        {c: TransformComponent, d: {y: -0.62, scaleX: 0.0078125, scaleY: 0.0078125}},
+        {c: PixelTextComponent, d: {text: "", align: TextAlign.center,
+            fontDefinition: {sheet: "fontHand", tint: 0x202020, layer: LayerDefinitions.LAYER_OBJECTS}}}
     ]},
     {tag: "objectiveBG", components: [
         {c: TransformComponent, d: {x: 1.6}},
-        {c: SpriteComponent, d: {sheet: "map", name: "objectiveNote", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}}
+        {c: SpriteComponent, d: {sheet: "map", name: "objectiveNote", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS, enabled: false}}
     ]},
     {tag: "mapObjectives", components: [
         {c: TransformComponent, d: {x: 1.1, y: -0.5}}

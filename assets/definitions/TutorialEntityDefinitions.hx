@@ -5,6 +5,8 @@ package definitions;
 // tag "skipToMap").
 import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.rendering.PixelTextComponent;
+import tarnwick.engine.rendering.TextAlign;
+import tarnwick.engine.physics.ColliderComponent;
 import vesker.LayerDefinitions;
 
 var tutorialHint = {components: [
@@ -23,6 +25,7 @@ var tutorialHintCar = {
     extend: tutorialHint, components: [{c: PixelTextComponent, d: {text: "$tutorialCar"}}]};
 var skipTutorial = {extend: uiButton, tag: "skipToMap", components: [
     {c: TransformComponent, d: {x: 700, y: 40}},
-    {c: PixelTextComponent, d: {text: "$skipTutorial", fontDefinition: {sheet: "ui_fontGreasyStroke",
+    {c: PixelTextComponent, d: {text: "$skipTutorial", align: TextAlign.center, fontDefinition: {sheet: "ui_fontGreasyStroke",
         layer: LayerDefinitions.LAYER_UI}}},
+    {c: ColliderComponent, d: {width: 360}},
 ]};
