@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
+#include "engine/rendering/text/PixelTextComponent.h"
 #include "heist/scenes/SplashScene.h"
 #include "heist/systems/GoonManagementSystem.h"
 #include "runtime/Random.h"
@@ -202,6 +204,16 @@ bool HeistRunner::screenPointOf(const Target& target, Vec2& pixel) const {
 
 Vec2 HeistRunner::clickPointOf(Entity& e) {
     const Vec2 origin = transformOf(&e)->get_position();
+    // A button with a caption is clicked where a player sees it: the middle of its characters.
+    if (auto* caption = e.get<te::rendering::PixelTextComponent>(); caption && !caption->characterEntities.empty()) {
+        Vec2 low{1e18, 1e18}, high{-1e18, -1e18};
+        for (const auto& c : caption->characterEntities) {
+            const Vec2 p = transformOf(c.get())->get_position();
+            low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+        }
+        return (low + high) * 0.5;
+    }
     auto* collider = e.get<te::physics::ColliderComponent>();
     if (!collider || collider->shapes.empty() || !(collider->minX <= collider->maxX)) return origin;
     // The middle of the click area: its bounds hold (x, -y), about the origin plus the offset.

@@ -96,7 +96,8 @@ public:
     // The window pixel of the target's position; false when it is not there.
     bool screenPointOf(const Target& target, geom::Vec2& pixel) const;
     bool screenPointOfWorld(geom::Vec2 world, geom::Vec2& pixel) const;
-    // Where a hand clicks the entity: the middle of its click area, else its origin.
+    // Where a hand clicks the entity: the middle of its caption, else of its click area, else
+    // its origin.
     static geom::Vec2 clickPointOf(ecs::core::Entity& e);
     void pushMouse(Uint32 type, Uint8 button, geom::Vec2 pixel) const;
     void pushKey(SDL_Keycode key, bool down) const;
