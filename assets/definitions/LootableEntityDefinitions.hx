@@ -11,8 +11,10 @@ import vesker.components.InventoryComponent;
 import vesker.components.LootableComponent;
 import vesker.components.PackableComponent;
 import vesker.components.ObjectiveComponent;
+import vesker.control.ActionableComponent;
 import vesker.CollisionCategoryDefinitions;
 import vesker.LayerDefinitions;
+import vesker.ActionDefinitions;
 
 // Lying on the floor: picked up in passing.
 var floorLoot = {components: [
@@ -56,12 +58,14 @@ var knoxHaul = {extend: floorLoot, components: [
         inventorySpriteName: "ui-menu-item-action-bag", suspiciousness: 1}},
     {c: ObjectiveComponent, d: {name: "takeTheGold"}}
 ]};
-// Containers: opened in place and emptied into the looter's inventory.
+// Containers: opened in place and emptied into the looter's inventory; a right-click on one
+// orders the selected crew to steal from it.
 var container = {components: [
     {c: TransformComponent},
     {c: RigidBodyComponent, d: {isDynamic: false}},
     {c: ColliderComponent, d: {radius: 0.35, collisionGroup: CollisionCategoryDefinitions.CC_STATIC_OBSTACLE,
-        collidesWith: [CollisionCategoryDefinitions.CC_CHARACTERS, CollisionCategoryDefinitions.CC_AI_PATH_GENERATION_RAY]}}
+        collidesWith: [CollisionCategoryDefinitions.CC_CHARACTERS, CollisionCategoryDefinitions.CC_AI_PATH_GENERATION_RAY]}},
+    {c: ActionableComponent, d: {actionDefinitions: [ActionDefinitions.steal]}}
 ]};
 var till = {extend: container, components: [
     {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-use", layer: LayerDefinitions.LAYER_OBJECTS}},

@@ -74,6 +74,7 @@ HeistScript firstHeist() {
         holdKey(SDLK_LSHIFT, false),
         clickWorld("send the crew to the front door", kOutsideFrontDoor, SDL_BUTTON_RIGHT),
         waitUntil("the crew at the front door", [](HeistRunner& r) { return crewAt(r, kOutsideFrontDoor); }, 600),
+        lookAt(crewMember(0)),
         picture("crew_at_door"),
     };
 }
