@@ -20,6 +20,7 @@
 #include "engine/PersistedData.h"
 #include "engine/ai/AIComponent.h"
 #include "engine/control/ClickableComponent.h"
+#include "engine/control/KeyboardSelectionSystem.h"
 #include "engine/control/SelectableComponent.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/game/TeamComponent.h"
@@ -202,6 +203,8 @@ protected:
         std::string out = "(" + std::to_string(at.x) + ", " + std::to_string(at.y) + ") at the pixel (" +
                           std::to_string(pixel.x) + ", " + std::to_string(pixel.y) + ")" +
                           (selectable && selectable->selected ? ", selected" : "");
+        if (auto* keys = engine().getSystem<te::control::KeyboardSelectionSystem>())
+            out += ", key " + std::to_string(keys->getQuickKeyForEntity(e));
         if (auto* ai = e->get<te::ai::AIComponent>()) {
             out += ", in the state " + ai->currentStateName.value_or("(none)") + ", plan";
             for (const auto& step : ai->currentPlan ? ai->currentPlan->steps : decltype(ai->currentPlan->steps){})
@@ -269,8 +272,15 @@ TEST_F(FinalHeistTest, FortKnoxFromTheHideoutAndTheMapToTheLevelStart) {
     Entity* haul = engine().getEntityByName("knoxHaul");
     ASSERT_TRUE(haul) << capture.text();
     EXPECT_EQ(haul->get<components::ItemComponent>()->amount, 1000000);
-    EXPECT_FALSE(crew().empty()) << "the crew from the hideout's van spawns";
-    EXPECT_TRUE(car()) << "the getaway car";
+    ASSERT_FALSE(crew().empty()) << "the crew from the hideout's van spawns";
+    ASSERT_TRUE(car()) << "the getaway car";
+
+    // The first crew member, chosen by its digit key, alone.
+    selectCrewMember(1);
+    const auto selected = [](Entity* e) { return e->get<te::control::SelectableComponent>()->selected; };
+    const std::vector<Entity*> members = crew();
+    ASSERT_EQ(members.size(), 2u) << describeCrew();
+    EXPECT_TRUE(selected(members[0]) && !selected(members[1])) << describeCrew();
 
     EXPECT_EQ(scenes, (std::vector<std::string>{"Hideout", "Map", "Fort Knox"}));
     EXPECT_EQ(runtime::toNumber(savedValue("loot")), lootBefore);
