@@ -586,7 +586,6 @@ void Game::dropCurrentScene() {
     runtime::Ref<Scene> old = currentScene;  // still current while it is cleaned up
     old->cleanup();
     currentScene = nullptr;
-    hudSystem = nullptr;                    // it went with the scene's systems
     ecs::core::Entity::clearEntityPools();  // with the scene go its pooled entities
     forceGC();                              // and the reference cycles its values formed
 }
@@ -640,11 +639,13 @@ void Game::showHudLayers() {
 
 // The HUD belongs to the game's own layer, above this one: the first system that implements
 // the shell's HUD interface, looked up the first time it is needed and kept for the scene.
+// Looked up in the engine each time, never cached: a scene's cleanup removes its systems one
+// by one, and a system leaving after the HUD may still close a menu.
 HudControl* Game::hud() {
-    if (!hudSystem && engine)
-        for (ecs::core::System* s = engine->systems().head; s && !hudSystem; s = s->next)
-            hudSystem = dynamic_cast<HudControl*>(s);
-    return hudSystem;
+    if (engine)
+        for (ecs::core::System* s = engine->systems().head; s; s = s->next)
+            if (auto* h = dynamic_cast<HudControl*>(s)) return h;
+    return nullptr;
 }
 
 // ---- saves ---------------------------------------------------------------------------------

@@ -295,7 +295,6 @@ public:
     int blackBars = 0;
     std::string dataName = "vesker";
     std::vector<runtime::Value> openMenus;  // the menus open now (null entries are dropped each frame)
-    HudControl* hudSystem = nullptr;  // the HUD of the current scene, found on demand
     int killedAmount = 0;
     int unconsciousAmount = 0;
     int accidentalAmount = 0;

@@ -154,6 +154,14 @@ TEST_F(SceneSwitchTest, MenusTellTheSceneAndTheHudOnceAndASwitchClosesThem) {
     game->removeMenuOpen(other);
     EXPECT_EQ(sceneLog, (Log{"Hud.menuShown", "HUD.hideLayers", "Hud.menuHidden", "HUD.showLayers"}));
 
+    // A HUD that has left the engine is not told (a scene's cleanup removes its systems one by
+    // one, and one leaving after the HUD may still close a menu).
+    game->addMenuOpen(menu);
+    game->engine->removeSystem(game->engine->getSystem<app_testing::HudStandIn>());
+    sceneLog.clear();
+    game->removeMenuOpen(menu);
+    EXPECT_EQ(sceneLog, (Log{"Hud.menuHidden"}));
+
     game->addMenuOpen(menu);
     game->loadScene("A");
     sceneLog.clear();
