@@ -8,6 +8,7 @@
 #include <string>
 
 #include "GameFixture.h"
+#include "PlatformFixture.h"
 #include "RenderScene.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/rendering/cameras/CameraComponent.h"
@@ -58,27 +59,13 @@ protected:
         ASSERT_TRUE(splash() && splash()->currentScreen == "MainMenu") << "scene " << sceneName();
         frames(70);  // the entries' own fade and the hover settle
     }
-    static void pushMouse(Uint32 type, int x, int y) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = x;
-            e.motion.y = y;
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.x = x;
-            e.button.y = y;
-        }
-        SDL_PushEvent(&e);
-    }
     void clickAt(const Vec2& pixel) {
         const int x = static_cast<int>(pixel.x), y = static_cast<int>(pixel.y);
-        pushMouse(SDL_MOUSEMOTION, x, y);
+        platform::testing::pushMotion(x, y);
         frames(3);
-        pushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+        platform::testing::pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
         frames(1);
-        pushMouse(SDL_MOUSEBUTTONUP, x, y);
+        platform::testing::pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y);
         frames(1);
     }
     // How many pixels of a box around the window point differ from the colour at its corner
