@@ -155,6 +155,22 @@ TEST_F(TextureTest, APngFromTheAssetStoreBecomesATextureOfItsPixels) {
     EXPECT_EQ(texture.height, 2);
     EXPECT_FALSE(texture.bound);
     EXPECT_EQ(texelsOf(texture), rgba) << "the first image row is the first texture row (v = 0)";
+
+    // GL holds the only copy; a texture made again (as after a context restore) reads the asset
+    // again and lets go once more.
+    EXPECT_TRUE(image->pixels().empty());
+    EXPECT_EQ(image->width(), 3);
+    texture.create();
+    EXPECT_EQ(texelsOf(texture), rgba);
+    EXPECT_TRUE(image->released());
+    // An asset that no longer gives a picture of that size is traced; the size stays.
+    png = encodePng(2, 2, std::vector<std::uint8_t>(16, 9));
+    std::ofstream(dir / "three.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    runtime::trace::Capture trace;
+    EXPECT_FALSE(image->restorePixels());
+    EXPECT_EQ(trace.text(), "WARNING: Image assets/three.png could not be read again at 3 x 2 pixels\n");
+    EXPECT_EQ(image->width(), 3);
 }
 
 TEST_F(TextureTest, MissingAndBrokenImagesGiveNull) {

@@ -65,7 +65,28 @@ std::shared_ptr<Image> Image::load(std::string_view assetPath) {
     if (!file) return nullptr;
     std::optional<std::string> bytes = runtime::readFile(file->string());
     if (!bytes) return nullptr;
-    return decode({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, assetPath);
+    std::shared_ptr<Image> image = decode({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, assetPath);
+    if (image) image->source_ = std::string(assetPath);
+    return image;
+}
+
+void Image::releasePixels() {
+    if (source_.empty() || released_) return;
+    released_ = true;
+    std::vector<std::uint8_t>().swap(pixels_);  // `= {}` would keep the capacity
+}
+
+bool Image::restorePixels() {
+    if (!released_) return true;
+    const std::shared_ptr<Image> again = load(source_);
+    if (!again || again->width_ != width_ || again->height_ != height_) {
+        TRACE("WARNING: Image " + source_ + " could not be read again at " + std::to_string(width_) + " x " +
+              std::to_string(height_) + " pixels");
+        return false;
+    }
+    pixels_ = std::move(again->pixels_);
+    released_ = false;
+    return true;
 }
 
 std::shared_ptr<Image> Image::decode(std::span<const std::uint8_t> bytes, std::string_view label) {

@@ -3,12 +3,15 @@
 // lands at texture coordinate v = 0.
 //
 // Images are shared: a texture keeps the image it was made from (to upload it again after a
-// loss of the GL context) and an atlas may keep it too, so they travel as shared_ptr.
+// loss of the GL context) and an atlas may keep it too, so they travel as shared_ptr. An image
+// read from an asset can let go of its pixels once they are on the GPU and read them again
+// when they are needed once more, so a picture is not held twice (in main memory and by GL).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +42,17 @@ public:
     std::vector<std::uint8_t>& pixels() { return pixels_; }
     const std::vector<std::uint8_t>& pixels() const { return pixels_; }
 
+    // The asset the image was read from; "" for one made in memory.
+    const std::string& source() const { return source_; }
+    // Lets go of the pixels of an image read from an asset (the size stays); an image made in
+    // memory keeps them.
+    void releasePixels();
+    // Reads the pixels of a released image again from its asset: false, traced, when that no
+    // longer gives a picture of this size (the pixels stay empty). True for an image that holds
+    // its pixels.
+    bool restorePixels();
+    bool released() const { return released_; }
+
     // A copy of this image scaled to width × height (a smooth filter).
     std::shared_ptr<Image> resampled(int width, int height) const;
     // Writes this image unscaled into `target` with its top-left corner at (x, y); what falls
@@ -49,6 +63,8 @@ private:
     int width_;
     int height_;
     std::vector<std::uint8_t> pixels_;
+    std::string source_;
+    bool released_ = false;
 };
 
 }  // namespace tarnwick::engine::rendering

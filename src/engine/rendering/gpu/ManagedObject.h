@@ -1,8 +1,8 @@
 // The role of every object that owns a GPU resource (buffers, textures, shader programs,
-// frame buffers). Such an object keeps the data of its resource in main memory, registers
-// with the rendering context when it is made, and can build its resource again from that
-// copy: after a loss of the GL context the context calls `create` on every registered object,
-// in registration order.
+// frame buffers). Such an object keeps the data of its resource in main memory (or, for a
+// texture of an asset's image, the means to read it again), registers with the rendering
+// context when it is made, and can build its resource again from that copy: after a loss of
+// the GL context the context calls `create` on every registered object, in registration order.
 #pragma once
 
 namespace tarnwick::engine::rendering {

@@ -45,7 +45,10 @@ void Texture::create() {
     }
     setWrap(wrapS, wrapT, true);
     setFilter(minFilter, magFilter, true);
+    // An image read from an asset is read again for the upload rather than kept meanwhile.
+    bitmapData->restorePixels();
     uploadImage(*bitmapData, format, dataType, genMipmaps, true);
+    bitmapData->releasePixels();
     unbind();
 }
 

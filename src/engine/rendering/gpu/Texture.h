@@ -2,7 +2,8 @@
 //
 // A managed object of the rendering context: it keeps the image it was made from and its
 // settings, so that `create` can build the GL texture again after a loss of the GL context.
-// The image is uploaded unchanged: size limits, quality and power-of-two rounding are for the
+// An image read from an asset lets go of its pixels after each upload and reads them again
+// for the next (Image.h), so GL holds the only copy. The image is uploaded unchanged: size limits, quality and power-of-two rounding are for the
 // code that prepares the image (atlases, frame buffers).
 //
 // `bound` is the texture's own record of being bound, not GL's: binding another texture to
