@@ -511,6 +511,31 @@ TEST_F(ManagerTest, SpriteSheetsRegisterOnceWithDensityMipmapAndHeightMap) {
     EXPECT_TRUE(manager->getSheet("lit")->heightmapTexture);
 }
 
+TEST_F(ManagerTest, SheetsOfOneImageFileShareItsTextureUntilTheLastIsDestroyed) {
+    const std::size_t before = context->managedObjects().size();
+    manager->addSpriteSheet("ui_chars", characters({{"pixelDensity", Value(1)}}));
+    manager->addSpriteSheet("chars", characters({{"pixelDensity", Value(128)},
+                                                 {"heightmap", Value("assets/spritesheets/characters.png")}}));
+    manager->addSpriteSheet("flat", characters({{"mipmap", Value(false)}}));
+    runtime::Ref<Tilesheet> screen(manager->getSheet("ui_chars")), world(manager->getSheet("chars"));
+    ASSERT_TRUE(screen && world && manager->getSheet("flat"));
+    EXPECT_EQ(world->texture, screen->texture);
+    EXPECT_EQ(world->heightmapTexture, world->texture) << "its own image as its height map";
+    EXPECT_NE(manager->getSheet("flat")->texture, world->texture) << "other filtering, a texture of its own";
+    EXPECT_EQ(context->managedObjects().size(), before + 2);
+    EXPECT_TRUE(world->texture->bitmapData->released()) << "GL holds the only copy of the pixels";
+
+    Texture* shared = world->texture;
+    const unsigned name = shared->id;
+    manager->removeSheet("ui_chars");
+    EXPECT_TRUE(glIsTexture(name)) << "the other sheet still draws with it";
+    EXPECT_EQ(shared->id, name);
+    manager->removeSheet("chars");
+    EXPECT_FALSE(glIsTexture(name));
+    EXPECT_EQ(shared->id, 0u) << "the object stays while its destroyed sheets live";
+    EXPECT_EQ(context->managedObjects().size(), before + 1);
+}
+
 TEST_F(ManagerTest, MissingFilesRegisterNothing) {
     manager->addSpriteSheet("a", characters({{"pixelDensity", Value(64)}, {"heightmap", Value("assets/none.png")}}));
     manager->addSpriteSheet("b", entry({{"bitmap", Value("assets/none.png")},

@@ -13,7 +13,9 @@
 #pragma once
 
 #include <list>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "ecs/signals/Signal.h"
 #include "engine/rendering/gpu/ManagedObject.h"
@@ -21,6 +23,9 @@
 #include "runtime/Value.h"
 
 namespace tarnwick::engine::rendering {
+
+class Image;
+class Texture;
 
 class RenderingContext {
 public:
@@ -55,6 +60,15 @@ public:
     virtual void printStats();
 
     const std::list<ManagedObject*>& managedObjects() const { return managedObjects_; }
+
+    // A texture atlases share: made once per image object and filtering (Tilesheet). `use` is
+    // the token each atlas drawing with it holds; the GL texture goes with the last token.
+    struct SharedTexture {
+        std::weak_ptr<Texture> texture;
+        std::weak_ptr<Texture> use;
+    };
+    // By image and mipmapping.
+    std::map<std::pair<const Image*, bool>, SharedTexture> sharedTextures;
 
     std::shared_ptr<platform::OpenGLView> view;  // null after destroy
     int width = 0;

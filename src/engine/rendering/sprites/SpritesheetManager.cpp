@@ -76,11 +76,11 @@ void SpritesheetManager::addSpriteSheet(std::string_view name, const Value& entr
     const std::string definitionsPath = textOf(runtime::getField(entry, "definitions"));
     const std::string bitmapPath = textOf(runtime::getField(entry, "bitmap"));
     std::optional<std::string> xml = runtime::assets::readText(definitionsPath);
-    std::shared_ptr<Image> bitmap = Image::load(bitmapPath);
+    std::shared_ptr<Image> bitmap = sharedImage(bitmapPath);
     if (!xml || !bitmap) return;
     std::shared_ptr<Image> heightmap;
     if (runtime::hasField(entry, "heightmap")) {
-        heightmap = Image::load(textOf(runtime::getField(entry, "heightmap")));
+        heightmap = sharedImage(textOf(runtime::getField(entry, "heightmap")));
         if (!heightmap) return;
     }
     const Value mipmapValue = runtime::getField(entry, "mipmap");
@@ -104,7 +104,7 @@ void SpritesheetManager::addTiledTileSheet(const Value& tileset, std::string_vie
     const std::string name = textOf(runtime::getField(tileset, "name"));
     const std::string path = normalized(imagePath);
     if (sheets.contains(name)) return;
-    std::shared_ptr<Image> bitmap = Image::load(path);
+    std::shared_ptr<Image> bitmap = sharedImage(path);
     if (!bitmap) return;
     if (auto bad = TiledTilesheet::checkNumbers(tileset)) {
         TRACE("WARNING: Could not load tileset " + name + " (" + path + "): \"" + *bad + "\" is out of range");
@@ -117,7 +117,7 @@ void SpritesheetManager::addTiledTileSheet(const Value& tileset, std::string_vie
         return;
     }
     std::shared_ptr<Image> heightmap;
-    if (!heightmapPath.empty()) heightmap = Image::load(normalized(heightmapPath));
+    if (!heightmapPath.empty()) heightmap = sharedImage(normalized(heightmapPath));
     const int tileWidth = runtime::fromValue<int>(runtime::getField(tileset, "tilewidth"));
     const double textureScale = tileWidth > 0 ? 1.0 / tileWidth : 1.0;
     sheets.emplace(name,
@@ -143,6 +143,13 @@ void SpritesheetManager::addImage(std::string_view name, std::string_view imageP
         it->second->destroy();
         it->second = std::move(sheet);
     }
+}
+
+std::shared_ptr<Image> SpritesheetManager::sharedImage(const std::string& path) {
+    std::weak_ptr<Image>& known = images_[path];
+    std::shared_ptr<Image> image = known.lock();
+    if (!image) known = image = Image::load(path);
+    return image;
 }
 
 void SpritesheetManager::removeSheet(std::string_view name) {

@@ -9,12 +9,16 @@
 // not registered either.
 //
 // Paths are asset paths ("assets/spritesheets/characters.png"); an empty height-map path
-// means none. Images are read fresh on every registration. Main thread only, with the GL
-// context current.
+// means none. A sprite sheet or tileset whose image file another live atlas was made from
+// (another sheet of it, or the sheet's own image as its height map) shares that image and its
+// texture rather than reading it again; a single image is read fresh on every registration.
+// Main thread only, with the GL context current.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/rendering/sprites/Tilesheet.h"
 #include "runtime/Bind.h"
@@ -63,6 +67,12 @@ public:
     runtime::StringTable<runtime::Ref<Tilesheet>> sheets;
     RenderingContext* context;  // null after destroy
     GameServices* game;         // stored only; null after destroy
+
+private:
+    // The image at the asset path: the one an atlas made from it still holds, else read.
+    std::shared_ptr<Image> sharedImage(const std::string& path);
+
+    std::unordered_map<std::string, std::weak_ptr<Image>> images_;
 };
 
 }  // namespace tarnwick::engine::rendering

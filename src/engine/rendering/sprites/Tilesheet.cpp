@@ -162,15 +162,23 @@ Tilesheet::Tilesheet(RenderingContext& context, std::shared_ptr<Image> bitmap, s
     uvWidth = std::max(originalBitmapWidth, bitmapWidth);
     uvHeight = std::max(originalBitmapHeight, bitmapHeight);
 
+    // A shared image may have let go of its pixels to its texture: it reads them for the copy.
+    auto fitted = [this](Image& image) {
+        const bool released = image.released();
+        image.restorePixels();
+        std::shared_ptr<Image> copy = copyPixels(image);
+        if (released) image.releasePixels();
+        return copy;
+    };
     if (bitmapWidth != originalBitmapWidth || bitmapHeight != originalBitmapHeight) {
-        bitmap = copyPixels(*bitmap);
-        if (heightmap) heightmap = copyPixels(*heightmap);
+        bitmap = fitted(*bitmap);
+        if (heightmap) heightmap = fitted(*heightmap);
     }
-    ownedTexture_ = makeTexture(context, std::move(bitmap), mipmap);
-    texture = ownedTexture_.get();
+    ownedTexture_ = useTexture(context, std::move(bitmap), mipmap);
+    texture = ownedTexture_.texture.get();
     if (heightmap) {
-        ownedHeightmapTexture_ = makeTexture(context, std::move(heightmap), mipmap);
-        heightmapTexture = ownedHeightmapTexture_.get();
+        ownedHeightmapTexture_ = useTexture(context, std::move(heightmap), mipmap);
+        heightmapTexture = ownedHeightmapTexture_.texture.get();
     }
 
     textureScale = scale;
@@ -183,8 +191,17 @@ Tilesheet::Tilesheet(RenderingContext& context, std::shared_ptr<Image> bitmap, s
 
 Tilesheet::~Tilesheet() { destroy(); }
 
-std::unique_ptr<Texture> Tilesheet::makeTexture(RenderingContext& context, std::shared_ptr<Image> image,
-                                                bool mipmap) const {
+Tilesheet::TextureUse Tilesheet::useTexture(RenderingContext& context, std::shared_ptr<Image> image, bool mipmap) {
+    RenderingContext::SharedTexture& shared = context.sharedTextures[{image.get(), mipmap}];
+    if (std::shared_ptr<Texture> use = shared.use.lock()) return {shared.texture.lock(), use};
+    std::shared_ptr<Texture> texture = makeTexture(context, std::move(image), mipmap);
+    // The token holds no share of the object: its atlases do, so a destroyed atlas keeps it.
+    std::shared_ptr<Texture> use(texture.get(), [](Texture* t) { t->destroy(); });
+    shared = {texture, use};
+    return {texture, use};
+}
+
+std::unique_ptr<Texture> Tilesheet::makeTexture(RenderingContext& context, std::shared_ptr<Image> image, bool mipmap) {
     if (mipmap)
         return std::make_unique<Texture>(context, std::move(image), Texture::LINEAR_MIPMAP_NEAREST, Texture::LINEAR, 0, 0,
                                          true);
@@ -327,9 +344,9 @@ void Tilesheet::destroy() {
     nameToIndice.clear();
     sizes = {};
     rectangles = {};
-    if (texture) texture->destroy();
+    ownedTexture_.use.reset();
     texture = nullptr;
-    if (heightmapTexture) heightmapTexture->destroy();
+    ownedHeightmapTexture_.use.reset();
     heightmapTexture = nullptr;
 }
 

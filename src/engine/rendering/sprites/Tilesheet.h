@@ -22,7 +22,9 @@
 // The atlas reads no file format: SparrowTilesheet and TiledTilesheet fill it from their
 // descriptions, the spritesheet manager makes one-frame atlases from single images. Its
 // textures are managed GPU objects of the rendering context and come back after a context
-// loss. Main thread only.
+// loss. Atlases given the same image object share its texture (a sheet whose height map is
+// its own image, or two sheets of one file at different densities), so GL holds the picture
+// once. Main thread only.
 #pragma once
 
 #include <memory>
@@ -118,14 +120,22 @@ public:
     Texture* heightmapTexture = nullptr;  // null without a height map, and after destroy
 
 private:
-    std::unique_ptr<Texture> makeTexture(RenderingContext& context, std::shared_ptr<Image> image, bool mipmap) const;
+    // A texture the atlas draws with, shared by every atlas made from the same image object
+    // with the same mipmapping (the context's sharedTextures).
+    struct TextureUse {
+        std::shared_ptr<Texture> texture;  // the object, as long as the atlas
+        std::shared_ptr<Texture> use;      // its GL texture, until the atlas is destroyed
+    };
+    static TextureUse useTexture(RenderingContext& context, std::shared_ptr<Image> image, bool mipmap);
+    static std::unique_ptr<Texture> makeTexture(RenderingContext& context, std::shared_ptr<Image> image, bool mipmap);
     bool validIndex(int index) const { return index >= 0 && index < frameSlots(); }
 
     bool destroyed_ = false;
     // The texture objects live as long as the atlas: a sprite that still points at a texture
-    // of a destroyed atlas finds a texture without GL object, never freed memory.
-    std::unique_ptr<Texture> ownedTexture_;
-    std::unique_ptr<Texture> ownedHeightmapTexture_;
+    // of a destroyed atlas finds a texture without GL object (once no other atlas uses it),
+    // never freed memory.
+    TextureUse ownedTexture_;
+    TextureUse ownedHeightmapTexture_;
 };
 
 }  // namespace tarnwick::engine::rendering
