@@ -173,6 +173,29 @@ TEST_F(TextureTest, APngFromTheAssetStoreBecomesATextureOfItsPixels) {
     EXPECT_EQ(image->width(), 3);
 }
 
+TEST_F(RenderingTest, AMipmappedTextureHoldsEveryLevelAsTheMeansOfTheLevelAbove) {
+    // 4 x 2: the left 2 x 2 grey 10 and 20 in turns, the right 2 x 2 white over clear.
+    const std::vector<std::uint8_t> rgba = {10, 10, 10, 10, 20, 20, 20, 20, 255, 255, 255, 255, 255, 255, 255, 255,
+                                            20, 20, 20, 20, 10, 10, 10, 10, 0,   0,   0,   0,   0,   0,   0,   0};
+    Texture texture(*context, std::make_shared<Image>(4, 2, rgba), 0, 0, 0, 0, true);
+    auto level = [&](int i, int w, int h) {
+        std::vector<std::uint8_t> texels(static_cast<std::size_t>(w) * h * 4);
+        glBindTexture(GL_TEXTURE_2D, texture.id);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, i, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return texels;
+    };
+    EXPECT_EQ(level(0, 4, 2), rgba);
+    EXPECT_EQ(level(1, 2, 1), (std::vector<std::uint8_t>{15, 15, 15, 15, 128, 128, 128, 128}));
+    EXPECT_EQ(level(2, 1, 1), (std::vector<std::uint8_t>{72, 72, 72, 72}));
+    GLint width = 0;
+    glBindTexture(GL_TEXTURE_2D, texture.id);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 2, GL_TEXTURE_WIDTH, &width);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(width, 1);
+}
+
 TEST_F(TextureTest, MissingAndBrokenImagesGiveNull) {
     std::filesystem::path dir = pngFolder();
     std::ofstream(dir / "broken.png", std::ios::binary) << "\x89PNG not really";

@@ -2,11 +2,51 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "engine/rendering/gpu/RenderingContext.h"
 #include "engine/rendering/gpu/SpriteBatch.h"
 #include "runtime/Assert.h"
 
 namespace tarnwick::engine::rendering {
+
+namespace {
+
+// The next mipmap level of a w × h RGBA picture, w2 × h2 (half, at least 1): each pixel the
+// rounded mean of the 2 × 2 it covers, an odd size's last row or column taken twice.
+void halve(const std::vector<std::uint8_t>& from, int w, int h, std::vector<std::uint8_t>& to, int w2, int h2) {
+    to.resize(static_cast<std::size_t>(w2) * h2 * 4);
+    for (int y = 0; y < h2; ++y) {
+        const std::uint8_t* top = from.data() + static_cast<std::size_t>(std::min(2 * y, h - 1)) * w * 4;
+        const std::uint8_t* bottom = from.data() + static_cast<std::size_t>(std::min(2 * y + 1, h - 1)) * w * 4;
+        std::uint8_t* out = to.data() + static_cast<std::size_t>(y) * w2 * 4;
+        for (int x = 0; x < w2; ++x) {
+            const int left = std::min(2 * x, w - 1) * 4, right = std::min(2 * x + 1, w - 1) * 4;
+            for (int c = 0; c < 4; ++c)
+                out[x * 4 + c] = static_cast<std::uint8_t>(
+                    (top[left + c] + top[right + c] + bottom[left + c] + bottom[right + c] + 2) / 4);
+        }
+    }
+}
+
+// Uploads levels 1 and on, down to 1 × 1, made from level 0's pixels on the CPU: the software
+// GL driver would compile and run a shader per size for glGenerateMipmap.
+void uploadMipmaps(const Image& image, GLenum target) {
+    std::vector<std::uint8_t> level = image.pixels(), next;
+    int w = image.width(), h = image.height();
+    for (int i = 1; w > 1 || h > 1; ++i) {
+        const int w2 = std::max(1, w / 2), h2 = std::max(1, h / 2);
+        halve(level, w, h, next, w2, h2);
+        glTexImage2D(target, i, GL_RGBA, w2, h2, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+        level.swap(next);
+        w = w2;
+        h = h2;
+    }
+}
+
+}  // namespace
 
 Texture::Texture(RenderingContext& context_, std::shared_ptr<Image> image, int minFilter_, int magFilter_,
                  int wrapS_, int wrapT_, bool genMipmaps_, int format_, int dataType_)
@@ -97,7 +137,11 @@ void Texture::uploadImage(const Image& image, int format_, int dataType_, bool m
     const void* pixels = image.pixels().empty() ? nullptr : image.pixels().data();
     glTexImage2D(static_cast<GLenum>(target), 0, format_, width, height, 0, static_cast<GLenum>(format_),
                  static_cast<GLenum>(dataType_), pixels);
-    if (mipmaps) glGenerateMipmap(static_cast<GLenum>(target));
+    if (!mipmaps) return;
+    if (pixels && format_ == RGBA && dataType_ == UNSIGNED_BYTE)
+        uploadMipmaps(image, static_cast<GLenum>(target));
+    else
+        glGenerateMipmap(static_cast<GLenum>(target));
 }
 
 void Texture::bind(int unit) {
