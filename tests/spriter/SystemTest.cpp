@@ -149,6 +149,32 @@ TEST_F(SpriterSystemTest, ReadsEachFileOncePerScene) {
     EXPECT_EQ(system->cached("counts.scml")->getAnimationsName("counter")->size(), 3u);
 }
 
+TEST_F(SpriterSystemTest, ALaterSceneReadsTheFileAgainAndSeesItsChanges) {
+    // The next scene's system: the same text gives the same document, a changed text the
+    // change, a file of another version its warning again.
+    auto nextScene = [this] {
+        engine->removeAllSystems();
+        system = runtime::make<SpriterSystem>();
+        engine->addSystem(system.get(), 14, &game);
+    };
+    nextScene();
+    system->addScml("counts.scml");
+    ASSERT_TRUE(system->cached("counts.scml"));
+    EXPECT_EQ(system->cached("counts.scml")->getAnimationsName("counter")->size(), 3u);
+    nextScene();
+    load("counts.scml", document({{"counter", images("other", 1)}}));
+    EXPECT_EQ(system->cached("counts.scml")->getAnimationsName("counter")->size(), 1u);
+
+    std::string old = document({{"old", images("one", 1)}});
+    old.replace(old.find("scml_version=\"1.0\""), 18, "scml_version=\"0.9\"");
+    for (int scene = 0; scene < 2; ++scene) {
+        nextScene();
+        runtime::trace::Capture trace;
+        load("old.scml", old);
+        EXPECT_TRUE(trace.contains("Warning, unsupported format.")) << "scene " << scene;
+    }
+}
+
 TEST_F(SpriterSystemTest, TracesRefusedFilesWithTheirPathAndTheReadersText) {
     const std::string animation = "<animation id=\"0\" name=\"a\" length=\"10\"><mainline/>";
     struct Case {

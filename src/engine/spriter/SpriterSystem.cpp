@@ -1,5 +1,7 @@
 #include "engine/spriter/SpriterSystem.h"
 
+#include <unordered_map>
+
 #include "ecs/core/Engine.h"
 #include "engine/rendering/sprites/SpritesheetManager.h"
 #include "engine/services/GameServices.h"
@@ -33,6 +35,23 @@ namespace {
 
 void traceRefused(std::string_view path, std::string_view why) {
     TRACE("WARNING: Could not load SCML file: " + std::string(path) + ": " + std::string(why));
+}
+
+// Documents as parsed, by normalised path, with the text each was parsed from: every scene's
+// system takes a copy, so a file is parsed again only when its text changed. A document of an
+// unknown version is not kept, so its warning comes with every load as before.
+struct ParsedScml {
+    std::string text;
+    std::shared_ptr<const ScmlObject> document;
+};
+
+std::shared_ptr<ScmlObject> parsedCopy(const std::string& path, const std::string& text) {
+    static std::unordered_map<std::string, ParsedScml> parsed;
+    ParsedScml& known = parsed[path];
+    if (known.document && known.text == text) return known.document->copy();
+    auto document = std::make_shared<ScmlObject>(text);
+    if (document->knownVersion) known = {text, document->copy()};
+    return document;
 }
 
 // Every file's frame index and size in the sheet (index 0 and an empty size without one).
@@ -76,7 +95,7 @@ void SpriterSystem::addScml(std::string_view path) {
     if (!text) return traceRefused(*normal, "the file is missing");
     std::shared_ptr<ScmlObject> document;
     try {
-        document = std::make_shared<ScmlObject>(*text);
+        document = parsedCopy(*normal, *text);
     } catch (const ScmlError& error) {
         return traceRefused(*normal, error.what());
     }

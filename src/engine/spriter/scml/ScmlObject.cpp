@@ -49,7 +49,10 @@ ScmlObject::ScmlObject(std::string_view xml) {
         throw ScmlError("XML error: " + std::string(parsed.description()) + " at offset " +
                         std::to_string(parsed.offset));
     const XmlElement root(document.document_element());
-    if (root.attribute("scml_version") != "1.0") TRACE("Warning, unsupported format.");
+    if (root.attribute("scml_version") != "1.0") {
+        knownVersion = false;
+        TRACE("Warning, unsupported format.");
+    }
     root.eachElement([this](const XmlElement& child) {
         if (child.name() == "folder") {
             folders.emplace_back(child);

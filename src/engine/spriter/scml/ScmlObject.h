@@ -105,6 +105,7 @@ public:
     std::vector<SpriterFolder> activeCharacterMap;  // the table in force
     NamedMap<SpriterEntity> entities;
     std::shared_ptr<std::vector<std::string>> tags;  // null without a "tag_list"
+    bool knownVersion = true;  // false when parsed from another "scml_version" than 1.0 (traced)
     double currentTime = 0;                          // kept for the owner; playback does not advance it
     std::string spriterName;                         // kept for the owner
     SpriterComponent* spriterComponent = nullptr;    // the owner whose images the engine's library places
