@@ -96,7 +96,7 @@ TEST_F(ManagerTest, LoadsEachClipOnceUntilUnloaded) {
 
     manager.unloadSounds({"shot", "unknown"});
     EXPECT_FALSE(manager.sounds.contains("shot"));
-    EXPECT_TRUE(first->data.empty());  // disposed
+    EXPECT_EQ(first->data.capacity(), 0u) << "disposed: the samples' memory is freed";
     EXPECT_TRUE(manager.clips.contains("shot"));
     sound("audio/a.wav");
     manager.loadSounds({"shot"});

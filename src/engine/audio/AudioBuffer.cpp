@@ -48,7 +48,7 @@ runtime::Ref<AudioBuffer> AudioBuffer::fromBytes(std::string_view bytes) {
 void AudioBuffer::dispose() {
     if (!disposed_) disposedLength_ = data.size();
     disposed_ = true;
-    data = {};
+    std::vector<std::uint8_t>().swap(data);  // `= {}` would keep the capacity
     deleteIfUnused();
 }
 
