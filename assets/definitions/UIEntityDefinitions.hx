@@ -132,7 +132,7 @@ var howToPlay = {components: [
 // Placed at the bottom-right corner of the screen; it pulses while the next scene loads.
 var loading = {components: [
     {c: TransformComponent, d: {x: -120, y: -40}},
-    {c: PixelTextComponent, d: {text: "$loading", fontDefinition: uiFont}},
+    {c: PixelTextComponent, d: {text: "$loading", fontDefinition: uiFont, align: TextAlign.right}},
     {c: TweenerComponent, d: {component: "PixelTextComponent", field: "alpha", values: [1, 0.4, 1], duration: 1.2,
         repeat: true}}
 ]};
@@ -205,7 +205,8 @@ var areyousure = {components: [
 // --- The level's prompts -----------------------------------------------------------------------
 var ready = {extend: uiButton, components: [
     {c: TransformComponent},
-    {c: PixelTextComponent, d: {text: "$ready", fontDefinition: uiFont}},
+    {c: PixelTextComponent, d: {text: "$ready", fontDefinition: uiFont, align: TextAlign.right}},
+    {c: ColliderComponent, d: {offsetX: 110}},
     {c: TweenerComponent, d: {component: "TransformComponent", field: "simpleLocalScale", values: [1, 1.1, 1],
         duration: 1.5, repeat: true}}
 ]};
