@@ -203,10 +203,12 @@ var areyousure = {components: [
 ]};
 
 // --- The level's prompts -----------------------------------------------------------------------
+// Right-aligned at its place, so its click area lies to the left of it; drawn over the
+// objectives' picture, which rests in the same corner until the level starts.
 var ready = {extend: uiButton, components: [
-    {c: TransformComponent},
+    {c: TransformComponent, d: {zIndex: 5}},
     {c: PixelTextComponent, d: {text: "$ready", fontDefinition: uiFont, align: TextAlign.right}},
-    {c: ColliderComponent, d: {offsetX: 110}},
+    {c: ColliderComponent, d: {width: 680, height: 40, offsetX: 330}},
     {c: TweenerComponent, d: {component: "TransformComponent", field: "simpleLocalScale", values: [1, 1.1, 1],
         duration: 1.5, repeat: true}}
 ]};

@@ -10,7 +10,9 @@
 
 #include "ContentGame.h"
 #include "RenderScene.h"
+#include "engine/physics/ColliderComponent.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
+#include "engine/rendering/text/PixelTextComponent.h"
 #include "engine/tiled/TileMap.h"
 #include "heist/scenes/LevelBase.h"
 #include "heist/scenes/LevelScenes.h"
@@ -58,6 +60,16 @@ TEST_P(SceneLoad, LoadsRunsOneHundredTwentyFramesAndShowsItsFirstFrame) {
         const ecs::core::Entity* help = quendrel->engine->getEntityByName("helpScreen");
         auto* hud = quendrel->engine->getSystem<vesker::ui::VeskerHUDSystem>();
         ASSERT_TRUE(help && hud);
+        // The ready prompt, right-aligned at its place, is clicked anywhere on its caption.
+        if (hud->ready) {
+            auto* area = hud->ready->get<tarnwick::engine::physics::ColliderComponent>();
+            auto* caption = hud->ready->get<tarnwick::engine::rendering::PixelTextComponent>();
+            ASSERT_TRUE(area && caption && !caption->characterEntities.empty());
+            const geom::Vec2 at = hud->ready->get<tarnwick::engine::core::TransformComponent>()->get_position();
+            for (const auto& character : caption->characterEntities)
+                EXPECT_TRUE(area->contains(character->get<tarnwick::engine::core::TransformComponent>()->get_position() - at))
+                    << "a character of the ready prompt outside its click area, " << area->minX << ".." << area->maxX;
+        }
         hud->readyClicked(nullptr);
         frameAfter(16);
         EXPECT_EQ(drawnSprites(*help), 0) << "the answered prompt or the cinematic hides it";
