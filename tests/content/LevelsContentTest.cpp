@@ -221,14 +221,12 @@ TEST_F(LevelsLoad, EveryMapLoadsThroughTheGamesLoaderWithoutATraceLine) {
     }
 }
 
-// The hideout through the player's mouse: its store button opens the store, a click on a tile
-// and on Buy spends the money on a box of the item; its hiring button opens the hiring screen;
-// and once the crew is in the van, the van's getaway button drives to the city map.
-// Not run yet: the click on the store button opens no store, and the HUD has not taken the
-// button as its own (the cause is still open).
-// Not run yet: on the game started here the key reaches the stage but not the HUD (its "ready"
-// prompt stays up), and the store button's click opens nothing; the cause is still open.
-TEST_F(LevelsLoad, DISABLED_TheHideoutsStoreHiringAndVanWorkThroughTheMouse) {
+// The hideout through the player's mouse, as the pointer finds each button: the first key
+// answers the "ready" prompt; the store button opens the store, a click on a tile and on Buy
+// spends the money on a box of the item that then stands in the hideout; the hiring button
+// opens the hiring screen with the candidates' cards and Cancel closes it; and once the whole
+// crew is in the van, the van's getaway button drives to the city map.
+TEST_F(LevelsLoad, TheHideoutsStoreHiringAndVanWorkThroughTheMouse) {
     namespace hs = vesker::systems;
     runtime::trace::Capture capture;
     ASSERT_TRUE(enter("Hideout")) << capture.text();
@@ -282,13 +280,11 @@ TEST_F(LevelsLoad, DISABLED_TheHideoutsStoreHiringAndVanWorkThroughTheMouse) {
     EXPECT_TRUE(reach("Map")) << capture.text();
 }
 
-// Every level is a room to enter and to leave: entered with the crew boarded at the hideout, the
-// crew gets into the getaway car, its getaway button ends the heist, and the results screen's
-// button leads on.
-// Not run yet: with the crew aboard, the car shows no getaway button (the cause is still open).
-// Not run yet: the level stays at its "ready" prompt (see above), and the car with the crew
-// aboard shows no getaway button.
-TEST_F(LevelsLoad, DISABLED_EveryLevelIsEnteredWithItsCrewAndLeftByTheGetawayCar) {
+// Every level is a room to enter and to leave: entered as from the city map with the crew that
+// boarded the hideout's van, the first key starts it and the crew stands on it; the crew gets
+// into the getaway car, a click on the car's getaway button ends the heist, and the results
+// screen's button leads back to the hideout.
+TEST_F(LevelsLoad, EveryLevelIsEnteredWithItsCrewAndLeftByTheGetawayCar) {
     for (const auto& level : vesker::scenes::levelTable()) {
         const std::string name(level.name);
         if (name == "Hideout") continue;  // its van drives to the map: the hideout's own check
