@@ -22,6 +22,8 @@
 #include "heist/components/CarComponent.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/scenes/LevelScenes.h"
+#include "heist/scenes/MapScene.h"
+#include "heist/components/UnlockComponents.h"
 #include "heist/systems/GoonManagementSystem.h"
 #include "heist/systems/SaveSystem.h"
 #include "heist/systems/StoreSystem.h"
@@ -303,6 +305,39 @@ TEST_F(LevelsLoad, EveryLevelIsEnteredWithItsCrewAndLeftByTheGetawayCar) {
         for (int i = 0; i < 60; ++i) frameAfter(16);  // the results roll in
         clickOn(*hud->backToHideoutButton, true);
         EXPECT_TRUE(reach("Hideout")) << capture.text();
+    }
+}
+
+// A new game's city map in the window the game opens with, as the player first sees it: the
+// first two jobs' polaroids come in and stand in the view without panning.
+class CityMapView : public LevelsLoad {
+protected:
+    void SetUp() override {
+        windowWidth = platform::WindowConfig{}.width;
+        windowHeight = platform::WindowConfig{}.height;
+        LevelsLoad::SetUp();
+    }
+};
+
+TEST_F(CityMapView, TheCityMapOpensOverTheFirstJobsPolaroids) {
+    namespace te = tarnwick::engine;
+    runtime::trace::Capture capture;
+    quendrel->startNewSave();
+    ASSERT_TRUE(enter("Map")) << capture.text();
+    auto* scene = dynamic_cast<vesker::scenes::MapScene*>(quendrel->currentScene.get());
+    ASSERT_TRUE(scene);
+    for (int i = 0; i < 300 && !scene->revealTargets.empty(); ++i) frameAfter(16);
+    EXPECT_TRUE(scene->revealTargets.empty()) << "both polaroids are in place";
+    frameAfter(16);
+    rendering_testing::savePixels("map_first_view", rendering_testing::readPixels(windowWidth, windowHeight));
+    te::rendering::CameraComponent* camera = engine().getSystem<te::rendering::CameraSystem>()->current.get();
+    ASSERT_EQ(scene->mapObjects.size(), 2u);
+    for (const auto& polaroid : scene->mapObjects) {
+        SCOPED_TRACE(polaroid->get<vesker::components::UnlockComponent>()->level);
+        geom::Vec2 pixel;
+        camera->worldToScreen(pixel, polaroid->get<te::core::TransformComponent>()->get_position());
+        EXPECT_TRUE(pixel.x > 0 && pixel.x < windowWidth && pixel.y > 0 && pixel.y < windowHeight)
+            << pixel.x << ", " << pixel.y;
     }
 }
 
