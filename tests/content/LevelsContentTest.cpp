@@ -19,6 +19,8 @@
 #include "engine/tiled/TileMap.h"
 #include "heist/scenes/LevelBase.h"
 #include "engine/control/ClickableComponent.h"
+#include "engine/physics/ColliderComponent.h"
+#include "engine/rendering/text/PixelTextComponent.h"
 #include "heist/components/CarComponent.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/scenes/LevelScenes.h"
@@ -280,6 +282,43 @@ TEST_F(LevelsLoad, TheHideoutsStoreHiringAndVanWorkThroughTheMouse) {
     ASSERT_TRUE(car() && car()->getawayButton) << "the van drives off once the whole crew is in";
     clickOn(*car()->getawayButton, false);
     EXPECT_TRUE(reach("Map")) << capture.text();
+}
+
+// The hideout's two screen buttons: each one's text lies inside its own click box and outside
+// the other's, so a click on a word opens what it names, and the words stand apart.
+TEST_F(LevelsLoad, TheHideoutsStoreAndHireTextsEachStandInTheirOwnClickBox) {
+    namespace te = tarnwick::engine;
+    runtime::trace::Capture capture;
+    ASSERT_TRUE(enter("Hideout")) << capture.text();
+    for (int i = 0; i < 3; ++i) frameAfter(16);  // the texts are laid out
+    struct Box {
+        geom::Vec2 centre, half;
+        bool holds(const geom::Vec2& p) const {
+            return std::abs(p.x - centre.x) <= half.x && std::abs(p.y - centre.y) <= half.y;
+        }
+    };
+    std::map<std::string, Box> boxes;
+    std::map<std::string, std::vector<geom::Vec2>> glyphs;
+    for (const char* name : {"hideoutStore", "hideoutHire"}) {
+        ecs::core::Entity* button = engine().getEntityByName(name);
+        ASSERT_TRUE(button) << name;
+        auto* collider = button->get<te::physics::ColliderComponent>();
+        auto* text = button->get<te::rendering::PixelTextComponent>();
+        ASSERT_TRUE(collider && text) << name;
+        boxes[name] = {button->get<te::core::TransformComponent>()->get_position(),
+                       {collider->get_width() / 2, collider->get_height() / 2}};
+        for (const auto& glyph : text->characterEntities)
+            glyphs[name].push_back(glyph->get<te::core::TransformComponent>()->get_position());
+        EXPECT_FALSE(glyphs[name].empty()) << name;
+    }
+    for (const auto& [name, points] : glyphs)
+        for (const geom::Vec2& p : points)
+            for (const auto& [other, box] : boxes)
+                EXPECT_EQ(box.holds(p), other == name) << name << "'s glyph at " << p.x << ", " << p.y << " in "
+                                                       << other << "'s box";
+    const Box& store = boxes["hideoutStore"];
+    const Box& hire = boxes["hideoutHire"];
+    EXPECT_GT(std::abs(store.centre.x - hire.centre.x), store.half.x + hire.half.x) << "the click boxes do not overlap";
 }
 
 // Every level is a room to enter and to leave: entered as from the city map with the crew that
