@@ -302,8 +302,9 @@ void MapScene::firstView() {
     const std::vector<EntityRef>& newest = revealTargets.empty() ? mapObjects : revealTargets;
     Entity* rig = engine->getEntityByName("cameraRig");
     auto* transform = transformOf(rig);
-    if (newest.empty() || !transform) return;
-    geom::Vec2 at = tweenEnd(newest.back().get(), true).value_or(transformOf(newest.back().get())->get_position());
+    auto* placed = newest.empty() ? nullptr : transformOf(newest.back().get());
+    if (!transform || !placed) return;
+    geom::Vec2 at = tweenEnd(newest.back().get(), true).value_or(placed->get_position());
     if (auto* limits = rig->get<te::movement::PositionLimiterComponent>())
         at.setxy(std::clamp(at.x, limits->minX, limits->maxX), std::clamp(at.y, limits->minY, limits->maxY));
     transform->set_position(at);
