@@ -302,8 +302,8 @@ def furnish(level, lay, rooms):
     if kind == "hideout":
         # The store and hiring buttons are screen elements: the map brings them in at their
         # place on the screen, not at a point of the floor.
-        lay.add("hideoutStore", "hideoutStore", back[0] - 1, back[1], TransformComponent="{x: 580, y: 540}")
-        lay.add("hideoutHire", "hideoutHire", back[0] + 1, back[1], TransformComponent="{x: 700, y: 540}")
+        lay.add("hideoutStore", "hideoutStore", back[0] - 1, back[1], TransformComponent="{x: 500, y: 40}")
+        lay.add("hideoutHire", "hideoutHire", back[0] + 1, back[1], TransformComponent="{x: 780, y: 40}")
     elif kind == "jail":
         # A button of the screen: its place is in screen pixels, the definition's own, not the map's.
         lay.add("skipTutorial", "skipTutorial", w - 2, 0.5, TransformComponent="{x: 700, y: 40}")

@@ -77,13 +77,15 @@ var objectiveOverlay = {components: [
 ]};
 
 // --- The hideout's buttons ---------------------------------------------------------------------
+// Side by side at the top of the screen, clear of the store's and the hiring screen's panels and
+// of the HUD's bottom row; each word centred on its own click box, the two boxes 60 apart.
 var hideoutHire = {extend: uiButton, name: "hideoutHire", components: [
-    {c: TransformComponent, d: {x: 700, y: 540}},
-    {c: PixelTextComponent, d: {text: "$hideoutHire", fontDefinition: hudFont}}
+    {c: TransformComponent, d: {x: 780, y: 40}},
+    {c: PixelTextComponent, d: {text: "$hideoutHire", align: TextAlign.center, fontDefinition: hudFont}}
 ]};
 var hideoutStore = {extend: uiButton, name: "hideoutStore", components: [
-    {c: TransformComponent, d: {x: 580, y: 540}},
-    {c: PixelTextComponent, d: {text: "$hideoutStore", fontDefinition: hudFont}}
+    {c: TransformComponent, d: {x: 500, y: 40}},
+    {c: PixelTextComponent, d: {text: "$hideoutStore", align: TextAlign.center, fontDefinition: hudFont}}
 ]};
 
 // --- The store ---------------------------------------------------------------------------------

@@ -147,6 +147,37 @@ TEST_F(MapSceneTest, TwoNewUnlocksRevealInTurnAndBlockClicksMeanwhile) {
     EXPECT_TRUE(map().revealTargets.empty());
 }
 
+// The map opens over the newest polaroid: the last one waiting for its reveal, where the reveal
+// ends, else the last one placed (Bar's folder comes after the van's), inside the rig's limits.
+TEST_F(MapSceneTest, TheMapOpensOverTheNewestPolaroidInsideTheRigsLimits) {
+    struct Case {
+        const char* what;
+        const char* levels;
+        geom::Vec2 rig;
+    };
+    const Case cases[] = {
+        {"both revealed: the last placed", R"({"Van Heist":{"isUnlocked":true,"isRevealed":true},)"
+                                           R"("Bar":{"isUnlocked":true,"isRevealed":true}})", {5, 3}},
+        {"the van waits for its reveal", R"({"Van Heist":{"isUnlocked":true,"isRevealed":false},)"
+                                         R"("Bar":{"isUnlocked":true,"isRevealed":true}})", {2, 1}},
+        {"both wait: the last to come", kTwoNew, {5, 3}},
+        {"nothing unlocked: where the rig starts", "{}", {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        useSave(c.levels);
+        switchTo("Map");
+        Entity* rig = quendrel->engine->getEntityByName("cameraRig");
+        EXPECT_EQ(position(rig), c.rig);
+        frames(2);
+        EXPECT_EQ(position(rig), c.rig) << "the limiter keeps it";
+    }
+    definePhoto("barPhoto", "Bar", -6, 6, -9, 12);
+    useSave(R"({"Bar":{"isUnlocked":true,"isRevealed":true}})");
+    switchTo("Map");
+    EXPECT_EQ(position(quendrel->engine->getEntityByName("cameraRig")), geom::Vec2(-3, 7)) << "x -3..11, y -6..7";
+}
+
 TEST_F(MapSceneTest, SelectMovesTheSelectionAndASecondClickStartsTheLevel) {
     useSave(R"({"Van Heist":{"isUnlocked":true,"isRevealed":true},"Bar":{"isUnlocked":true,"isRevealed":true},)"
             R"("Diner":{"isUnlocked":true,"isRevealed":true}})");

@@ -27,7 +27,7 @@ protected:
         vesker::registerTheQuendrelClasses();
         previousRoot_ = runtime::assets::root();
         app_testing::linkGameAssets(storage.path("assets"));
-        startApplication({"-window"}, app_testing::testWindow(320, 240));
+        startApplication({"-window"}, app_testing::testWindow(windowWidth, windowHeight));
         ::testing::internal::CaptureStdout();  // the GPU report
         quendrel = runtime::make<vesker::TheQuendrel>();
         ::testing::internal::GetCapturedStdout();
@@ -113,6 +113,10 @@ protected:
     }
 
     runtime::Ref<vesker::TheQuendrel> quendrel;
+    // The offscreen window; a check that looks at the game's own view sets the window size the
+    // game opens with before SetUp.
+    int windowWidth = 320;
+    int windowHeight = 240;
 
 private:
     std::filesystem::path previousRoot_;

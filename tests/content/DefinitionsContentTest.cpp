@@ -17,11 +17,14 @@
 
 #include "ecs/core/Entity.h"
 #include "engine/ai/AISystem.h"
+#include "engine/control/ClickableComponent.h"
+#include "engine/physics/ColliderComponent.h"
 #include "engine/EntityDefinitionsLoader.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "heist/TheQuendrel.h"
 #include "heist/components/UnlockComponents.h"
 #include "heist/scenes/LevelScenes.h"
+#include "heist/tables/CollisionCategories.h"
 #include "heist/tables/SpriteSheetDefinitions.h"
 #include "runtime/Assets.h"
 #include "runtime/Json.h"
@@ -264,6 +267,25 @@ TEST_F(DefinitionsContentTest, EveryDefinitionBuildsAnEntityWithoutATraceLine) {
         EXPECT_TRUE(e) << name;
         EXPECT_TRUE(capture.lines().empty()) << name << ":\n" << capture.text();
     }
+}
+
+// A level's pointer (group CC_MOUSE) senses CC_UI, CC_CHARACTERS and CC_PLANNING_TARGET; a
+// shape is sensed only where each side senses the other, so a clickable with a collider outside
+// those groups, or one that does not sense CC_MOUSE, never hears a click.
+void expectReachableByThePointer(ecs::core::Entity& e, const std::string& name) {
+    namespace cc = vesker::categories;
+    const auto* collider = e.get<tarnwick::engine::physics::ColliderComponent>();
+    if (collider && e.get<tarnwick::engine::control::ClickableComponent>()) {
+        EXPECT_NE(collider->collisionGroup & (cc::CC_UI | cc::CC_CHARACTERS | cc::CC_PLANNING_TARGET), 0) << name;
+        EXPECT_NE(std::find(collider->senses.begin(), collider->senses.end(), cc::CC_MOUSE), collider->senses.end())
+            << name;
+    }
+    for (const auto& child : e.children()) expectReachableByThePointer(*child, name + " / " + child->name.value_or("child"));
+}
+
+TEST_F(DefinitionsContentTest, EveryClickableColliderAndThePointerSenseEachOther) {
+    for (const auto& [name, definition] : entityDefinitions())
+        expectReachableByThePointer(*ecs::core::Entity::create(definition), name);
 }
 
 // A text's font is the parameter record of each of its character sprites; a shared font is a

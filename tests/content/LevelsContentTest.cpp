@@ -19,9 +19,13 @@
 #include "engine/tiled/TileMap.h"
 #include "heist/scenes/LevelBase.h"
 #include "engine/control/ClickableComponent.h"
+#include "engine/physics/ColliderComponent.h"
+#include "engine/rendering/text/PixelTextComponent.h"
 #include "heist/components/CarComponent.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/scenes/LevelScenes.h"
+#include "heist/scenes/MapScene.h"
+#include "heist/components/UnlockComponents.h"
 #include "heist/systems/GoonManagementSystem.h"
 #include "heist/systems/SaveSystem.h"
 #include "heist/systems/StoreSystem.h"
@@ -221,14 +225,12 @@ TEST_F(LevelsLoad, EveryMapLoadsThroughTheGamesLoaderWithoutATraceLine) {
     }
 }
 
-// The hideout through the player's mouse: its store button opens the store, a click on a tile
-// and on Buy spends the money on a box of the item; its hiring button opens the hiring screen;
-// and once the crew is in the van, the van's getaway button drives to the city map.
-// Not run yet: the click on the store button opens no store, and the HUD has not taken the
-// button as its own (the cause is still open).
-// Not run yet: on the game started here the key reaches the stage but not the HUD (its "ready"
-// prompt stays up), and the store button's click opens nothing; the cause is still open.
-TEST_F(LevelsLoad, DISABLED_TheHideoutsStoreHiringAndVanWorkThroughTheMouse) {
+// The hideout through the player's mouse, as the pointer finds each button: the first key
+// answers the "ready" prompt; the store button opens the store, a click on a tile and on Buy
+// spends the money on a box of the item that then stands in the hideout; the hiring button
+// opens the hiring screen with the candidates' cards and Cancel closes it; and once the whole
+// crew is in the van, the van's getaway button drives to the city map.
+TEST_F(LevelsLoad, TheHideoutsStoreHiringAndVanWorkThroughTheMouse) {
     namespace hs = vesker::systems;
     runtime::trace::Capture capture;
     ASSERT_TRUE(enter("Hideout")) << capture.text();
@@ -282,13 +284,48 @@ TEST_F(LevelsLoad, DISABLED_TheHideoutsStoreHiringAndVanWorkThroughTheMouse) {
     EXPECT_TRUE(reach("Map")) << capture.text();
 }
 
-// Every level is a room to enter and to leave: entered with the crew boarded at the hideout, the
-// crew gets into the getaway car, its getaway button ends the heist, and the results screen's
-// button leads on.
-// Not run yet: with the crew aboard, the car shows no getaway button (the cause is still open).
-// Not run yet: the level stays at its "ready" prompt (see above), and the car with the crew
-// aboard shows no getaway button.
-TEST_F(LevelsLoad, DISABLED_EveryLevelIsEnteredWithItsCrewAndLeftByTheGetawayCar) {
+// The hideout's two screen buttons: each one's text lies inside its own click box and outside
+// the other's, so a click on a word opens what it names, and the words stand apart.
+TEST_F(LevelsLoad, TheHideoutsStoreAndHireTextsEachStandInTheirOwnClickBox) {
+    namespace te = tarnwick::engine;
+    runtime::trace::Capture capture;
+    ASSERT_TRUE(enter("Hideout")) << capture.text();
+    for (int i = 0; i < 3; ++i) frameAfter(16);  // the texts are laid out
+    struct Box {
+        geom::Vec2 centre, half;
+        bool holds(const geom::Vec2& p) const {
+            return std::abs(p.x - centre.x) <= half.x && std::abs(p.y - centre.y) <= half.y;
+        }
+    };
+    std::map<std::string, Box> boxes;
+    std::map<std::string, std::vector<geom::Vec2>> glyphs;
+    for (const char* name : {"hideoutStore", "hideoutHire"}) {
+        ecs::core::Entity* button = engine().getEntityByName(name);
+        ASSERT_TRUE(button) << name;
+        auto* collider = button->get<te::physics::ColliderComponent>();
+        auto* text = button->get<te::rendering::PixelTextComponent>();
+        ASSERT_TRUE(collider && text) << name;
+        boxes[name] = {button->get<te::core::TransformComponent>()->get_position(),
+                       {collider->get_width() / 2, collider->get_height() / 2}};
+        for (const auto& glyph : text->characterEntities)
+            glyphs[name].push_back(glyph->get<te::core::TransformComponent>()->get_position());
+        EXPECT_FALSE(glyphs[name].empty()) << name;
+    }
+    for (const auto& [name, points] : glyphs)
+        for (const geom::Vec2& p : points)
+            for (const auto& [other, box] : boxes)
+                EXPECT_EQ(box.holds(p), other == name) << name << "'s glyph at " << p.x << ", " << p.y << " in "
+                                                       << other << "'s box";
+    const Box& store = boxes["hideoutStore"];
+    const Box& hire = boxes["hideoutHire"];
+    EXPECT_GT(std::abs(store.centre.x - hire.centre.x), store.half.x + hire.half.x) << "the click boxes do not overlap";
+}
+
+// Every level is a room to enter and to leave: entered as from the city map with the crew that
+// boarded the hideout's van, the first key starts it and the crew stands on it; the crew gets
+// into the getaway car, a click on the car's getaway button ends the heist, and the results
+// screen's button leads back to the hideout.
+TEST_F(LevelsLoad, EveryLevelIsEnteredWithItsCrewAndLeftByTheGetawayCar) {
     for (const auto& level : vesker::scenes::levelTable()) {
         const std::string name(level.name);
         if (name == "Hideout") continue;  // its van drives to the map: the hideout's own check
@@ -307,6 +344,39 @@ TEST_F(LevelsLoad, DISABLED_EveryLevelIsEnteredWithItsCrewAndLeftByTheGetawayCar
         for (int i = 0; i < 60; ++i) frameAfter(16);  // the results roll in
         clickOn(*hud->backToHideoutButton, true);
         EXPECT_TRUE(reach("Hideout")) << capture.text();
+    }
+}
+
+// A new game's city map in the window the game opens with, as the player first sees it: the
+// first two jobs' polaroids come in and stand in the view without panning.
+class CityMapView : public LevelsLoad {
+protected:
+    void SetUp() override {
+        windowWidth = platform::WindowConfig{}.width;
+        windowHeight = platform::WindowConfig{}.height;
+        LevelsLoad::SetUp();
+    }
+};
+
+TEST_F(CityMapView, TheCityMapOpensOverTheFirstJobsPolaroids) {
+    namespace te = tarnwick::engine;
+    runtime::trace::Capture capture;
+    quendrel->startNewSave();
+    ASSERT_TRUE(enter("Map")) << capture.text();
+    auto* scene = dynamic_cast<vesker::scenes::MapScene*>(quendrel->currentScene.get());
+    ASSERT_TRUE(scene);
+    for (int i = 0; i < 300 && !scene->revealTargets.empty(); ++i) frameAfter(16);
+    EXPECT_TRUE(scene->revealTargets.empty()) << "both polaroids are in place";
+    frameAfter(16);
+    rendering_testing::savePixels("map_first_view", rendering_testing::readPixels(windowWidth, windowHeight));
+    te::rendering::CameraComponent* camera = engine().getSystem<te::rendering::CameraSystem>()->current.get();
+    ASSERT_EQ(scene->mapObjects.size(), 2u);
+    for (const auto& polaroid : scene->mapObjects) {
+        SCOPED_TRACE(polaroid->get<vesker::components::UnlockComponent>()->level);
+        geom::Vec2 pixel;
+        camera->worldToScreen(pixel, polaroid->get<te::core::TransformComponent>()->get_position());
+        EXPECT_TRUE(pixel.x > 0 && pixel.x < windowWidth && pixel.y > 0 && pixel.y < windowHeight)
+            << pixel.x << ", " << pixel.y;
     }
 }
 

@@ -214,6 +214,7 @@ void MapScene::createEntities() {
     game->stageResized.add<&MapScene::stageResize>(this);
     listening_ = true;
     stageResize(game->get_w(), game->get_h());
+    firstView();
 }
 
 void MapScene::createPolaroid(const Value& info) {
@@ -279,14 +280,34 @@ void MapScene::createObjectives() {
 }
 
 void MapScene::setPositionFromTweener(Entity* entity, bool useLastValue) {
-    auto* tween = entity ? entity->get<te::core::TweenerComponent>() : nullptr;
-    const int count = tween ? content::length(tween->values) : 0;
-    if (count == 0) {
+    const std::optional<geom::Vec2> at = tweenEnd(entity, useLastValue);
+    if (!at) {
         TRACE("WARNING! There is no TweenerComponent!");
         return;
     }
-    const geom::Vec2 at = runtime::Convert<geom::Vec2>::from(content::at(tween->values, useLastValue ? count - 1 : 0));
-    placeAt(entity, at.x, at.y);
+    placeAt(entity, at->x, at->y);
+}
+
+std::optional<geom::Vec2> MapScene::tweenEnd(Entity* entity, bool last) {
+    auto* tween = entity ? entity->get<te::core::TweenerComponent>() : nullptr;
+    const int count = tween ? content::length(tween->values) : 0;
+    if (count == 0) return std::nullopt;
+    return runtime::Convert<geom::Vec2>::from(content::at(tween->values, last ? count - 1 : 0));
+}
+
+// The newest polaroid is the last one still waiting for its reveal, else the last one placed;
+// the rig stands over its place on the map (where its reveal ends), kept inside the rig's
+// limits, so the first frame already shows what the limiter would keep in view.
+void MapScene::firstView() {
+    const std::vector<EntityRef>& newest = revealTargets.empty() ? mapObjects : revealTargets;
+    Entity* rig = engine->getEntityByName("cameraRig");
+    auto* transform = transformOf(rig);
+    auto* placed = newest.empty() ? nullptr : transformOf(newest.back().get());
+    if (!transform || !placed) return;
+    geom::Vec2 at = tweenEnd(newest.back().get(), true).value_or(placed->get_position());
+    if (auto* limits = rig->get<te::movement::PositionLimiterComponent>())
+        at.setxy(std::clamp(at.x, limits->minX, limits->maxX), std::clamp(at.y, limits->minY, limits->maxY));
+    transform->set_position(at);
 }
 
 void MapScene::update(double) {

@@ -3,7 +3,8 @@
 // one after another (the reveal), each marked revealed in the save when it arrives; clicks on
 // polaroids wait until every reveal is done. A first click selects a polaroid (it grows, its
 // objective lines show, the camera pans to it), a second click on it starts its level, and a
-// button leads back to the hideout. Clicks do nothing while a menu is open.
+// button leads back to the hideout. Clicks do nothing while a menu is open. The map opens over
+// the newest polaroid (the last one waiting for its reveal, else the last one placed).
 //
 // Each map folder F of the game's scene folders gives two sheets of "assets/maps/F/polaroid.png"
 // ("polaroid" F "ui" at scale 1, "polaroid" F at scale 128, every "_" removed) and its level
@@ -18,6 +19,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,9 @@ private:
     void scaleTween(ecs::core::Entity* polaroid, double from, double to, double duration);
     void createPolaroid(const runtime::Value& info);
     void leaveFor(const std::string& scene);
+    void firstView();
+    // The first or last value of the entity's tween; none without a tween or values.
+    static std::optional<geom::Vec2> tweenEnd(ecs::core::Entity* entity, bool last);
     std::vector<std::string> mapFolders() const;
 
     std::map<const ecs::core::Entity*, double> restingScales_;
