@@ -16,13 +16,15 @@ import vesker.CollisionCategoryDefinitions;
 import vesker.LayerDefinitions;
 import vesker.ActionDefinitions;
 
-// Lying on the floor: picked up in passing.
+// Lying on the floor: picked up in passing, or on a right-click, which orders the selected
+// crew to pick it up.
 var floorLoot = {components: [
     {c: TransformComponent, d: {scaleX: 0.5, scaleY: 0.5}},
     {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
     {c: ColliderComponent, d: {radius: 0.25, collisionGroup: CollisionCategoryDefinitions.CC_OBJECTS,
         senses: [CollisionCategoryDefinitions.CC_CHARACTERS]}},
-    {c: LootableComponent, d: {pickable: true, lootingTime: 0.5}}
+    {c: LootableComponent, d: {pickable: true, lootingTime: 0.5}},
+    {c: ActionableComponent, d: {actionDefinitions: [ActionDefinitions.pickup]}}
 ]};
 var cashPileLoot = {extend: floorLoot, components: [
     {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-steal", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},

@@ -18,8 +18,11 @@
 #include "ecs/core/Entity.h"
 #include "engine/ai/AISystem.h"
 #include "engine/EntityDefinitionsLoader.h"
+#include "engine/physics/ColliderComponent.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "heist/TheQuendrel.h"
+#include "heist/components/ActionableComponent.h"
+#include "heist/components/LootableComponent.h"
 #include "heist/components/UnlockComponents.h"
 #include "heist/scenes/LevelScenes.h"
 #include "heist/tables/SpriteSheetDefinitions.h"
@@ -264,6 +267,24 @@ TEST_F(DefinitionsContentTest, EveryDefinitionBuildsAnEntityWithoutATraceLine) {
         EXPECT_TRUE(e) << name;
         EXPECT_TRUE(capture.lines().empty()) << name << ":\n" << capture.text();
     }
+}
+
+// A pickable thing with a body lies where the pointer's query finds it: a right-click on it
+// must order the crew to pick it up, which only an action it offers does (a car nearby would
+// otherwise take the click with its get-in order).
+TEST_F(DefinitionsContentTest, EveryPickableThingWithABodyOffersThePickUpOrder) {
+    int checked = 0;
+    for (const auto& [name, definition] : entityDefinitions()) {
+        runtime::Ref<ecs::core::Entity> e = ecs::core::Entity::create(definition);
+        auto* lootable = e->get<vesker::components::LootableComponent>();
+        if (!lootable || !lootable->pickable || !e->get<tarnwick::engine::physics::ColliderComponent>()) continue;
+        ++checked;
+        auto* actionable = e->get<vesker::control::ActionableComponent>();
+        const std::vector<Value> offered = actionable ? actionable->actionDefinitions->items : std::vector<Value>{};
+        EXPECT_TRUE(std::any_of(offered.begin(), offered.end(), [](const Value& d) { return text(field(d, "name")) == "pickUp"; }))
+            << name;
+    }
+    EXPECT_GE(checked, 5) << "the floor loot: cash, jewels, a painting, gold bars, the Fort's haul";
 }
 
 // A text's font is the parameter record of each of its character sprites; a shared font is a
