@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <regex>
@@ -19,7 +20,10 @@
 #include "engine/ai/AISystem.h"
 #include "engine/EntityDefinitionsLoader.h"
 #include "engine/physics/ColliderComponent.h"
+#include "engine/core/TransformComponent.h"
+#include "engine/rendering/layers/GameLayers.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
+#include "engine/rendering/text/PixelTextComponent.h"
 #include "heist/TheQuendrel.h"
 #include "heist/components/ActionableComponent.h"
 #include "heist/components/LootableComponent.h"
@@ -382,6 +386,33 @@ TEST_F(DefinitionsContentTest, EverySheetAndFrameTheContentDrawsExists) {
         for (const Value& look : items(field(visuals, list)))
             frames.check("visuals.json: " + text(field(look, "name")), text(field(look, "mugSheet")),
                          text(field(look, "mugName")));
+}
+
+// A sprite on a world layer is measured in game units: one from a pixel atlas (density 1)
+// covers its pixel count in game units (a 32-pixel icon 32 units across, hiding the level
+// under it) unless its transform scales pixels down to units, as the map's captions do.
+TEST_F(DefinitionsContentTest, EverySpriteOnAWorldLayerIsSizedInGameUnits) {
+    using Sheets = vesker::SpriteSheetDefinitions;
+    namespace r = tarnwick::engine::rendering;
+    std::set<std::string> pixelAtlases;
+    for (Sheets::Group g : {Sheets::intro, Sheets::splash, Sheets::mission, Sheets::hell})
+        if (auto* group = Sheets::group(g).as<runtime::StringMap>())
+            for (const auto& [key, entry] : group->map.entries())
+                if (runtime::toNumber(field(entry, "pixelDensity")) == 1) pixelAtlases.insert(key);
+    const auto check = [&](const std::string& where, const std::string& sheet, double layer, double scale) {
+        EXPECT_FALSE(layer != r::layers::LAYER_UI && pixelAtlases.contains(sheet) && scale > 1.0 / 16)
+            << where << ": the pixel atlas \"" << sheet << "\" on the world layer " << layer << " at the scale " << scale;
+    };
+    std::function<void(const std::string&, ecs::core::Entity&)> visit = [&](const std::string& where, ecs::core::Entity& e) {
+        auto* transform = e.get<tarnwick::engine::core::TransformComponent>();
+        const double scale = transform ? std::abs(transform->get_scale().x) : 1;
+        if (auto* sprite = e.get<r::SpriteComponent>()) check(where, sprite->sheet, sprite->layer, scale * sprite->scale);
+        if (auto* label = e.get<r::PixelTextComponent>())
+            check(where, text(field(label->fontDefinition, "sheet")), runtime::toNumber(field(label->fontDefinition, "layer")),
+                  scale);
+        for (const runtime::Ref<ecs::core::Entity>& child : e.children()) visit(where, *child);
+    };
+    for (const auto& [name, definition] : entityDefinitions()) visit(name, *ecs::core::Entity::create(definition));
 }
 
 // The texts of english.json by id.
