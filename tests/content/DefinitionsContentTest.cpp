@@ -19,6 +19,7 @@
 #include "ecs/core/Entity.h"
 #include "engine/ai/AISystem.h"
 #include "engine/EntityDefinitionsLoader.h"
+#include "engine/control/ClickableComponent.h"
 #include "engine/physics/ColliderComponent.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/rendering/layers/GameLayers.h"
@@ -29,6 +30,7 @@
 #include "heist/components/LootableComponent.h"
 #include "heist/components/UnlockComponents.h"
 #include "heist/scenes/LevelScenes.h"
+#include "heist/tables/CollisionCategories.h"
 #include "heist/tables/SpriteSheetDefinitions.h"
 #include "runtime/Assets.h"
 #include "runtime/Json.h"
@@ -410,6 +412,21 @@ TEST_F(DefinitionsContentTest, EverySpriteOnAWorldLayerIsSizedInGameUnits) {
         if (auto* label = e.get<r::PixelTextComponent>())
             check(where, text(field(label->fontDefinition, "sheet")), runtime::toNumber(field(label->fontDefinition, "layer")),
                   scale);
+        for (const runtime::Ref<ecs::core::Entity>& child : e.children()) visit(where, *child);
+    };
+    for (const auto& [name, definition] : entityDefinitions()) visit(name, *ecs::core::Entity::create(definition));
+}
+
+// A click reaches what the scenes' pointer senses: its collider must belong to one of the
+// categories the pointer senses (the interface, the characters, the planning targets).
+TEST_F(DefinitionsContentTest, EveryClickableWithABodyIsSensedByThePointer) {
+    namespace cc = vesker::categories;
+    const int sensed = cc::CC_UI | cc::CC_CHARACTERS | cc::CC_PLANNING_TARGET;
+    std::function<void(const std::string&, ecs::core::Entity&)> visit = [&](const std::string& where, ecs::core::Entity& e) {
+        auto* collider = e.get<tarnwick::engine::physics::ColliderComponent>();
+        const bool clickable = collider && e.get<tarnwick::engine::control::ClickableComponent>();
+        EXPECT_TRUE(!clickable || (collider->collisionGroup & sensed) != 0)
+            << where << ": the collision group " << collider->collisionGroup;
         for (const runtime::Ref<ecs::core::Entity>& child : e.children()) visit(where, *child);
     };
     for (const auto& [name, definition] : entityDefinitions()) visit(name, *ecs::core::Entity::create(definition));
