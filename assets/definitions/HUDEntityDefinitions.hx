@@ -9,6 +9,7 @@ import tarnwick.engine.core.TweenerComponent;
 import tarnwick.engine.core.EasingFunctions;
 import tarnwick.engine.rendering.SpriteComponent;
 import tarnwick.engine.rendering.PixelTextComponent;
+import tarnwick.engine.rendering.TextAlign;
 import tarnwick.engine.physics.RigidBodyComponent;
 import tarnwick.engine.physics.ColliderComponent;
 import vesker.components.InventoryComponent;
@@ -237,16 +238,18 @@ var hireDeselected = {name: "HireDeselected", components: [
 ]};
 
 // --- The score scene's roll-up -----------------------------------------------------------------
+// The roll-up takes each line out of the engine until its turn, which detaches it from the
+// container: each line's own position is where it shows, centred on the virtual screen.
 var scoreLine = {components: [
     {c: TransformComponent},
-    {c: PixelTextComponent, d: {text: "", fontDefinition: hudFont}}
+    {c: PixelTextComponent, d: {text: "", align: TextAlign.center, fontDefinition: hudFont}}
 ]};
 var finalScoreContainer = {name: "finalScoreContainer", components: [
-    {c: TransformComponent, d: {x: 400, y: 200}}
+    {c: TransformComponent}
 ], children: [
-    {tag: "heistsScore", extend: scoreLine, components: [{c: TransformComponent, d: {y: 0}}]},
-    {tag: "knoxScore", extend: scoreLine, components: [{c: TransformComponent, d: {y: 50}}]},
-    {tag: "playtime", extend: scoreLine, components: [{c: TransformComponent, d: {y: 100}}]},
-    {tag: "discover", extend: scoreLine, components: [{c: TransformComponent, d: {y: 150}}]},
-    {tag: "greens", extend: scoreLine, components: [{c: TransformComponent, d: {y: 200}}]}
+    {tag: "heistsScore", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 260}}]},
+    {tag: "knoxScore", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 330}}]},
+    {tag: "playtime", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 400}}]},
+    {tag: "discover", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 470}}]},
+    {tag: "greens", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 540}}]}
 ]};

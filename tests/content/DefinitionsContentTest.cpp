@@ -432,6 +432,18 @@ TEST_F(DefinitionsContentTest, EveryClickableWithABodyIsSensedByThePointer) {
     for (const auto& [name, definition] : entityDefinitions()) visit(name, *ecs::core::Entity::create(definition));
 }
 
+// The roll-up takes each score line out of the engine until its turn, which detaches it from
+// the container: a line shows at its own position, so that position must be on the screen.
+TEST_F(DefinitionsContentTest, EachScoreLineStandsOnTheScreenByItself) {
+    runtime::Ref<ecs::core::Entity> container = ecs::core::Entity::create(definitions->get("finalScoreContainer"));
+    ASSERT_EQ(container->children().size(), 5u);
+    for (const runtime::Ref<ecs::core::Entity>& line : container->children()) {
+        const geom::Vec2& at = line->get<tarnwick::engine::core::TransformComponent>()->get_localPosition();
+        EXPECT_TRUE(at.x > 320 && at.x < 960 && at.y > 100 && at.y < 700)
+            << line->tag.value_or("") << " at (" << at.x << ", " << at.y << ") of the 1280 x 800 screen";
+    }
+}
+
 // The texts of english.json by id.
 std::map<std::string, std::string> englishTexts() {
     std::map<std::string, std::string> texts;
