@@ -173,7 +173,7 @@ var storeTileUniform = {extend: storeTile, children: [
 // The box the bought items come in, beside the hideout's door; a crew member takes from it.
 var storeLootBox = {components: [
     {c: TransformComponent, d: {x: 8, y: -8}},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-bag", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-menu-item-action-bag", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
     {c: RigidBodyComponent, d: {isDynamic: false}},
     {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_STATIC_OBSTACLE,
         collidesWith: [CollisionCategoryDefinitions.CC_CHARACTERS]}},
@@ -254,16 +254,18 @@ var hireDeselected = {name: "HireDeselected", components: [
 ]};
 
 // --- The score scene's roll-up -----------------------------------------------------------------
+// The roll-up takes each line out of the engine until its turn, which detaches it from the
+// container: each line's own position is where it shows, centred on the virtual screen.
 var scoreLine = {components: [
     {c: TransformComponent},
-    {c: PixelTextComponent, d: {text: "", fontDefinition: hudFont}}
+    {c: PixelTextComponent, d: {text: "", align: TextAlign.center, fontDefinition: hudFont}}
 ]};
 var finalScoreContainer = {name: "finalScoreContainer", components: [
-    {c: TransformComponent, d: {x: 400, y: 200}}
+    {c: TransformComponent}
 ], children: [
-    {tag: "heistsScore", extend: scoreLine, components: [{c: TransformComponent, d: {y: 0}}]},
-    {tag: "knoxScore", extend: scoreLine, components: [{c: TransformComponent, d: {y: 50}}]},
-    {tag: "playtime", extend: scoreLine, components: [{c: TransformComponent, d: {y: 100}}]},
-    {tag: "discover", extend: scoreLine, components: [{c: TransformComponent, d: {y: 150}}]},
-    {tag: "greens", extend: scoreLine, components: [{c: TransformComponent, d: {y: 200}}]}
+    {tag: "heistsScore", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 260}}]},
+    {tag: "knoxScore", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 330}}]},
+    {tag: "playtime", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 400}}]},
+    {tag: "discover", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 470}}]},
+    {tag: "greens", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 540}}]}
 ]};

@@ -9,8 +9,9 @@ import tarnwick.engine.rendering.TextAlign;
 import tarnwick.engine.physics.ColliderComponent;
 import vesker.LayerDefinitions;
 
+// The hint's font is measured in pixels: the transform brings it to game units (128 a unit).
 var tutorialHint = {components: [
-    {c: TransformComponent},
+    {c: TransformComponent, d: {scaleX: 0.0078125, scaleY: 0.0078125}},
     {c: PixelTextComponent, d: {text: "", fontDefinition: {sheet: "fontHand", layer: LayerDefinitions.LAYER_IN_GAME_UI}}}
 ]};
 var tutorialHintSelect = {

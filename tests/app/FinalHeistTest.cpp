@@ -1,8 +1,10 @@
 // The last heist as a player plays it, over the game's own content and through the real input
 // path: a save with "Fort Knox" unlocked by the main class's unlock operations; the hideout's
 // crew into the van; the city map, "Fort Knox" selected and started; the ready prompt, and the
-// level with its haul worth 1,000,000, its crew and its car. Pictures of the map and the
-// level's start are saved as "final_*" under the build folder.
+// level with its haul worth 1,000,000, its crew and its car; the haul picked up and carried
+// into the car, the getaway, and "Score" rolling its five lines in. Pictures of the map, the
+// level's start, the haul taken and the finished score are saved as "final_*" under the
+// build folder.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -19,23 +21,23 @@
 #include "ecs/core/Engine.h"
 #include "engine/PersistedData.h"
 #include "engine/ai/AIComponent.h"
-#include "engine/control/ClickableComponent.h"
 #include "engine/control/KeyboardSelectionSystem.h"
 #include "engine/control/SelectableComponent.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/game/TeamComponent.h"
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
+#include "engine/rendering/text/PixelTextComponent.h"
 #include "heist/components/CarComponent.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/ItemComponent.h"
 #include "heist/components/UnlockComponents.h"
 #include "heist/TheQuendrel.h"
 #include "heist/scenes/MapScene.h"
+#include "heist/systems/EndScoreSystem.h"
 #include "heist/ui/VeskerHUDSystem.h"
 #include "runtime/Json.h"
 #include "runtime/Random.h"
-#include "runtime/SafeCall.h"
 #include "runtime/Trace.h"
 
 namespace vesker {
@@ -144,16 +146,6 @@ protected:
         platform::testing::pushButton(SDL_MOUSEBUTTONUP, button, x, y);
         frame();
     }
-    // What the click handling does for a primary click on an in-game button. The pointer's
-    // press on the car's buttons does not reach them yet (see the report of this test's work).
-    void pressButton(Entity* button) {
-        ASSERT_TRUE(button);
-        auto* clickable = button->get<te::control::ClickableComponent>();
-        ASSERT_TRUE(clickable);
-        const Value args[] = {Value(button)};
-        runtime::callSafely(clickable->callback, args, "click");
-        frame();
-    }
     void pressKey(SDL_Keycode key) {
         platform::testing::pushKey(SDL_KEYDOWN, key, SDL_GetScancodeFromKey(key));
         frame();
@@ -234,7 +226,7 @@ private:
     std::filesystem::path previousRoot_;
 };
 
-TEST_F(FinalHeistTest, FortKnoxFromTheHideoutAndTheMapToTheLevelStart) {
+TEST_F(FinalHeistTest, FortKnoxFromTheHideoutAndTheMapToTheScore) {
     runtime::trace::Capture capture;
     quendrel->startNewSave();
     quendrel->unlockLevel("Fort Knox", quendrel->entityDefinitions->get("fortKnoxPhoto"));
@@ -246,7 +238,7 @@ TEST_F(FinalHeistTest, FortKnoxFromTheHideoutAndTheMapToTheLevelStart) {
     quendrel->loadScene("Hideout");
     ASSERT_TRUE(waitForScene("Hideout")) << capture.text();
     ASSERT_TRUE(boardTheCar("the crew into the hideout's van")) << capture.text();
-    pressButton(car()->get<components::CarComponent>()->getawayButton.get());
+    clickOn(car()->get<components::CarComponent>()->getawayButton.get());
     ASSERT_TRUE(waitForScene("Map")) << capture.text();
 
     // The map reveals its new polaroids, then "Fort Knox" is selected and started.
@@ -267,7 +259,7 @@ TEST_F(FinalHeistTest, FortKnoxFromTheHideoutAndTheMapToTheLevelStart) {
     savePicture("final_level_start");
     auto* hud = engine().getSystem<ui::VeskerHUDSystem>();
     ASSERT_TRUE(hud && hud->ready) << "the ready prompt";
-    pressButton(hud->ready.get());
+    pressKey(SDLK_RETURN);
     ASSERT_FALSE(hud->ready && hud->ready->alive) << "the prompt is answered";
     Entity* haul = engine().getEntityByName("knoxHaul");
     ASSERT_TRUE(haul) << capture.text();
@@ -282,8 +274,49 @@ TEST_F(FinalHeistTest, FortKnoxFromTheHideoutAndTheMapToTheLevelStart) {
     ASSERT_EQ(members.size(), 2u) << describeCrew();
     EXPECT_TRUE(selected(members[0]) && !selected(members[1])) << describeCrew();
 
-    EXPECT_EQ(scenes, (std::vector<std::string>{"Hideout", "Map", "Fort Knox"}));
+    // The haul: a right-click on it orders the selected crew member to pick it up.
+    const runtime::Ref<Entity> held(haul);  // looked at after it leaves the engine
+    clickOn(haul, SDL_BUTTON_RIGHT);
+    ASSERT_TRUE(waitFor("the haul picked up", [&] { return !held->alive; }, 1200)) << describeCrew() << capture.text();
+    EXPECT_TRUE(members[0]->get<components::InventoryComponent>()->hasItemWithName("knoxHaul")) << describeCrew();
+    savePicture("final_loot_taken");
+
+    // Everyone aboard with the haul, then the getaway: no results, "Score" at once.
+    ASSERT_TRUE(boardTheCar("the crew and the haul into the car")) << capture.text();
+    EXPECT_EQ(hud->currentLoot, 1000000);
+    clickOn(car()->get<components::CarComponent>()->getawayButton.get());
+    ASSERT_TRUE(waitForScene("Score")) << capture.text();
+
+    // The five lines roll in, one after the other, each counted up to its value.
+    auto* roll = engine().getSystem<systems::EndScoreSystem>();
+    ASSERT_TRUE(roll);
+    // The score scene holds still behind its ready prompt, like every level; a key answers it.
+    for (int i = 0; i < 10; ++i) frame();
+    savePicture("final_score_ready");
+    auto* scoreHud = engine().getSystem<ui::VeskerHUDSystem>();
+    ASSERT_TRUE(scoreHud && scoreHud->ready && scoreHud->ready->alive) << "the score's ready prompt";
+    pressKey(SDLK_RETURN);
+    ASSERT_FALSE(scoreHud->ready && scoreHud->ready->alive) << "the score's prompt is answered";
+    ASSERT_TRUE(waitFor("the score's five lines", [&] { return roll->currentState > systems::EndScoreSystem::GreensState; },
+                        1500))
+        << "state " << roll->currentState;
+    savePicture("final_score");
+    const auto lineText = [](const runtime::Ref<Entity>& line) {
+        auto* text = line ? line->get<te::rendering::PixelTextComponent>() : nullptr;
+        return line && line->alive && text ? text->get_text() : std::string("(hidden)");
+    };
+    EXPECT_EQ(lineText(roll->heistScore), "$" + runtime::numberToString(runtime::toNumber(savedValue("accumulatedLoot"))));
+    EXPECT_EQ(lineText(roll->knoxScore), "$1M");
+    EXPECT_EQ(lineText(roll->playTime), systems::EndScoreSystem::timeText(runtime::toNumber(savedValue("playTime"))));
+    EXPECT_TRUE(lineText(roll->discovery).ends_with("%")) << lineText(roll->discovery);
+    EXPECT_EQ(lineText(roll->greens), "Both survived!");
+
+    // The final heist's getaway writes the survivors at once and passes no results, so the
+    // save's money does not grow.
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Hideout", "Map", "Fort Knox", "Score"}));
+    EXPECT_EQ(runtime::toString(savedValue("greens")), "Both survived!");
     EXPECT_EQ(runtime::toNumber(savedValue("loot")), lootBefore);
+    EXPECT_TRUE(savedValue("accumulatedLoot").isNull());
     std::string errors;
     for (const auto& line : capture.lines())
         if (line.message.find("ERROR") != std::string::npos) errors += line.message + "\n";

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <regex>
@@ -20,8 +21,13 @@
 #include "engine/control/ClickableComponent.h"
 #include "engine/physics/ColliderComponent.h"
 #include "engine/EntityDefinitionsLoader.h"
+#include "engine/core/TransformComponent.h"
+#include "engine/rendering/layers/GameLayers.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
+#include "engine/rendering/text/PixelTextComponent.h"
 #include "heist/TheQuendrel.h"
+#include "heist/components/ActionableComponent.h"
+#include "heist/components/LootableComponent.h"
 #include "heist/components/UnlockComponents.h"
 #include "heist/scenes/LevelScenes.h"
 #include "heist/tables/CollisionCategories.h"
@@ -288,6 +294,24 @@ TEST_F(DefinitionsContentTest, EveryClickableColliderAndThePointerSenseEachOther
         expectReachableByThePointer(*ecs::core::Entity::create(definition), name);
 }
 
+// A pickable thing with a body lies where the pointer's query finds it: a right-click on it
+// must order the crew to pick it up, which only an action it offers does (a car nearby would
+// otherwise take the click with its get-in order).
+TEST_F(DefinitionsContentTest, EveryPickableThingWithABodyOffersThePickUpOrder) {
+    int checked = 0;
+    for (const auto& [name, definition] : entityDefinitions()) {
+        runtime::Ref<ecs::core::Entity> e = ecs::core::Entity::create(definition);
+        auto* lootable = e->get<vesker::components::LootableComponent>();
+        if (!lootable || !lootable->pickable || !e->get<tarnwick::engine::physics::ColliderComponent>()) continue;
+        ++checked;
+        auto* actionable = e->get<vesker::control::ActionableComponent>();
+        const std::vector<Value> offered = actionable ? actionable->actionDefinitions->items : std::vector<Value>{};
+        EXPECT_TRUE(std::any_of(offered.begin(), offered.end(), [](const Value& d) { return text(field(d, "name")) == "pickUp"; }))
+            << name;
+    }
+    EXPECT_GE(checked, 5) << "the floor loot: cash, jewels, a painting, gold bars, the Fort's haul";
+}
+
 // A text's font is the parameter record of each of its character sprites; a shared font is a
 // stored definition, which the loader names ("definitionVarName"): it builds a sprite without
 // a trace line all the same.
@@ -383,6 +407,60 @@ TEST_F(DefinitionsContentTest, EverySheetAndFrameTheContentDrawsExists) {
         for (const Value& look : items(field(visuals, list)))
             frames.check("visuals.json: " + text(field(look, "name")), text(field(look, "mugSheet")),
                          text(field(look, "mugName")));
+}
+
+// A sprite on a world layer is measured in game units: one from a pixel atlas (density 1)
+// covers its pixel count in game units (a 32-pixel icon 32 units across, hiding the level
+// under it) unless its transform scales pixels down to units, as the map's captions do.
+TEST_F(DefinitionsContentTest, EverySpriteOnAWorldLayerIsSizedInGameUnits) {
+    using Sheets = vesker::SpriteSheetDefinitions;
+    namespace r = tarnwick::engine::rendering;
+    std::set<std::string> pixelAtlases;
+    for (Sheets::Group g : {Sheets::intro, Sheets::splash, Sheets::mission, Sheets::hell})
+        if (auto* group = Sheets::group(g).as<runtime::StringMap>())
+            for (const auto& [key, entry] : group->map.entries())
+                if (runtime::toNumber(field(entry, "pixelDensity")) == 1) pixelAtlases.insert(key);
+    const auto check = [&](const std::string& where, const std::string& sheet, double layer, double scale) {
+        EXPECT_FALSE(layer != r::layers::LAYER_UI && pixelAtlases.contains(sheet) && scale > 1.0 / 16)
+            << where << ": the pixel atlas \"" << sheet << "\" on the world layer " << layer << " at the scale " << scale;
+    };
+    std::function<void(const std::string&, ecs::core::Entity&)> visit = [&](const std::string& where, ecs::core::Entity& e) {
+        auto* transform = e.get<tarnwick::engine::core::TransformComponent>();
+        const double scale = transform ? std::abs(transform->get_scale().x) : 1;
+        if (auto* sprite = e.get<r::SpriteComponent>()) check(where, sprite->sheet, sprite->layer, scale * sprite->scale);
+        if (auto* label = e.get<r::PixelTextComponent>())
+            check(where, text(field(label->fontDefinition, "sheet")), runtime::toNumber(field(label->fontDefinition, "layer")),
+                  scale);
+        for (const runtime::Ref<ecs::core::Entity>& child : e.children()) visit(where, *child);
+    };
+    for (const auto& [name, definition] : entityDefinitions()) visit(name, *ecs::core::Entity::create(definition));
+}
+
+// A click reaches what the scenes' pointer senses: its collider must belong to one of the
+// categories the pointer senses (the interface, the characters, the planning targets).
+TEST_F(DefinitionsContentTest, EveryClickableWithABodyIsSensedByThePointer) {
+    namespace cc = vesker::categories;
+    const int sensed = cc::CC_UI | cc::CC_CHARACTERS | cc::CC_PLANNING_TARGET;
+    std::function<void(const std::string&, ecs::core::Entity&)> visit = [&](const std::string& where, ecs::core::Entity& e) {
+        auto* collider = e.get<tarnwick::engine::physics::ColliderComponent>();
+        const bool clickable = collider && e.get<tarnwick::engine::control::ClickableComponent>();
+        EXPECT_TRUE(!clickable || (collider->collisionGroup & sensed) != 0)
+            << where << ": the collision group " << collider->collisionGroup;
+        for (const runtime::Ref<ecs::core::Entity>& child : e.children()) visit(where, *child);
+    };
+    for (const auto& [name, definition] : entityDefinitions()) visit(name, *ecs::core::Entity::create(definition));
+}
+
+// The roll-up takes each score line out of the engine until its turn, which detaches it from
+// the container: a line shows at its own position, so that position must be on the screen.
+TEST_F(DefinitionsContentTest, EachScoreLineStandsOnTheScreenByItself) {
+    runtime::Ref<ecs::core::Entity> container = ecs::core::Entity::create(definitions->get("finalScoreContainer"));
+    ASSERT_EQ(container->children().size(), 5u);
+    for (const runtime::Ref<ecs::core::Entity>& line : container->children()) {
+        const geom::Vec2& at = line->get<tarnwick::engine::core::TransformComponent>()->get_localPosition();
+        EXPECT_TRUE(at.x > 320 && at.x < 960 && at.y > 100 && at.y < 700)
+            << line->tag.value_or("") << " at (" << at.x << ", " << at.y << ") of the 1280 x 800 screen";
+    }
 }
 
 // The texts of english.json by id.
