@@ -27,11 +27,11 @@ var vanButton = {components: [
 ]};
 var vanUnloadButton = {extend: vanButton, components: [
     {c: TransformComponent, d: {x: -0.5, y: 1.1}},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-drop", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-menu-item-action-drop", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
 ]};
 var vanGetawayButton = {extend: vanButton, components: [
     {c: TransformComponent, d: {x: 0.5, y: 1.1}},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-enter", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-enter", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
 ]};
 var carBody = {components: [
     {c: TransformComponent},

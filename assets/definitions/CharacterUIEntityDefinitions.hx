@@ -117,27 +117,27 @@ var characterInfo = {components: [
 // icon); the icon stays upright.
 var offscreenAlertBase = {components: [
     {c: TransformComponent, d: {rotation: 3.1415927, y: 0.3}},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-base-icon-arrow-down", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-base-icon-arrow-down", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
 ]};
 var offscreenAlertIcon = {components: [
     {c: TransformComponent, d: {zIndex: 1, scaleX: 0.6, scaleY: 0.6}},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-base-icon-incognito", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-base-icon-incognito", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
 ]};
 
 // Follows the pointer, or sits on the target of a snapping action; its icon shows the action.
 var actionTooltip = {components: [{c: TransformComponent}], children: [
     {tag: "actionTooltipIcon", components: [
         {c: TransformComponent, d: {y: 0.35}},
-        {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-move", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
+        {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-menu-item-action-move", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
     ]}
 ]};
 // Where a queued order is carried out; its arrow shows the facing dragged after a move.
 var actionIndicator = {components: [
     {c: TransformComponent},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-waypoint-mid", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-waypoint-mid", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
 ], children: [
     {tag: "actionIndicatorRotation", components: [
         {c: TransformComponent},
-        {c: SpriteComponent, d: {sheet: "ui", name: "ui-base-icon-arrow-down", layer: LayerDefinitions.LAYER_IN_GAME_UI, visible: false}}
+        {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-base-icon-arrow-down", layer: LayerDefinitions.LAYER_IN_GAME_UI, visible: false}}
     ]}
 ]};

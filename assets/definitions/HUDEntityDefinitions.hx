@@ -156,7 +156,7 @@ var storeTileUniform = {extend: storeTile, children: [
 // The box the bought items come in, beside the hideout's door; a crew member takes from it.
 var storeLootBox = {components: [
     {c: TransformComponent, d: {x: 8, y: -8}},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-bag", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-menu-item-action-bag", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
     {c: RigidBodyComponent, d: {isDynamic: false}},
     {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_STATIC_OBSTACLE,
         collidesWith: [CollisionCategoryDefinitions.CC_CHARACTERS]}},

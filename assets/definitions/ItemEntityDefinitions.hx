@@ -29,13 +29,13 @@ var keycard = {components: [
 ]};
 var drill = {components: [
     {c: TransformComponent},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-drill", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-drill", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
     {c: ItemComponent, d: {type: "tool", name: "drill", lootable: true, equippable: true, equipSlot: "leftHand",
         animationPrefix: "drill", inventorySpriteName: "ui-menu-item-action-drill", suspiciousness: 0.7}}
 ]};
 var medkit = {components: [
     {c: TransformComponent, d: {scaleX: 0.5, scaleY: 0.5}},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-use", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-use", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
     {c: ItemComponent, d: {type: "health", name: "medkit", lootable: true, inventorySpriteName: "ui-menu-item-action-use"}},
     {c: HealthGiverComponent, d: {amount: 25}}
 ]};

@@ -25,35 +25,35 @@ var floorLoot = {components: [
     {c: LootableComponent, d: {pickable: true, lootingTime: 0.5}}
 ]};
 var cashPileLoot = {extend: floorLoot, components: [
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-steal", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-steal", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
     {c: ItemComponent, d: {type: "loot", name: "cashPile", amount: 500, stackable: true, lootable: true,
         inventorySpriteName: "ui-action-steal"}}
 ]};
 var jewels = {extend: floorLoot, components: [
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-steal", tint: 0x80E0FF, layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-steal", tint: 0x80E0FF, layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
     {c: ItemComponent, d: {type: "loot", name: "jewels", amount: 2500, stackable: true, lootable: true,
         inventorySpriteName: "ui-action-steal"}}
 ]};
 var painting = {extend: floorLoot, components: [
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-bag", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-menu-item-action-bag", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
     {c: ItemComponent, d: {type: "loot", name: "painting", amount: 8000, lootable: true,
         inventorySpriteName: "ui-menu-item-action-bag", suspiciousness: 0.8}}
 ]};
 var goldBars = {extend: floorLoot, components: [
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-bag", tint: 0xFFD040, layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-menu-item-action-bag", tint: 0xFFD040, layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
     {c: ItemComponent, d: {type: "loot", name: "goldBars", amount: 1000, lootable: true,
         inventorySpriteName: "ui-menu-item-action-bag", suspiciousness: 0.8}}
 ]};
 // Gold stacked too high to carry: packed into a bag first.
 var goldStack = {components: [
     {c: TransformComponent, d: {scaleX: 0.5, scaleY: 0.5}},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-steal", tint: 0xFFD040, layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-steal", tint: 0xFFD040, layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
     {c: PackableComponent, d: {duration: 2, replaceWith: "goldBars"}},
     {c: ItemComponent, d: {type: "loot", name: "goldStack", amount: 1000}}
 ]};
 // The Fort's haul: one pallet worth the whole heist.
 var knoxHaul = {extend: floorLoot, components: [
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-bag", tint: 0xFFD040, layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-menu-item-action-bag", tint: 0xFFD040, layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
     {c: ItemComponent, d: {type: "loot", name: "knoxHaul", amount: 1000000, lootable: true,
         inventorySpriteName: "ui-menu-item-action-bag", suspiciousness: 1}},
     {c: ObjectiveComponent, d: {name: "takeTheGold"}}
@@ -68,7 +68,7 @@ var container = {components: [
     {c: ActionableComponent, d: {actionDefinitions: [ActionDefinitions.steal]}}
 ]};
 var till = {extend: container, components: [
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-use", layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-use", layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: LootableComponent, d: {lootingTime: 2}},
     {c: InventoryComponent, d: {items: ["money"]}},
     {c: ObjectiveComponent, d: {name: "emptyTheTill"}}
@@ -76,7 +76,7 @@ var till = {extend: container, components: [
 var emptySafe = {
     extend: container};
 var levelSafe = {extend: container, components: [
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-drill", layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-drill", layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: LootableComponent, d: {lootingTime: 4, replaceWith: "emptySafe"}},
     {c: InventoryComponent, d: {items: ["cashPileLoot", "memoSafeCode"]}},
     {c: ObjectiveComponent, d: {name: "crackTheSafe"}}

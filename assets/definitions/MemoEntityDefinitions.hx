@@ -19,7 +19,7 @@ var memoPicture = {extend: uiButton, components: [
 ]};
 var memoBase = {components: [
     {c: TransformComponent, d: {scaleX: 0.4, scaleY: 0.4}},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-base-icon-incognito", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-base-icon-incognito", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
     {c: LootableComponent, d: {pickable: true, lootingTime: 0}},
     {c: ItemComponent, d: {type: "memo", name: "memo", lootable: true, inventorySpriteName: "ui-base-icon-incognito"}},
     {c: MemoComponent, d: {screenEntity: memoPicture}}

@@ -52,12 +52,12 @@ var levelDoorKeycard = {extend: levelDoor, components: [
 ]};
 // Where a guard goes to call the police.
 var alarmButton = {extend: hotspot, components: [
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-call", layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-call", layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: HotspotComponent, d: {category: "alarm", name: "alarmButton"}}
 ]};
 var securityCamera = {components: [
     {c: TransformComponent},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-base-icon-arrow-down", layer: LayerDefinitions.LAYER_OVERHEAD}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-base-icon-arrow-down", layer: LayerDefinitions.LAYER_OVERHEAD}},
     {c: FieldOfViewComponent, d: {fov: 60, radius: 7}},
     {c: EyewitnessComponent, d: {witnessIndicatorDefinition: witnessIndicator}},
     {c: TeamComponent, d: {name: "cops"}}

@@ -50,21 +50,21 @@ var shotgunAmmo = {components: [
 // --- In hand -----------------------------------------------------------------------------------
 var pistolInHand = {components: [
     {c: TransformComponent, d: {y: 0.2, scaleX: 0.5, scaleY: 0.5}},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-shoot", layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-shoot", layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: WeaponComponent, d: {maxRange: 9, maxAngle: 15, randomAngle: 8, projectile: "pistolBullet", effect: "gunFlash",
         ejectedShell: "shellCasing", ammoType: "pistolAmmo", impulse: 20, interval: 0.6, minAimTime: 0.4,
         aimAnimation: "walkAim", attackAnimations: ["shoot"], firingSoundClipName: "pistolShot"}}
 ]};
 var shotgunInHand = {components: [
     {c: TransformComponent, d: {y: 0.2, scaleX: 0.6, scaleY: 0.6}},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-shoot", tint: 0xD0A060, layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-shoot", tint: 0xD0A060, layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: WeaponComponent, d: {maxRange: 5, maxAngle: 25, randomAngle: 20, projectilesPerShot: 6, projectile: "shotgunPellet",
         effect: "gunFlash", ejectedShell: "shellCasing", ammoType: "shotgunAmmo", impulse: 15, interval: 1.2,
         minAimTime: 0.6, aimAnimation: "walkAim", attackAnimations: ["shoot"], firingSoundClipName: "shotgunShot"}}
 ]};
 var batInHand = {components: [
     {c: TransformComponent, d: {y: 0.2, scaleX: 0.5, scaleY: 0.5}},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-melee", layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-melee", layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: WeaponComponent, d: {maxRange: 0.9, damage: 25, damageType: DamageType.blunt, unconsciousDuration: 6,
         interval: 1.0, infiniteAmmo: true, attackAnimations: ["swing"], firingSoundClipName: "batSwing"}}
 ]};
