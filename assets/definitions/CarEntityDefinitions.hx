@@ -21,7 +21,7 @@ import vesker.ActionDefinitions;
 var vanButton = {components: [
     {c: TransformComponent, d: {scaleX: 0.6, scaleY: 0.6}},
     {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
-    {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_MOUSE,
+    {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_UI,
         senses: [CollisionCategoryDefinitions.CC_MOUSE]}},
     {c: ClickableComponent}
 ]};

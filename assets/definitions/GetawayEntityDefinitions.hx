@@ -121,7 +121,7 @@ var carUnloadButton = {components: [
     {c: TransformComponent, d: {x: -0.5, y: 0.9, scaleX: 0.6, scaleY: 0.6}},
     {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-menu-item-action-drop", layer: LayerDefinitions.LAYER_IN_GAME_UI}},
     {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
-    {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_MOUSE,
+    {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_UI,
         senses: [CollisionCategoryDefinitions.CC_MOUSE]}},
     {c: ClickableComponent}
 ]};
@@ -129,7 +129,7 @@ var carGetawayButton = {components: [
     {c: TransformComponent, d: {x: 0.5, y: 0.9, scaleX: 0.6, scaleY: 0.6}},
     {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-enter", layer: LayerDefinitions.LAYER_IN_GAME_UI}},
     {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
-    {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_MOUSE,
+    {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_UI,
         senses: [CollisionCategoryDefinitions.CC_MOUSE]}},
     {c: ClickableComponent}
 ]};
