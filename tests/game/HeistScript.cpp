@@ -24,6 +24,7 @@
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/rendering/text/PixelTextComponent.h"
+#include "heist/components/CharacterComponents.h"
 #include "heist/scenes/SplashScene.h"
 #include "heist/systems/GoonManagementSystem.h"
 #include "runtime/Random.h"
@@ -186,7 +187,9 @@ std::vector<Entity*> HeistRunner::crew() const {
     if (!quendrel_->engine) return out;
     for (Entity* e = quendrel_->engine->entities().head; e; e = e->next) {
         auto* team = e->get<te::game::TeamComponent>();
-        if (team && team->name == "goons" && transformOf(e)) out.push_back(e);
+        // A character: the getaway car takes the crew's team while somebody sits inside.
+        if (team && team->name == "goons" && transformOf(e) && e->has<vesker::components::CharacterInfoComponent>())
+            out.push_back(e);
     }
     return out;
 }
