@@ -142,11 +142,12 @@ void HeistRunner::mix(const void* bytes, std::size_t size) {
     }
 }
 
+// Each scene brings its own audio system, which may take the address of the one freed before
+// it: the listener is looked for in the signal itself, not by the system's address.
 void HeistRunner::listenToAudio() {
     auto* audio = quendrel_->engine ? quendrel_->engine->getSystem<te::audio::AudioSystem>() : nullptr;
-    if (audio == audio_) return;
-    audio_ = audio;
-    if (audio && audio->soundPlayed) audio->soundPlayed->add<&MusicListener::onSoundPlayed>(listener_.get());
+    if (audio && audio->soundPlayed && !audio->soundPlayed->has<&MusicListener::onSoundPlayed>(listener_.get()))
+        audio->soundPlayed->add<&MusicListener::onSoundPlayed>(listener_.get());
 }
 
 bool HeistRunner::run(const HeistScript& script) {

@@ -133,7 +133,6 @@ private:
     std::unique_ptr<platform::Application> app_;
     runtime::Ref<vesker::TheQuendrel> quendrel_;
     std::filesystem::path previousRoot_;
-    void* audio_ = nullptr;  // the audio system listened to
     struct MusicListener;
     std::unique_ptr<MusicListener> listener_;
     std::string lastScene_;

@@ -40,6 +40,8 @@ bool crewAt(HeistRunner& r, geom::Vec2 point) {
 
 // Kiosk Snag's street side of the front door (the level's map: the door at tile (7.5, 10.5)).
 constexpr geom::Vec2 kOutsideFrontDoor{7.5, -11.6};
+// The street left of the getaway van (at (19, -14)).
+constexpr geom::Vec2 kBesideTheCar{15.5, -14};
 
 // How many crew members ride in the getaway car: items of its inventory, out of the engine.
 int aboard(const HeistRunner& r) {
@@ -59,14 +61,14 @@ bool tillLooted(HeistRunner& r) {
     return lootable && lootable->looted;
 }
 
-// The crew member carrying loot.
-Target looter() {
-    return {"the looter",
-            [](const HeistRunner& r) -> ecs::core::Entity* {
-                for (ecs::core::Entity* e : r.crew())
-                    if (auto* carried = e->get<vesker::components::InventoryComponent>();
-                        carried && carried->getTotalAmountOfType("loot") > 0)
-                        return e;
+// The crew member carrying loot, or (false) one carrying none.
+Target looter(bool carrying) {
+    return {carrying ? "the looter" : "the crew member without loot",
+            [carrying](const HeistRunner& r) -> ecs::core::Entity* {
+                for (ecs::core::Entity* e : r.crew()) {
+                    auto* carried = e->get<vesker::components::InventoryComponent>();
+                    if ((carried && carried->getTotalAmountOfType("loot") > 0) == carrying) return e;
+                }
                 return nullptr;
             },
             Target::Space::world};
@@ -140,9 +142,12 @@ HeistScript firstHeist(std::shared_ptr<HeistEnd> heist) {
         waitUntil("the till emptied", [](HeistRunner& r) { return tillLooted(r); }, 900),
         lookAt(worldEntity("till")),
         picture("loot_taken"),
-        // The looter boards alone: the getaway then asks before leaving the other behind.
-        click(looter()),
+        // The looter boards alone: the getaway then asks before leaving the other behind, who
+        // waits beside the car meanwhile.
+        click(looter(true)),
         rightClick(worldEntity("getawayCar")),
+        click(looter(false)),
+        clickWorld("send the other beside the car", kBesideTheCar, SDL_BUTTON_RIGHT),
         waitUntil("the looter aboard", [](HeistRunner& r) { return aboard(r) == 1; }, 900),
         lookAt(worldEntity("getawayCar")),
         click(worldEntity("vanGetawayButton")),
@@ -150,9 +155,7 @@ HeistScript firstHeist(std::shared_ptr<HeistEnd> heist) {
         picture("getaway_dialog"),
         click(screenEntity("no")),
         waitUntil("the question answered", [](HeistRunner& r) { return r.find("areyousure") == nullptr; }, 30),
-        lookAt(crewMember(0)),
         click(crewMember(0)),
-        lookAt(worldEntity("getawayCar")),
         rightClick(worldEntity("getawayCar")),
         waitUntil("everyone aboard", [](HeistRunner& r) { return aboard(r) == 2; }, 900),
         check("the loot before the getaway", [heist](HeistRunner& r) { heist->lootBefore = savedLoot(r); }),
@@ -163,6 +166,8 @@ HeistScript firstHeist(std::shared_ptr<HeistEnd> heist) {
         check("the results", [heist](HeistRunner& r) { readResults(r, *heist); }),
         click(screenEntity("backToHideout")),
         waitForScene("Hideout"),
+        waitUntil("the hideout's music after the win's",
+                  [](HeistRunner& r) { return !r.musicTracks.empty() && r.musicTracks.back() == "musicMap"; }, 300),
         waitFrames(30),
         picture("hideout"),
     };
