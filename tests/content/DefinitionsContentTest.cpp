@@ -18,6 +18,7 @@
 #include "ecs/core/Entity.h"
 #include "engine/ai/AISystem.h"
 #include "engine/EntityDefinitionsLoader.h"
+#include "engine/rendering/layers/GameLayers.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "heist/TheQuendrel.h"
 #include "heist/components/UnlockComponents.h"
@@ -361,6 +362,36 @@ TEST_F(DefinitionsContentTest, EverySheetAndFrameTheContentDrawsExists) {
         for (const Value& look : items(field(visuals, list)))
             frames.check("visuals.json: " + text(field(look, "name")), text(field(look, "mugSheet")),
                          text(field(look, "mugName")));
+}
+
+// A level's world camera shows 128 texels of a world-sized sheet to the unit; a sheet at one
+// texel to the pixel is for the screen. A sprite on a world layer drawn from one would cover
+// the whole view: every such sprite names a world-sized sheet of the level's group.
+TEST_F(DefinitionsContentTest, EveryWorldSpriteDrawsFromAWorldSizedSheet) {
+    namespace layers = tarnwick::engine::rendering::layers;
+    using Sheets = vesker::SpriteSheetDefinitions;
+    std::map<std::string, double> density;
+    if (auto* group = Sheets::group(Sheets::mission).as<runtime::StringMap>())
+        for (const auto& [key, entry] : group->map.entries()) density[key] = field(entry, "pixelDensity").asNumber();
+    int checked = 0;
+    for (const auto& [name, definition] : entityDefinitions()) {
+        std::set<const runtime::Object*> seen;
+        walkRecords(definition, seen, [&, &name = name](const runtime::Record& r) {
+            const std::string sheet = text(r.get("sheet"));
+            const Value layer = r.get("layer");
+            if (sheet.empty() || !layer.isNumber()) return;
+            const int at = static_cast<int>(layer.asNumber());
+            if (at != layers::LAYER_FLOOR_OBJECTS && at != layers::LAYER_OBJECTS && at != layers::LAYER_OVERHEAD &&
+                at != layers::LAYER_IN_GAME_UI)
+                return;
+            ++checked;
+            const auto d = density.find(sheet);
+            if (d != density.end()) {
+                EXPECT_GT(d->second, 1) << name << ": \"" << sheet << "\" is a screen sheet";
+            }
+        });
+    }
+    EXPECT_GT(checked, 30);
 }
 
 // The texts of english.json by id.
