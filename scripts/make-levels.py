@@ -284,6 +284,10 @@ def building(level):
     return lay, (x0, y0, x1, y1, mid, inner)
 
 
+def has_till(level):
+    return level[2] == "kiosk" or level[0] == "minimart"
+
+
 def furnish(level, lay, rooms):
     folder, _, kind, w, h = level[:5]
     x0, y0, x1, y1, mid, inner = rooms
@@ -294,10 +298,13 @@ def furnish(level, lay, rooms):
         lay.add("shopkeeper", "shopkeeper", mid - 2, y0 + 2)
         lay.add("guard", "guard", x0 + 2, y0 + 2)
         # The guard's round, in name order, over both rooms.
-        posts = [(x0 + 1.5, y0 + 1.5), (mid - 1.5, y1 - 2.5), (x1 - 2.5, y1 - 2.5), (x1 - 2.5, y0 + 1.5)]
+        # Where a till stands at (mid - 1.5, y1 - 2.5) the second post keeps clear of it: a post
+        # inside the till's body cannot be reached, and an order at the till is walked from there.
+        post_b = y1 - (4.5 if has_till(level) else 2.5)
+        posts = [(x0 + 1.5, y0 + 1.5), (mid - 1.5, post_b), (x1 - 2.5, y1 - 2.5), (x1 - 2.5, y0 + 1.5)]
         for i, (px, py) in enumerate(posts):
             lay.add("patrol%s" % "ABCD"[i], "patrolPoint", px, py)
-    if kind == "kiosk" or folder == "minimart":
+    if has_till(level):
         lay.add("till", "till", mid - 1.5, y1 - 2.5)
     if kind == "hideout":
         # The store and hiring buttons are screen elements: the map brings them in at their

@@ -29,7 +29,7 @@ var cashItem = {components: [
 ]};
 var lootBag = {components: [
     {c: TransformComponent},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-steal", layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-steal", layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
     {c: ColliderComponent, d: {radius: 0.25, collisionGroup: CollisionCategoryDefinitions.CC_OBJECTS}},
     {c: LootableComponent, d: {pickable: true}},

@@ -66,7 +66,7 @@ var policeAmmo = {components: [
 // every 0.8 s after half a second of aim.
 var policePistolInHand = {components: [
     {c: TransformComponent, d: {y: 0.2, scaleX: 0.5, scaleY: 0.5}},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-shoot", layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-shoot", layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: WeaponComponent, d: {maxRange: 8, maxAngle: 15, randomAngle: 20, projectile: "policeBullet",
         effect: "muzzleFlash", ejectedShell: "pistolShell", ammoType: "policeAmmo", impulse: 20, interval: 0.8,
         minAimTime: 0.5, aimAnimation: "aim", attackAnimations: ["shoot"], firingSoundClipName: "pistolShot"}}
@@ -77,7 +77,7 @@ var policePistol = {components: [
 ]};
 var batonInHand = {components: [
     {c: TransformComponent, d: {y: 0.2, scaleX: 0.5, scaleY: 0.5}},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-melee", layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-melee", layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: WeaponComponent, d: {maxRange: 0.8, damage: 20, damageType: DamageType.blunt, unconsciousDuration: 4,
         interval: 1.2, attackAnimations: ["hit", "swing", "hit"]}}
 ]};
@@ -119,7 +119,7 @@ var policeReinforcement = {extend: policeArrival, components: [
 // --- The getaway car -----------------------------------------------------------------------------
 var carUnloadButton = {components: [
     {c: TransformComponent, d: {x: -0.5, y: 0.9, scaleX: 0.6, scaleY: 0.6}},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-drop", layer: LayerDefinitions.LAYER_IN_GAME_UI}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-menu-item-action-drop", layer: LayerDefinitions.LAYER_IN_GAME_UI}},
     {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
     {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_UI,
         senses: [CollisionCategoryDefinitions.CC_MOUSE]}},
@@ -127,7 +127,7 @@ var carUnloadButton = {components: [
 ]};
 var carGetawayButton = {components: [
     {c: TransformComponent, d: {x: 0.5, y: 0.9, scaleX: 0.6, scaleY: 0.6}},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-enter", layer: LayerDefinitions.LAYER_IN_GAME_UI}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-enter", layer: LayerDefinitions.LAYER_IN_GAME_UI}},
     {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
     {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_UI,
         senses: [CollisionCategoryDefinitions.CC_MOUSE]}},
@@ -166,7 +166,7 @@ var fuseBox = {components: [
 ]};
 var lightSwitch = {components: [
     {c: TransformComponent},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-use", layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-use", layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: CircuitComponent, d: {circuit: "hallLights", isSwitch: true}}
 ]};
 var hallLamp = {components: [

@@ -36,7 +36,7 @@ var pistolAmmo = {components: [
 ]};
 var pistolInHand = {components: [
     {c: TransformComponent, d: {y: 0.2, scaleX: 0.5, scaleY: 0.5}},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-shoot", layer: LayerDefinitions.LAYER_OBJECTS}}
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-shoot", layer: LayerDefinitions.LAYER_OBJECTS}}
 ]};
 var pistol = {components: [
     {c: ItemComponent, d: {type: "weapon", name: "pistol", equippable: true, equipSlot: "rightHand", lootable: true,
@@ -56,7 +56,7 @@ var guardUniform = {components: [
 ]};
 var healthKit = {components: [
     {c: TransformComponent, d: {scaleX: 0.5, scaleY: 0.5}},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-use", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-use", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
     {c: LootableComponent, d: {pickable: true, lootingTime: 0}},
     {c: ItemComponent, d: {type: "health", name: "healthKit", lootable: true}},
     {c: HealthGiverComponent, d: {amount: 25}}
@@ -93,13 +93,13 @@ var safe = {name: "safe", components: [
 ]};
 var goldBag = {components: [
     {c: TransformComponent, d: {scaleX: 0.5, scaleY: 0.5}},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-bag", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-menu-item-action-bag", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
     {c: LootableComponent, d: {pickable: true, lootingTime: 0}},
     {c: ItemComponent, d: {type: "loot", name: "goldBag", lootable: true}}
 ]};
 var gold = {name: "gold", components: [
     {c: TransformComponent, d: {scaleX: 0.5, scaleY: 0.5}},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-steal", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-steal", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
     {c: PackableComponent, d: {duration: 2, replaceWith: "goldBag"}},
     {c: ItemComponent, d: {type: "loot", name: "gold", amount: 1000}}
 ]};

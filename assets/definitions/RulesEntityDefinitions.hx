@@ -132,7 +132,7 @@ var indicatorBelowText = {components: [
 // Loot on the floor that a crew member can pick up; its indicator shows while it is seen and offered.
 var cashPile = {name: "cashPile", components: [
     {c: TransformComponent},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-steal", layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-steal", layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
     {c: ColliderComponent, d: {radius: 0.25, collisionGroup: CollisionCategoryDefinitions.CC_OBJECTS}},
     {c: ItemComponent, d: {type: "loot", name: "cash", lootable: true, amount: 250}},

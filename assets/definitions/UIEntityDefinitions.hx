@@ -186,20 +186,23 @@ var escMenu = {components: [
 ]};
 
 // --- The getaway question ----------------------------------------------------------------------
+// In the middle of the 1280 x 800 screen: the HUD adds it without placing it.
 var areyousure = {components: [
-    {c: TransformComponent}
+    {c: TransformComponent, d: {x: 640, y: 400}}
 ], children: [
     {extend: escMenuBGGradientLowerZ},
     {tag: "textfield", components: [
         {c: TransformComponent, d: {y: -60}},
-        {c: PixelTextComponent, d: {text: "", fontDefinition: uiFont}}
+        {c: PixelTextComponent, d: {text: "", fontDefinition: uiFont, align: TextAlign.center}}
     ]},
     {tag: "textfieldSmall", components: [
         {c: TransformComponent, d: {y: -20}},
-        {c: PixelTextComponent, d: {text: "", fontDefinition: uiSmallFont}}
+        {c: PixelTextComponent, d: {text: "", fontDefinition: uiSmallFont, align: TextAlign.center}}
     ]},
-    {tag: "yes", extend: escMenuEntry, components: [{c: TransformComponent, d: {x: -80, y: 40}}]},
-    {tag: "no", extend: escMenuEntry, components: [{c: TransformComponent, d: {x: 80, y: 40}}]}
+    {tag: "yes", extend: escMenuEntry, components: [{c: TransformComponent, d: {x: -80, y: 40}},
+        {c: PixelTextComponent, d: {align: TextAlign.center}}]},
+    {tag: "no", extend: escMenuEntry, components: [{c: TransformComponent, d: {x: 80, y: 40}},
+        {c: PixelTextComponent, d: {align: TextAlign.center}}]}
 ]};
 
 // --- The level's prompts -----------------------------------------------------------------------

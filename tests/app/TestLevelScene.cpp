@@ -222,6 +222,8 @@ void TestLevelScene::loadAssets() {
     sight::loadDefinitions(*game);
     auto sheets = runtime::newRecord();
     for (const char* name : {"tiles", "characters", "lights", "ui"}) sheets->set(name, sheetEntry(name));
+    // The game's world-sized interface sheet: the command markers and pick-ups draw from it.
+    sheets->set("ingame-ui", sheetEntry("ui"));
     // The character UI's screen sheets, a texel to the pixel; the world's texts keep "font".
     sheets->set("ui_screen", sheetEntry("ui", 1));
     sheets->set("ui_fonts", sheetEntry("font", 1));

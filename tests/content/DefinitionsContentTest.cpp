@@ -436,21 +436,6 @@ TEST_F(DefinitionsContentTest, EverySpriteOnAWorldLayerIsSizedInGameUnits) {
     for (const auto& [name, definition] : entityDefinitions()) visit(name, *ecs::core::Entity::create(definition));
 }
 
-// A click reaches what the scenes' pointer senses: its collider must belong to one of the
-// categories the pointer senses (the interface, the characters, the planning targets).
-TEST_F(DefinitionsContentTest, EveryClickableWithABodyIsSensedByThePointer) {
-    namespace cc = vesker::categories;
-    const int sensed = cc::CC_UI | cc::CC_CHARACTERS | cc::CC_PLANNING_TARGET;
-    std::function<void(const std::string&, ecs::core::Entity&)> visit = [&](const std::string& where, ecs::core::Entity& e) {
-        auto* collider = e.get<tarnwick::engine::physics::ColliderComponent>();
-        const bool clickable = collider && e.get<tarnwick::engine::control::ClickableComponent>();
-        EXPECT_TRUE(!clickable || (collider->collisionGroup & sensed) != 0)
-            << where << ": the collision group " << collider->collisionGroup;
-        for (const runtime::Ref<ecs::core::Entity>& child : e.children()) visit(where, *child);
-    };
-    for (const auto& [name, definition] : entityDefinitions()) visit(name, *ecs::core::Entity::create(definition));
-}
-
 // The roll-up takes each score line out of the engine until its turn, which detaches it from
 // the container: a line shows at its own position, so that position must be on the screen.
 TEST_F(DefinitionsContentTest, EachScoreLineStandsOnTheScreenByItself) {

@@ -24,6 +24,7 @@
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/rendering/text/PixelTextComponent.h"
+#include "heist/components/CharacterComponents.h"
 #include "heist/scenes/SplashScene.h"
 #include "heist/systems/GoonManagementSystem.h"
 #include "runtime/Random.h"
@@ -141,11 +142,12 @@ void HeistRunner::mix(const void* bytes, std::size_t size) {
     }
 }
 
+// Each scene brings its own audio system, which may take the address of the one freed before
+// it: the listener is looked for in the signal itself, not by the system's address.
 void HeistRunner::listenToAudio() {
     auto* audio = quendrel_->engine ? quendrel_->engine->getSystem<te::audio::AudioSystem>() : nullptr;
-    if (audio == audio_) return;
-    audio_ = audio;
-    if (audio && audio->soundPlayed) audio->soundPlayed->add<&MusicListener::onSoundPlayed>(listener_.get());
+    if (audio && audio->soundPlayed && !audio->soundPlayed->has<&MusicListener::onSoundPlayed>(listener_.get()))
+        audio->soundPlayed->add<&MusicListener::onSoundPlayed>(listener_.get());
 }
 
 bool HeistRunner::run(const HeistScript& script) {
@@ -186,7 +188,9 @@ std::vector<Entity*> HeistRunner::crew() const {
     if (!quendrel_->engine) return out;
     for (Entity* e = quendrel_->engine->entities().head; e; e = e->next) {
         auto* team = e->get<te::game::TeamComponent>();
-        if (team && team->name == "goons" && transformOf(e)) out.push_back(e);
+        // A character: the getaway car takes the crew's team while somebody sits inside.
+        if (team && team->name == "goons" && transformOf(e) && e->has<vesker::components::CharacterInfoComponent>())
+            out.push_back(e);
     }
     return out;
 }

@@ -67,7 +67,7 @@ Step check(const std::string& label, std::function<void(HeistRunner&)> expectati
 // An entity by name, else by tag, else by the name of the definition it was made from.
 Target screenEntity(const std::string& name);
 Target worldEntity(const std::string& name);
-// The crew member of that place in the engine's order (team "goons").
+// The crew member of that place in the engine's order (the characters of team "goons").
 Target crewMember(int index);
 Step holdKey(SDL_Keycode key, bool down);
 
@@ -133,7 +133,6 @@ private:
     std::unique_ptr<platform::Application> app_;
     runtime::Ref<vesker::TheQuendrel> quendrel_;
     std::filesystem::path previousRoot_;
-    void* audio_ = nullptr;  // the audio system listened to
     struct MusicListener;
     std::unique_ptr<MusicListener> listener_;
     std::string lastScene_;

@@ -14,6 +14,11 @@
 #include "ecs/core/Entity.h"
 #include "engine/PersistedData.h"
 #include "engine/core/TransformComponent.h"
+#include "engine/game/TeamComponent.h"
+#include "heist/components/InventoryComponent.h"
+#include "heist/components/LootableComponent.h"
+#include "engine/rendering/text/PixelTextComponent.h"
+#include "heist/ui/VeskerHUDSystem.h"
 #include "runtime/Reflect.h"
 
 namespace heist_testing {
@@ -35,10 +40,67 @@ bool crewAt(HeistRunner& r, geom::Vec2 point) {
 
 // Kiosk Snag's street side of the front door (the level's map: the door at tile (7.5, 10.5)).
 constexpr geom::Vec2 kOutsideFrontDoor{7.5, -11.6};
+// The street left of the getaway van (at (19, -14)).
+constexpr geom::Vec2 kBesideTheCar{15.5, -14};
+
+// How many crew members ride in the getaway car: items of its inventory, out of the engine.
+int aboard(const HeistRunner& r) {
+    ecs::core::Entity* car = r.find("getawayCar");
+    auto* seats = car ? car->get<vesker::components::InventoryComponent>() : nullptr;
+    if (!seats) return 0;
+    return static_cast<int>(std::count_if(seats->items->items.begin(), seats->items->items.end(), [](const runtime::Value& v) {
+        auto* e = v.as<ecs::core::Entity>();
+        auto* team = e ? e->get<tarnwick::engine::game::TeamComponent>() : nullptr;
+        return team && team->name == "goons";
+    }));
+}
+
+bool tillLooted(HeistRunner& r) {
+    ecs::core::Entity* till = r.find("till");
+    auto* lootable = till ? till->get<vesker::components::LootableComponent>() : nullptr;
+    return lootable && lootable->looted;
+}
+
+// The crew member carrying loot, or (false) one carrying none.
+Target looter(bool carrying) {
+    return {carrying ? "the looter" : "the crew member without loot",
+            [carrying](const HeistRunner& r) -> ecs::core::Entity* {
+                for (ecs::core::Entity* e : r.crew()) {
+                    auto* carried = e->get<vesker::components::InventoryComponent>();
+                    if ((carried && carried->getTotalAmountOfType("loot") > 0) == carrying) return e;
+                }
+                return nullptr;
+            },
+            Target::Space::world};
+}
+
+// What the heist's end showed and saved, for the checks after the run.
+struct HeistEnd {
+    double lootBefore = 0;  // the save's "loot" before the getaway
+    std::string rating, lootStats, fee;
+    double finalLoot = -1;  // the results' total
+};
+
+double savedLoot(HeistRunner& r) {
+    const runtime::Value loot = r.saveValue("loot");
+    return loot.isNumber() ? loot.asNumber() : 0;
+}
+
+void readResults(HeistRunner& r, HeistEnd& end) {
+    auto* hud = r.game().engine->getSystem<vesker::ui::VeskerHUDSystem>();
+    ASSERT_TRUE(hud && hud->successText && hud->lootStatsText && hud->penaltyText && hud->finalLootText);
+    end.rating = hud->successText->get_text();
+    end.lootStats = hud->lootStatsText->get_text();
+    end.fee = hud->penaltyText->get_text();
+    const std::string total = hud->finalLootText->get_text();  // "Total:\n$250.00"
+    const auto dollar = total.find('$');
+    if (dollar != std::string::npos) end.finalLoot = std::stod(total.substr(dollar + 1));
+}
 
 }  // namespace
 
-HeistScript firstHeist() {
+// The first heist, noting its end in `heist`.
+HeistScript firstHeist(std::shared_ptr<HeistEnd> heist) {
     return {
         waitUntil("the logo", [](HeistRunner& r) { return r.sceneName() == "Splash"; }, 60),
         waitFrames(30),
@@ -76,8 +138,42 @@ HeistScript firstHeist() {
         waitUntil("the crew at the front door", [](HeistRunner& r) { return crewAt(r, kOutsideFrontDoor); }, 600),
         lookAt(crewMember(0)),
         picture("crew_at_door"),
+        rightClick(worldEntity("till")),
+        waitUntil("the till emptied", [](HeistRunner& r) { return tillLooted(r); }, 900),
+        lookAt(worldEntity("till")),
+        picture("loot_taken"),
+        // The looter boards alone: the getaway then asks before leaving the other behind, who
+        // waits beside the car meanwhile.
+        click(looter(true)),
+        rightClick(worldEntity("getawayCar")),
+        click(looter(false)),
+        clickWorld("send the other beside the car", kBesideTheCar, SDL_BUTTON_RIGHT),
+        waitUntil("the looter aboard", [](HeistRunner& r) { return aboard(r) == 1; }, 900),
+        lookAt(worldEntity("getawayCar")),
+        click(worldEntity("vanGetawayButton")),
+        waitUntil("the getaway question", [](HeistRunner& r) { return r.find("areyousure") != nullptr; }, 30),
+        picture("getaway_dialog"),
+        click(screenEntity("no")),
+        waitUntil("the question answered", [](HeistRunner& r) { return r.find("areyousure") == nullptr; }, 30),
+        click(crewMember(0)),
+        rightClick(worldEntity("getawayCar")),
+        waitUntil("everyone aboard", [](HeistRunner& r) { return aboard(r) == 2; }, 900),
+        check("the loot before the getaway", [heist](HeistRunner& r) { heist->lootBefore = savedLoot(r); }),
+        click(worldEntity("vanGetawayButton")),
+        waitUntil("the results", [](HeistRunner& r) { return r.find("backToHideout") != nullptr; }, 60),
+        waitFrames(30),
+        picture("results"),
+        check("the results", [heist](HeistRunner& r) { readResults(r, *heist); }),
+        click(screenEntity("backToHideout")),
+        waitForScene("Hideout"),
+        waitUntil("the hideout's music after the win's",
+                  [](HeistRunner& r) { return !r.musicTracks.empty() && r.musicTracks.back() == "musicMap"; }, 300),
+        waitFrames(30),
+        picture("hideout"),
     };
 }
+
+HeistScript firstHeist() { return firstHeist(std::make_shared<HeistEnd>()); }
 
 namespace {
 
@@ -123,12 +219,27 @@ TEST(WholeHeist, FirstHeistFromANewGameRunsTheSameTwice) {
     std::vector<std::uint64_t> firstFrames;
     {
         HeistRunner runner;
-        ASSERT_TRUE(runner.run(firstHeist())) << "scenes: " << joined(runner.scenes);
-        EXPECT_EQ(runner.scenes, (std::vector<std::string>{"Splash", "Jail", "Map", "Kiosk Snag"}));
+        auto end = std::make_shared<HeistEnd>();
+        ASSERT_TRUE(runner.run(firstHeist(end))) << "scenes: " << joined(runner.scenes);
+        EXPECT_EQ(runner.scenes, (std::vector<std::string>{"Splash", "Jail", "Map", "Kiosk Snag", "Hideout"}));
         std::printf("[ music    ] %s\n", joined(runner.musicTracks).c_str());
-        EXPECT_EQ(runner.musicTracks, (std::vector<std::string>{"musicSneak", "musicMap", "musicSneak"}))
-            << "the jail's and the heist's quiet track around the map's";
-        EXPECT_EQ(runner.crew().size(), 2u) << "the starting crew, spawned from the save";
+        EXPECT_EQ(runner.musicTracks,
+                  (std::vector<std::string>{"musicSneak", "musicMap", "musicSneak", "musicWin", "musicMap"}))
+            << "the jail's and the heist's quiet track around the map's, the win, the hideout's";
+        std::printf("[ results  ] %s / %s / %s / final loot %.0f\n", end->rating.c_str(), end->lootStats.c_str(),
+                    end->fee.c_str(), end->finalLoot);
+        EXPECT_EQ(end->rating, "\"HEIST COMPLETED\"") << "the till's money is short of the level's target";
+        EXPECT_EQ(end->lootStats, "Loot: $250 out of $1500");
+        EXPECT_EQ(end->fee, "0% Evidence Cleaning Fee");
+        EXPECT_EQ(end->finalLoot, 250);
+        EXPECT_EQ(savedLoot(runner), end->lootBefore + end->finalLoot) << "the save's loot grew by the final loot";
+        const runtime::Value objectives = runner.saveValue("objectives");
+        EXPECT_TRUE(objectives.as<runtime::Record>() && objectives.as<runtime::Record>()->has("emptyTheTill"))
+            << runtime::toString(objectives);
+        const runtime::Value crew = runner.saveValue("goons");
+        for (const char* name : {"Duzidoz Dovod", "Zezi Dovod"})
+            EXPECT_TRUE(crew.as<runtime::Record>() && crew.as<runtime::Record>()->has(name)) << name << " saved";
+        EXPECT_EQ(runner.crew().size(), 2u) << "the crew in the hideout, spawned from the save";
         for (const char* level : {"Kiosk Snag", "Bar"}) EXPECT_TRUE(revealed(runner, level)) << level;
         expectNoErrorLines(runner);
         firstSaves = runner.storedFiles();

@@ -71,6 +71,8 @@ TEST_F(Looting, ALootSplicesStealMoveReplaceAndSpawnAndMovesTheMoney) {
     auto safe = container({0, 0.5}, {{"lootingTime", Value(3.0)}, {"replaceWith", Value("brokenSafe")},
                                      {"spawnWhenLooted", Value("coins")}},
                           {money, key});
+    auto objective = Component::create<hc::ObjectiveComponent>();
+    safe->add(objective.get());
     planStep(crew, "loot", Value(record({{"target", Value(safe)}})));
     plan(crew).push(runtime::make<ai::CheckStateAINode>());
     EXPECT_FALSE(runHead(crew));
@@ -84,6 +86,7 @@ TEST_F(Looting, ALootSplicesStealMoveReplaceAndSpawnAndMovesTheMoney) {
     EXPECT_TRUE(inv(crew).hasItem(money.get()));
     EXPECT_FALSE(safe->has<hc::InventoryComponent>());
     EXPECT_TRUE(safe->get<hc::LootableComponent>()->looted);
+    EXPECT_TRUE(objective->wasCompleted) << "the emptied container's objective";
     EXPECT_EQ(events({crew, safe}, {"crew", "safe"}), (std::vector<std::string>{"loot all crew"}));
     EXPECT_EQ(ai->triggerQueue.size(), 0u);
     const Value d = runtime::content::get(runtime::content::at(runtime::content::get(notice, "components"), 0), "d");
@@ -113,11 +116,14 @@ TEST_F(Looting, WhatTheReceiverRefusesStaysWithTheSource) {
     inv(crew).addItem(item({{"type", Value("tool")}}).get());
     auto gold = item({{"type", Value("gold")}, {"lootable", Value(true)}});
     auto safe = container({0, 0}, {{"lootingTime", Value(0.0)}}, {gold});
+    auto objective = Component::create<hc::ObjectiveComponent>();
+    safe->add(objective.get());
     planStep(crew, "moveStuff", Value(record({{"from", Value(safe)}, {"to", Value(crew)}})));
     runHead(crew);
     ASSERT_TRUE(safe->has<hc::InventoryComponent>());
     EXPECT_TRUE(inv(safe).hasItem(gold.get()));
     EXPECT_FALSE(safe->get<hc::LootableComponent>()->looted);
+    EXPECT_FALSE(objective->wasCompleted) << "the container still holds loot";
 }
 
 TEST_F(Looting, ALootWithoutTheStealActionGoesOnWithATrace) {

@@ -12,6 +12,7 @@
 #include "engine/steering/SteeringComponent.h"
 #include "heist/components/DirectControlComponent.h"
 #include "heist/components/ItemComponent.h"
+#include "heist/components/LevelComponents.h"
 #include "heist/components/UserCommandComponent.h"
 #include "heist/systems/HeistSupport.h"
 #include "heist/systems/InventorySystem.h"
@@ -214,7 +215,8 @@ LootingSystem::StepAnswer LootingSystem::moveStuffAction(const MoveStuffStep& p,
 }
 
 // An item the receiver refuses stays with the source; a source that still holds loot keeps
-// its inventory and is not marked looted.
+// its inventory and is not marked looted. A source emptied completes its objective (a till
+// whose objective is to be emptied).
 bool LootingSystem::handleMoveStuffAINode(MoveStuffAINode& node, AIComponentNode&, double) {
     runtime::Ref<Entity> from = node.from, to = node.to;
     if (!from || !to) {
@@ -238,6 +240,7 @@ bool LootingSystem::handleMoveStuffAINode(MoveStuffAINode& node, AIComponentNode
     for (const auto& item : moved) source->removeItem(item.get());
     if (!source->hasSomethingToLoot()) {
         if (auto* lootable = from->get<LootableComponent>()) lootable->looted = true;
+        if (auto* objective = from->get<components::ObjectiveComponent>()) objective->wasCompleted = true;
         from->remove<InventoryComponent>();
     }
     if (aiSystem) aiSystem->trigger(events::kLoot, std::nullopt, to.get(), Value(from));
