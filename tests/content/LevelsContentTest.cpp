@@ -225,8 +225,9 @@ TEST_F(LevelsLoad, EveryMapLoadsThroughTheGamesLoaderWithoutATraceLine) {
     }
 }
 
-// The hideout through the player's mouse, as the pointer finds each button: the first key
-// answers the "ready" prompt; the store button opens the store, a click on a tile and on Buy
+// The hideout through the player's mouse, as the pointer finds each button, after a first key
+// (whether the HUD hears it depends on the window's focus; the clicks do not wait for it): the
+// store button opens the store, a click on a tile and on Buy
 // spends the money on a box of the item that then stands in the hideout; the hiring button
 // opens the hiring screen with the candidates' cards and Cancel closes it; and once the whole
 // crew is in the van, the van's getaway button drives to the city map.
@@ -322,7 +323,7 @@ TEST_F(LevelsLoad, TheHideoutsStoreAndHireTextsEachStandInTheirOwnClickBox) {
 }
 
 // Every level is a room to enter and to leave: entered as from the city map with the crew that
-// boarded the hideout's van, the first key starts it and the crew stands on it; the crew gets
+// boarded the hideout's van, after a first key the crew stands on it; the crew gets
 // into the getaway car, a click on the car's getaway button ends the heist, and the results
 // screen's button leads back to the hideout.
 TEST_F(LevelsLoad, EveryLevelIsEnteredWithItsCrewAndLeftByTheGetawayCar) {
