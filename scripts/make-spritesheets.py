@@ -13,6 +13,8 @@ Atlases (frame names follow sprite_animation_frame, see Tilesheet):
               tooltip icon, and the item actions' icons; 32 x 32, a shape per kind (diamond:
               waypoint, disc: marker, framed square: tooltip, square: item) in a colour of the
               name's own
+              and the help screen "helpScreen": the controls on a panel, 640 x 360, drawn with
+              the game's font (assets/fonts/DejaVuSans.ttf)
   tiles_height  the tiles' height map: walls white, floors black, in the tiles' layout
   the other sheets of the groups intro, splash and mission (SHEETS below): frames of a plain
               shape each (panel, disc, ring, bar, splat) in a colour of the name's own, so every
@@ -27,7 +29,7 @@ import os
 import sys
 import zlib
 
-from PIL import Image, ImageDraw
+from PIL import Image, ImageDraw, ImageFont
 
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "..", "assets", "spritesheets")
@@ -190,6 +192,26 @@ def ui_icon(name):
         d.rectangle([7, 7, 24, 24], fill=colour)
     else:
         d.rectangle([4, 4, 27, 27], fill=colour, outline=edge, width=2)
+    return img
+
+
+HELP_LINES = ["Left click: select a crew member.", "Shift + left click: add one to the selection.",
+              "Right click: act (move, open, steal, get in the car).", "1 - 9: pick a crew member.",
+              "Space: pause.   Esc: the menu.", "Arrow keys: look around."]
+
+
+def help_screen():
+    img = Image.new("RGBA", (640, 360), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rectangle([0, 0, 639, 359], fill=rgba(0xE3B96B))
+    d.rectangle([10, 10, 629, 349], fill=rgba(0x1B2338))
+    font = ImageFont.truetype(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "fonts",
+                                           "DejaVuSans.ttf"), 22)
+    d.text((320, 40), "Controls", font=font, fill=rgba(0xE3B96B), anchor="mm", stroke_width=2,
+           stroke_fill=rgba(0x111111))
+    for i, line in enumerate(HELP_LINES):
+        d.text((320, 90 + 46 * i), line, font=font, fill=rgba(0xFFFFFF), anchor="mm",
+               stroke_width=2, stroke_fill=rgba(0x111111))
     return img
 
 
@@ -391,7 +413,7 @@ def main():
         lights.append((n, img, frame))
     write_atlas("lights", lights, 256)
 
-    write_atlas("ui", [(n, ui_icon(n), None) for n in UI_SPRITES], 256)
+    write_atlas("ui", [(n, ui_icon(n), None) for n in UI_SPRITES] + [("helpScreen", help_screen(), None)], 640)
     write_shape_sheets()
 
 

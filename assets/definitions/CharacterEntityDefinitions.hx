@@ -46,7 +46,7 @@ var characterBase = {components: [
     {c: FieldOfViewComponent, d: {fov: 110, radius: 8}},
     {c: FieldOfViewMarkerComponent},
     {c: InventoryComponent, d: {maxSize: 6, dropItemsWhenDying: true}},
-    {c: CharacterInfoComponent},
+    {c: CharacterInfoComponent, d: {definition: characterInfo}},
     {c: SpeakerComponent},
     {c: HealthComponent, d: {maxHealth: 100, fatalDamageTypes: ["bullet"],
         spawnOnDamage: {base: ["bloodSplat"]}}}

@@ -1,9 +1,8 @@
 package definitions;
 
 // The screens of assets/cinematics.json: a panel and lines of text on the screen layer, shown
-// one set after another before a level starts, and the help screen that closes the first
-// level's set (the HUD finds it by its name; its second child is the hint that a key closes
-// it, which the first cinematic takes away).
+// one set after another before a level starts, centred on the 1280 x 800 screen. The
+// controls close the first level's set ("cinematicHelp"); the HUD keeps its own help screen.
 import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.rendering.SpriteComponent;
 import tarnwick.engine.rendering.PixelTextComponent;
@@ -12,9 +11,10 @@ import vesker.LayerDefinitions;
 
 var cinematicFont = {
     sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI};
-// A panel of the given size in screen pixels (the fx atlas holds 128 pixels per unit).
+// A panel; its scale is four times its size in screen pixels (the fx atlas's 32-pixel panel
+// is drawn at 128 pixels per unit).
 var cinematicPanel = {components: [
-    {c: TransformComponent, d: {scaleX: 960, scaleY: 240}},
+    {c: TransformComponent, d: {scaleX: 3840, scaleY: 960}},
     {c: SpriteComponent, d: {sheet: "fx", name: "panel", layer: LayerDefinitions.LAYER_UI}}
 ]};
 var cinematicLine = {components: [
@@ -22,32 +22,27 @@ var cinematicLine = {components: [
     {c: PixelTextComponent, d: {text: "", fontDefinition: cinematicFont, align: TextAlign.center}}
 ]};
 
-var cinematicMinimartTitle = {components: [{c: TransformComponent}], children: [
+var cinematicMinimartTitle = {components: [{c: TransformComponent, d: {x: 640, y: 400}}], children: [
     {extend: cinematicPanel},
     {extend: cinematicLine, components: [{c: PixelTextComponent, d: {text: "$cinematicMinimartTitle"}}]}
 ]};
-var cinematicMinimartCaption = {components: [{c: TransformComponent}], children: [
-    {extend: cinematicPanel, components: [{c: TransformComponent, d: {scaleY: 120}}]},
+var cinematicMinimartCaption = {components: [{c: TransformComponent, d: {x: 640, y: 400}}], children: [
+    {extend: cinematicPanel, components: [{c: TransformComponent, d: {scaleY: 480}}]},
     {extend: cinematicLine, components: [{c: PixelTextComponent, d: {text: "$cinematicMinimartCaption"}}]}
 ]};
-var cinematicMinimartBriefing = {components: [{c: TransformComponent}], children: [
-    {extend: cinematicPanel, components: [{c: TransformComponent, d: {scaleX: 1120, scaleY: 480}}]},
+var cinematicMinimartBriefing = {components: [{c: TransformComponent, d: {x: 640, y: 400}}], children: [
+    {extend: cinematicPanel, components: [{c: TransformComponent, d: {scaleX: 4480, scaleY: 1920}}]},
     {extend: cinematicLine, components: [{c: PixelTextComponent, d: {text: "$cinematicMinimartBriefing"}}]}
 ]};
-var cinematicVanTitle = {components: [{c: TransformComponent}], children: [
+var cinematicVanTitle = {components: [{c: TransformComponent, d: {x: 640, y: 400}}], children: [
     {extend: cinematicPanel},
     {extend: cinematicLine, components: [{c: PixelTextComponent, d: {text: "$cinematicVanTitle"}}]}
 ]};
-var cinematicVanBriefing = {components: [{c: TransformComponent}], children: [
-    {extend: cinematicPanel, components: [{c: TransformComponent, d: {scaleX: 1120, scaleY: 480}}]},
+var cinematicVanBriefing = {components: [{c: TransformComponent, d: {x: 640, y: 400}}], children: [
+    {extend: cinematicPanel, components: [{c: TransformComponent, d: {scaleX: 4480, scaleY: 1920}}]},
     {extend: cinematicLine, components: [{c: PixelTextComponent, d: {text: "$cinematicVanBriefing"}}]}
 ]};
-var helpScreen = {name: "helpScreen", components: [{c: TransformComponent}], children: [
-    {extend: cinematicPanel, components: [{c: TransformComponent, d: {scaleX: 1120, scaleY: 640}}]},
-    {extend: cinematicLine, components: [{c: TransformComponent, d: {y: -30}},
-        {c: PixelTextComponent, d: {text: "$helpPressAKey"}}]},
-    {extend: cinematicLine, components: [{c: TransformComponent, d: {y: 40}},
-        {c: PixelTextComponent, d: {text: "$helpSelect"}}]},
-    {extend: cinematicLine, components: [{c: TransformComponent, d: {y: 10}},
-        {c: PixelTextComponent, d: {text: "$helpAct"}}]}
+var cinematicHelp = {components: [
+    {c: TransformComponent, d: {x: 640, y: 400}},
+    {c: SpriteComponent, d: {sheet: "ui", name: "helpScreen", layer: LayerDefinitions.LAYER_UI}}
 ]};

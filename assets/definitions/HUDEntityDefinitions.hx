@@ -1,7 +1,7 @@
 package definitions;
 
-// The heist's screen furniture: the HUD root with its loot counter, pause sign and button (the help
-// screen is the cinematics' own); the demo's logo; the objective panel's texts; the hideout's store and
+// The heist's screen furniture: the HUD root with its loot counter, pause sign and button and the
+// help screen; the demo's logo; the objective panel's texts; the hideout's store and
 // hiring screens with their tiles, cards and markers, and the buttons that open them; and the
 // score scene's roll-up. All on the screen layer, in virtual pixels.
 import tarnwick.engine.core.TransformComponent;
@@ -23,6 +23,19 @@ var hudSmallFont = {
 
 // --- The HUD root ------------------------------------------------------------------------------
 // The HUD places its parts on every resize; the positions here are where they start.
+// The controls: the root's picture (the ui sheet's "helpScreen") and, as its second child, the
+// hint that a key goes on, below it (the first child only holds that place). It shows behind the
+// ready prompt; answering the prompt or a cinematic hides it all, and a cinematic takes the hint
+// away; the help button shows the picture again. The HUD centres it.
+var helpScreen = {name: "helpScreen", components: [
+    {c: TransformComponent, d: {x: 640, y: 400}},
+    {c: SpriteComponent, d: {sheet: "ui", name: "helpScreen", layer: LayerDefinitions.LAYER_UI}}
+], children: [
+    {tag: "helpAnchor", components: [{c: TransformComponent}]},
+    {tag: "helpHint", components: [{c: TransformComponent, d: {y: 200}},
+        {c: PixelTextComponent, d: {text: "$helpPressAKey", fontDefinition: hudFont, align: TextAlign.center}}]}
+]};
+
 var veskerHUD = {name: "veskerHUD", components: [
     {c: TransformComponent}
 ], children: [
@@ -37,7 +50,8 @@ var veskerHUD = {name: "veskerHUD", components: [
     {name: "pauseButton", extend: uiButton, components: [
         {c: TransformComponent, d: {x: 760, y: 20}},
         {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-move", layer: LayerDefinitions.LAYER_UI}}
-    ]}
+    ]},
+    {extend: helpScreen}
 ]};
 var quendrelOverlayLogo = {components: [
     {c: TransformComponent},
@@ -47,19 +61,19 @@ var quendrelOverlayLogo = {components: [
 // --- The objective panel -----------------------------------------------------------------------
 var intelOverlayHeader = {components: [
     {c: TransformComponent},
-    {c: PixelTextComponent, d: {text: "$intelHeader", fontDefinition: hudFont}}
+    {c: PixelTextComponent, d: {text: "$intelHeader", fontDefinition: hudFont, align: TextAlign.right}}
 ]};
 var intelOverlay = {components: [
     {c: TransformComponent},
-    {c: PixelTextComponent, d: {text: "", fontDefinition: hudSmallFont}}
+    {c: PixelTextComponent, d: {text: "", fontDefinition: hudSmallFont, align: TextAlign.right}}
 ]};
 var objectiveOverlayHeader = {components: [
     {c: TransformComponent},
-    {c: PixelTextComponent, d: {text: "$objectivesHeader", fontDefinition: hudFont}}
+    {c: PixelTextComponent, d: {text: "$objectivesHeader", fontDefinition: hudFont, align: TextAlign.right}}
 ]};
 var objectiveOverlay = {components: [
     {c: TransformComponent},
-    {c: PixelTextComponent, d: {text: "", fontDefinition: hudSmallFont}}
+    {c: PixelTextComponent, d: {text: "", fontDefinition: hudSmallFont, align: TextAlign.right}}
 ]};
 
 // --- The hideout's buttons ---------------------------------------------------------------------
@@ -123,7 +137,7 @@ var storeTile = {extend: uiButton, components: [
     ]},
     {tag: "storeNumber", components: [
         {c: TransformComponent, d: {x: 30, y: 30}},
-        {c: PixelTextComponent, d: {text: "", fontDefinition: hudSmallFont}}
+        {c: PixelTextComponent, d: {text: "", fontDefinition: hudSmallFont, align: TextAlign.right}}
     ]}
 ]};
 var storeTileLockpick = {extend: storeTile, children: [
@@ -204,7 +218,7 @@ var charInfo = {extend: uiButton, components: [
     ]},
     {name: "goonQuote", components: [
         {c: TransformComponent, d: {x: -160, y: 40}},
-        {c: PixelTextComponent, d: {text: "", fontDefinition: hudSmallFont}}
+        {c: PixelTextComponent, d: {text: "", fontDefinition: hudSmallFont, align: TextAlign.right}}
     ]},
     {tag: "goonStats", components: [{c: TransformComponent, d: {x: 120}}], children: [
         {tag: "goonAccuracy", extend: hireStars, components: [{c: TransformComponent, d: {y: -20}}], children: [

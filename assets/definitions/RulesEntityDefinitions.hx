@@ -190,3 +190,6 @@ var helpScreen = {name: "helpScreen", components: [{c: TransformComponent}], chi
     {components: [{c: TransformComponent, d: {y: 10, scaleX: 64, scaleY: 64}},
         {c: PixelTextComponent, d: {text: "Right click: act.", fontDefinition: screenFont, align: TextAlign.center}}]}
 ]};
+// The controls, closing the car tutorial's cinematic: the ui sheet's picture.
+var cinematicHelp = {components: [{c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "ui", name: "helpScreen", layer: LayerDefinitions.LAYER_UI}}]};

@@ -132,7 +132,7 @@ var howToPlay = {components: [
 // Placed at the bottom-right corner of the screen; it pulses while the next scene loads.
 var loading = {components: [
     {c: TransformComponent, d: {x: -120, y: -40}},
-    {c: PixelTextComponent, d: {text: "$loading", fontDefinition: uiFont}},
+    {c: PixelTextComponent, d: {text: "$loading", fontDefinition: uiFont, align: TextAlign.right}},
     {c: TweenerComponent, d: {component: "PixelTextComponent", field: "alpha", values: [1, 0.4, 1], duration: 1.2,
         repeat: true}}
 ]};
@@ -203,9 +203,12 @@ var areyousure = {components: [
 ]};
 
 // --- The level's prompts -----------------------------------------------------------------------
+// Right-aligned at its place, so its click area lies to the left of it; drawn over the
+// objectives' picture, which rests in the same corner until the level starts.
 var ready = {extend: uiButton, components: [
-    {c: TransformComponent},
-    {c: PixelTextComponent, d: {text: "$ready", fontDefinition: uiFont}},
+    {c: TransformComponent, d: {zIndex: 5}},
+    {c: PixelTextComponent, d: {text: "$ready", fontDefinition: uiFont, align: TextAlign.right}},
+    {c: ColliderComponent, d: {width: 680, height: 40, offsetX: 330}},
     {c: TweenerComponent, d: {component: "TransformComponent", field: "simpleLocalScale", values: [1, 1.1, 1],
         duration: 1.5, repeat: true}}
 ]};

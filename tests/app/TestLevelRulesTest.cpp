@@ -254,15 +254,14 @@ TEST_F(TestLevelRulesTest, TheShippedCinematicsNameScreensOfTheContent) {
     for (const std::string& name : names) {
         Entity* screen = game->spawn(name, 0, 0);
         ASSERT_TRUE(screen) << name << capture.text();
-        ASSERT_GE(screen->children().size(), 2u) << name << ": a panel and text";
-        EXPECT_TRUE(screen->children()[0]->has<tarnwick::engine::rendering::SpriteComponent>()) << name;
-        if (name != "helpScreen") game->engine->removeEntity(screen);
+        // A picture of its own (the controls), or a panel and text.
+        if (!screen->has<tarnwick::engine::rendering::SpriteComponent>()) {
+            ASSERT_GE(screen->children().size(), 2u) << name << ": a panel and text";
+            EXPECT_TRUE(screen->children()[0]->has<tarnwick::engine::rendering::SpriteComponent>()) << name;
+        }
+        if (name != "cinematicHelp") game->engine->removeEntity(screen);
     }
-    Entity* help = game->engine->getEntityByName("helpScreen");
-    ASSERT_TRUE(help);
-    ASSERT_EQ(help->children().size(), 4u);
-    EXPECT_EQ(help->children()[1]->get<tarnwick::engine::rendering::PixelTextComponent>()->get_text(),
-              "Press a key to go on.");
+    ASSERT_TRUE(std::find(names.begin(), names.end(), "cinematicHelp") != names.end());
     frames(2);
     rendering_testing::savePixels("testlevel_help_screen", rendering_testing::readPixels(320, 240));
     EXPECT_FALSE(capture.contains("Rules")) << capture.text();  // the content and its classes load cleanly

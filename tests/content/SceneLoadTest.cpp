@@ -10,13 +10,25 @@
 
 #include "ContentGame.h"
 #include "RenderScene.h"
+#include "engine/physics/ColliderComponent.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
+#include "engine/rendering/text/PixelTextComponent.h"
 #include "engine/tiled/TileMap.h"
 #include "heist/scenes/LevelBase.h"
 #include "heist/scenes/LevelScenes.h"
+#include "heist/ui/VeskerHUDSystem.h"
 #include "runtime/Trace.h"
 
 namespace content_testing {
 namespace {
+
+// How many sprites under the entity (itself included) would be drawn.
+int drawnSprites(const ecs::core::Entity& e) {
+    const auto* sprite = e.get<tarnwick::engine::rendering::SpriteComponent>();
+    int drawn = sprite && !sprite->shouldNotBeDrawn() ? 1 : 0;
+    for (const auto& child : e.children()) drawn += drawnSprites(*child);
+    return drawn;
+}
 
 // The title and the city map come first, then the 25 places in the order of registration.
 std::vector<std::string> sceneNames() {
@@ -42,6 +54,33 @@ TEST_P(SceneLoad, LoadsRunsOneHundredTwentyFramesAndShowsItsFirstFrame) {
     rendering_testing::savePixels("scene_" + identifier(name), rendering_testing::readPixels(320, 240));
     for (int frame = 1; frame < 120; ++frame) frameAfter(16);
     rendering_testing::savePixels("scene_last_" + identifier(name), rendering_testing::readPixels(320, 240));
+    // A level hides the HUD's help screen once its ready prompt is answered (or under its
+    // cinematic); the help button shows the picture of the controls again, and hides it.
+    if (dynamic_cast<vesker::scenes::LevelBase*>(quendrel->currentScene.get())) {
+        const ecs::core::Entity* help = quendrel->engine->getEntityByName("helpScreen");
+        auto* hud = quendrel->engine->getSystem<vesker::ui::VeskerHUDSystem>();
+        ASSERT_TRUE(help && hud);
+        // The ready prompt, right-aligned at its place, is clicked anywhere on its caption.
+        if (hud->ready) {
+            auto* area = hud->ready->get<tarnwick::engine::physics::ColliderComponent>();
+            auto* caption = hud->ready->get<tarnwick::engine::rendering::PixelTextComponent>();
+            ASSERT_TRUE(area && caption && !caption->characterEntities.empty());
+            const geom::Vec2 at = hud->ready->get<tarnwick::engine::core::TransformComponent>()->get_position();
+            for (const auto& character : caption->characterEntities)
+                EXPECT_TRUE(area->contains(character->get<tarnwick::engine::core::TransformComponent>()->get_position() - at))
+                    << "a character of the ready prompt outside its click area, " << area->minX << ".." << area->maxX;
+        }
+        hud->readyClicked(nullptr);
+        frameAfter(16);
+        EXPECT_EQ(drawnSprites(*help), 0) << "the answered prompt or the cinematic hides it";
+        hud->helpClicked(nullptr);
+        frameAfter(16);
+        EXPECT_EQ(drawnSprites(*help), 1) << "the help button shows the picture of the controls";
+        rendering_testing::savePixels("scene_help_" + identifier(name), rendering_testing::readPixels(320, 240));
+        hud->helpClicked(nullptr);
+        frameAfter(16);
+        EXPECT_EQ(drawnSprites(*help), 0) << "and hides it again";
+    }
     // The small window shows a few steps of the level; zoomed out, the whole level.
     if (auto* level = dynamic_cast<vesker::scenes::LevelBase*>(quendrel->currentScene.get()); level && level->map) {
         auto* rig = level->cameraRig->get<tarnwick::engine::core::TransformComponent>();
@@ -57,6 +96,12 @@ TEST_P(SceneLoad, LoadsRunsOneHundredTwentyFramesAndShowsItsFirstFrame) {
         if (line.message.find("ERROR") != std::string::npos || line.message.find("it is not built") != std::string::npos)
             errors += line.message + "\n";
     EXPECT_EQ(errors, "") << "no error, and no piece of the level refused (a malformed door)";
+    // The screen's parts the HUD and the character labels look for are all in the definitions.
+    std::string missing;
+    for (const auto& line : capture.lines())
+        if (line.message.find("WARNING: no ") != std::string::npos || line.message.find("no entity named") != std::string::npos)
+            missing += line.message + "\n";
+    EXPECT_EQ(missing, "") << "every part of the HUD and the labels found";
 }
 
 INSTANTIATE_TEST_SUITE_P(RegisteredScenes, SceneLoad, ::testing::ValuesIn(sceneNames()),

@@ -281,7 +281,10 @@ VeskerHUDSystem::VeskerHUDSystem()
 
 void VeskerHUDSystem::init() {
     System::init();
-    if (inHideout()) createHireButton(), createStoreButton();
+    // The hideout's map brings its two buttons after the systems start; update takes them up
+    // then, and names a button that never comes.
+    if (inHideout() && engine->getEntityByName("hideoutHire")) createHireButton();
+    if (inHideout() && engine->getEntityByName("hideoutStore")) createStoreButton();
     if ((ais = engine->getSystem<te::ai::AISystem>())) {
         ais->registerTriggerHandler("win");
         ais->registerTriggerHandler("fail");
