@@ -54,7 +54,8 @@ protected:
         vesker::ui::registerUiClasses();
         (void)vesker::CollisionCategoryDefinitions::staticClass();
         (void)vesker::LayerDefinitions::staticClass();
-        for (auto [name, file, density] : {std::tuple{"ui", "ui", 64}, {"ui_screen", "ui", 1}, {"ui_fonts", "font", 1}}) {
+        for (auto [name, file, density] :
+             {std::tuple{"ui", "ui", 64}, {"ingame-ui", "ui", 64}, {"ui_screen", "ui", 1}, {"ui_fonts", "font", 1}}) {
             auto entry = runtime::newRecord();
             entry->set("bitmap", std::string("assets/spritesheets/") + file + ".png");
             entry->set("definitions", std::string("assets/spritesheets/") + file + ".xml");
