@@ -74,7 +74,11 @@ TEST(HudResultsKillTest, AKilledHeistLeavesAllOfItsSaveKeysOrNone) {
         const bool started = ::read(ready[0], &byte, 1) == 1;
         ::close(ready[0]), ::close(ready[1]);
         ASSERT_TRUE(started) << "kill " << i << ": the child never stood up its HUD";
-        std::this_thread::sleep_for(std::chrono::microseconds(micros(random)));
+        // Every twentieth child lives long enough to pass a few heists, so that the run has
+        // saves to check however slow the machine (a loaded sanitizer build writes none within
+        // the short lives).
+        const int life = i % 20 == 19 ? 300000 : micros(random);
+        std::this_thread::sleep_for(std::chrono::microseconds(life));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
