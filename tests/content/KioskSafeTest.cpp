@@ -49,17 +49,20 @@ TEST_F(KioskSafe, ACrewMemberPicksTheBackDoorAndEmptiesTheSafe) {
     frameAfter(16);
 
     Entity* door = quendrel->engine->getEntityByName("backDoor");
-    Entity* safe = quendrel->engine->getEntityByName("safe");
+    // Held: the looted safe is replaced by an empty one.
+    const runtime::Ref<Entity> safe(quendrel->engine->getEntityByName("safe"));
     ASSERT_TRUE(door && safe);
     auto* entrance = door->get<vesker::navigation::EntranceComponent>();
     ASSERT_TRUE(entrance && entrance->locked && entrance->gateEntity) << "the back door starts locked";
 
     Entity* picker = nullptr;
+    vesker::components::InventoryComponent* carried = nullptr;
     for (Entity* member : quendrel->engine->getEntitiesByTag("goon")) {
-        auto* carried = member->get<vesker::components::InventoryComponent>();
-        if (carried && carried->hasItemOfType("lockpick")) picker = member;
+        auto* inventory = member->get<vesker::components::InventoryComponent>();
+        if (inventory && inventory->hasItemOfType("lockpick")) picker = member, carried = inventory;
     }
     ASSERT_TRUE(picker) << "a crew member the hideout sends carries a lockpick";
+    const int picks = carried->getTotalAmountOfType("lockpick");
 
     clickOn(*picker, false);
     clickOn(*entrance->gateEntity, false, SDL_BUTTON_RIGHT);
@@ -67,12 +70,22 @@ TEST_F(KioskSafe, ACrewMemberPicksTheBackDoorAndEmptiesTheSafe) {
 
     clickOn(*safe, false, SDL_BUTTON_RIGHT);
     EXPECT_TRUE(runUntil([&] { return completed("crackTheSafe"); }, 1200)) << "the safe emptied\n" << capture.text();
-    Entity* emptied = quendrel->engine->getEntityByName("safe");
-    if (emptied) {
-        auto* lootable = emptied->get<vesker::components::LootableComponent>();
-        EXPECT_TRUE(!lootable || lootable->looted);
+    auto* lootable = safe->get<vesker::components::LootableComponent>();
+    EXPECT_TRUE(lootable && lootable->looted);
+    EXPECT_EQ(carried->getTotalAmountOfType("loot"), 500) << "the safe's cash pile carried";
+    EXPECT_EQ(carried->getTotalAmountOfType("lockpick"), picks - 1) << "one pick spent on the lock";
+    std::string errors;
+    for (const auto& line : capture.lines())
+        if (line.message.find("ERROR") != std::string::npos) errors += line.message + "\n";
+    EXPECT_EQ(errors, "");
+
+    // The back room (the right half of the building) with the picker beside the emptied safe.
+    if (auto* level = dynamic_cast<vesker::scenes::LevelBase*>(quendrel->currentScene.get())) {
+        auto* rig = level->cameraRig->get<tarnwick::engine::core::TransformComponent>();
+        const double zoom = 240.0 / 11 / 128;
+        rig->localScaleFromValues(zoom, zoom);
+        rig->positionFromValues(17, -6);
     }
-    if (auto* level = dynamic_cast<vesker::scenes::LevelBase*>(quendrel->currentScene.get())) level->lookAtEntities({picker});
     for (int i = 0; i < 3; ++i) frameAfter(16);
     rendering_testing::savePixels("kiosk_safe_emptied", rendering_testing::readPixels(320, 240));
 }
