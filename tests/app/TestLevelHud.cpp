@@ -65,6 +65,10 @@ var veskerHUD = {components: [{c: TransformComponent}], children: [
     {name: "helpScreen", components: [
         {c: TransformComponent, d: {scaleX: 8, scaleY: 8}},
         {c: SpriteComponent, d: {sheet: "ui_screen", name: "ui-action-call", layer: LayerDefinitions.LAYER_UI, alpha: 0.5}}
+    ], children: [
+        {components: [{c: TransformComponent}]},
+        {components: [{c: TransformComponent, d: {y: 20}},
+            {c: PixelTextComponent, d: {text: "go on", fontDefinition: {sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI}}}]}
     ]}
 ]};
 var ready = {components: [

@@ -5,6 +5,8 @@
 // with the countdown).
 #include "TestLevelHudFixture.h"
 
+#include <functional>
+
 namespace app_testing {
 namespace {
 
@@ -35,6 +37,36 @@ TEST_F(TestLevelHudTest, TheReadyPromptHoldsTheLevelUntilAKeyAfterTheFirstFrameT
     // The prompt's own slow factor is a pause too: it began with "paused", and the resume
     // after the acceptance reports "resumed".
     EXPECT_EQ(labels(), (std::vector<std::string>{"begin", "paused", "readyClicked", "resumed"}));
+}
+
+// The hint under the help picture stays hidden once the prompt is answered, even when its
+// characters are laid out after that (a prompt answered before the text system's first pass,
+// or a text changed later); the help button shows the picture alone.
+TEST_F(TestLevelHudTest, TheAnsweredPromptKeepsTheHelpHintHiddenWhenItsTextIsLaidOutAgain) {
+    startLevel();
+    VeskerHUDSystem& h = *hud();
+    ASSERT_TRUE(h.helpScreen && h.helpScreen->children().size() == 2);
+    auto* hint = h.helpScreen->children()[1]->get<tarnwick::engine::rendering::PixelTextComponent>();
+    ASSERT_TRUE(hint);
+    const auto drawn = [&] {
+        int n = 0;
+        const std::function<void(const ecs::core::Entity&)> walk = [&](const ecs::core::Entity& e) {
+            const auto* sprite = e.get<tarnwick::engine::rendering::SpriteComponent>();
+            n += sprite && !sprite->shouldNotBeDrawn();
+            for (const auto& child : e.children()) walk(*child);
+        };
+        walk(*h.helpScreen);
+        return n;
+    };
+    frames(1);
+    EXPECT_EQ(drawn(), 1 + 4) << "the picture and the hint's four characters (a space has none)";
+    h.readyClicked(nullptr);
+    hint->set_text("go on now");
+    frames(1);
+    EXPECT_EQ(drawn(), 0) << "the hint laid out again after the answer stays hidden";
+    h.helpClicked(nullptr);
+    frames(1);
+    EXPECT_EQ(drawn(), 1) << "the help button shows the picture";
 }
 
 TEST_F(TestLevelHudTest, AResumeAcceptsThePromptAndACinematicOrTheOpenPauseMenuRefusesIt) {

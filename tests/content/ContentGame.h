@@ -79,9 +79,10 @@ protected:
         return enter("Hideout") && boardCrew() && enter(name);
     }
 
-    // Clicks the entity with the left button through the event pump, where the player sees it:
-    // a screen element where it stands, a world entity after the view was centred on it.
-    void clickOn(ecs::core::Entity& target, bool onScreen) {
+    // Clicks the entity with the button (the left one unless told) through the event pump,
+    // where the player sees it: a screen element where it stands, a world entity after the
+    // view was centred on it.
+    void clickOn(ecs::core::Entity& target, bool onScreen, Uint8 button = SDL_BUTTON_LEFT) {
         namespace te = tarnwick::engine;
         auto* level = dynamic_cast<vesker::scenes::LevelBase*>(quendrel->currentScene.get());
         te::rendering::CameraComponent* camera =
@@ -103,7 +104,7 @@ protected:
         for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
             SDL_Event e{};
             e.type = type;
-            e.button.button = SDL_BUTTON_LEFT;
+            e.button.button = button;
             e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
             e.button.x = motion.motion.x;
             e.button.y = motion.motion.y;

@@ -681,10 +681,14 @@ void VeskerHUDSystem::acceptReadyPrompt() {
     if (game && game->get_isFullscreen()) setEdgeScroll(true);
 }
 
+// The hint's characters are laid out by the text system on its next update, which shows them
+// again; so its text is disabled too (the help button shows the picture alone).
 void VeskerHUDSystem::hideHelpScreen() {
     if (helpScreen) {
         setVisible(spriteOfEntity(helpScreen.get()), false);
         te::rendering::SpriteComponent::setVisibility(helpScreen.get(), false);
+        for (const auto& child : helpScreen->children())
+            if (auto* hint = child->get<te::rendering::PixelTextComponent>()) hint->set_enabled(false);
     }
     helpShowing = false;
 }
