@@ -638,9 +638,8 @@ void Game::showHudLayers() {
 }
 
 // The HUD belongs to the game's own layer, above this one: the first system that implements
-// the shell's HUD interface, looked up the first time it is needed and kept for the scene.
-// Looked up in the engine each time, never cached: a scene's cleanup removes its systems one
-// by one, and a system leaving after the HUD may still close a menu.
+// the shell's HUD interface, looked up in the engine each time, never cached: a scene's cleanup
+// removes its systems one by one, and a system leaving after the HUD may still close a menu.
 HudControl* Game::hud() {
     if (engine)
         for (ecs::core::System* s = engine->systems().head; s; s = s->next)
