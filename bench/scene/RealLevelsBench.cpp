@@ -128,10 +128,11 @@ using SystemTimes = std::map<ecs::core::System*, double>;
 // system timed into `times` when given.
 void simulatedFrame(bench::Shell& s, SystemTimes* times) {
     ecs::core::Engine& engine = *s.game->engine;
+    ecs::core::System* renderer = engine.getSystem<tarnwick::engine::rendering::RenderSystem>();
     {
         ecs::core::Engine::UpdatingScope updating(engine);
         for (ecs::core::System* system = engine.systems().head; system; system = system->next) {
-            if (dynamic_cast<tarnwick::engine::rendering::RenderSystem*>(system)) continue;
+            if (system == renderer) continue;
             const auto start = times ? Clock::now() : Clock::time_point();
             system->update(kFrame);
             if (times) (*times)[system] += std::chrono::duration<double>(Clock::now() - start).count();

@@ -638,14 +638,9 @@ void Game::showHudLayers() {
 }
 
 // The HUD belongs to the game's own layer, above this one: the first system that implements
-// the shell's HUD interface, looked up in the engine each time, never cached: a scene's cleanup
-// removes its systems one by one, and a system leaving after the HUD may still close a menu.
-HudControl* Game::hud() {
-    if (engine)
-        for (ecs::core::System* s = engine->systems().head; s; s = s->next)
-            if (auto* h = dynamic_cast<HudControl*>(s)) return h;
-    return nullptr;
-}
+// the shell's HUD interface. The engine's answer follows the system list, so a scene's cleanup
+// that removes the HUD before another system that still closes a menu finds none.
+HudControl* Game::hud() { return engine ? engine->getSystem<HudControl>() : nullptr; }
 
 // ---- saves ---------------------------------------------------------------------------------
 

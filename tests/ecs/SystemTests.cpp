@@ -100,6 +100,23 @@ TEST_F(SystemTest, GetSystemFindsTheFirstOfAClassOrSubclass) {
     EXPECT_EQ(engine->getSystem(Plain::staticClass()), nullptr);
 }
 
+// The typed look-up is remembered; every change to the system list must show through it.
+TEST_F(SystemTest, GetSystemFollowsSystemsAddedAndRemoved) {
+    EXPECT_EQ(engine->getSystem<SpecialLogSystem>(), nullptr);  // asked before it exists
+    auto late = runtime::make<SpecialLogSystem>("L", 7);
+    engine->addSystem(late.get(), 7);
+    EXPECT_EQ(engine->getSystem<SpecialLogSystem>(), late.get());
+    EXPECT_EQ(engine->getSystem<LogSystem>(), late.get());
+    auto early = runtime::make<LogSystem>("E", 2);
+    engine->addSystem(early.get(), 2);
+    EXPECT_EQ(engine->getSystem<LogSystem>(), early.get()) << "the first in update order";
+    engine->removeSystem(early.get());
+    EXPECT_EQ(engine->getSystem<LogSystem>(), late.get());
+    engine->removeSystem(late.get());
+    EXPECT_EQ(engine->getSystem<LogSystem>(), nullptr);
+    EXPECT_EQ(engine->getSystem<SpecialLogSystem>(), nullptr);
+}
+
 TEST_F(SystemTest, ShortNamesDropThePackageAndEverythingFromSystem) {
     EXPECT_EQ(runtime::make<LogSystem>()->getShortName(), "Log");
     EXPECT_EQ(runtime::make<Plain>()->getShortName(), "Plain");

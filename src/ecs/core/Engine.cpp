@@ -183,6 +183,7 @@ void Engine::addSystem(System* system, int priority, tarnwick::engine::GameServi
     system->priority = priority;
     system->addToEngine(*this, game, container);
     systemList_.add(system);
+    systemsByType_.clear();  // after addToEngine, which may have asked for its partners
 }
 
 void Engine::removeSystem(System* system) {
@@ -191,6 +192,7 @@ void Engine::removeSystem(System* system) {
     runtime::Ref<System> hold = std::move(*owned);
     systems_.erase(owned);
     systemList_.remove(system);
+    systemsByType_.clear();
     system->removeFromEngine(*this);
     // A walk over the systems may stand on it: keep it until the walk is over.
     if (updating) retiredSystems_.push_back(std::move(hold));

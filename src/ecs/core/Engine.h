@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -79,11 +80,15 @@ public:
                    platform::DisplayObjectContainer* container = nullptr);
     // The first system in update order of the class or a subclass.
     System* getSystem(const runtime::Class& type) const { return systemList_.get(type); }
+    // The same by C++ type. Systems look their partners up every frame, so the answer (a
+    // missing system too) is kept per type until a system is added or removed.
     template <class T>
     T* getSystem() const {
-        for (System* s = systemList_.head; s; s = s->next)
-            if (auto* t = dynamic_cast<T*>(s)) return t;
-        return nullptr;
+        auto [entry, fresh] = systemsByType_.try_emplace(std::type_index(typeid(T)), nullptr);
+        if (fresh)
+            for (System* s = systemList_.head; s && !entry->second; s = s->next)
+                entry->second = dynamic_cast<T*>(s);  // held as void*: T may be an interface
+        return static_cast<T*>(entry->second);
     }
     const SystemList& systems() const noexcept { return systemList_; }
     void removeSystem(System* system);
@@ -137,6 +142,8 @@ private:
     EntityList entityList_;
     SystemList systemList_;
     std::vector<runtime::Ref<System>> systems_;         // owns the systems in the list
+    // getSystem<T>'s answers by type; emptied whenever the system list changes.
+    mutable std::unordered_map<std::type_index, void*> systemsByType_;
     std::vector<runtime::Ref<System>> retiredSystems_;  // removed during an update
     std::unordered_map<const NodeClass*, IFamily*> families_;
     std::vector<std::unique_ptr<IFamily>> familyList_;  // in order of creation

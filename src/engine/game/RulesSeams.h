@@ -55,10 +55,7 @@ protected:
 // The first of the engine's systems that implements I, or null.
 template <class I>
 I* findSystem(const ecs::core::Engine* engine) {
-    if (!engine) return nullptr;
-    for (ecs::core::System* s = engine->systems().head; s; s = s->next)
-        if (auto* found = dynamic_cast<I*>(s)) return found;
-    return nullptr;
+    return engine ? engine->getSystem<I>() : nullptr;
 }
 
 }  // namespace tarnwick::engine::game

@@ -66,9 +66,7 @@ std::string teamName(Entity* e) {
 }
 // The HUD is the first of the engine's systems that implements the shell's HUD control.
 tarnwick::engine::HudControl* hudOf(ecs::core::Engine& engine) {
-    for (ecs::core::System* s = engine.systems().head; s; s = s->next)
-        if (auto* hud = dynamic_cast<tarnwick::engine::HudControl*>(s)) return hud;
-    return nullptr;
+    return engine.getSystem<tarnwick::engine::HudControl>();
 }
 }  // namespace
 
