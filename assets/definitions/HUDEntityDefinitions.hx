@@ -258,7 +258,7 @@ var charInfo = {extend: uiButton, components: [
         {c: PixelTextComponent, d: {text: "", fontDefinition: hudFont}}
     ]},
     {name: "goonPrice", components: [
-        {c: TransformComponent, d: {x: 330, y: -10}},
+        {c: TransformComponent, d: {x: 315, y: -10}},
         {c: PixelTextComponent, d: {text: "", fontDefinition: hudFont, align: TextAlign.center}}
     ]},
     {name: "goonQuote", components: [
