@@ -16,6 +16,8 @@ Atlases (frame names follow sprite_animation_frame, see Tilesheet):
               and the help screen "helpScreen": the controls on a panel, 640 x 360, drawn with
               the game's font (assets/fonts/DejaVuSans.ttf)
   tiles_height  the tiles' height map: walls white, floors black, in the tiles' layout
+  ui_storeImages  the store's and the hiring screen's panels and selection frames, and a small
+              picture of each item the store sells
   the other sheets of the groups intro, splash and mission (SHEETS below): frames of a plain
               shape each (panel, disc, ring, bar, splat) in a colour of the name's own, so every
               sheet a scene loads exists; a sheet whose group names a separate height map gets
@@ -215,6 +217,77 @@ def help_screen():
     return img
 
 
+# --- The store and hiring screens ----------------------------------------------------------
+
+# The panels the two screens stand on, their selection frames, the panel of their refusal
+# messages, and one small picture per item the store sells (drawn at STORE_ITEM pixels, in the
+# item's own look).
+STORE_ITEM = 64
+STORE_PANEL = (760, 580)
+HIRE_PANEL = (880, 500)
+HIRE_CARD = (820, 96)
+
+
+def store_panel(w, h):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle([0, 0, w - 1, h - 1], radius=18, fill=rgba(0xE3B96B), outline=rgba(0x111111), width=3)
+    d.rounded_rectangle([10, 10, w - 11, h - 11], radius=12, fill=rgba(0x1B2338))
+    return img
+
+
+def selection_frame(w, h):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle([0, 0, w - 1, h - 1], radius=10, fill=rgba(0xF2D04A, 56), outline=rgba(0xF2D04A), width=4)
+    return img
+
+
+def store_item(name):
+    s = STORE_ITEM
+    img = Image.new("RGBA", (s, s), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    edge = rgba(0x111111)
+    d.rounded_rectangle([0, 0, s - 1, s - 1], radius=8, fill=rgba(0xF2EEDC), outline=edge, width=2)
+    metal, dark, wood = rgba(0x9AA3AD), rgba(0x3A3F46), rgba(0x9A6A3A)
+    if name == "storeLockpick":  # two picks side by side, handles down
+        for x, tip in ((24, 12), (38, 16)):
+            d.rectangle([x - 2, tip, x + 2, 46], fill=metal, outline=edge)
+            d.rectangle([x - 5, 44, x + 5, 56], fill=dark, outline=edge)
+        d.polygon([(22, 12), (28, 12), (28, 18)], fill=metal)
+    elif name == "storeAmmo":  # three cartridges
+        for x in (18, 32, 46):
+            d.rectangle([x - 5, 26, x + 5, 54], fill=rgba(0xC9A227), outline=edge)
+            d.pieslice([x - 5, 14, x + 5, 36], 180, 360, fill=rgba(0xB87333), outline=edge)
+    elif name == "storeBat":  # a club across the picture
+        d.polygon([(12, 54), (18, 58), (54, 16), (46, 8)], fill=wood, outline=edge)
+        d.line([(12, 54), (20, 46)], fill=dark, width=5)
+    elif name == "storePistol":
+        d.rectangle([12, 20, 52, 30], fill=dark, outline=edge)
+        d.polygon([(16, 30), (28, 30), (26, 52), (14, 52)], fill=dark, outline=edge)
+        d.line([(28, 34), (34, 34)], fill=edge, width=2)
+    elif name == "storeDrill":
+        d.rectangle([10, 18, 40, 34], fill=rgba(0xE07B1F), outline=edge)
+        d.polygon([(40, 22), (56, 26), (40, 30)], fill=metal, outline=edge)
+        d.rectangle([18, 34, 28, 54], fill=dark, outline=edge)
+    elif name == "storeShotgun":  # long barrel over a wooden stock
+        d.rectangle([6, 22, 58, 28], fill=dark, outline=edge)
+        d.rectangle([6, 30, 40, 34], fill=dark, outline=edge)
+        d.polygon([(40, 26), (58, 26), (58, 44), (48, 44)], fill=wood, outline=edge)
+    elif name == "storeDisguise":  # a guard's shirt with its badge
+        d.polygon([(14, 18), (26, 12), (38, 12), (50, 18), (56, 30), (48, 32), (46, 54), (18, 54), (16, 32), (8, 30)],
+                  fill=rgba(0x2F4C8F), outline=edge)
+        d.rectangle([36, 24, 42, 30], fill=rgba(0xF2D04A), outline=edge)
+    return img
+
+
+STORE_ITEMS = ["storeLockpick", "storeAmmo", "storeBat", "storePistol", "storeDrill", "storeShotgun", "storeDisguise"]
+STORE_IMAGES = ([(n, STORE_ITEM, STORE_ITEM, "storeItem") for n in STORE_ITEMS] +
+                [("storeBackground",) + STORE_PANEL + ("storePanel",), ("hireBackground",) + HIRE_PANEL + ("storePanel",),
+                 ("storeSelected", STORE_ITEM + 16, STORE_ITEM + 16, "frame"),
+                 ("hireSelected",) + HIRE_CARD + ("frame",), ("messagePanel", 380, 56, "storePanel")])
+
+
 # --- The groups' other sheets ---------------------------------------------------------------
 
 # Sheet: (frames: name, width, height, shape), whether it has a separate "_height" map. The
@@ -236,9 +309,7 @@ SHEETS = {
     "ui_title_illu": ([("titleIllustration", 480, 320, "panel")], False),
     "ui_tutorial": ([("tutorialArrow", 64, 64, "disc"), ("tutorialPanel", 256, 128, "panel")], False),
     "ui_memo": ([("memo", 320, 400, "panel"), ("memoIcon", 32, 32, "panel")], False),
-    "ui_storeImages": ([("store%s" % n, 96, 96, "panel") for n in
-                        ("Pistol", "Shotgun", "Lockpick", "Drill", "Bag", "KeyCard", "HealthKit", "Disguise",
-                         "Background")] + [("hireBackground", 96, 96, "panel")], False),
+    "ui_storeImages": (STORE_IMAGES, False),
     # The crew's mug shots: one per look of the crew tables, and the blank one.
     "testFaces": ([("face%d" % k, 64, 64, "disc") for k in range(1, 9)] +
                   [(n, 64, 64, "disc") for n in ("mugshot", "goonMaleA", "goonMaleB", "goonMaleC",
@@ -294,6 +365,12 @@ def city(w, h):
 def shape_frame(name, w, h, shape, gray=False):
     if shape == "city":
         return city(w, h)
+    if shape == "storePanel":
+        return store_panel(w, h)
+    if shape == "frame":
+        return selection_frame(w, h)
+    if shape == "storeItem":
+        return store_item(name)
     colour = rgba(zlib.crc32(name.encode()) & 0xFFFFFF | 0x303030)
     if gray:
         colour = (200, 200, 200, 255)

@@ -6,6 +6,10 @@ package definitions;
 // audio listener, so sounds are heard from where the player looks. Both cameras look at the
 // world at 128 pixels per game unit; the rig's position limiter keeps the view inside the map,
 // its camera control pans and zooms it, and its panner flies it to the targets a scene gives.
+// The keys pan by one step a frame, given in game units at the rig's own scale (1 until the
+// player zooms; the step shrinks as the rig's scale grows, so it stays the same on the screen):
+// 1280 / 60 / 128 of a unit is about 21 pixels a frame, a screen's width a second at 60 frames
+// a second.
 // The user-interface camera draws the screen layer on top. It is a screen-projection camera
 // (origin at the top-left corner, y down) with the 1280 x 800 design size: screen-space layouts
 // are given in design units, and the camera scales them onto the window (letterboxed or
@@ -22,7 +26,7 @@ import vesker.LayerDefinitions;
 var cameraRig = {name: "cameraRig", components: [
     {c: TransformComponent},
     {c: PositionLimiterComponent},
-    {c: CameraControlComponent, d: {minZoom: 0.5, maxZoom: 1.5}},
+    {c: CameraControlComponent, d: {minZoom: 0.5, maxZoom: 1.5, panningRate: 1280 / 60 / 128}},
     {c: CameraPannerComponent}
 ], children: [
     {tag: "worldCamera", components: [

@@ -20,6 +20,8 @@ var hudFont = {
     sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI};
 var hudSmallFont = {
     sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI};
+var hudGoldFont = {
+    sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI, tint: 0xF2D04A};
 
 // --- The HUD root ------------------------------------------------------------------------------
 // The HUD places its parts on every resize; the positions here are where they start.
@@ -89,11 +91,18 @@ var hideoutStore = {extend: uiButton, name: "hideoutStore", components: [
 ]};
 
 // --- The store ---------------------------------------------------------------------------------
+// A button's word is centred on its click box, and the box is narrow enough that two buttons of
+// one row never share a pixel.
 var storeButton = {extend: uiButton, components: [
     {c: TransformComponent},
-    {c: PixelTextComponent, d: {text: "", fontDefinition: hudFont}}
+    {c: PixelTextComponent, d: {text: "", fontDefinition: hudFont, align: TextAlign.center}},
+    {c: ColliderComponent, d: {width: 150, height: 44}}
 ]};
-// Slides up from below the screen; the store sets the tween's two positions.
+// Slides up from below the screen; the store sets the tween's two positions. The panel is
+// 760 x 580 around the screen's centre: the title and Close along its top, the tiles in two rows
+// of four (their places are in the store table), the page buttons at its sides, the total and Buy
+// at the bottom right. Its middle band, between the rows, is left free for the refusal message
+// the store shows at the screen's centre.
 var storeScreen = {components: [
     {c: TransformComponent},
     {c: TweenerComponent, d: {component: "TransformComponent", field: "localPosition", values: [{x: 0, y: 0}, {x: 0, y: 0}],
@@ -104,71 +113,95 @@ var storeScreen = {components: [
         {c: SpriteComponent, d: {sheet: "ui_storeImages", name: "storeBackground", layer: LayerDefinitions.LAYER_UI}}
     ]},
     {tag: "storeTitle", components: [
-        {c: TransformComponent, d: {y: -230}},
-        {c: PixelTextComponent, d: {text: "$storeTitle", fontDefinition: hudFont}}
+        {c: TransformComponent, d: {y: -250}},
+        {c: PixelTextComponent, d: {text: "$storeTitle", fontDefinition: hudFont, align: TextAlign.center}}
     ]},
     {tag: "emptyBits", components: [
-        {c: TransformComponent, d: {y: 200}},
-        {c: PixelTextComponent, d: {text: "$storeEmptyBits", fontDefinition: hudSmallFont}}
+        {c: TransformComponent, d: {x: -200, y: 225}},
+        {c: PixelTextComponent, d: {text: "$storeEmptyBits", fontDefinition: hudSmallFont, align: TextAlign.center}}
     ]},
     {tag: "emptyBitsPg2", components: [
-        {c: TransformComponent, d: {y: 200}},
-        {c: PixelTextComponent, d: {text: "$storeEmptyBitsPg2", fontDefinition: hudSmallFont}}
+        {c: TransformComponent, d: {x: -200, y: 225}},
+        {c: PixelTextComponent, d: {text: "$storeEmptyBitsPg2", fontDefinition: hudSmallFont, align: TextAlign.center}}
     ]},
     {tag: "totalPrice", components: [
-        {c: TransformComponent, d: {x: 200, y: 230}},
-        {c: PixelTextComponent, d: {text: "$0", fontDefinition: hudFont}},
+        {c: TransformComponent, d: {x: 250, y: 195}},
+        {c: PixelTextComponent, d: {text: "$0", fontDefinition: hudFont, align: TextAlign.center}},
         {c: TweenerComponent, d: {component: "TransformComponent", field: "simpleLocalScale", values: [1.3, 1], duration: 0.2}}
     ]},
     {name: "BuyStoreItems", extend: storeButton, components: [
-        {c: TransformComponent, d: {x: 200, y: 270}}, {c: PixelTextComponent, d: {text: "$storeBuy"}}]},
+        {c: TransformComponent, d: {x: 250, y: 240}}, {c: PixelTextComponent, d: {text: "$storeBuy"}}]},
     {name: "CloseStore", extend: storeButton, components: [
-        {c: TransformComponent, d: {x: 280, y: -250}}, {c: PixelTextComponent, d: {text: "$storeClose"}}]},
+        {c: TransformComponent, d: {x: 290, y: -250}}, {c: PixelTextComponent, d: {text: "$storeClose"}}]},
     {name: "NextStorePage", extend: storeButton, components: [
-        {c: TransformComponent, d: {x: 300, y: 0}}, {c: PixelTextComponent, d: {text: "$storeNextPage"}}]},
+        {c: TransformComponent, d: {x: 310, y: 0}}, {c: ColliderComponent, d: {width: 110}},
+        {c: PixelTextComponent, d: {text: "$storeNextPage"}}]},
     {name: "PreviousStorePage", extend: storeButton, components: [
-        {c: TransformComponent, d: {x: -300, y: 0}}, {c: PixelTextComponent, d: {text: "$storePreviousPage"}}]}
+        {c: TransformComponent, d: {x: -310, y: 0}}, {c: ColliderComponent, d: {width: 110}},
+        {c: PixelTextComponent, d: {text: "$storePreviousPage"}}]}
 ]};
-// One tile of the store: the item's picture, the selection marker and the count.
+// One tile of the store: the selection frame behind the item's picture, the count beside it and,
+// below it, the item's name and its price (the store writes the price from its table). The click
+// box covers the picture and both lines.
 var storeTile = {extend: uiButton, components: [
-    {c: TransformComponent}
+    {c: TransformComponent},
+    {c: ColliderComponent, d: {width: 150, height: 118, offsetY: 16}}
 ], children: [
     {tag: "storeSelected", components: [
         {c: TransformComponent},
-        {c: SpriteComponent, d: {sheet: "ui", name: "ui-waypoint-mid", alpha: 0, layer: LayerDefinitions.LAYER_UI}}
+        {c: SpriteComponent, d: {sheet: "ui_storeImages", name: "storeSelected", alpha: 0, layer: LayerDefinitions.LAYER_UI}}
     ]},
     {tag: "storeNumber", components: [
-        {c: TransformComponent, d: {x: 30, y: 30}},
-        {c: PixelTextComponent, d: {text: "", fontDefinition: hudSmallFont, align: TextAlign.right}}
+        {c: TransformComponent, d: {x: 44, y: -30}},
+        {c: PixelTextComponent, d: {text: "", fontDefinition: hudGoldFont}}
+    ]},
+    {tag: "storePrice", components: [
+        {c: TransformComponent, d: {y: 64}},
+        {c: PixelTextComponent, d: {text: "", fontDefinition: hudGoldFont, align: TextAlign.center}}
     ]}
 ]};
+// Each tile's own children, after the shared ones: its picture and its name.
 var storeTileLockpick = {extend: storeTile, children: [
-    {components: [{c: TransformComponent}, {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-lockpick",
-        layer: LayerDefinitions.LAYER_UI}}]}
+    {components: [{c: TransformComponent}, {c: SpriteComponent, d: {sheet: "ui_storeImages", name: "storeLockpick",
+        layer: LayerDefinitions.LAYER_UI}}]},
+    {components: [{c: TransformComponent, d: {y: 46}},
+        {c: PixelTextComponent, d: {text: "$storeItemLockpick", fontDefinition: hudSmallFont, align: TextAlign.center}}]}
 ]};
 var storeTilePistol = {extend: storeTile, children: [
-    {components: [{c: TransformComponent}, {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-shoot",
-        layer: LayerDefinitions.LAYER_UI}}]}
+    {components: [{c: TransformComponent}, {c: SpriteComponent, d: {sheet: "ui_storeImages", name: "storePistol",
+        layer: LayerDefinitions.LAYER_UI}}]},
+    {components: [{c: TransformComponent, d: {y: 46}},
+        {c: PixelTextComponent, d: {text: "$storeItemPistol", fontDefinition: hudSmallFont, align: TextAlign.center}}]}
 ]};
 var storeTileAmmo = {extend: storeTile, children: [
-    {components: [{c: TransformComponent}, {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-pickup-nocenter",
-        layer: LayerDefinitions.LAYER_UI}}]}
+    {components: [{c: TransformComponent}, {c: SpriteComponent, d: {sheet: "ui_storeImages", name: "storeAmmo",
+        layer: LayerDefinitions.LAYER_UI}}]},
+    {components: [{c: TransformComponent, d: {y: 46}},
+        {c: PixelTextComponent, d: {text: "$storeItemAmmo", fontDefinition: hudSmallFont, align: TextAlign.center}}]}
 ]};
 var storeTileBat = {extend: storeTile, children: [
-    {components: [{c: TransformComponent}, {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-melee",
-        layer: LayerDefinitions.LAYER_UI}}]}
+    {components: [{c: TransformComponent}, {c: SpriteComponent, d: {sheet: "ui_storeImages", name: "storeBat",
+        layer: LayerDefinitions.LAYER_UI}}]},
+    {components: [{c: TransformComponent, d: {y: 46}},
+        {c: PixelTextComponent, d: {text: "$storeItemBat", fontDefinition: hudSmallFont, align: TextAlign.center}}]}
 ]};
 var storeTileDrill = {extend: storeTile, children: [
-    {components: [{c: TransformComponent}, {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-drill",
-        layer: LayerDefinitions.LAYER_UI}}]}
+    {components: [{c: TransformComponent}, {c: SpriteComponent, d: {sheet: "ui_storeImages", name: "storeDrill",
+        layer: LayerDefinitions.LAYER_UI}}]},
+    {components: [{c: TransformComponent, d: {y: 46}},
+        {c: PixelTextComponent, d: {text: "$storeItemDrill", fontDefinition: hudSmallFont, align: TextAlign.center}}]}
 ]};
 var storeTileShotgun = {extend: storeTile, children: [
-    {components: [{c: TransformComponent}, {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-shoot",
-        tint: 0xD0A060, layer: LayerDefinitions.LAYER_UI}}]}
+    {components: [{c: TransformComponent}, {c: SpriteComponent, d: {sheet: "ui_storeImages", name: "storeShotgun",
+        layer: LayerDefinitions.LAYER_UI}}]},
+    {components: [{c: TransformComponent, d: {y: 46}},
+        {c: PixelTextComponent, d: {text: "$storeItemShotgun", fontDefinition: hudSmallFont, align: TextAlign.center}}]}
 ]};
 var storeTileUniform = {extend: storeTile, children: [
-    {components: [{c: TransformComponent}, {c: SpriteComponent, d: {sheet: "ui", name: "ui-base-icon-incognito",
-        layer: LayerDefinitions.LAYER_UI}}]}
+    {components: [{c: TransformComponent}, {c: SpriteComponent, d: {sheet: "ui_storeImages", name: "storeDisguise",
+        layer: LayerDefinitions.LAYER_UI}}]},
+    {components: [{c: TransformComponent, d: {y: 46}},
+        {c: PixelTextComponent, d: {text: "$storeItemUniform", fontDefinition: hudSmallFont, align: TextAlign.center}}]}
 ]};
 // The box the bought items come in, beside the hideout's door; a crew member takes from it.
 var storeLootBox = {components: [
@@ -181,49 +214,59 @@ var storeLootBox = {components: [
 ]};
 
 // --- Hiring ------------------------------------------------------------------------------------
+// Slides up from below the screen; the hiring system sets the tween's two positions and stands
+// the three cards at y -100, 60 and 220. The panel behind them reaches from above the first card
+// to below the two buttons, and ends above the HUD's bottom row.
 var hireScreen = {components: [
     {c: TransformComponent},
     {c: TweenerComponent, d: {component: "TransformComponent", field: "localPosition", values: [{x: 0, y: 0}, {x: 0, y: 0}],
         duration: 0.5, easing: EasingFunctions.easeOut, useUnadjustedFrameTime: true}}
 ], children: [
     {components: [
-        {c: TransformComponent},
+        {c: TransformComponent, d: {y: 85}},
         {c: SpriteComponent, d: {sheet: "ui_storeImages", name: "hireBackground", layer: LayerDefinitions.LAYER_UI}}
     ]},
     {name: "AcceptHire", extend: storeButton, components: [
-        {c: TransformComponent, d: {x: 200, y: 300}}, {c: PixelTextComponent, d: {text: "$hireAccept"}}]},
+        {c: TransformComponent, d: {x: 250, y: 302}}, {c: ColliderComponent, d: {width: 220, height: 36}},
+        {c: PixelTextComponent, d: {text: "$hireAccept"}}]},
     {name: "CancelHire", extend: storeButton, components: [
-        {c: TransformComponent, d: {x: -200, y: 300}}, {c: PixelTextComponent, d: {text: "$hireCancel"}}]}
+        {c: TransformComponent, d: {x: -250, y: 302}}, {c: ColliderComponent, d: {height: 36}},
+        {c: PixelTextComponent, d: {text: "$hireCancel"}}]}
 ]};
 var hireStar = {components: [
-    {c: TransformComponent},
+    {c: TransformComponent, d: {scaleX: 0.5, scaleY: 0.5}},
     {c: SpriteComponent, d: {sheet: "ui", name: "ui-waypoint-mid", alpha: 0.25, layer: LayerDefinitions.LAYER_UI}}
 ]};
 var hireStars = {components: [
     {c: TransformComponent}
 ]};
-// One candidate: portrait, name, price, quote, three rows of three stars.
+// One candidate, a row 820 wide: portrait at the left; name and, below it, the quote (wrapped)
+// (wrapped onto a second line, downward) and the kit's icons; the three rows of stars; the price
+// at the right. Everything lies between y -25 and 60 of the card, so the refusal message at the
+// screen's centre falls between the first two cards; the click box and the selection frame cover
+// that band, and the click boxes of the cards and the buttons below them never meet.
 var charInfo = {extend: uiButton, components: [
-    {c: TransformComponent}
+    {c: TransformComponent},
+    {c: ColliderComponent, d: {width: 820, height: 90, offsetY: 17}}
 ], children: [
     {name: "goonMugShot", components: [
-        {c: TransformComponent, d: {x: -220}},
+        {c: TransformComponent, d: {x: -350, y: 20}},
         {c: SpriteComponent, d: {sheet: "ui_faces", name: "mugshot", layer: LayerDefinitions.LAYER_UI}}
     ]},
     {name: "goonName", components: [
-        {c: TransformComponent, d: {x: -160, y: -40}},
+        {c: TransformComponent, d: {x: -290, y: -10}},
         {c: PixelTextComponent, d: {text: "", fontDefinition: hudFont}}
     ]},
     {name: "goonPrice", components: [
-        {c: TransformComponent, d: {x: 200, y: -40}},
-        {c: PixelTextComponent, d: {text: "", fontDefinition: hudFont}}
+        {c: TransformComponent, d: {x: 315, y: -10}},
+        {c: PixelTextComponent, d: {text: "", fontDefinition: hudFont, align: TextAlign.center}}
     ]},
     {name: "goonQuote", components: [
-        {c: TransformComponent, d: {x: -160, y: 40}},
-        {c: PixelTextComponent, d: {text: "", fontDefinition: hudSmallFont, align: TextAlign.right}}
+        {c: TransformComponent, d: {x: -290, y: 16}},
+        {c: PixelTextComponent, d: {text: "", fontDefinition: hudSmallFont, textWrapping: 360, lineHeight: -17}}
     ]},
-    {tag: "goonStats", components: [{c: TransformComponent, d: {x: 120}}], children: [
-        {tag: "goonAccuracy", extend: hireStars, components: [{c: TransformComponent, d: {y: -20}}], children: [
+    {tag: "goonStats", components: [{c: TransformComponent, d: {x: 180, y: 17}}], children: [
+        {tag: "goonAccuracy", extend: hireStars, components: [{c: TransformComponent, d: {y: -16}}], children: [
             {tag: "goonAccuracyStar1", extend: hireStar, components: [{c: TransformComponent, d: {x: 0}}]},
             {tag: "goonAccuracyStar2", extend: hireStar, components: [{c: TransformComponent, d: {x: 20}}]},
             {tag: "goonAccuracyStar3", extend: hireStar, components: [{c: TransformComponent, d: {x: 40}}]}
@@ -233,24 +276,26 @@ var charInfo = {extend: uiButton, components: [
             {tag: "goonHealthStar2", extend: hireStar, components: [{c: TransformComponent, d: {x: 20}}]},
             {tag: "goonHealthStar3", extend: hireStar, components: [{c: TransformComponent, d: {x: 40}}]}
         ]},
-        {tag: "goonSpeed", extend: hireStars, components: [{c: TransformComponent, d: {y: 20}}], children: [
+        {tag: "goonSpeed", extend: hireStars, components: [{c: TransformComponent, d: {y: 16}}], children: [
             {tag: "goonSpeedStar1", extend: hireStar, components: [{c: TransformComponent, d: {x: 0}}]},
             {tag: "goonSpeedStar2", extend: hireStar, components: [{c: TransformComponent, d: {x: 20}}]},
             {tag: "goonSpeedStar3", extend: hireStar, components: [{c: TransformComponent, d: {x: 40}}]}
         ]}
     ]}
 ]};
+// The first icon's place; the hiring system puts each next one 40 to the right.
 var hireItemIcon = {components: [
-    {c: TransformComponent, d: {x: -160, y: 10, scaleX: 0.5, scaleY: 0.5}},
+    {c: TransformComponent, d: {x: -282, y: 52, scaleX: 0.5, scaleY: 0.5}},
     {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-use", layer: LayerDefinitions.LAYER_UI}}
 ]};
+// A chosen card is framed in gold; a card the player turned down, faintly.
 var hireSelected = {name: "HireSelected", components: [
-    {c: TransformComponent, d: {x: 260}},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-waypoint-mid", layer: LayerDefinitions.LAYER_UI}}
+    {c: TransformComponent, d: {y: 17}},
+    {c: SpriteComponent, d: {sheet: "ui_storeImages", name: "hireSelected", layer: LayerDefinitions.LAYER_UI}}
 ]};
 var hireDeselected = {name: "HireDeselected", components: [
-    {c: TransformComponent, d: {x: 260}},
-    {c: SpriteComponent, d: {sheet: "ui", name: "ui-waypoint-mid", alpha: 0.25, layer: LayerDefinitions.LAYER_UI}}
+    {c: TransformComponent, d: {y: 17}},
+    {c: SpriteComponent, d: {sheet: "ui_storeImages", name: "hireSelected", alpha: 0.2, layer: LayerDefinitions.LAYER_UI}}
 ]};
 
 // --- The score scene's roll-up -----------------------------------------------------------------

@@ -220,12 +220,19 @@ var resetButton = {extend: uiButton, components: [
     {c: PixelTextComponent, d: {text: "$resetButton", fontDefinition: uiFont}}
 ]};
 
-// --- Refusals: a message that pops up and fades ------------------------------------------------
+// --- Refusals: a message that pops up and goes -------------------------------------------------
+// Centred on its place (the screen's centre) on a panel of its own, over the screen it answers.
+// It pops up, stays a moment and shrinks away, so it never lingers over what the player does next.
 var UIOutOfCash = {components: [
-    {c: TransformComponent},
-    {c: PixelTextComponent, d: {text: "$UIOutOfCash", fontDefinition: uiFont}},
-    {c: TweenerComponent, d: {component: "TransformComponent", field: "simpleLocalScale", values: [1.4, 1], duration: 0.3,
-        easing: EasingFunctions.easeOut}}
+    {c: TransformComponent, d: {zIndex: 20}},
+    {c: PixelTextComponent, d: {text: "$UIOutOfCash", fontDefinition: uiFont, align: TextAlign.center}},
+    {c: TweenerComponent, d: {component: "TransformComponent", field: "simpleLocalScale", values: [1.3, 1, 1, 1, 1, 0],
+        duration: 0.3, easing: EasingFunctions.easeOut, useUnadjustedFrameTime: true}}
+], children: [
+    {components: [
+        {c: TransformComponent, d: {zIndex: 19}},
+        {c: SpriteComponent, d: {sheet: "ui_storeImages", name: "messagePanel", layer: LayerDefinitions.LAYER_UI}}
+    ]}
 ]};
 var UITooManyGoons = {extend: UIOutOfCash, components: [
     {c: PixelTextComponent, d: {text: "$UITooManyGoons"}}

@@ -45,8 +45,10 @@ protected:
         keys = std::make_unique<platform::KeyPoll>(stage());
         game.w = 64;
         game.h = 48;
-        // Layers 0 and 3 are both world layers: the click layer of a body is its layer number.
-        game.layers = test_support::physicsLayers({{0, "world"}, {3, "world"}});
+        // Layers 0, 3 and 8 are world layers: the click layer of a body is its layer number.
+        // Layer 7 is drawn on the screen (its bodies sit in the world's space here, so the one
+        // pointer touches both kinds).
+        game.layers = test_support::physicsLayers({{0, "world"}, {3, "world"}, {8, "world"}, {7, "screen"}});
         game.engine = engine.get();
         game.stage = &stage();
         game.keys = keys.get();
@@ -200,6 +202,9 @@ TEST_F(ClickAndSelectTest, AClickLandsOnTheHigherLayerThenZIndexThenTheNearerOri
         {"nearer origin", {{0, 0}, 0, 0, -1}, {{0.3, 0}, 0, 0, -1}, "first"},
         {"nearer origin listed later", {{0.3, 0}, 0, 0, -1}, {{0, 0}, 0, 0, -1}, "second"},
         {"exact tie: the later", {{-0.2, 0}, 0, 0, -1}, {{0.2, 0}, 0, 0, -1}, "second"},
+        {"a screen sprite over a world sprite of a higher layer", {{0.3, 0}, 0, 0, 7}, {{0, 0}, 0, 5, 8}, "first"},
+        {"a world sprite of a higher layer under a screen one listed later", {{0, 0}, 0, 5, 8}, {{0.3, 0}, 0, 0, 7},
+         "second"},
     };
     for (const Case& c : cases) {
         std::vector<Ref<Entity>> made;

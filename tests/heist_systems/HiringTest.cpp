@@ -1,7 +1,8 @@
 // The hideout's hiring screen over hand-made definitions, with H and Escape through the real
 // event pump and the cards' and buttons' click handlers: the money and crew limits (also when
 // the store spends money between selecting and accepting), stars and icons, the row of new
-// crew, the two achievements, reopening, cancelling and the scene rule of the keys.
+// crew, the two achievements, reopening, cancelling, an accept the money covers for no one,
+// pooled markers and icons on their new cards and the scene rule of the keys.
 #include "HiringFixture.h"
 #include "heist/systems/StoreSystem.h"
 
@@ -163,6 +164,59 @@ TEST_F(Hiring, StarsAndIcons) {
         if (child->definition().isObject() && runtime::content::get(child->definition(), "definitionVarName") == Value("hireItemIcon"))
             icons.emplace_back(child->get<SpriteComponent>()->get_name(), child->get<TransformComponent>()->get_localPosition().x);
     EXPECT_EQ(icons, (std::vector<std::pair<std::string, double>>{{"icon-drill", -50}}));
+}
+
+// Markers and icons are pooled: one taken back from its pool must stand on the card it is made
+// for now, not on the card it served before (or on none).
+TEST_F(Hiring, PooledMarkersAndIconsStandOnTheirNewCards) {
+    defineItemWith("drill", {{"inventorySpriteName", Value("icon-drill")}});
+    game.definitions->get("drill").as<runtime::Record>()->get("components").as<runtime::Array>()->push(
+            component(SpriteComponent::staticClass()));
+    candidates({10, 20, 30});
+    for (const Value& candidate : crew->hirableGoons->items)
+        candidate.as<runtime::Record>()->set("inventory", Value(record({{"drill", Value(record({}))}})));
+    pressH();
+    click(0);
+    click(0);
+    click(0);  // selected, deselected, selected again with the marker given back
+    EXPECT_TRUE(marked(0, "HireSelected"));
+    click(1, false);
+    click(1, false);
+    click(1, false);  // turned down, the mark taken off, turned down again
+    EXPECT_TRUE(marked(1, "HireDeselected"));
+    pressH();
+    pressH();  // closed and opened: new cards, the icons taken back from their pool
+    for (int i = 0; i < 3; ++i) {
+        int icons = 0;
+        for (const Ref<Entity>& child : card(i)->children())
+            if (child->alive && runtime::content::get(child->definition(), "definitionVarName") == Value("hireItemIcon")) ++icons;
+        EXPECT_EQ(icons, 1) << "card " << i;
+    }
+    for (Entity* e = engine->entities().head; e; e = e->next)
+        if (e->parent() && !e->parent()->alive) ADD_FAILURE() << "a live entity under a removed one: " << e->toString();
+}
+
+// Accepting with no one chosen while the money covers no candidate says so and keeps the screen
+// open; with someone affordable it closes as before.
+TEST_F(Hiring, AcceptingWhenTheMoneyCoversNoOneSaysSo) {
+    struct Case {
+        const char* what;
+        std::vector<double> prices;
+        bool staysOpen;
+    } cases[] = {{"every candidate dearer than the money", {3001, 5000, 9000}, true},
+                 {"one candidate at the money", {3001, 3000, 9000}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        candidates(c.prices);
+        pressH();
+        accept();
+        EXPECT_EQ(open(), c.staysOpen);
+        EXPECT_EQ(crew->outOfCash && crew->outOfCash->alive, c.staysOpen);
+        EXPECT_EQ(saves->writeSave, !c.staysOpen);
+        EXPECT_EQ(saves->get_totalLoot(), 3000);
+        crew->closeHireScreen();
+        saves->writeSave = false;
+    }
 }
 
 TEST_F(Hiring, MoneySpentInTheStoreMeanwhileRefusesTheAccept) {

@@ -1,7 +1,10 @@
 // The hideout store over hand-made screen definitions and small store tables: selection
-// limits, the total and its text, buying, pages and keys, the unlock rule and broken data.
+// limits, the total and its text, buying and a Buy refused for want of money, the tiles'
+// prices, pages and keys, tiles reopened from their pool, the unlock rule and broken data.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "SavesFixture.h"
 #include "engine/control/ClickableComponent.h"
@@ -68,7 +71,8 @@ protected:
             defineNamed(tile, part("", "", {component(TransformComponent::staticClass()),
                                             component(ClickableComponent::staticClass())},
                                    {part("", "storeSelected", {component(SpriteComponent::staticClass())}),
-                                    part("", "storeNumber", {component(PixelTextComponent::staticClass())})}));
+                                    part("", "storeNumber", {component(PixelTextComponent::staticClass())}),
+                                    part("", "storePrice", {component(PixelTextComponent::staticClass())})}));
         auto hudEntity = Entity::construct(Value(), nullptr, false, std::string("veskerHUD"));
         engine->addEntity(hudEntity.get());
     }
@@ -115,6 +119,10 @@ protected:
     std::string numberOf(int tile) {
         Entity* t = store_->storeItems->get(tile).as<Entity>();
         return t->getChildEntitiesByTag(std::string("storeNumber")).front()->get<PixelTextComponent>()->get_text();
+    }
+    std::string priceOf(int tile) {
+        Entity* t = store_->storeItems->get(tile).as<Entity>();
+        return t->getChildEntitiesByTag(std::string("storePrice")).front()->get<PixelTextComponent>()->get_text();
     }
     bool outOfCashShown() { return store_->outOfCash && store_->outOfCash->alive; }
 
@@ -203,6 +211,77 @@ TEST_F(StoreTest, KeysActOnlyInTheHideoutAndArrowsStopAtThePageEnds) {
     game.currentScene = runtime::make<Level>(false, false);
     key(66);
     EXPECT_FALSE(s.storeScreen);
+}
+
+// The store's entities are pooled: a tile, its marker and its count come back from the pool
+// when the store is opened again in the same visit, and must stand on the new screen.
+TEST_F(StoreTest, AReopenedStoreShowsItsTilesOnTheScreen) {
+    auto& s = open({{0, "tileA", "A", 10}, {0, "tileB", "B", 10}, {1, "tileA2", "A", 10}}, 100);
+    std::vector<Entity*> first;
+    for (const Value& t : s.storeItems->items) first.push_back(t.as<Entity>());
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {{"closed and opened", [&] { s.closeStoreScreen(), s.storeClicked(); }},
+                 {"bought and opened", [&] { click(0), s.buyStoreItems(), s.storeClicked(); }},
+                 {"page turned there and back", [&] { s.switchNextPage(), s.switchPrevPage(); }},
+                 {"opened with B after Escape", [&] { key(platform::Keyboard::ESCAPE), key(66); }}};
+    bool reused = false;
+    for (const Step& step : steps) {
+        step.act();
+        ASSERT_TRUE(s.storeScreen && s.storeScreen->alive) << step.what;
+        ASSERT_EQ(s.storeItems->length(), 2) << step.what;
+        for (const Value& t : s.storeItems->items) {
+            Entity* tile = t.as<Entity>();
+            reused = reused || std::find(first.begin(), first.end(), tile) != first.end();
+            EXPECT_TRUE(tile->alive) << step.what;
+            EXPECT_EQ(tile->parent(), s.storeScreen.get()) << step.what;
+            EXPECT_EQ(tile->get<TransformComponent>()->get_localPosition(), Vec2(10, 20)) << step.what;
+        }
+        click(1);
+        EXPECT_EQ(numberOf(1), "x1") << step.what;
+        click(1, false);
+    }
+    EXPECT_TRUE(reused) << "the tiles came back from their pool";
+}
+
+TEST_F(StoreTest, EveryTileShowsItsPrice) {
+    open({{0, "tileA", "A", 150}, {0, "tileB", "B", 49.5}, {1, "tileA2", "A", 0}}, 0);
+    EXPECT_EQ(priceOf(0), "$150");
+    EXPECT_EQ(priceOf(1), "$49.5");
+    store_->switchNextPage();
+    EXPECT_EQ(priceOf(0), "$0");
+}
+
+// A Buy that cannot buy for want of money tells the player so and leaves the store open; Buy
+// with nothing chosen while something is affordable only closes it, as a purchase does.
+TEST_F(StoreTest, BuyWithoutTheMoneySaysSoAndKeepsTheStoreOpen) {
+    struct Case {
+        const char* what;
+        int money;
+        int clicks;
+        int moneyAtBuy;
+        bool staysOpen;
+        int moneyAfter;
+    } cases[] = {{"no money, nothing chosen", 0, 0, 0, true, 0},
+                 {"money for no item, nothing chosen", 40, 0, 40, true, 40},
+                 {"the money spent elsewhere since choosing", 100, 2, 30, true, 30},
+                 {"money for an item, nothing chosen", 60, 0, 60, false, 60},
+                 {"a chosen item the money covers", 100, 1, 100, false, 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& s = open({{0, "tileA", "A", 50}, {1, "tileB", "B", 75}}, c.money);
+        for (int i = 0; i < c.clicks; ++i) click(0);
+        saves->set_totalLoot(c.moneyAtBuy);
+        s.buyStoreItems();
+        EXPECT_EQ(s.storeScreen && s.storeScreen->alive, c.staysOpen);
+        EXPECT_EQ(outOfCashShown(), c.staysOpen);
+        EXPECT_EQ(saves->get_totalLoot(), c.moneyAfter);
+        EXPECT_EQ(engine->getNodeList<hs::InventoryNode>().head != nullptr, c.moneyAfter != c.moneyAtBuy);
+        if (auto* box = engine->getNodeList<hs::InventoryNode>().head) engine->removeEntity(box->entity);
+        s.closeStoreScreen();
+        engine->removeSystem(store_.get());
+    }
 }
 
 class Unlocks : public MainClass {

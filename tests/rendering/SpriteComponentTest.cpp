@@ -308,6 +308,29 @@ TEST_F(SpriteTest, SettingAnUnchangedTintOrAlphaDoesNotRepackButForceUpdateDoes)
     EXPECT_EQ(bits(s->get_colorABGR()), 0x00000000u);
 }
 
+// A child kept alive elsewhere (an entity pool) after its parent is freed hears of it: its
+// sprite forgets the parent's sprite, and the child can take a new parent.
+TEST_F(SpriteTest, AChildOutlivingItsParentForgetsTheParentsSprite) {
+    auto child = Entity::construct();
+    auto childSprite = sprite("lamp");
+    child->add(childSprite);
+    {
+        auto parent = Entity::construct();
+        parent->add(sprite("hero"));
+        child->set_parent(parent.get());
+        ASSERT_NE(childSprite->parentSprite, nullptr);
+    }
+    EXPECT_EQ(child->parent(), nullptr);
+    EXPECT_EQ(childSprite->parentEntity, nullptr);
+    EXPECT_EQ(childSprite->parentSprite, nullptr);
+    EXPECT_FALSE(childSprite->shouldNotBeDrawn());
+    auto next = Entity::construct();
+    auto nextSprite = sprite("hero");
+    next->add(nextSprite);
+    child->set_parent(next.get());
+    EXPECT_EQ(childSprite->parentSprite, nextSprite.get());
+}
+
 // ---- visibility ----------------------------------------------------------------------------
 
 TEST_F(SpriteTest, ShouldNotBeDrawnFollowsItsOwnStateAndTheParentSprite) {

@@ -41,10 +41,16 @@ Entity::Entity() : id(++idCount), slot(slots().take()) {}
 
 Entity::~Entity() {
     slots().freed.push_back(slot);
-    // Children that outlive this entity (held elsewhere) must not point back at it; the
-    // collector may have taken some already.
+    // Children that outlive this entity (held elsewhere: a pool, a system) must not point back
+    // at it, and neither may their components (a sprite's parent sprite, a transform's parent
+    // transform): they hear that the parent is gone while this entity's parts still stand. A
+    // child held by this entity alone goes with it and is left alone. The collector may have
+    // taken some already.
     for (const auto& child : _children)
-        if (child && child->_parent == this) child->_parent = nullptr;
+        if (child && child->_parent == this) {
+            child->_parent = nullptr;
+            if (child->refCount() > 1) child->_parentChanged(nullptr, nullptr);
+        }
 }
 
 void Entity::visitHeldValues(runtime::ValueVisitor visit, void* context) {

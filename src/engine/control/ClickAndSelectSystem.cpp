@@ -53,6 +53,17 @@ int clickLayer(const Entity& entity) {
     return 0;
 }
 
+// Whether the layer is drawn on the screen, over the whole world (its physics is the screen's).
+// The layers' numbers do not say it: the characters' world layer is numbered above the
+// screen's.
+bool onScreenLayer(const GameServices* game, int layer) {
+    const runtime::IntMap* table = game ? game->get_layerDefinitions() : nullptr;
+    const runtime::Value* settings = table ? table->map.find(layer) : nullptr;
+    const auto* record = settings ? settings->as<runtime::Record>() : nullptr;
+    const runtime::Value* physics = record ? record->find("physics") : nullptr;
+    return physics && physics->isString() && runtime::toString(*physics) == "screen";
+}
+
 // `field` names the callback in the trace line of a failure.
 void call(const runtime::Value& callback, Entity* entity, std::string_view field) {
     if (callback.isNull()) return;
@@ -179,6 +190,17 @@ void ClickAndSelectSystem::handleClicks() {
         const double distance = squaredDistance(by->transform->get_position(), n->transform->get_position());
         if (clickedNode) {
             const int bestLayer = clickLayer(*clickedNode->entity), layer = clickLayer(*n->entity);
+            // What is drawn on the screen lies over the world: a screen element under the click
+            // wins over a world entity under it (a store tile over a crew member), whatever the
+            // layer numbers; between two of the same kind the layers decide.
+            const bool bestOnScreen = onScreenLayer(game, bestLayer), onScreen = onScreenLayer(game, layer);
+            if (bestOnScreen && !onScreen) continue;
+            if (onScreen && !bestOnScreen) {
+                clickedNode = n;
+                clickedSelectorNode = by;
+                maxDistance = distance;
+                continue;
+            }
             if (bestLayer > layer) continue;
             if (bestLayer == layer) {
                 const int bestZ = clickedNode->transform->zIndex, z = n->transform->zIndex;

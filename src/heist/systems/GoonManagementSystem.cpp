@@ -596,7 +596,11 @@ Ref<Entity> GoonManagementSystem::createFrom(const std::string& name, Entity* pa
         traceOnce("the entity definition \"" + name + "\" is missing; nothing is made of it");
         return nullptr;
     }
-    return Entity::create(definition, parent, true);
+    Ref<Entity> made = Entity::create(definition, parent, true);
+    // A pooled entity comes back with the parent it was last given (none once it left the
+    // engine), not the one asked for now: a card's marker or icon would stand off the card.
+    if (made->parent() != parent) made->set_parent(parent);
+    return made;
 }
 
 Value GoonManagementSystem::clickHandler(void (GoonManagementSystem::*method)(Entity*)) {
@@ -605,6 +609,13 @@ Value GoonManagementSystem::clickHandler(void (GoonManagementSystem::*method)(En
         if (!alive.expired()) (this->*method)(runtime::argAt(a, 0).as<Entity>());
         return Value();
     }));
+}
+
+bool GoonManagementSystem::anyoneAffordable() {
+    const int money = saves() ? saves()->get_totalLoot() : 0;
+    for (const Value& candidate : hirableGoons->items)
+        if (roundHalfUp(number(candidate, "price")) <= money) return true;
+    return hirableGoons->length() == 0;
 }
 
 int GoonManagementSystem::get_totalCost() {
@@ -781,8 +792,10 @@ void GoonManagementSystem::acceptHireClicked(Entity* button) {
         showMessage(tooManyGoons, "UITooManyGoons");
         return;
     }
-    // The money is checked again: the store may have spent some since the selection.
-    if (get_totalCost() > saves()->get_totalLoot()) {
+    // The money is checked again: the store may have spent some since the selection. With no
+    // one selected, a crew whose money covers no candidate is told so too, instead of the
+    // screen closing as if someone had been hired.
+    if (get_totalCost() > saves()->get_totalLoot() || (selectedForHire.empty() && !anyoneAffordable())) {
         showMessage(outOfCash, "UIOutOfCash");
         return;
     }

@@ -112,7 +112,11 @@ runtime::Ref<Entity> StoreSystem::createFrom(const std::string& name, Entity* pa
         traceOnce("the entity definition \"" + name + "\" is missing; nothing is made of it");
         return nullptr;
     }
-    return Entity::create(definition, parent, pooled);
+    runtime::Ref<Entity> made = Entity::create(definition, parent, pooled);
+    // A pooled entity comes back with the parent it was last given (none once it left the
+    // engine), not the one asked for now: a reopened store's tiles would stand off the screen.
+    if (made->parent() != parent) made->set_parent(parent);
+    return made;
 }
 
 runtime::Ref<Entity> StoreSystem::child(const char* tag) {
@@ -229,6 +233,10 @@ void StoreSystem::createPageItems(int page) {
             clickable->callback = handler(&StoreSystem::selectItem, item);
             clickable->secondaryCallback = handler(&StoreSystem::removeItem, item);
         }
+        // The price stands on the tile, so the player sees what a unit costs before choosing.
+        const auto prices = tile->getChildEntitiesByTag(std::string("storePrice"));
+        if (auto* price = prices.empty() ? nullptr : prices.front()->get<te::rendering::PixelTextComponent>())
+            price->set_text("$" + runtime::numberToString(priceOf(item)));
         storeItems->push(Value(tile));
         engine->addEntity(tile.get());
     }
@@ -324,13 +332,34 @@ void StoreSystem::showOutOfCash() {
     restartTween(outOfCash.get());
 }
 
+// A Buy that buys nothing for want of money says so and leaves the store open, instead of
+// closing it as a purchase does: a selection the money no longer covers, or no selection while
+// the money covers no item on offer. With nothing selected otherwise Buy only closes the store.
 void StoreSystem::buyStoreItems(Entity*) {
-    if (saveSystem && get_totalPrice() <= money() && selectedItems && selectedItems->length() > 0) {
+    const bool chosen = selectedItems && selectedItems->length() > 0;
+    if (storeScreen && storeScreen->alive && (chosen ? get_totalPrice() > money() : !anythingAffordable())) {
+        showOutOfCash();
+        return;
+    }
+    if (saveSystem && get_totalPrice() <= money() && chosen) {
         createLootBox();
         saveSystem->set_totalLoot(money() - static_cast<int>(std::floor(get_totalPrice() + 0.5)));
         saveSystem->writeSave = true;
     }
     closeStoreScreen();
+}
+
+bool StoreSystem::anythingAffordable() {
+    bool offers = false;
+    for (int i = 0; i < content::length(allItems); ++i) {
+        const Value item = content::at(allItems, i);
+        bool shown = false;
+        for (int page = 0; page <= maxPages; ++page) shown = shown || onPage(item, page);
+        if (!shown || !offered(item)) continue;
+        offers = true;
+        if (priceOf(item) <= money()) return true;
+    }
+    return !offers;  // an empty store refuses nothing
 }
 
 // The box and its units are made new, not taken from their pools: a pooled box would come

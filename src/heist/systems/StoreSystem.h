@@ -11,6 +11,10 @@
 // buttons found by name and texts and markers by child tag. Broken data never stops the
 // store: a missing or broken table, a name without a definition, a missing child, button or
 // component is traced once, and the store opens with the tiles and buttons it could make.
+//
+// Two things the player sees go beyond the bare screen: a tile's child tagged "storePrice"
+// shows the record's price, and a Buy refused for want of money shows the out-of-cash message
+// and keeps the store open (see buyStoreItems).
 #pragma once
 
 #include <memory>
@@ -72,6 +76,7 @@ private:
     void hide(Entity* e);
     bool offered(const runtime::Value& item) const;
     void showOutOfCash();
+    bool anythingAffordable();  // some item on offer costs no more than the money
     runtime::Value handler(void (StoreSystem::*method)(const runtime::Value&), const runtime::Value& item);
     int money();
 
