@@ -88,7 +88,7 @@ void ObjectiveSystem::init() {
     }
     objectivePolaroids->add(sprite);
     auto transform = runtime::make<te::core::TransformComponent>();
-    transform->zIndex = 2;
+    transform->zIndex = kPolaroidZ;
     transform->positionFromValues(-1000, -1000);
     objectivePolaroids->add(transform);
     engine->addEntity(objectivePolaroids.get());
@@ -107,12 +107,15 @@ double ObjectiveSystem::height() const {
 double ObjectiveSystem::tweenDuration() { return 0.35 + runtime::random() * 0.2 - 0.1; }
 
 // Gives the element a tween from its resting place to `hiddenXOffset` right of it, which
-// starts at once, so the element slides out and waits there.
+// starts at once, so the element slides out and waits there. It runs on real time like every
+// later slide: the level stands nearly still behind the ready prompt, and a slide on game time
+// would creep across the screen for minutes.
 static void giveTween(Entity* e, double x, double y, int offset, double duration) {
     auto tween = runtime::make<te::core::TweenerComponent>();
     tween->set_component("TransformComponent");
     tween->field = "localPosition";
     tween->duration = duration;
+    tween->useUnadjustedFrameTime = true;
     tween->set_values(Value(runtime::newArray({point(x, y), point(x + offset, y)})));
     e->add(tween);
 }

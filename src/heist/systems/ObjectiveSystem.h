@@ -34,6 +34,9 @@ public:
     using Entity = ecs::core::Entity;
     static constexpr int CompletedTextColor = 0x459230;
     static constexpr const char* kSheet = "objectivePolaroids";
+    // The picture shows with the pause menu, so it stands over the menu's backdrop (z 50) and
+    // under the menu's entries (z 60).
+    static constexpr int kPolaroidZ = 55;
 
     int getSystemPriority() override { return 16; }
     void init() override;
