@@ -233,7 +233,7 @@ SHEETS = {
                   ("twLogo", 256, 128, "panel")], False),
     "ui_screen-dimm": ([("screenDimm", 8, 8, "dimmer")], False),
     "ui_map": ([("mapBackground", 1920, 1920, "city"), ("backToHideout", 160, 48, "bar"), ("objectiveBG", 200, 120, "panel"),
-                ("mapPin", 24, 24, "disc"), ("objectiveNote", 200, 120, "panel")], False),
+                ("mapPin", 24, 24, "disc"), ("objectiveNote", 260, 140, "note")], False),
     "uiSlowMo": ([("slowMo", 256, 32, "bar")], False),
     "ui_title_illu": ([("titleIllustration", 480, 320, "panel")], False),
     "ui_tutorial": ([("tutorialArrow", 64, 64, "disc"), ("tutorialPanel", 256, 128, "panel")], False),
@@ -304,6 +304,8 @@ def shape_frame(name, w, h, shape, gray=False):
     edge = rgba(0x111111)
     if shape == "dimmer":  # plain black: the definitions scale it over the screen and set its alpha
         d.rectangle([0, 0, w - 1, h - 1], fill=(0, 0, 0, 255))
+    elif shape == "note":  # a dark card with a light rim, for light text
+        d.rectangle([0, 0, w - 1, h - 1], fill=rgba(0x23283A), outline=rgba(0xE3B96B), width=4)
     elif shape == "paper":  # a ruled note
         d.rectangle([0, 0, w - 1, h - 1], fill=rgba(0xF2EAD3), outline=rgba(0x8A7F66), width=3)
         for y in range(48, h - 48, 28):

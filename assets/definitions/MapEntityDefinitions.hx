@@ -54,12 +54,13 @@ var mapPolaroid = {components: [
         {c: PixelTextComponent, d: {text: "", align: TextAlign.center,
             fontDefinition: {sheet: "fontHand", tint: 0x202020, layer: LayerDefinitions.LAYER_OBJECTS}}}
     ]},
+    // The note (260 x 140 pixels) stands right of the photo; the lines start inside its top left.
     {tag: "objectiveBG", components: [
-        {c: TransformComponent, d: {x: 1.6}},
+        {c: TransformComponent, d: {x: 1.62}},
         {c: SpriteComponent, d: {sheet: "map", name: "objectiveNote", layer: LayerDefinitions.LAYER_OVERHEAD, enabled: false}}
     ]},
     {tag: "mapObjectives", components: [
-        {c: TransformComponent, d: {x: 1.1, y: -0.5}}
+        {c: TransformComponent, d: {x: 0.72, y: 0.35}}
     ]}
 ]};
 var kioskPhoto = {extend: mapPolaroid, components: [

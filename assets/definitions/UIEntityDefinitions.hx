@@ -73,7 +73,8 @@ var titleMenuExit = {extend: titleMenuEntry, components: [
 ]};
 
 // --- The load-game screen ----------------------------------------------------------------------
-// The dimmers are an 8 x 8 black picture scaled past the 1280 x 800 screen from their centre.
+// The dimmers are an 8 x 8 black picture scaled past the 1280 x 800 screen from their centre
+// (a collider keeps its own size: the transform's scale draws the picture only).
 var titleMenuLoadGameBG = {components: [
     {c: TransformComponent, d: {scaleX: 200, scaleY: 130}},
     {c: SpriteComponent, d: {sheet: "ui_screen-dimm", name: "screenDimm", alpha: 0.7, layer: LayerDefinitions.LAYER_UI}}
@@ -164,7 +165,7 @@ var escMenuBGGradientLowerZ = {components: [
     {c: TransformComponent, d: {scaleX: 200, scaleY: 130, zIndex: 50}},
     {c: SpriteComponent, d: {sheet: "ui_screen-dimm", name: "screenDimm", alpha: 0.8, layer: LayerDefinitions.LAYER_UI}},
     {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true, layer: LayerDefinitions.LAYER_UI}},
-    {c: ColliderComponent, d: {width: 8, height: 8, collisionGroup: CollisionCategoryDefinitions.CC_UI,
+    {c: ColliderComponent, d: {width: 1600, height: 1040, collisionGroup: CollisionCategoryDefinitions.CC_UI,
         senses: [CollisionCategoryDefinitions.CC_MOUSE]}},
     {c: ClickableComponent}
 ]};

@@ -12,6 +12,7 @@
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
+#include "engine/rendering/layers/GameLayers.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/services/GameServices.h"
 #include "platform/DisplayObjectContainer.h"
@@ -46,11 +47,19 @@ double squaredDistance(const Vec2& a, const Vec2& b) {
     return d.dot(d);
 }
 
-// The sprite's layer, else the rigid body's, else 0.
+constexpr int kScreenClickRank = 1000;  // above every world layer number (the line of sight's is 100)
+
+// The sprite's layer, else the rigid body's, else 0; the screen layer ranks above every world
+// layer. The layer numbers put the crew's layer above the screen's, and what is drawn on the
+// screen lies over the whole world: a button drawn over a crew member takes the click (the
+// ready prompt, a pause-menu entry, a memo, the backdrop of a screen that holds the game).
 int clickLayer(const Entity& entity) {
-    if (const auto* sprite = entity.get<SpriteComponent>()) return sprite->layer;
-    if (const auto* body = entity.get<physics::RigidBodyComponent>()) return body->layer;
-    return 0;
+    int layer = 0;
+    if (const auto* sprite = entity.get<SpriteComponent>())
+        layer = sprite->layer;
+    else if (const auto* body = entity.get<physics::RigidBodyComponent>())
+        layer = body->layer;
+    return layer == rendering::layers::LAYER_UI ? kScreenClickRank : layer;
 }
 
 // `field` names the callback in the trace line of a failure.

@@ -120,7 +120,7 @@ static void giveTween(Entity* e, double x, double y, int offset, double duration
     e->add(tween);
 }
 
-runtime::Ref<Entity> ObjectiveSystem::overlay(const char* name, double x, double y, const std::string& text) {
+runtime::Ref<Entity> ObjectiveSystem::overlay(const char* name, double x, double y, const std::optional<std::string>& text) {
     runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
     const Value definition = definitions ? definitions->get(name) : Value();
     if (!definition.isObject()) {
@@ -130,7 +130,7 @@ runtime::Ref<Entity> ObjectiveSystem::overlay(const char* name, double x, double
     runtime::Ref<Entity> e = Entity::create(definition);
     engine->addEntity(e.get());
     if (auto* t = e->get<te::core::TransformComponent>()) t->localPositionFromValues(x, y);
-    if (auto* label = e->get<te::rendering::PixelTextComponent>()) label->set_text(text);
+    if (auto* label = text ? e->get<te::rendering::PixelTextComponent>() : nullptr) label->set_text(*text);
     giveTween(e.get(), x, y, hiddenXOffset, tweenDuration());
     return e;
 }
@@ -152,7 +152,7 @@ void ObjectiveSystem::update(double time) {
     const double w = width(), top = height() / 10;
     if (!intel.empty() && !intelEnt) {
         intelEnt = overlay("intelOverlay", w - 10, top + 380, "$" + intel);
-        intelHeader = overlay("intelOverlayHeader", w - 10, top + 320, "");
+        intelHeader = overlay("intelOverlayHeader", w - 10, top + 320, std::nullopt);
     }
     if (!levelHeader) levelHeader = overlay("intelOverlayHeader", w - 10, top, levelName);
 }
@@ -164,7 +164,7 @@ void ObjectiveSystem::createobjectiveEnts() {
             overlay("objectiveOverlay", w - 25, top + 200 + 18 * i, "$" + runtime::toString(objectives->get(i)));
         objectiveEnts->push(line ? Value(line) : Value());
     }
-    objectiveHeader = overlay("objectiveOverlayHeader", w - 10, top + 150, "");
+    objectiveHeader = overlay("objectiveOverlayHeader", w - 10, top + 150, std::nullopt);
 }
 
 void ObjectiveSystem::updateNode(ObjectiveNode* node, double) {

@@ -11,6 +11,7 @@
 // one-image sheet "objectivePolaroids"; a level without one is traced once and plays without.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "ecs/core/Node.h"
@@ -66,7 +67,8 @@ public:
     bool polaroidInit = false;
 
 private:
-    runtime::Ref<Entity> overlay(const char* definitionName, double x, double y, const std::string& text);
+    // Without a text the element keeps its definition's own (the headers).
+    runtime::Ref<Entity> overlay(const char* definitionName, double x, double y, const std::optional<std::string>& text);
     void slide(Entity* entity, double dx);
     void forEachElement(void (ObjectiveSystem::*step)(Entity*));
     void drop(runtime::Ref<Entity>& e);
