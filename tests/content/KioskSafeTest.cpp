@@ -13,10 +13,7 @@
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/LootableComponent.h"
 #include "heist/navigation/EntranceComponent.h"
-#include "engine/control/ClickableComponent.h"
-#include "engine/core/TweenerComponent.h"
 #include "engine/game/PauseSystem.h"
-#include "engine/rendering/sprites/SpriteComponent.h"
 #include "heist/systems/MemoInventorySystem.h"
 #include "heist/systems/ObjectiveSystem.h"
 #include "heist/ui/VeskerHUDSystem.h"
@@ -38,6 +35,16 @@ protected:
         }
         return done();
     }
+    // Enters Kiosk Snag with the hideout's crew and answers its ready prompt; false when the
+    // level or its prompt never comes.
+    bool startKioskSnag() {
+        if (!enterWithCrew("Kiosk Snag")) return false;
+        auto* hud = quendrel->engine->getSystem<vesker::ui::VeskerHUDSystem>();
+        if (!hud || !runUntil([&] { return hud->ready != nullptr; }, 120)) return false;
+        hud->readyClicked(nullptr);
+        frameAfter(16);
+        return true;
+    }
     bool completed(const std::string& objective) {
         auto* objectives = quendrel->engine->getSystem<vesker::systems::ObjectiveSystem>();
         if (!objectives || !objectives->completedObjectives) return false;
@@ -48,12 +55,7 @@ protected:
 
 TEST_F(KioskSafe, ACrewMemberPicksTheBackDoorAndEmptiesTheSafe) {
     runtime::trace::Capture capture;
-    ASSERT_TRUE(enterWithCrew("Kiosk Snag")) << capture.text();
-    auto* hud = quendrel->engine->getSystem<vesker::ui::VeskerHUDSystem>();
-    ASSERT_TRUE(hud);
-    ASSERT_TRUE(runUntil([&] { return hud->ready != nullptr; }, 120)) << "the ready prompt";
-    hud->readyClicked(nullptr);
-    frameAfter(16);
+    ASSERT_TRUE(startKioskSnag()) << "the level and its ready prompt\n" << capture.text();
 
     Entity* door = quendrel->engine->getEntityByName("backDoor");
     // Held: the looted safe is replaced by an empty one.
@@ -108,11 +110,7 @@ protected:
 
 TEST_F(KioskMemo, TheSafesMemoShowsInTheMiddleAndAClickPutsItAway) {
     runtime::trace::Capture capture;
-    ASSERT_TRUE(enterWithCrew("Kiosk Snag")) << capture.text();
-    auto* hud = quendrel->engine->getSystem<vesker::ui::VeskerHUDSystem>();
-    ASSERT_TRUE(hud && runUntil([&] { return hud->ready != nullptr; }, 120)) << "the ready prompt";
-    hud->readyClicked(nullptr);
-    frameAfter(16);
+    ASSERT_TRUE(startKioskSnag()) << "the level and its ready prompt\n" << capture.text();
     Entity* door = quendrel->engine->getEntityByName("backDoor");
     const runtime::Ref<Entity> safe(quendrel->engine->getEntityByName("safe"));
     ASSERT_TRUE(door && safe);

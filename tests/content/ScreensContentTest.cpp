@@ -13,10 +13,14 @@
 
 #include "ContentGame.h"
 #include "RenderScene.h"
+#include "platform/PlatformFixture.h"
 #include "engine/control/ClickableComponent.h"
 #include "engine/game/PauseSystem.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/text/PixelTextComponent.h"
+#include "engine/rendering/layers/LayerSettings.h"
+#include "heist/components/UnlockComponents.h"
+#include "heist/scenes/MapScene.h"
 #include "heist/systems/ObjectiveSystem.h"
 #include "heist/ui/VeskerEscMenuSystem.h"
 #include "heist/ui/VeskerHUDSystem.h"
@@ -49,17 +53,10 @@ protected:
     void frames(int n) {
         for (int i = 0; i < n; ++i) frameAfter(16);
     }
-    static void pushKey(SDL_Keycode code, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = code;
-        SDL_PushEvent(&e);
-    }
     void tap(SDL_Keycode code) {
-        pushKey(code, true);
+        platform::testing::pushKey(SDL_KEYDOWN, code, SDL_SCANCODE_UNKNOWN);
         frames(1);
-        pushKey(code, false);
+        platform::testing::pushKey(SDL_KEYUP, code, SDL_SCANCODE_UNKNOWN);
         frames(1);
     }
     te::rendering::CameraComponent& screen() { return *quendrel->engine->getSystem<te::rendering::CameraSystem>()->screen; }
@@ -77,21 +74,11 @@ protected:
     void clickAtDesign(const Vec2& design) {
         Vec2 pixel;
         screen().worldToScreen(pixel, design);
-        SDL_Event motion{};
-        motion.type = SDL_MOUSEMOTION;
-        motion.motion.x = static_cast<int>(pixel.x);
-        motion.motion.y = static_cast<int>(pixel.y);
-        SDL_PushEvent(&motion);
+        const int x = static_cast<int>(pixel.x), y = static_cast<int>(pixel.y);
+        platform::testing::pushMotion(x, y);
         frames(3);
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.x = motion.motion.x;
-            e.button.y = motion.motion.y;
-            SDL_PushEvent(&e);
-        }
+        platform::testing::pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, x, y);
+        platform::testing::pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, x, y);
         frames(2);
     }
 
@@ -125,6 +112,12 @@ protected:
         return text ? drawnText(*text) : Box();
     }
 
+    // The layer a text's characters are drawn on (-1 before they are laid out).
+    static int textLayer(te::rendering::PixelTextComponent& text) {
+        for (const auto& c : text.characterEntities)
+            if (auto* sprite = c->get<te::rendering::SpriteComponent>()) return sprite->layer;
+        return -1;
+    }
     // Replaces the entity's click callback with one that counts its calls into `hits`.
     static void recordClicks(Entity& e, std::string name, std::vector<std::string>& hits) {
         e.get<te::control::ClickableComponent>()->callback =
@@ -297,6 +290,50 @@ TEST_F(ScreensContent, TheHelpHintStandsInsideTheHelpPicture) {
     const Box hint = drawnText(*hints.front());
     ASSERT_FALSE(hint.empty()) << "the hint shows behind the ready prompt";
     EXPECT_TRUE(hint.inside(panel)) << "the hint at " << hint << ", the picture at " << panel;
+}
+
+// The city map: a selected polaroid grows and its objective note reaches over the neighbouring
+// polaroid; the note is drawn after every polaroid and its name, and its lines stand on it.
+TEST_F(ScreensContent, TheMapsObjectiveNoteLiesOverThePolaroidsWithItsLinesOnIt) {
+    runtime::trace::Capture capture;
+    quendrel->startNewSave();  // a new game: its first levels are on the map
+    ASSERT_TRUE(enter("Map")) << capture.text();
+    auto* map = dynamic_cast<vesker::scenes::MapScene*>(quendrel->currentScene.get());
+    ASSERT_TRUE(map);
+    for (int i = 0; i < 300 && !map->revealTargets.empty(); ++i) frames(1);
+    Entity* polaroid = nullptr;
+    for (const auto& shown : map->mapObjects)
+        if (auto* unlock = shown->get<vesker::components::UnlockComponent>(); unlock && unlock->level == "Kiosk Snag")
+            polaroid = shown.get();
+    ASSERT_TRUE(polaroid) << "Kiosk Snag's polaroid";
+    map->selectMap(polaroid);
+    frames(30);
+
+    const auto order = te::rendering::LayerSettings::createGameTables(nullptr).worldLayers;
+    auto drawnAt = [&](int layer) { return std::find(order.begin(), order.end(), layer) - order.begin(); };
+    const auto notes = polaroid->getChildEntitiesByTag("objectiveBG");
+    ASSERT_FALSE(notes.empty());
+    auto* note = notes.front()->get<te::rendering::SpriteComponent>();
+    ASSERT_TRUE(note && note->get_enabled()) << "the selection shows the note";
+    const Box card = drawn(*notes.front());
+    for (const auto& other : map->mapObjects) {
+        auto* photo = other->get<te::rendering::SpriteComponent>();
+        EXPECT_GT(drawnAt(note->layer), drawnAt(photo->layer)) << "the note is drawn after the polaroids";
+        for (Entity* name : other->getChildEntitiesByTag("levelName"))
+            EXPECT_GT(drawnAt(note->layer), drawnAt(textLayer(*name->get<te::rendering::PixelTextComponent>())))
+                << "and after their names";
+    }
+    const auto holders = polaroid->getChildEntitiesByTag("mapObjectives");
+    ASSERT_FALSE(holders.empty());
+    const auto lines = holders.front()->getChildEntitiesByTag("objective");
+    ASSERT_FALSE(lines.empty());
+    for (Entity* line : lines) {
+        auto* text = line->get<te::rendering::PixelTextComponent>();
+        const Box box = drawnText(*text);
+        EXPECT_FALSE(box.empty()) << text->get_text() << " shows";
+        EXPECT_TRUE(box.inside(card)) << text->get_text() << " drawn at " << box << ", the note at " << card;
+        EXPECT_GE(drawnAt(textLayer(*text)), drawnAt(note->layer)) << text->get_text() << " is drawn on the note";
+    }
 }
 
 }  // namespace
