@@ -45,6 +45,23 @@ protected:
         frameAfter(16);
         return true;
     }
+    // The locked back door and the safe behind it.
+    struct BackRoom {
+        vesker::navigation::EntranceComponent* entrance = nullptr;  // the back door's
+        runtime::Ref<Entity> safe;  // held: the looted safe is replaced by an empty one
+    };
+    BackRoom backRoom() {
+        Entity* door = quendrel->engine->getEntityByName("backDoor");
+        return {door ? door->get<vesker::navigation::EntranceComponent>() : nullptr,
+                runtime::Ref<Entity>(quendrel->engine->getEntityByName("safe"))};
+    }
+    // The crew member who carries a lockpick; null when none does.
+    Entity* lockpicker() {
+        for (Entity* member : quendrel->engine->getEntitiesByTag("goon"))
+            if (auto* inventory = member->get<vesker::components::InventoryComponent>(); inventory && inventory->hasItemOfType("lockpick"))
+                return member;
+        return nullptr;
+    }
     bool completed(const std::string& objective) {
         auto* objectives = quendrel->engine->getSystem<vesker::systems::ObjectiveSystem>();
         if (!objectives || !objectives->completedObjectives) return false;
@@ -57,20 +74,13 @@ TEST_F(KioskSafe, ACrewMemberPicksTheBackDoorAndEmptiesTheSafe) {
     runtime::trace::Capture capture;
     ASSERT_TRUE(startKioskSnag()) << "the level and its ready prompt\n" << capture.text();
 
-    Entity* door = quendrel->engine->getEntityByName("backDoor");
-    // Held: the looted safe is replaced by an empty one.
-    const runtime::Ref<Entity> safe(quendrel->engine->getEntityByName("safe"));
-    ASSERT_TRUE(door && safe);
-    auto* entrance = door->get<vesker::navigation::EntranceComponent>();
+    const auto [entrance, safe] = backRoom();
+    ASSERT_TRUE(safe);
     ASSERT_TRUE(entrance && entrance->locked && entrance->gateEntity) << "the back door starts locked";
 
-    Entity* picker = nullptr;
-    vesker::components::InventoryComponent* carried = nullptr;
-    for (Entity* member : quendrel->engine->getEntitiesByTag("goon")) {
-        auto* inventory = member->get<vesker::components::InventoryComponent>();
-        if (inventory && inventory->hasItemOfType("lockpick")) picker = member, carried = inventory;
-    }
+    Entity* picker = lockpicker();
     ASSERT_TRUE(picker) << "a crew member the hideout sends carries a lockpick";
+    auto* carried = picker->get<vesker::components::InventoryComponent>();
     const int picks = carried->getTotalAmountOfType("lockpick");
 
     clickOn(*picker, false);
@@ -111,15 +121,9 @@ protected:
 TEST_F(KioskMemo, TheSafesMemoShowsInTheMiddleAndAClickPutsItAway) {
     runtime::trace::Capture capture;
     ASSERT_TRUE(startKioskSnag()) << "the level and its ready prompt\n" << capture.text();
-    Entity* door = quendrel->engine->getEntityByName("backDoor");
-    const runtime::Ref<Entity> safe(quendrel->engine->getEntityByName("safe"));
-    ASSERT_TRUE(door && safe);
-    auto* entrance = door->get<vesker::navigation::EntranceComponent>();
-    Entity* picker = nullptr;
-    for (Entity* member : quendrel->engine->getEntitiesByTag("goon"))
-        if (auto* inventory = member->get<vesker::components::InventoryComponent>(); inventory && inventory->hasItemOfType("lockpick"))
-            picker = member;
-    ASSERT_TRUE(picker && entrance && entrance->gateEntity);
+    const auto [entrance, safe] = backRoom();
+    Entity* picker = lockpicker();
+    ASSERT_TRUE(safe && picker && entrance && entrance->gateEntity);
     clickOn(*picker, false);
     clickOn(*entrance->gateEntity, false, SDL_BUTTON_RIGHT);
     ASSERT_TRUE(runUntil([&] { return !entrance->locked; }, 900)) << "the lock picked\n" << capture.text();
