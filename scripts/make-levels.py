@@ -16,7 +16,7 @@ Each level folder F holds:
   info.json      the level info: "name" (the registered scene name), "music", "objectives",
                  "intel", "loot" and "mapEntity" (the level's polaroid on the city map)
   polaroid.png   the level's photo on the city map, drawn from the map
-  objectives.png the picture of the level's objective overlay: the map and a box per objective
+  objectives.png the picture of the level's objective overlay: the map on a paper card
 The test level (assets/maps/testlevel) is written too: its map, its tile strip and its overlay.
 
 Pure Python (zlib and struct write the PNGs): the output is deterministic.
@@ -416,16 +416,13 @@ def polaroid(lay, colours):
     return card
 
 
-def objectives_picture(lay, colours, count):
-    """The objective overlay: a paper panel with the map at the left and one box per objective."""
+def objectives_picture(lay, colours):
+    """The objective overlay's picture: the map on a paper card. The objectives themselves are
+    the panel's text lines, which turn green when done; the card draws no boxes of its own,
+    which could never be ticked."""
     photo = map_picture(lay, colours, 3)
-    panel = Picture(photo.w + 16 + 120, max(photo.h + 16, 16 + 24 * max(count, 1)), (236, 228, 206, 235))
+    panel = Picture(photo.w + 16, photo.h + 16, (236, 228, 206, 235))
     panel.paste(photo, 8, 8)
-    for i in range(count):
-        x, y = photo.w + 20, 12 + 24 * i
-        panel.rect(x, y, x + 16, y + 16, (60, 50, 40, 255))
-        panel.rect(x + 2, y + 2, x + 14, y + 14, (246, 243, 232, 255))
-        panel.rect(x + 22, y + 7, x + 110, y + 9, (120, 110, 96, 255))
     return panel
 
 
@@ -524,7 +521,7 @@ def main():
         write_json(os.path.join(path, folder + ".json"), level_map(lay, seasonal_groups(level, rooms)))
         write_json(os.path.join(path, "info.json"), level_info(level))
         write(os.path.join(path, "polaroid.png"), polaroid(lay, colours).png())
-        write(os.path.join(path, "objectives.png"), objectives_picture(lay, colours, len(level[6])).png())
+        write(os.path.join(path, "objectives.png"), objectives_picture(lay, colours).png())
 
 
 if __name__ == "__main__":

@@ -209,10 +209,12 @@ def help_screen():
     d.rectangle([10, 10, 629, 349], fill=rgba(0x1B2338))
     font = ImageFont.truetype(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "fonts",
                                            "DejaVuSans.ttf"), 22)
-    d.text((320, 40), "Controls", font=font, fill=rgba(0xE3B96B), anchor="mm", stroke_width=2,
+    d.text((320, 36), "Controls", font=font, fill=rgba(0xE3B96B), anchor="mm", stroke_width=2,
            stroke_fill=rgba(0x111111))
+    # The band under the lines is kept free: the help screen's hint ("Press a key to go on.")
+    # is drawn there, inside the panel rather than over the level.
     for i, line in enumerate(HELP_LINES):
-        d.text((320, 90 + 46 * i), line, font=font, fill=rgba(0xFFFFFF), anchor="mm",
+        d.text((320, 80 + 40 * i), line, font=font, fill=rgba(0xFFFFFF), anchor="mm",
                stroke_width=2, stroke_fill=rgba(0x111111))
     return img
 
@@ -302,13 +304,13 @@ SHEETS = {
     "ui_title": ([("logo", 400, 160, "panel"), ("titleButton", 200, 48, "bar"), ("titleButtonHover", 200, 48, "bar"),
                   ("saveSlot", 320, 64, "bar"), ("deleteSave", 32, 32, "disc"), ("titleScreen", 1280, 800, "panel"),
                   ("twLogo", 256, 128, "panel")], False),
-    "ui_screen-dimm": ([("screenDimm", 8, 8, "panel")], False),
+    "ui_screen-dimm": ([("screenDimm", 8, 8, "dimmer")], False),
     "ui_map": ([("mapBackground", 1920, 1920, "city"), ("backToHideout", 160, 48, "bar"), ("objectiveBG", 200, 120, "panel"),
-                ("mapPin", 24, 24, "disc"), ("objectiveNote", 200, 120, "panel")], False),
+                ("mapPin", 24, 24, "disc"), ("objectiveNote", 260, 124, "note")], False),
     "uiSlowMo": ([("slowMo", 256, 32, "bar")], False),
     "ui_title_illu": ([("titleIllustration", 480, 320, "panel")], False),
     "ui_tutorial": ([("tutorialArrow", 64, 64, "disc"), ("tutorialPanel", 256, 128, "panel")], False),
-    "ui_memo": ([("memo", 320, 400, "panel"), ("memoIcon", 32, 32, "panel")], False),
+    "ui_memo": ([("memo", 320, 400, "paper"), ("memoIcon", 32, 32, "panel")], False),
     "ui_storeImages": (STORE_IMAGES, False),
     # The crew's mug shots: one per look of the crew tables, and the blank one.
     "testFaces": ([("face%d" % k, 64, 64, "disc") for k in range(1, 9)] +
@@ -377,7 +379,15 @@ def shape_frame(name, w, h, shape, gray=False):
     img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
     edge = rgba(0x111111)
-    if shape == "panel":
+    if shape == "dimmer":  # plain black: the definitions scale it over the screen and set its alpha
+        d.rectangle([0, 0, w - 1, h - 1], fill=(0, 0, 0, 255))
+    elif shape == "note":  # a dark card with a light rim, for light text
+        d.rectangle([0, 0, w - 1, h - 1], fill=rgba(0x23283A), outline=rgba(0xE3B96B), width=4)
+    elif shape == "paper":  # a ruled note
+        d.rectangle([0, 0, w - 1, h - 1], fill=rgba(0xF2EAD3), outline=rgba(0x8A7F66), width=3)
+        for y in range(48, h - 48, 28):
+            d.line([24, y, w - 24, y], fill=rgba(0x9FB4CC), width=2)
+    elif shape == "panel":
         d.rectangle([0, 0, w - 1, h - 1], fill=colour, outline=edge, width=max(1, min(w, h) // 16))
     elif shape == "bar":
         d.rounded_rectangle([0, 0, w - 1, h - 1], radius=min(w, h) // 3, fill=colour, outline=edge)

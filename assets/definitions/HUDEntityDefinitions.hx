@@ -26,7 +26,8 @@ var hudGoldFont = {
 // --- The HUD root ------------------------------------------------------------------------------
 // The HUD places its parts on every resize; the positions here are where they start.
 // The controls: the root's picture (the ui sheet's "helpScreen") and, as its second child, the
-// hint that a key goes on, below it (the first child only holds that place). It shows behind the
+// hint that a key goes on, in the band the picture keeps free at its foot, so it covers nothing
+// of the level (the first child only holds that place). It shows behind the
 // ready prompt; answering the prompt or a cinematic hides it all, and a cinematic takes the hint
 // away; the help button shows the picture again. The HUD centres it.
 var helpScreen = {name: "helpScreen", components: [
@@ -34,7 +35,7 @@ var helpScreen = {name: "helpScreen", components: [
     {c: SpriteComponent, d: {sheet: "ui", name: "helpScreen", layer: LayerDefinitions.LAYER_UI}}
 ], children: [
     {tag: "helpAnchor", components: [{c: TransformComponent}]},
-    {tag: "helpHint", components: [{c: TransformComponent, d: {y: 200}},
+    {tag: "helpHint", components: [{c: TransformComponent, d: {y: 145}},
         {c: PixelTextComponent, d: {text: "$helpPressAKey", fontDefinition: hudFont, align: TextAlign.center}}]}
 ]};
 
@@ -61,20 +62,21 @@ var quendrelOverlayLogo = {components: [
 ]};
 
 // --- The objective panel -----------------------------------------------------------------------
+// Over the pause menu's backdrop (z 50), which it shows with.
 var intelOverlayHeader = {components: [
-    {c: TransformComponent},
+    {c: TransformComponent, d: {zIndex: 60}},
     {c: PixelTextComponent, d: {text: "$intelHeader", fontDefinition: hudFont, align: TextAlign.right}}
 ]};
 var intelOverlay = {components: [
-    {c: TransformComponent},
+    {c: TransformComponent, d: {zIndex: 60}},
     {c: PixelTextComponent, d: {text: "", fontDefinition: hudSmallFont, align: TextAlign.right}}
 ]};
 var objectiveOverlayHeader = {components: [
-    {c: TransformComponent},
+    {c: TransformComponent, d: {zIndex: 60}},
     {c: PixelTextComponent, d: {text: "$objectivesHeader", fontDefinition: hudFont, align: TextAlign.right}}
 ]};
 var objectiveOverlay = {components: [
-    {c: TransformComponent},
+    {c: TransformComponent, d: {zIndex: 60}},
     {c: PixelTextComponent, d: {text: "", fontDefinition: hudSmallFont, align: TextAlign.right}}
 ]};
 

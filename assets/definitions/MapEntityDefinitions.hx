@@ -28,9 +28,11 @@ var backToHideout = {extend: uiButton, components: [
         layer: LayerDefinitions.LAYER_UI}}},
     {c: ColliderComponent, d: {width: 400, offset: {x: 200, y: 0}}},
 ]};
+// The selected polaroid grows and its note reaches over the neighbouring polaroid and its name:
+// the note is drawn over the polaroids (overhead) and its lines over the note.
 var mapPolaroidObjective = {tag: "objective", components: [
     {c: TransformComponent},
-    {c: PixelTextComponent, d: {text: "", fontDefinition: {sheet: "fontTypewriter", layer: LayerDefinitions.LAYER_OBJECTS}}}
+    {c: PixelTextComponent, d: {text: "", fontDefinition: {sheet: "fontTypewriter", layer: LayerDefinitions.LAYER_IN_GAME_UI}}}
 ]};
 
 // A polaroid: the photo, the level's name under it, and its objectives on a note beside it. Its
@@ -52,12 +54,13 @@ var mapPolaroid = {components: [
         {c: PixelTextComponent, d: {text: "", align: TextAlign.center,
             fontDefinition: {sheet: "fontHand", tint: 0x202020, layer: LayerDefinitions.LAYER_OBJECTS}}}
     ]},
+    // The note (260 x 140 pixels) stands right of the photo; the lines start inside its top left.
     {tag: "objectiveBG", components: [
-        {c: TransformComponent, d: {x: 1.6}},
-        {c: SpriteComponent, d: {sheet: "map", name: "objectiveNote", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS, enabled: false}}
+        {c: TransformComponent, d: {x: 1.62}},
+        {c: SpriteComponent, d: {sheet: "map", name: "objectiveNote", layer: LayerDefinitions.LAYER_OVERHEAD, enabled: false}}
     ]},
     {tag: "mapObjectives", components: [
-        {c: TransformComponent, d: {x: 1.1, y: -0.5}}
+        {c: TransformComponent, d: {x: 0.72, y: 0.35}}
     ]}
 ]};
 var kioskPhoto = {extend: mapPolaroid, components: [

@@ -73,8 +73,10 @@ var titleMenuExit = {extend: titleMenuEntry, components: [
 ]};
 
 // --- The load-game screen ----------------------------------------------------------------------
+// The dimmers are an 8 x 8 black picture scaled past the 1280 x 800 screen from their centre
+// (a collider keeps its own size: the transform's scale draws the picture only).
 var titleMenuLoadGameBG = {components: [
-    {c: TransformComponent},
+    {c: TransformComponent, d: {scaleX: 200, scaleY: 130}},
     {c: SpriteComponent, d: {sheet: "ui_screen-dimm", name: "screenDimm", alpha: 0.7, layer: LayerDefinitions.LAYER_UI}}
 ]};
 // The rows stand one under the other inside a scrolling list.
@@ -148,18 +150,30 @@ var earlyAccessBanner = {components: [
 ]};
 
 // --- The pause menu ----------------------------------------------------------------------------
+// The labels start at the entry's place and run right, so the click box does too: from 10
+// left of the place to 390 right of it, past the longest label.
 var escMenuEntry = {extend: uiButton, components: [
-    {c: TransformComponent},
-    {c: PixelTextComponent, d: {text: "", fontDefinition: uiFont}}
+    {c: TransformComponent, d: {zIndex: 60}},
+    {c: PixelTextComponent, d: {text: "", fontDefinition: uiFont}},
+    {c: ColliderComponent, d: {width: 400, height: 40, offsetX: 190}}
 ]};
+// The backdrop of a screen that holds the game (the pause menu, the getaway question, the
+// results): it dims the whole screen about its centre and takes every click that misses the
+// screen's own entries. Screen parts stand at z 0; the backdrop at z 50 covers them, and what
+// shows over it (entries, results, the objective panel) stands at z 60.
 var escMenuBGGradientLowerZ = {components: [
-    {c: TransformComponent},
-    {c: SpriteComponent, d: {sheet: "ui_screen-dimm", name: "screenDimm", alpha: 0.8, layer: LayerDefinitions.LAYER_UI}}
+    {c: TransformComponent, d: {scaleX: 200, scaleY: 130, zIndex: 50}},
+    {c: SpriteComponent, d: {sheet: "ui_screen-dimm", name: "screenDimm", alpha: 0.8, layer: LayerDefinitions.LAYER_UI}},
+    {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true, layer: LayerDefinitions.LAYER_UI}},
+    {c: ColliderComponent, d: {width: 1600, height: 1040, collisionGroup: CollisionCategoryDefinitions.CC_UI,
+        senses: [CollisionCategoryDefinitions.CC_MOUSE]}},
+    {c: ClickableComponent}
 ]};
+// The menu stands at the screen's left (x 100), so its dimmer is moved to the screen's centre.
 var escMenu = {components: [
     {c: TransformComponent}
 ], children: [
-    {extend: escMenuBGGradientLowerZ},
+    {extend: escMenuBGGradientLowerZ, components: [{c: TransformComponent, d: {x: 540}}]},
     {tag: "escMenuContinue", extend: escMenuEntry, components: [
         {c: TransformComponent, d: {y: -150}}, {c: PixelTextComponent, d: {text: "$escMenuContinue"}}]},
     {tag: "escMenuHelp", extend: escMenuEntry, components: [
@@ -177,7 +191,7 @@ var escMenu = {components: [
     {tag: "escMenuCheatHalloween", extend: escMenuEntry, components: [
         {c: TransformComponent, d: {y: 200}}], children: [
         {tag: "escMenuCheatHalloweenText", components: [
-            {c: TransformComponent},
+            {c: TransformComponent, d: {zIndex: 60}},
             {c: PixelTextComponent, d: {text: "$escMenuCheatHalloween", fontDefinition: uiSmallFont}},
             {c: TweenerComponent, d: {component: "TransformComponent", field: "simpleLocalScale", values: [1.3, 1],
                 duration: 0.3, easing: EasingFunctions.easeOut}}
@@ -192,17 +206,17 @@ var areyousure = {components: [
 ], children: [
     {extend: escMenuBGGradientLowerZ},
     {tag: "textfield", components: [
-        {c: TransformComponent, d: {y: -60}},
+        {c: TransformComponent, d: {y: -60, zIndex: 60}},
         {c: PixelTextComponent, d: {text: "", fontDefinition: uiFont, align: TextAlign.center}}
     ]},
     {tag: "textfieldSmall", components: [
-        {c: TransformComponent, d: {y: -20}},
+        {c: TransformComponent, d: {y: -20, zIndex: 60}},
         {c: PixelTextComponent, d: {text: "", fontDefinition: uiSmallFont, align: TextAlign.center}}
     ]},
     {tag: "yes", extend: escMenuEntry, components: [{c: TransformComponent, d: {x: -80, y: 40}},
-        {c: PixelTextComponent, d: {align: TextAlign.center}}]},
+        {c: PixelTextComponent, d: {align: TextAlign.center}}, {c: ColliderComponent, d: {width: 150, offsetX: 0}}]},
     {tag: "no", extend: escMenuEntry, components: [{c: TransformComponent, d: {x: 80, y: 40}},
-        {c: PixelTextComponent, d: {align: TextAlign.center}}]}
+        {c: PixelTextComponent, d: {align: TextAlign.center}}, {c: ColliderComponent, d: {width: 150, offsetX: 0}}]}
 ]};
 
 // --- The level's prompts -----------------------------------------------------------------------
@@ -211,12 +225,12 @@ var areyousure = {components: [
 var ready = {extend: uiButton, components: [
     {c: TransformComponent, d: {zIndex: 5}},
     {c: PixelTextComponent, d: {text: "$ready", fontDefinition: uiFont, align: TextAlign.right}},
-    {c: ColliderComponent, d: {width: 680, height: 40, offsetX: 330}},
+    {c: ColliderComponent, d: {width: 680, height: 40, offsetX: -330}},
     {c: TweenerComponent, d: {component: "TransformComponent", field: "simpleLocalScale", values: [1, 1.1, 1],
         duration: 1.5, repeat: true}}
 ]};
 var resetButton = {extend: uiButton, components: [
-    {c: TransformComponent},
+    {c: TransformComponent, d: {zIndex: 60}},
     {c: PixelTextComponent, d: {text: "$resetButton", fontDefinition: uiFont}}
 ]};
 

@@ -1,7 +1,9 @@
 // Kiosk Snag's second objective played as the player plays it: a crew member carrying a
 // lockpick is selected and sent at the locked back door, picks it, then empties the safe in the
 // back room behind it, and the level counts "crackTheSafe" as completed. The back room with the
-// emptied safe is saved as "kiosk_safe_emptied" under the build folder.
+// emptied safe is saved as "kiosk_safe_emptied" under the build folder. The safe holds a memo:
+// its picture stops the game, stands in the middle of the screen, and a click on it puts it
+// away and lets the heist go on (saved as "kiosk_safe_memo").
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,8 @@
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/LootableComponent.h"
 #include "heist/navigation/EntranceComponent.h"
+#include "engine/game/PauseSystem.h"
+#include "heist/systems/MemoInventorySystem.h"
 #include "heist/systems/ObjectiveSystem.h"
 #include "heist/ui/VeskerHUDSystem.h"
 #include "runtime/Trace.h"
@@ -31,6 +35,33 @@ protected:
         }
         return done();
     }
+    // Enters Kiosk Snag with the hideout's crew and answers its ready prompt; false when the
+    // level or its prompt never comes.
+    bool startKioskSnag() {
+        if (!enterWithCrew("Kiosk Snag")) return false;
+        auto* hud = quendrel->engine->getSystem<vesker::ui::VeskerHUDSystem>();
+        if (!hud || !runUntil([&] { return hud->ready != nullptr; }, 120)) return false;
+        hud->readyClicked(nullptr);
+        frameAfter(16);
+        return true;
+    }
+    // The locked back door and the safe behind it.
+    struct BackRoom {
+        vesker::navigation::EntranceComponent* entrance = nullptr;  // the back door's
+        runtime::Ref<Entity> safe;  // held: the looted safe is replaced by an empty one
+    };
+    BackRoom backRoom() {
+        Entity* door = quendrel->engine->getEntityByName("backDoor");
+        return {door ? door->get<vesker::navigation::EntranceComponent>() : nullptr,
+                runtime::Ref<Entity>(quendrel->engine->getEntityByName("safe"))};
+    }
+    // The crew member who carries a lockpick; null when none does.
+    Entity* lockpicker() {
+        for (Entity* member : quendrel->engine->getEntitiesByTag("goon"))
+            if (auto* inventory = member->get<vesker::components::InventoryComponent>(); inventory && inventory->hasItemOfType("lockpick"))
+                return member;
+        return nullptr;
+    }
     bool completed(const std::string& objective) {
         auto* objectives = quendrel->engine->getSystem<vesker::systems::ObjectiveSystem>();
         if (!objectives || !objectives->completedObjectives) return false;
@@ -41,27 +72,15 @@ protected:
 
 TEST_F(KioskSafe, ACrewMemberPicksTheBackDoorAndEmptiesTheSafe) {
     runtime::trace::Capture capture;
-    ASSERT_TRUE(enterWithCrew("Kiosk Snag")) << capture.text();
-    auto* hud = quendrel->engine->getSystem<vesker::ui::VeskerHUDSystem>();
-    ASSERT_TRUE(hud);
-    ASSERT_TRUE(runUntil([&] { return hud->ready != nullptr; }, 120)) << "the ready prompt";
-    hud->readyClicked(nullptr);
-    frameAfter(16);
+    ASSERT_TRUE(startKioskSnag()) << "the level and its ready prompt\n" << capture.text();
 
-    Entity* door = quendrel->engine->getEntityByName("backDoor");
-    // Held: the looted safe is replaced by an empty one.
-    const runtime::Ref<Entity> safe(quendrel->engine->getEntityByName("safe"));
-    ASSERT_TRUE(door && safe);
-    auto* entrance = door->get<vesker::navigation::EntranceComponent>();
+    const auto [entrance, safe] = backRoom();
+    ASSERT_TRUE(safe);
     ASSERT_TRUE(entrance && entrance->locked && entrance->gateEntity) << "the back door starts locked";
 
-    Entity* picker = nullptr;
-    vesker::components::InventoryComponent* carried = nullptr;
-    for (Entity* member : quendrel->engine->getEntitiesByTag("goon")) {
-        auto* inventory = member->get<vesker::components::InventoryComponent>();
-        if (inventory && inventory->hasItemOfType("lockpick")) picker = member, carried = inventory;
-    }
+    Entity* picker = lockpicker();
     ASSERT_TRUE(picker) << "a crew member the hideout sends carries a lockpick";
+    auto* carried = picker->get<vesker::components::InventoryComponent>();
     const int picks = carried->getTotalAmountOfType("lockpick");
 
     clickOn(*picker, false);
@@ -88,6 +107,53 @@ TEST_F(KioskSafe, ACrewMemberPicksTheBackDoorAndEmptiesTheSafe) {
     }
     for (int i = 0; i < 3; ++i) frameAfter(16);
     rendering_testing::savePixels("kiosk_safe_emptied", rendering_testing::readPixels(320, 240));
+}
+
+// Reads the memo the safe holds the way a player does: the safe is emptied through clicks, the
+// memo's picture grows in the middle of the screen with the level stopped, the pointer rests on
+// it (a hover must not stall it) and a click puts it away; the level then runs on.
+// The memo check looks at the game's view, so the window has the screen's proportions.
+class KioskMemo : public KioskSafe {
+protected:
+    KioskMemo() { windowWidth = 640, windowHeight = 400; }
+};
+
+TEST_F(KioskMemo, TheSafesMemoShowsInTheMiddleAndAClickPutsItAway) {
+    runtime::trace::Capture capture;
+    ASSERT_TRUE(startKioskSnag()) << "the level and its ready prompt\n" << capture.text();
+    const auto [entrance, safe] = backRoom();
+    Entity* picker = lockpicker();
+    ASSERT_TRUE(safe && picker && entrance && entrance->gateEntity);
+    clickOn(*picker, false);
+    clickOn(*entrance->gateEntity, false, SDL_BUTTON_RIGHT);
+    ASSERT_TRUE(runUntil([&] { return !entrance->locked; }, 900)) << "the lock picked\n" << capture.text();
+    clickOn(*safe, false, SDL_BUTTON_RIGHT);
+
+    auto* memos = quendrel->engine->getSystem<vesker::systems::MemoInventorySystem>();
+    ASSERT_TRUE(memos);
+    ASSERT_TRUE(runUntil([&] { return memos->screenEntity != nullptr; }, 1200)) << "the memo shown\n" << capture.text();
+    const runtime::Ref<Entity> memo = memos->screenEntity;
+    auto* pause = quendrel->engine->getSystem<tarnwick::engine::game::PauseSystem>();
+    ASSERT_TRUE(pause);
+    // The entrance (0.4 s of real time) is over well within a second, pointer or not.
+    for (int i = 0; i < 60; ++i) frameAfter(16);
+    EXPECT_TRUE(pause->isPaused) << "the level stands still while the memo is read";
+    EXPECT_EQ(quendrel->getTimeAdjustmentFactor(), 0.0);
+    auto* transform = memo->get<tarnwick::engine::core::TransformComponent>();
+    const geom::Vec2 at = transform->get_position();
+    EXPECT_NEAR(at.x, 640, 1) << "the picture stands in the middle of the 1280 x 800 screen";
+    EXPECT_NEAR(at.y, 400, 1);
+    EXPECT_NEAR(transform->get_scale().x, 1.0, 1e-6) << "the picture has grown to its full width";
+
+    // The pointer rests on the picture, then clicks it: the hover must leave the entrance alone.
+    clickOn(*memo, true);
+    for (int i = 0; i < 40; ++i) frameAfter(16);
+    rendering_testing::savePixels("kiosk_safe_memo", rendering_testing::readPixels(windowWidth, windowHeight));
+    EXPECT_FALSE(pause->isPaused) << "a click on the memo lets the level run on\n" << capture.text();
+    EXPECT_EQ(quendrel->getTimeAdjustmentFactor(), 1.0);
+    EXPECT_FALSE(quendrel->get_menuShowing()) << "the memo no longer holds the game";
+    for (int i = 0; i < 240 && memo->alive; ++i) frameAfter(16);
+    EXPECT_FALSE(memo->alive) << "the picture is taken away after it shrank";
 }
 
 }  // namespace

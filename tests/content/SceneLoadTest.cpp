@@ -11,6 +11,7 @@
 #include "ContentGame.h"
 #include "RenderScene.h"
 #include "engine/physics/ColliderComponent.h"
+#include "engine/physics/RigidBodyComponent.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "engine/tiled/TileMap.h"
@@ -60,15 +61,19 @@ TEST_P(SceneLoad, LoadsRunsOneHundredTwentyFramesAndShowsItsFirstFrame) {
         const ecs::core::Entity* help = quendrel->engine->getEntityByName("helpScreen");
         auto* hud = quendrel->engine->getSystem<vesker::ui::VeskerHUDSystem>();
         ASSERT_TRUE(help && hud);
-        // The ready prompt, right-aligned at its place, is clicked anywhere on its caption.
+        // The ready prompt, right-aligned at its place, is clicked anywhere on its caption. The
+        // click area is asked where the pointer meets it: the body's shapes on the screen (the
+        // body stands turned against its collider's own frame).
         if (hud->ready) {
-            auto* area = hud->ready->get<tarnwick::engine::physics::ColliderComponent>();
+            auto* body = hud->ready->get<tarnwick::engine::physics::RigidBodyComponent>();
             auto* caption = hud->ready->get<tarnwick::engine::rendering::PixelTextComponent>();
-            ASSERT_TRUE(area && caption && !caption->characterEntities.empty());
-            const geom::Vec2 at = hud->ready->get<tarnwick::engine::core::TransformComponent>()->get_position();
-            for (const auto& character : caption->characterEntities)
-                EXPECT_TRUE(area->contains(character->get<tarnwick::engine::core::TransformComponent>()->get_position() - at))
-                    << "a character of the ready prompt outside its click area, " << area->minX << ".." << area->maxX;
+            ASSERT_TRUE(body && body->body && caption && !caption->characterEntities.empty());
+            for (const auto& character : caption->characterEntities) {
+                const geom::Vec2 p = character->get<tarnwick::engine::core::TransformComponent>()->get_position();
+                const auto& shapes = body->body->shapes();
+                EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(), [&](const auto& s) { return s->contains(p); }))
+                    << "a character of the ready prompt at (" << p.x << ", " << p.y << ") outside its click area";
+            }
         }
         hud->readyClicked(nullptr);
         frameAfter(16);

@@ -198,6 +198,8 @@ TEST_F(ClickAndSelectTest, AClickLandsOnTheHigherLayerThenZIndexThenTheNearerOri
     } cases[] = {
         {"higher body layer", {{0, 0}, 3, 0, -1}, {{0.1, 0}, 0, 5, -1}, "first"},
         {"a sprite's layer before its body's", {{0, 0}, 3, 0, 0}, {{0.1, 0}, 0, 0, 1}, "second"},
+        // 7 is the screen's layer, 8 the crew's: a button drawn over a crew member takes the click.
+        {"the screen layer before every world layer", {{0, 0}, 0, 0, 7}, {{0.1, 0}, 0, 0, 8}, "first"},
         {"higher zIndex at equal layers", {{0.1, 0}, 0, 1, -1}, {{0, 0}, 0, 0, -1}, "first"},
         {"nearer origin", {{0, 0}, 0, 0, -1}, {{0.3, 0}, 0, 0, -1}, "first"},
         {"nearer origin listed later", {{0.3, 0}, 0, 0, -1}, {{0, 0}, 0, 0, -1}, "second"},

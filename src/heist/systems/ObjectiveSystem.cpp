@@ -88,7 +88,7 @@ void ObjectiveSystem::init() {
     }
     objectivePolaroids->add(sprite);
     auto transform = runtime::make<te::core::TransformComponent>();
-    transform->zIndex = 2;
+    transform->zIndex = kPolaroidZ;
     transform->positionFromValues(-1000, -1000);
     objectivePolaroids->add(transform);
     engine->addEntity(objectivePolaroids.get());
@@ -107,17 +107,20 @@ double ObjectiveSystem::height() const {
 double ObjectiveSystem::tweenDuration() { return 0.35 + runtime::random() * 0.2 - 0.1; }
 
 // Gives the element a tween from its resting place to `hiddenXOffset` right of it, which
-// starts at once, so the element slides out and waits there.
+// starts at once, so the element slides out and waits there. It runs on real time like every
+// later slide: the level stands nearly still behind the ready prompt, and a slide on game time
+// would creep across the screen for minutes.
 static void giveTween(Entity* e, double x, double y, int offset, double duration) {
     auto tween = runtime::make<te::core::TweenerComponent>();
     tween->set_component("TransformComponent");
     tween->field = "localPosition";
     tween->duration = duration;
+    tween->useUnadjustedFrameTime = true;
     tween->set_values(Value(runtime::newArray({point(x, y), point(x + offset, y)})));
     e->add(tween);
 }
 
-runtime::Ref<Entity> ObjectiveSystem::overlay(const char* name, double x, double y, const std::string& text) {
+runtime::Ref<Entity> ObjectiveSystem::overlay(const char* name, double x, double y, const std::optional<std::string>& text) {
     runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
     const Value definition = definitions ? definitions->get(name) : Value();
     if (!definition.isObject()) {
@@ -127,7 +130,7 @@ runtime::Ref<Entity> ObjectiveSystem::overlay(const char* name, double x, double
     runtime::Ref<Entity> e = Entity::create(definition);
     engine->addEntity(e.get());
     if (auto* t = e->get<te::core::TransformComponent>()) t->localPositionFromValues(x, y);
-    if (auto* label = e->get<te::rendering::PixelTextComponent>()) label->set_text(text);
+    if (auto* label = text ? e->get<te::rendering::PixelTextComponent>() : nullptr) label->set_text(*text);
     giveTween(e.get(), x, y, hiddenXOffset, tweenDuration());
     return e;
 }
@@ -149,7 +152,7 @@ void ObjectiveSystem::update(double time) {
     const double w = width(), top = height() / 10;
     if (!intel.empty() && !intelEnt) {
         intelEnt = overlay("intelOverlay", w - 10, top + 380, "$" + intel);
-        intelHeader = overlay("intelOverlayHeader", w - 10, top + 320, "");
+        intelHeader = overlay("intelOverlayHeader", w - 10, top + 320, std::nullopt);
     }
     if (!levelHeader) levelHeader = overlay("intelOverlayHeader", w - 10, top, levelName);
 }
@@ -161,7 +164,7 @@ void ObjectiveSystem::createobjectiveEnts() {
             overlay("objectiveOverlay", w - 25, top + 200 + 18 * i, "$" + runtime::toString(objectives->get(i)));
         objectiveEnts->push(line ? Value(line) : Value());
     }
-    objectiveHeader = overlay("objectiveOverlayHeader", w - 10, top + 150, "");
+    objectiveHeader = overlay("objectiveOverlayHeader", w - 10, top + 150, std::nullopt);
 }
 
 void ObjectiveSystem::updateNode(ObjectiveNode* node, double) {

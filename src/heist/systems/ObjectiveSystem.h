@@ -11,6 +11,7 @@
 // one-image sheet "objectivePolaroids"; a level without one is traced once and plays without.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "ecs/core/Node.h"
@@ -34,6 +35,9 @@ public:
     using Entity = ecs::core::Entity;
     static constexpr int CompletedTextColor = 0x459230;
     static constexpr const char* kSheet = "objectivePolaroids";
+    // The picture shows with the pause menu, so it stands over the menu's backdrop (z 50) and
+    // under the menu's entries (z 60).
+    static constexpr int kPolaroidZ = 55;
 
     int getSystemPriority() override { return 16; }
     void init() override;
@@ -63,7 +67,8 @@ public:
     bool polaroidInit = false;
 
 private:
-    runtime::Ref<Entity> overlay(const char* definitionName, double x, double y, const std::string& text);
+    // Without a text the element keeps its definition's own (the headers).
+    runtime::Ref<Entity> overlay(const char* definitionName, double x, double y, const std::optional<std::string>& text);
     void slide(Entity* entity, double dx);
     void forEachElement(void (ObjectiveSystem::*step)(Entity*));
     void drop(runtime::Ref<Entity>& e);

@@ -74,11 +74,22 @@ void VeskerEscMenuSystem::keyUpListener(const platform::StageEvent& event) {
 
 void VeskerEscMenuSystem::keyDownListener(const platform::StageEvent& event) {
     if (!allowEscMenuToggling || event.keyCode != KEY_ESCAPE) return;
+    if (!escMenu && anotherScreenHolds()) return;
     allowEscMenuToggling = false;
     if (escMenu)
         close();
     else
         open();
+}
+
+// A screen that holds the game (the results, the getaway question, a memo, the store or the
+// hiring screen) owns the keys while it is up: the menu does not open over it. The screens of
+// a running cinematic are open menus too, and the menu pauses the cinematic, so they don't count.
+bool VeskerEscMenuSystem::anotherScreenHolds() const {
+    if (hudSystem && hudSystem->areyousure && hudSystem->areyousure->alive) return true;
+    if (!game || !game->get_menuShowing()) return false;
+    auto* cinematic = engine ? engine->getSystem<te::game::CinematicSystem>() : nullptr;
+    return !(cinematic && cinematic->isRunning);
 }
 
 void VeskerEscMenuSystem::open() {

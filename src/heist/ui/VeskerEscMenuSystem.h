@@ -63,6 +63,7 @@ public:
     bool allowEscMenuToggling = true;
 
 private:
+    bool anotherScreenHolds() const;
     void open();
     void close();
     // The HUD's layers and pause controls back, as before the menu.

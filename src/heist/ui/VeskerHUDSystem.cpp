@@ -103,6 +103,10 @@ QUENDREL_DEFINE_CLASS(
 
 namespace {
 
+// The results stand over their backdrop, which dims the level and every screen part (its
+// definition sets it at z 50).
+constexpr int kOverResultsBackdrop = 60;
+
 bool isCrew(const te::game::TeamComponent* team) { return team && team->name == VeskerHUDSystem::kCrewTeam; }
 bool isCrew(Entity* e) { return e && isCrew(e->get<te::game::TeamComponent>()); }
 
@@ -861,6 +865,7 @@ VeskerHUDSystem::EntityRef VeskerHUDSystem::createResultsText(const std::string&
     EntityRef e = Entity::create(textDefinition(text, {spacing, lineHeight, scale, tint}));
     textOut = e->get<Text>();
     transformOut = e->get<Transform>();
+    transformOut->zIndex = kOverResultsBackdrop;
     engine->addEntity(e.get());
     return e;
 }
@@ -984,6 +989,7 @@ void VeskerHUDSystem::createUnlocks() {
     auto show = [&](const Value& element) {
         if (element.isNull()) return;
         EntityRef e = Entity::create(element, hudBase.get());
+        if (auto* t = e->get<Transform>()) t->zIndex = kOverResultsBackdrop;
         engine->addEntity(e.get());
         unlockElements->push(Value(e));
     };
@@ -1000,6 +1006,7 @@ void VeskerHUDSystem::createBackToHideoutButton(bool isContinue) {
     if (d.isNull()) return;
     backToHideoutButton = Entity::create(d);
     backToHideoutButtonTransform = backToHideoutButton->get<Transform>();
+    if (backToHideoutButtonTransform) backToHideoutButtonTransform->zIndex = kOverResultsBackdrop;
     setClick(backToHideoutButton.get(), "backToHideout", &VeskerHUDSystem::backToHideoutClicked);
     auto* text = backToHideoutButton->get<Text>();
     auto* collider = backToHideoutButton->get<te::physics::ColliderComponent>();
