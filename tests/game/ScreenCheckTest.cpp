@@ -29,6 +29,7 @@
 #include "engine/control/ClickableComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "heist/scenes/LevelScenes.h"
+#include "heist/systems/EndScoreSystem.h"
 
 namespace heist_testing {
 namespace {
@@ -62,6 +63,8 @@ const AwaitedMend kAwaitingMends[] = {
         {"Van Heist start", ScreenRule::inside, kReadyPrompt},
         {"map before reveal", ScreenRule::covers, kClickAreas},
         {"map after reveal", ScreenRule::covers, kClickAreas},
+        {"map pause menu", ScreenRule::covers, kClickAreas},
+        {"map pause menu", ScreenRule::modal, "the city map's pause menu: drawn under the polaroids, which take the clicks"},
         {"pause menu", ScreenRule::covers, kClickAreas},
         {"pause menu", ScreenRule::modal, kPauseModal},
         {"pause menu help", ScreenRule::modal, kPauseModal},
@@ -116,7 +119,7 @@ std::vector<std::string> otherLevels() {
 }
 
 std::vector<std::string> screenNames() {
-    std::vector<std::string> names{"title", "New", "jail", "map before reveal", "map after reveal",
+    std::vector<std::string> names{"title", "New", "jail", "map before reveal", "map after reveal", "map pause menu",
                                    "Kiosk Snag ready", "Kiosk Snag start", "tactical pause", "pause menu",
                                    "pause menu help", "getaway question", "results", "hideout", "store", "store reopened",
                                    "hiring"};
@@ -176,14 +179,13 @@ Step look(const std::string& screen, std::vector<std::string> modalRoots = {}) {
     });
 }
 
-// The first heist's script with a look after each of its pictures, and the pause screens
-// looked at once the heist has started.
+// The first heist's script with a look after each of its pictures, the map's pause menu, and
+// the pause screens looked at once the heist has started.
 HeistScript firstHeistLooked() {
     const std::map<std::string, Step> after{
             {"picture menu", look("title")},
             {"picture jail", look("jail")},
             {"picture map_before_reveal", look("map before reveal")},
-            {"picture map_after_reveal", look("map after reveal")},
             {"picture ready_prompt", look("Kiosk Snag ready")},
             {"picture getaway_dialog", look("getaway question", {"areyousure"})},
             {"picture results", look("results", {"resultsBg", "backToHideout", "toMap", "resetButton"})},
@@ -194,6 +196,10 @@ HeistScript firstHeistLooked() {
         const std::string label = step.label;
         script.push_back(std::move(step));
         if (label == "click \"titleMenuNew\"") script.push_back(look("New"));
+        if (label == "picture map_after_reveal") {
+            script.insert(script.end(), {look("map after reveal"), pressKey(SDLK_ESCAPE), waitFrames(30),
+                                         look("map pause menu", {"escMenu"}), pressKey(SDLK_ESCAPE), waitFrames(30)});
+        }
         if (auto found = after.find(label); found != after.end()) script.push_back(found->second);
         if (label == "picture level_start") {
             script.insert(script.end(), {look("Kiosk Snag start"), pressKey(SDLK_SPACE), waitFrames(5),
@@ -207,8 +213,8 @@ HeistScript firstHeistLooked() {
     return script;
 }
 
-// The hideout's store and hiring, then the crew into the van, each other level entered with
-// that crew, the score, and the title's load list.
+// The hideout's store (opened twice) and hiring, then the crew into the van, each other level
+// entered with that crew, the title's load list, and the score.
 HeistScript restOfTheGame() {
     HeistScript script{
             pressKey(SDLK_RETURN),  // the hideout's ready prompt
@@ -258,7 +264,13 @@ HeistScript restOfTheGame() {
             waitForScene("Score"),
             waitFrames(10),
             pressKey(SDLK_RETURN),
-            waitFrames(600),
+            waitUntil("the score's five lines",
+                      [](HeistRunner& r) {
+                          auto* roll = r.game().engine->getSystem<vesker::systems::EndScoreSystem>();
+                          return roll && roll->currentState > vesker::systems::EndScoreSystem::GreensState;
+                      },
+                      1500),
+            waitFrames(30),
             look("score"),
     });
     return script;
