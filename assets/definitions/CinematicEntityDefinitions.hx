@@ -22,11 +22,12 @@ var cinematicLine = {components: [
     {c: PixelTextComponent, d: {text: "", fontDefinition: cinematicFont, align: TextAlign.center}}
 ]};
 
-var cinematicMinimartTitle = {components: [{c: TransformComponent, d: {x: 640, y: 400}}], children: [
+// The title and its caption are one set, shown together: the title above, the caption below.
+var cinematicMinimartTitle = {components: [{c: TransformComponent, d: {x: 640, y: 330}}], children: [
     {extend: cinematicPanel},
     {extend: cinematicLine, components: [{c: PixelTextComponent, d: {text: "$cinematicMinimartTitle"}}]}
 ]};
-var cinematicMinimartCaption = {components: [{c: TransformComponent, d: {x: 640, y: 400}}], children: [
+var cinematicMinimartCaption = {components: [{c: TransformComponent, d: {x: 640, y: 520}}], children: [
     {extend: cinematicPanel, components: [{c: TransformComponent, d: {scaleY: 480}}]},
     {extend: cinematicLine, components: [{c: PixelTextComponent, d: {text: "$cinematicMinimartCaption"}}]}
 ]};

@@ -1,0 +1,323 @@
+#include "ScreenCheck.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <sstream>
+
+#include "ecs/core/Engine.h"
+#include "ecs/core/Entity.h"
+#include "engine/control/ClickableComponent.h"
+#include "engine/core/TransformComponent.h"
+#include "engine/physics/RigidBodyComponent.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/layers/RenderSystem.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
+#include "engine/rendering/text/PixelTextComponent.h"
+#include "runtime/Reflect.h"
+
+namespace app_testing {
+
+using ecs::core::Entity;
+using geom::Vec2;
+namespace te = tarnwick::engine;
+
+namespace {
+
+// Drawn unless it, or a parent sprite it follows, is switched off, hidden or transparent.
+// Culling is left out on purpose: a sprite the camera culls lies off the screen, which is what
+// the inside rule looks for.
+bool shown(const te::rendering::SpriteComponent& s) {
+    if (!s.enabled() || !s._visible || s._alpha == 0) return false;
+    return !s.parentSprite || s.ignoreParentVisibility || shown(*s.parentSprite);
+}
+
+std::string excerpt(const std::string& text) {
+    std::string out;
+    for (char c : text.substr(0, 32)) out += c == '\n' ? ' ' : c;
+    return text.size() > 32 ? out + "..." : out;
+}
+
+std::string pixel(Vec2 p) {
+    std::ostringstream out;
+    out << "(" << std::lround(p.x) << ", " << std::lround(p.y) << ")";
+    return out.str();
+}
+
+// The entity or one of its parents can be clicked.
+bool clickablePart(const Entity& e) {
+    for (const Entity* p = &e; p; p = p->parent())
+        if (p->get<te::control::ClickableComponent>()) return true;
+    return false;
+}
+
+// The click rule's layer: the sprite's, else the rigid body's, else 0.
+int clickLayer(const Entity& e) {
+    if (const auto* sprite = e.get<te::rendering::SpriteComponent>()) return sprite->layer;
+    if (const auto* body = e.get<te::physics::RigidBodyComponent>()) return body->layer;
+    return 0;
+}
+
+// The points where a hand might click a label: its corners four pixels inside (the glyph quads
+// carry a little blank margin), and its middle.
+std::vector<Vec2> probesOf(const PixelBox& b) {
+    const double l = b.left + 4, r = b.right - 4, t = b.top + 4, bo = b.bottom - 4;
+    return {{l, t}, {r, t}, {(b.left + b.right) / 2, (b.top + b.bottom) / 2}, {l, bo}, {r, bo}};
+}
+
+}  // namespace
+
+const char* ruleName(ScreenRule rule) {
+    switch (rule) {
+        case ScreenRule::inside: return "inside the screen";
+        case ScreenRule::apart: return "texts apart";
+        case ScreenRule::covers: return "click area covers its label";
+        case ScreenRule::placed: return "not at the origin";
+        case ScreenRule::modal: return "modal owns the clicks";
+    }
+    return "?";
+}
+
+bool PixelBox::intersects(const PixelBox& o, double margin) const {
+    return std::min(right, o.right) - std::max(left, o.left) > margin &&
+           std::min(bottom, o.bottom) - std::max(top, o.top) > margin;
+}
+
+std::string PixelBox::toString() const {
+    std::ostringstream out;
+    out << "x " << std::lround(left) << ".." << std::lround(right) << ", y " << std::lround(top) << ".."
+        << std::lround(bottom);
+    return out.str();
+}
+
+std::string describeEntity(const Entity& e) {
+    std::string out;
+    if (e.name && !e.name->empty()) {
+        out = "\"" + *e.name + "\"";
+    } else if (const runtime::Value made = runtime::getField(e.definition(), "definitionVarName"); made.isString()) {
+        out = "a \"" + made.asString() + "\"";
+    }
+    if (auto* text = e.get<te::rendering::PixelTextComponent>(); text && !text->_text.empty())
+        out += (out.empty() ? "the text \"" : " \"") + excerpt(text->_text) + "\"";
+    if (out.empty()) out = "an unnamed entity";
+    if (!e.name && e.parent()) out += " under " + describeEntity(*e.parent());
+    return out;
+}
+
+ScreenCheck::ScreenCheck(ecs::core::Engine& engine, te::rendering::CameraComponent& screenCamera,
+                         std::vector<int> screenLayers, int width, int height, std::function<void(Vec2)> hover)
+    : engine_(engine),
+      camera_(screenCamera),
+      screenLayers_(std::move(screenLayers)),
+      width_(width),
+      height_(height),
+      hover_(std::move(hover)) {}
+
+// On a layer the screen camera draws, and not a layer switched off (the HUD hides its layers
+// under the help screen).
+bool ScreenCheck::onScreenLayer(const te::rendering::SpriteComponent& sprite) const {
+    if (std::find(screenLayers_.begin(), screenLayers_.end(), sprite.layer) == screenLayers_.end()) return false;
+    auto* renderer = engine_.getSystem<te::rendering::RenderSystem>();
+    const te::rendering::RenderLayer* layer = renderer ? renderer->findLayer(sprite.layer) : nullptr;
+    return !layer || layer->visible;
+}
+
+// The sprite's quad as the render layer draws it (the atlas corners, or the clip's, through the
+// global matrix), in window pixels through the screen camera.
+bool ScreenCheck::quadOf(Entity& e, PixelBox& box) const {
+    auto* sprite = e.get<te::rendering::SpriteComponent>();
+    auto* transform = e.get<te::core::TransformComponent>();
+    if (!sprite || !transform || !sprite->tilesheet) return false;
+    std::array<float, 8> corners{};
+    if (sprite->clipVertices) {
+        corners = *sprite->clipVertices;
+    } else {
+        const int frame = sprite->currentAnimation ? sprite->currentAnimation->indice : 0;
+        sprite->getVertices(corners.data(), frame, sprite->tilesheet->textureScale * sprite->scale);
+    }
+    const geom::Mat23 global = transform->get_global();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    box = {inf, inf, -inf, -inf};
+    for (int i = 0; i < 4; ++i) {
+        Vec2 out;
+        camera_.worldToScreen(out, global.transformPoint(corners[static_cast<std::size_t>(2 * i)],
+                                                         corners[static_cast<std::size_t>(2 * i + 1)]));
+        box = {std::min(box.left, out.x), std::min(box.top, out.y), std::max(box.right, out.x),
+               std::max(box.bottom, out.y)};
+    }
+    return box.right > box.left || box.bottom > box.top;
+}
+
+std::set<Entity*> ScreenCheck::characterEntities() const {
+    std::set<Entity*> out;
+    for (Entity* e = engine_.entities().head; e; e = e->next)
+        if (auto* text = e->get<te::rendering::PixelTextComponent>())
+            for (const auto& c : text->characterEntities) out.insert(c.get());
+    return out;
+}
+
+std::vector<ScreenCheck::Drawn> ScreenCheck::drawnTexts() const {
+    std::vector<Drawn> out;
+    for (Entity* e = engine_.entities().head; e; e = e->next) {
+        auto* text = e->get<te::rendering::PixelTextComponent>();
+        if (!text || !text->enabled() || !e->alive) continue;
+        Drawn d{e, {}, {}};
+        for (const auto& c : text->characterEntities) {
+            auto* sprite = c->get<te::rendering::SpriteComponent>();
+            PixelBox glyph;
+            if (!c->alive || !sprite || !shown(*sprite) || !onScreenLayer(*sprite) || !quadOf(*c, glyph)) continue;
+            d.box = d.glyphs.empty() ? glyph
+                                     : PixelBox{std::min(d.box.left, glyph.left), std::min(d.box.top, glyph.top),
+                                                std::max(d.box.right, glyph.right), std::max(d.box.bottom, glyph.bottom)};
+            d.glyphs.push_back(glyph);
+        }
+        if (!d.glyphs.empty()) out.push_back(std::move(d));
+    }
+    return out;
+}
+
+std::vector<ScreenCheck::Drawn> ScreenCheck::drawnSprites() const {
+    const std::set<Entity*> characters = characterEntities();
+    std::vector<Drawn> out;
+    for (Entity* e = engine_.entities().head; e; e = e->next) {
+        auto* sprite = e->get<te::rendering::SpriteComponent>();
+        PixelBox box;
+        if (!sprite || !e->alive || characters.count(e) || !shown(*sprite) || !onScreenLayer(*sprite) || !quadOf(*e, box))
+            continue;
+        out.push_back({e, box, {}});
+    }
+    return out;
+}
+
+std::vector<ScreenFinding> ScreenCheck::checkDrawn(const std::function<bool(const Entity&)>& ownedByModal) const {
+    std::vector<ScreenFinding> findings;
+    const PixelBox screen{0, 0, static_cast<double>(width_), static_cast<double>(height_)};
+    // Cut by an edge of the screen is always a finding. Wholly off it is one only for a modal
+    // screen's own parts and for what the player is meant to click: the HUD slides its panels
+    // out of view on purpose.
+    const auto inside = [&](const Drawn& d) {
+        const PixelBox& b = d.box;
+        const bool within = b.left >= -1 && b.top >= -1 && b.right <= width_ + 1 && b.bottom <= height_ + 1;
+        const bool backdrop = b.left <= 0 && b.top <= 0 && b.right >= width_ && b.bottom >= height_;
+        const bool away = !b.intersects(screen, 0) && !(ownedByModal && ownedByModal(*d.entity)) && !clickablePart(*d.entity);
+        return within || backdrop || away;
+    };
+    const auto atOrigin = [](const PixelBox& b) {
+        return std::abs((b.left + b.right) / 2) <= 2 && std::abs((b.top + b.bottom) / 2) <= 2 && b.left < 0 && b.top < 0;
+    };
+    const std::vector<Drawn> texts = drawnTexts();
+    std::vector<Drawn> all = drawnSprites();
+    all.insert(all.end(), texts.begin(), texts.end());
+    for (const Drawn& d : all) {
+        if (!inside(d))
+            findings.push_back({ScreenRule::inside, describeEntity(*d.entity),
+                                "drawn over " + d.box.toString() + ", the screen is " + screen.toString()});
+        if (atOrigin(d.box))
+            findings.push_back({ScreenRule::placed, describeEntity(*d.entity),
+                                "centred on the screen's origin, drawn over " + d.box.toString()});
+    }
+    // Texts wholly off the screen are the inside rule's business; two of them overlapping there
+    // is nothing a player sees.
+    std::vector<Drawn> seen;
+    std::copy_if(texts.begin(), texts.end(), std::back_inserter(seen), [&](const Drawn& d) { return d.box.intersects(screen, 0); });
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        for (std::size_t j = i + 1; j < seen.size(); ++j) {
+            // Glyph quads of neighbouring lines may share their blank edge: two pixels are let go.
+            if (!seen[i].box.intersects(seen[j].box, 2)) continue;
+            for (const PixelBox& a : seen[i].glyphs) {
+                const auto hit = std::find_if(seen[j].glyphs.begin(), seen[j].glyphs.end(),
+                                              [&](const PixelBox& b) { return a.intersects(b, 2); });
+                if (hit == seen[j].glyphs.end()) continue;
+                findings.push_back({ScreenRule::apart, describeEntity(*seen[i].entity),
+                                    "overlaps " + describeEntity(*seen[j].entity) + " at " + a.toString() +
+                                        " / " + hit->toString()});
+                break;
+            }
+        }
+    return findings;
+}
+
+std::vector<Entity*> ScreenCheck::overAt(Vec2 at) {
+    hover_(at);
+    std::vector<Entity*> out;
+    for (Entity* e = engine_.entities().head; e; e = e->next)
+        if (auto* clickable = e->get<te::control::ClickableComponent>(); clickable && clickable->enabled() && clickable->over)
+            out.push_back(e);
+    return out;
+}
+
+std::vector<ScreenFinding> ScreenCheck::checkClickAreas() {
+    std::vector<ScreenFinding> findings;
+    const std::vector<Drawn> texts = drawnTexts();
+    // Each drawn clickable with its label: its own caption, else the one caption among its
+    // children (a card holding several texts has no single label).
+    struct Labelled {
+        runtime::Ref<Entity> clickable;
+        PixelBox label;
+    };
+    std::vector<Labelled> labelled;
+    for (Entity* e = engine_.entities().head; e; e = e->next) {
+        auto* clickable = e->get<te::control::ClickableComponent>();
+        if (!clickable || !clickable->enabled() || !e->alive) continue;
+        const auto own = std::find_if(texts.begin(), texts.end(), [e](const Drawn& t) { return t.entity == e; });
+        const auto childCount = std::count_if(texts.begin(), texts.end(), [e](const Drawn& t) { return t.entity->parent() == e; });
+        const auto child = std::find_if(texts.begin(), texts.end(), [e](const Drawn& t) { return t.entity->parent() == e; });
+        if (own != texts.end())
+            labelled.push_back({runtime::Ref<Entity>(e), own->box});
+        else if (childCount == 1)
+            labelled.push_back({runtime::Ref<Entity>(e), child->box});
+    }
+    for (const Labelled& l : labelled) {
+        std::string missed;
+        for (const Vec2 probe : probesOf(l.label)) {
+            if (!l.clickable->alive) break;
+            const std::vector<Entity*> over = overAt(probe);
+            if (std::find(over.begin(), over.end(), l.clickable.get()) == over.end())
+                missed += (missed.empty() ? "" : " ") + pixel(probe);
+        }
+        if (!missed.empty())
+            findings.push_back({ScreenRule::covers, describeEntity(*l.clickable),
+                                "its label is drawn over " + l.label.toString() + ", a click misses it at " + missed});
+    }
+    return findings;
+}
+
+std::vector<ScreenFinding> ScreenCheck::checkModal(const std::function<bool(const Entity&)>& ownedByModal) {
+    std::vector<ScreenFinding> findings;
+    std::vector<std::string> missedBy;  // one finding per entity the clicks reach
+    std::vector<std::string> where;
+    constexpr int columns = 8, rows = 5;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            const Vec2 at{(column + 0.5) * width_ / columns, (row + 0.5) * height_ / rows};
+            Entity* taker = nullptr;
+            double best = 0;
+            for (Entity* e : overAt(at)) {
+                const double d = (e->get<te::core::TransformComponent>()->get_position() - at).length();
+                if (taker) {
+                    const int bestLayer = clickLayer(*taker), layer = clickLayer(*e);
+                    const int bestZ = taker->get<te::core::TransformComponent>()->zIndex,
+                              z = e->get<te::core::TransformComponent>()->zIndex;
+                    if (bestLayer > layer || (bestLayer == layer && (bestZ > z || (bestZ == z && d > best)))) continue;
+                }
+                taker = e;
+                best = d;
+            }
+            if (taker && ownedByModal(*taker)) continue;
+            const std::string who = taker ? describeEntity(*taker) : "the level below (no clickable takes it)";
+            const auto known = std::find(missedBy.begin(), missedBy.end(), who);
+            if (known == missedBy.end()) {
+                missedBy.push_back(who);
+                where.push_back(pixel(at));
+            } else {
+                where[static_cast<std::size_t>(known - missedBy.begin())] += " " + pixel(at);
+            }
+        }
+    for (std::size_t i = 0; i < missedBy.size(); ++i)
+        findings.push_back({ScreenRule::modal, missedBy[i], "takes a click made outside the modal's items at " + where[i]});
+    return findings;
+}
+
+}  // namespace app_testing

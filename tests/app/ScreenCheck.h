@@ -1,0 +1,97 @@
+// The player's-eye check of one screen of the running game: what the screen camera draws, read
+// from the live entities, and where the pointer really hovers and clicks, probed through the
+// real input path. The same five rules hold on every screen:
+//   - inside: every visible text and sprite of the screen layers lies inside the screen (a
+//     backdrop that covers the whole screen counts as inside; a panel slid wholly out of view
+//     does not count, unless it belongs to the modal screen that is up);
+//   - apart: no two visible texts overlap (tested glyph by glyph, so a text's own lines or a
+//     ragged paragraph do not count);
+//   - covers: every clickable's click area covers the whole of its drawn label (its own caption,
+//     else the captions of its children), probed at the label's corners and middle;
+//   - placed: nothing visible is centred on the screen's top-left origin, where an entity lands
+//     that was never placed;
+//   - modal: while a modal screen is up, a click anywhere on the screen is taken by the modal's
+//     own entities, never by the level or the HUD below (nor falls through to the world).
+// A finding names the entity (its name, else its definition, else its text) and the rule.
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "geom/Vec2.h"
+
+namespace ecs::core {
+class Engine;
+class Entity;
+}  // namespace ecs::core
+namespace tarnwick::engine::rendering {
+class CameraComponent;
+class SpriteComponent;
+}  // namespace tarnwick::engine::rendering
+
+namespace app_testing {
+
+enum class ScreenRule { inside, apart, covers, placed, modal };
+const char* ruleName(ScreenRule rule);
+
+struct ScreenFinding {
+    ScreenRule rule;
+    std::string entity;  // as `describeEntity` names it
+    std::string detail;  // where, in window pixels
+};
+
+// A rectangle of window pixels, y down.
+struct PixelBox {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    double width() const { return right - left; }
+    double height() const { return bottom - top; }
+    bool intersects(const PixelBox& o, double margin) const;
+    std::string toString() const;
+};
+
+// The entity's name, else the definition it was made from, else its text, with its parent's
+// name when it has none of its own.
+std::string describeEntity(const ecs::core::Entity& e);
+
+class ScreenCheck {
+public:
+    // `hover` moves the pointer to a window pixel and runs the frames the trackers need.
+    ScreenCheck(ecs::core::Engine& engine, tarnwick::engine::rendering::CameraComponent& screenCamera,
+                std::vector<int> screenLayers, int width, int height, std::function<void(geom::Vec2)> hover);
+
+    // The rules read from what is drawn: inside, apart, placed. A modal screen's parts must be
+    // on the screen: one wholly off it is a finding (other entities only when cut by an edge).
+    std::vector<ScreenFinding> checkDrawn(const std::function<bool(const ecs::core::Entity&)>& ownedByModal = {}) const;
+    // The clickables' areas against their labels (moves the pointer).
+    std::vector<ScreenFinding> checkClickAreas();
+    // A grid of points over the whole screen: at each, the clickable a click there resolves to
+    // (the click rule: the higher sprite layer, then the higher z-index, then the nearer
+    // origin) is one of the modal's (moves the pointer).
+    std::vector<ScreenFinding> checkModal(const std::function<bool(const ecs::core::Entity&)>& ownedByModal);
+
+    // What is drawn, for the checks and for a failure's message.
+    struct Drawn {
+        ecs::core::Entity* entity;
+        PixelBox box;                // the union of its quads
+        std::vector<PixelBox> glyphs;  // texts: one box per drawn character
+    };
+    std::vector<Drawn> drawnTexts() const;
+    std::vector<Drawn> drawnSprites() const;  // screen-layer sprites that are not characters of a text
+
+private:
+    bool onScreenLayer(const tarnwick::engine::rendering::SpriteComponent& sprite) const;
+    bool quadOf(ecs::core::Entity& e, PixelBox& box) const;
+    std::set<ecs::core::Entity*> characterEntities() const;
+    // The enabled clickables the pointer is over at the pixel.
+    std::vector<ecs::core::Entity*> overAt(geom::Vec2 pixel);
+
+    ecs::core::Engine& engine_;
+    tarnwick::engine::rendering::CameraComponent& camera_;
+    std::vector<int> screenLayers_;
+    int width_, height_;
+    std::function<void(geom::Vec2)> hover_;
+};
+
+}  // namespace app_testing

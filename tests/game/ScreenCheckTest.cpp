@@ -1,0 +1,327 @@
+// The player's-eye check over every screen of the game, drawn at 1280 x 800 through the real
+// game: the title, New, the jail, the city map before and after its reveal, the first heist's
+// ready prompt and start, the tactical pause, the pause menu and its help, the getaway
+// question, the results, the hideout with its store and hiring, every other level's ready
+// prompt and start, the score and the load list. One tour reaches them all through real clicks
+// and keys (the first heist as WholeHeistTest plays it, then the hideout's van and each level
+// entered with that crew); at each screen a picture "screen_<name>.png" is saved under the
+// build folder and the screen checker's rules are applied (see ScreenCheck.h). Each screen is
+// then one case of the parameterised test, failing with the screen, the entity and the rule.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HeistScript.h"
+#include "RenderScene.h"
+#include "ScreenCheck.h"
+#include "ecs/core/Engine.h"
+#include "ecs/core/Entity.h"
+#include "engine/control/ClickableComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
+#include "heist/scenes/LevelScenes.h"
+#include "heist/systems/EndScoreSystem.h"
+
+namespace heist_testing {
+namespace {
+
+using app_testing::ScreenFinding;
+using app_testing::ScreenRule;
+using ecs::core::Entity;
+
+// Findings other work mends: a screen's rule that fails today for a known finding, until that
+// finding is mended. An entry is expected to fail; once its rule holds, the case fails asking
+// for the entry to be removed. A screen written "* ready" stands for every screen whose name
+// ends with " ready" (every level's ready prompt).
+struct AwaitedMend {
+    const char* screen;
+    ScreenRule rule;
+    const char* waitsFor;  // the finding, as the player meets it
+};
+constexpr const char* kReadyPrompt = "the ready prompt: its panel slides out on game time and creeps past the right edge";
+constexpr const char* kReadyArea = "the ready prompt: its click area misses the left of its caption";
+constexpr const char* kClickAreas = "click areas narrower than their labels (the pause menu's, the hideout menu's)";
+constexpr const char* kPauseModal = "the pause menu: a click beside its entries reaches the level";
+const AwaitedMend kAwaitingMends[] = {
+        {"* ready", ScreenRule::covers, kReadyArea},
+        {"jail", ScreenRule::covers, kReadyArea},
+        {"jail", ScreenRule::inside, kReadyPrompt},
+        {"hideout", ScreenRule::covers, kReadyArea},
+        {"hideout", ScreenRule::inside, kReadyPrompt},
+        {"Minimart start", ScreenRule::covers, kReadyArea},
+        {"Minimart start", ScreenRule::inside, kReadyPrompt},
+        {"Van Heist start", ScreenRule::covers, kReadyArea},
+        {"Van Heist start", ScreenRule::inside, kReadyPrompt},
+        {"map before reveal", ScreenRule::covers, kClickAreas},
+        {"map after reveal", ScreenRule::covers, kClickAreas},
+        {"map pause menu", ScreenRule::covers, kClickAreas},
+        {"map pause menu", ScreenRule::modal, "the city map's pause menu: drawn under the polaroids, which take the clicks"},
+        {"pause menu", ScreenRule::covers, kClickAreas},
+        {"pause menu", ScreenRule::modal, kPauseModal},
+        {"pause menu help", ScreenRule::modal, kPauseModal},
+        {"getaway question", ScreenRule::modal, "the getaway question: no dimmer over the screen takes the clicks beside it"},
+        {"results", ScreenRule::covers, kClickAreas},
+        {"results", ScreenRule::modal, "the results: no panel, drawn over the level, which the clicks still reach"},
+        {"store", ScreenRule::modal, "the store: clicks beside it reach the hideout"},
+        {"store reopened", ScreenRule::modal, "the store: clicks beside it reach the hideout"},
+        {"store reopened", ScreenRule::inside, "the store reopened: its tiles come back from the pool off the screen"},
+        {"hiring", ScreenRule::modal, "the hiring: clicks beside it reach the hideout"},
+        {"hiring", ScreenRule::inside, "the hiring: the quotes run off the left edge"},
+        {"hiring", ScreenRule::covers, kClickAreas},
+        {"load list", ScreenRule::covers, kClickAreas},
+};
+
+bool covers(const AwaitedMend& entry, const std::string& screen) {
+    const std::string pattern = entry.screen;
+    if (pattern.starts_with("* ")) return screen.ends_with(pattern.substr(1));
+    return pattern == screen;
+}
+
+// What the tour found on a screen.
+struct ScreenReport {
+    bool reached = false;
+    std::vector<ScreenFinding> findings;
+};
+
+std::map<std::string, ScreenReport>& reports() {
+    static std::map<std::string, ScreenReport> all;
+    return all;
+}
+std::string& tourFailure() {
+    static std::string failure;
+    return failure;
+}
+
+std::string identifier(const std::string& name) {
+    std::string out;
+    for (char c : name)
+        if (std::isalnum(static_cast<unsigned char>(c))) out += c;
+    return out;
+}
+
+// The levels entered one after the other with the hideout's crew.
+std::vector<std::string> otherLevels() {
+    std::vector<std::string> names;
+    for (const auto& level : vesker::scenes::levelTable()) {
+        const std::string name(level.name);
+        if (name != "Hideout" && name != "Jail" && name != "Kiosk Snag" && name != "Score") names.push_back(name);
+    }
+    return names;
+}
+
+std::vector<std::string> screenNames() {
+    std::vector<std::string> names{"title", "New", "jail", "map before reveal", "map after reveal", "map pause menu",
+                                   "Kiosk Snag ready", "Kiosk Snag start", "tactical pause", "pause menu",
+                                   "pause menu help", "getaway question", "results", "hideout", "store", "store reopened",
+                                   "hiring"};
+    for (const std::string& level : otherLevels()) {
+        names.push_back(level + " ready");
+        names.push_back(level + " start");
+    }
+    names.insert(names.end(), {"load list", "score"});
+    return names;
+}
+
+// Prints what a screen draws and what can be clicked, when QUENDREL_SCREEN_DUMP is set.
+void dump(const std::string& screen, app_testing::ScreenCheck& check, ecs::core::Engine& engine) {
+    if (!std::getenv("QUENDREL_SCREEN_DUMP")) return;
+    std::printf("[ screen   ] %s\n", screen.c_str());
+    for (const auto& d : check.drawnTexts())
+        std::printf("    text   %s %s\n", app_testing::describeEntity(*d.entity).c_str(), d.box.toString().c_str());
+    for (const auto& d : check.drawnSprites())
+        std::printf("    sprite %s %s\n", app_testing::describeEntity(*d.entity).c_str(), d.box.toString().c_str());
+    for (Entity* e = engine.entities().head; e; e = e->next)
+        if (e->get<tarnwick::engine::control::ClickableComponent>())
+            std::printf("    click  %s\n", app_testing::describeEntity(*e).c_str());
+}
+
+// A step that checks the screen now shown; `modalRoots` names the entities whose subtrees make
+// a modal screen (empty: not modal).
+Step look(const std::string& screen, std::vector<std::string> modalRoots = {}) {
+    return check("look at the screen " + screen, [screen, modalRoots](HeistRunner& r) {
+        ecs::core::Engine& engine = *r.game().engine;
+        auto* cameras = engine.getSystem<tarnwick::engine::rendering::CameraSystem>();
+        ASSERT_TRUE(cameras && cameras->screen) << screen << ": no screen camera";
+        r.savePicture("screen_" + identifier(screen));
+        const auto hover = [&r](geom::Vec2 at) {
+            r.pushMouse(SDL_MOUSEMOTION, 0, at);
+            r.frame();
+            r.frame();
+        };
+        app_testing::ScreenCheck check(engine, *cameras->screen, *r.game().get_screenLayers(), HeistRunner::kWidth,
+                                       HeistRunner::kHeight, hover);
+        dump(screen, check, engine);
+        std::vector<Entity*> roots;
+        for (const std::string& name : modalRoots)
+            if (Entity* e = r.find(name)) roots.push_back(e);
+        const auto owned = [roots](const Entity& e) {
+            for (const Entity* p = &e; p; p = p->parent())
+                if (std::find(roots.begin(), roots.end(), p) != roots.end()) return true;
+            return false;
+        };
+        ScreenReport& report = reports()[screen];
+        report.reached = true;
+        report.findings = check.checkDrawn(owned);
+        for (ScreenFinding& f : check.checkClickAreas()) report.findings.push_back(std::move(f));
+        if (!modalRoots.empty())
+            for (ScreenFinding& f : check.checkModal(owned)) report.findings.push_back(std::move(f));
+        // Rest the pointer in the middle, away from the edges that scroll a level's view.
+        hover({HeistRunner::kWidth / 2.0, HeistRunner::kHeight / 2.0});
+    });
+}
+
+// The first heist's script with a look after each of its pictures, the map's pause menu, and
+// the pause screens looked at once the heist has started.
+HeistScript firstHeistLooked() {
+    const std::map<std::string, Step> after{
+            {"picture menu", look("title")},
+            {"picture jail", look("jail")},
+            {"picture map_before_reveal", look("map before reveal")},
+            {"picture ready_prompt", look("Kiosk Snag ready")},
+            {"picture getaway_dialog", look("getaway question", {"areyousure"})},
+            {"picture results", look("results", {"resultsBg", "backToHideout", "toMap", "resetButton"})},
+            {"picture hideout", look("hideout")},
+    };
+    HeistScript script;
+    for (Step& step : firstHeist()) {
+        const std::string label = step.label;
+        script.push_back(std::move(step));
+        if (label == "click \"titleMenuNew\"") script.push_back(look("New"));
+        if (label == "picture map_after_reveal") {
+            script.insert(script.end(), {look("map after reveal"), pressKey(SDLK_ESCAPE), waitFrames(30),
+                                         look("map pause menu", {"escMenu"}), pressKey(SDLK_ESCAPE), waitFrames(30)});
+        }
+        if (auto found = after.find(label); found != after.end()) script.push_back(found->second);
+        if (label == "picture level_start") {
+            script.insert(script.end(), {look("Kiosk Snag start"), pressKey(SDLK_SPACE), waitFrames(5),
+                                         look("tactical pause"), pressKey(SDLK_SPACE), pressKey(SDLK_ESCAPE),
+                                         waitFrames(30), look("pause menu", {"escMenu"}),
+                                         click(screenEntity("escMenuHelp")), waitFrames(10),
+                                         look("pause menu help", {"escMenu", "helpScreen"}), pressKey(SDLK_ESCAPE),
+                                         waitFrames(5), pressKey(SDLK_ESCAPE), waitFrames(10)});
+        }
+    }
+    return script;
+}
+
+// The hideout's store (opened twice) and hiring, then the crew into the van, each other level
+// entered with that crew, the title's load list, and the score.
+HeistScript restOfTheGame() {
+    HeistScript script{
+            pressKey(SDLK_RETURN),  // the hideout's ready prompt
+            waitFrames(30),
+            click(screenEntity("hideoutStore")),
+            waitFrames(60),
+            look("store", {"storeScreen"}),
+            click(screenEntity("CloseStore")),
+            waitFrames(60),
+            click(screenEntity("hideoutStore")),
+            waitFrames(60),
+            look("store reopened", {"storeScreen"}),
+            click(screenEntity("CloseStore")),
+            waitFrames(60),
+            click(screenEntity("hideoutHire")),
+            waitFrames(60),
+            look("hiring", {"hireScreen"}),
+            click(screenEntity("CancelHire")),
+            waitFrames(60),
+            // The crew into the hideout's van: the levels below are entered with them.
+            lookAt(worldEntity("getawayCar")),
+            pressKey(SDLK_1),
+            rightClick(worldEntity("getawayCar")),
+            pressKey(SDLK_2),
+            rightClick(worldEntity("getawayCar")),
+            waitUntil("the crew in the van", [](HeistRunner& r) { return r.crew().empty(); }, 1200),
+    };
+    for (const std::string& level : otherLevels()) {
+        script.push_back({"enter " + level, [level](HeistRunner& r) { r.game().loadScene(level); }, {}, 1});
+        script.push_back(waitForScene(level));
+        script.push_back(waitUntil("the ready prompt of " + level, [](HeistRunner& r) { return r.find("ready") != nullptr; }, 120));
+        script.push_back(waitFrames(10));
+        script.push_back(look(level + " ready"));
+        script.push_back(pressKey(SDLK_RETURN));
+        script.push_back(waitFrames(30));
+        script.push_back(look(level + " start"));
+    }
+    script.insert(script.end(), {
+            {"back to the title", [](HeistRunner& r) { r.game().loadScene("Splash"); }, {}, 1},
+            waitForScene("Splash"),
+            waitUntil("the title menu", [](HeistRunner& r) { return r.find("titleMenuLoad") != nullptr; }, 600),
+            waitFrames(60),
+            click(screenEntity("titleMenuLoad")),
+            waitFrames(60),
+            look("load list"),
+            {"enter the score", [](HeistRunner& r) { r.game().loadScene("Score"); }, {}, 1},
+            waitForScene("Score"),
+            waitFrames(10),
+            pressKey(SDLK_RETURN),
+            waitUntil("the score's five lines",
+                      [](HeistRunner& r) {
+                          auto* roll = r.game().engine->getSystem<vesker::systems::EndScoreSystem>();
+                          return roll && roll->currentState > vesker::systems::EndScoreSystem::GreensState;
+                      },
+                      1500),
+            waitFrames(30),
+            look("score"),
+    });
+    return script;
+}
+
+// The tour runs once, in the first case's set-up, so its failures show in that case; every
+// case then reads its screen's report.
+class ScreenCheckTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        static bool toured = false;
+        if (toured) return;
+        toured = true;
+        HeistRunner runner;
+        HeistScript script = firstHeistLooked();
+        for (Step& step : restOfTheGame()) script.push_back(std::move(step));
+        if (!runner.run(script)) tourFailure() = "the tour stopped in the scene \"" + runner.sceneName() + "\"";
+        std::printf("[ figures  ] the tour: %d frames, %.1f ms a frame\n", runner.frames,
+                    runner.frames ? runner.frameWallMs / runner.frames : 0.0);
+    }
+};
+
+TEST_P(ScreenCheckTest, FollowsTheScreenRules) {
+    const std::string& screen = GetParam();
+    const auto found = reports().find(screen);
+    ASSERT_TRUE(found != reports().end() && found->second.reached)
+        << screen << ": never reached; " << (tourFailure().empty() ? "the tour passed it by" : tourFailure());
+    const std::vector<ScreenFinding>& findings = found->second.findings;
+    for (const AwaitedMend& awaited : kAwaitingMends) {
+        if (!covers(awaited, screen)) continue;
+        const bool fails = std::any_of(findings.begin(), findings.end(),
+                                       [&](const ScreenFinding& f) { return f.rule == awaited.rule; });
+        EXPECT_TRUE(fails) << screen << ": the rule \"" << app_testing::ruleName(awaited.rule)
+                           << "\" holds now; remove its entry (" << awaited.waitsFor << ") from kAwaitingMends";
+    }
+    for (const ScreenFinding& f : findings) {
+        const bool awaited = std::any_of(std::begin(kAwaitingMends), std::end(kAwaitingMends), [&](const AwaitedMend& a) {
+            return covers(a, screen) && a.rule == f.rule;
+        });
+        if (awaited) {
+            std::printf("[ awaited  ] %s: %s: %s %s\n", screen.c_str(), app_testing::ruleName(f.rule), f.entity.c_str(),
+                        f.detail.c_str());
+            continue;
+        }
+        ADD_FAILURE() << screen << ": " << f.entity << " breaks the rule \"" << app_testing::ruleName(f.rule)
+                      << "\": " << f.detail;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScreen, ScreenCheckTest, ::testing::ValuesIn(screenNames()),
+                         [](const auto& info) { return identifier(info.param); });
+
+}  // namespace
+}  // namespace heist_testing
