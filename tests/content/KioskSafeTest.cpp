@@ -22,15 +22,6 @@ using ecs::core::Entity;
 
 class KioskSafe : public ContentGame {
 protected:
-    // Runs frames until the condition holds; false when it never does within `frames`.
-    template <class Condition>
-    bool runUntil(Condition done, int frames) {
-        for (int i = 0; i < frames; ++i) {
-            if (done()) return true;
-            frameAfter(16);
-        }
-        return done();
-    }
     bool completed(const std::string& objective) {
         auto* objectives = quendrel->engine->getSystem<vesker::systems::ObjectiveSystem>();
         if (!objectives || !objectives->completedObjectives) return false;

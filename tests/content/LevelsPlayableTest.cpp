@@ -3,12 +3,14 @@
 // first minute; each objective its level info names stands in the level (as many of it as the
 // level requires) and offers the player an order; the player's orders open every locked door (a
 // lock picked by the crew member who carries the lockpick, a keycard door unlocked once the
-// keycard is taken from the desk that holds it), and then a path leads from where the crew came
-// in to each objective. The level's people are taken off before the orders: whether a guard
+// keycard is taken from the desk that holds it), the order at the alarm circuit's fuse box blinds
+// the cameras and cuts the alarm button, and a path leads from where the crew came in to each
+// objective. The level's people are taken off before the orders: whether a guard
 // notices is the stealth checks' matter; this one asks where the crew can go.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,8 @@
 #include "ContentGame.h"
 #include "engine/game/TeamComponent.h"
 #include "heist/components/ActionableComponent.h"
+#include "engine/game/SightComponents.h"
+#include "engine/navigation/HotspotComponent.h"
 #include "engine/navigation/PathFollowerSystem.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/LevelComponents.h"
@@ -74,18 +78,30 @@ std::string teamOf(Entity* e) {
     return team ? team->name : "";
 }
 
-class LevelsPlayable : public ContentGame {
+// The registered names of the levels whose info names objectives, with their folders.
+std::vector<std::pair<std::string, std::string>> levelsWithObjectives() {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& level : vesker::scenes::levelTable())
+        if (!objectivesOf(std::string(level.folder)).empty()) out.emplace_back(level.name, level.folder);
+    return out;
+}
+
+// Every level on the city map (its info names a polaroid) names what there is to do in it.
+TEST(LevelsObjectives, EveryLevelOnTheCityMapNamesItsObjectives) {
+    for (const auto& level : vesker::scenes::levelTable()) {
+        std::ifstream in(fs::path(QUENDREL_SOURCE_DIR) / "assets/maps" / std::string(level.folder) / "info.json");
+        std::ostringstream text;
+        text << in.rdbuf();
+        const std::optional<Value> info = runtime::json::parse(text.str());
+        ASSERT_TRUE(info) << level.folder;
+        if (content::get(*info, "mapEntity").isNull()) continue;
+        EXPECT_FALSE(objectivesOf(std::string(level.folder)).empty()) << level.name << " is on the map without objectives";
+    }
+}
+
+class LevelsPlayable : public ContentGame, public ::testing::WithParamInterface<std::pair<std::string, std::string>> {
 protected:
     ecs::core::Engine& engine() { return *quendrel->engine; }
-
-    template <class Condition>
-    bool runUntil(Condition done, int frames) {
-        for (int i = 0; i < frames; ++i) {
-            if (done()) return true;
-            frameAfter(16);
-        }
-        return done();
-    }
 
     // The level entered with the crew the hideout's van brought, and its ready prompt answered.
     bool play(const std::string& name) {
@@ -177,80 +193,102 @@ protected:
     }
 };
 
-TEST_F(LevelsPlayable, EveryObjectiveStandsWhereACrewOrderReachesItAndTheGuardsMoveInTheFirstMinute) {
-    int levels = 0;
-    for (const auto& level : vesker::scenes::levelTable()) {
-        const std::string name(level.name), folder(level.folder);
-        const std::vector<Objective> objectives = objectivesOf(folder);
-        if (objectives.empty()) continue;
-        SCOPED_TRACE(name);
-        ++levels;
-        runtime::trace::Capture capture;
-        ASSERT_TRUE(play(name)) << capture.text();
+TEST_P(LevelsPlayable, EveryObjectiveStandsWhereACrewOrderReachesItAndTheGuardsMoveInTheFirstMinute) {
+    const auto& [name, folder] = GetParam();
+    const std::vector<Objective> objectives = objectivesOf(folder);
+    runtime::trace::Capture capture;
+    ASSERT_TRUE(play(name)) << capture.text();
 
-        // The guards: each one walks a step or turns at its post within 60 s of game time.
-        std::map<Entity*, std::pair<Vec2, double>> start;
-        for (Entity* guard : guards()) start[guard] = {at(guard), facing(guard)};
-        const auto moved = [&](Entity* guard) {
-            const auto& [place, turn] = start[guard];
-            return (at(guard) - place).length() > 1.0 || std::abs(std::remainder(facing(guard) - turn, 2 * M_PI)) > 0.5;
-        };
-        runUntil([&] { return std::all_of(start.begin(), start.end(), [&](auto& g) { return moved(g.first); }); },
-                 60 * 60);
-        for (const auto& [guard, was] : start)
-            EXPECT_TRUE(moved(guard)) << nameOf(guard) << " stood still from (" << was.first.x << ", " << was.first.y
-                                      << ") for a minute";
+    // The guards: each one walks a step or turns at its post within 60 s of game time.
+    std::map<Entity*, std::pair<Vec2, double>> start;
+    for (Entity* guard : guards()) start[guard] = {at(guard), facing(guard)};
+    const auto moved = [&](Entity* guard) {
+        const auto& [place, turn] = start[guard];
+        return (at(guard) - place).length() > 1.0 || std::abs(std::remainder(facing(guard) - turn, 2 * M_PI)) > 0.5;
+    };
+    runUntil([&] { return std::all_of(start.begin(), start.end(), [&](auto& g) { return moved(g.first); }); },
+             60 * 60);
+    for (const auto& [guard, was] : start)
+        EXPECT_TRUE(moved(guard)) << nameOf(guard) << " stood still from (" << was.first.x << ", " << was.first.y
+                                  << ") for a minute";
 
-        // The objectives: there, each with an order for the player's right-click.
-        Entity* member = picker();
-        ASSERT_TRUE(member) << "a crew member carries a lockpick";
-        std::vector<runtime::Ref<Entity>> targets;  // held: an emptied safe is replaced
-        for (const Objective& objective : objectives) {
-            const std::vector<Entity*> found = targetsOf(objective.name);
-            EXPECT_GE(static_cast<int>(found.size()), objective.required) << objective.name;
-            for (Entity* target : found) {
-                auto* actions = target->get<vesker::control::ActionableComponent>();
-                EXPECT_TRUE(actions && actions->actionDefinitions && actions->actionDefinitions->length() > 0)
-                    << objective.name << ": " << nameOf(target) << " offers no order";
-                targets.emplace_back(target);
-            }
+    // The objectives: there, each with an order for the player's right-click.
+    Entity* member = picker();
+    ASSERT_TRUE(member) << "a crew member carries a lockpick";
+    std::vector<runtime::Ref<Entity>> targets;  // held: an emptied safe is replaced
+    for (const Objective& objective : objectives) {
+        const std::vector<Entity*> found = targetsOf(objective.name);
+        EXPECT_GE(static_cast<int>(found.size()), objective.required) << objective.name;
+        for (Entity* target : found) {
+            auto* actions = target->get<vesker::control::ActionableComponent>();
+            EXPECT_TRUE(actions && actions->actionDefinitions && actions->actionDefinitions->length() > 0)
+                << objective.name << ": " << nameOf(target) << " offers no order";
+            targets.emplace_back(target);
         }
-        // The way to them, as the player opens it: the crew member who carries the lockpick is
-        // sent at each locked door, nearest first, and at the keycard's desk when no door opens,
-        // until nothing more opens.
-        clearThePeople();
-        Entity* desk = engine().getEntityByName("keycardDesk");
-        auto* inventory = member->get<vesker::components::InventoryComponent>();
-        for (bool opened = true; opened;) {
-            opened = false;
-            std::vector<vesker::navigation::EntranceComponent*> doors = lockedDoors();
-            std::sort(doors.begin(), doors.end(), [&](auto* a, auto* b) {
-                return (at(a->gateEntity.get()) - at(member)).length() < (at(b->gateEntity.get()) - at(member)).length();
-            });
-            for (auto* door : doors)
-                if (order(member, door->gateEntity.get(), [&] { return !door->locked; })) {
-                    opened = true;
-                    break;
-                }
-            if (!opened && desk && !inventory->hasItemWithName("keycard"))
-                opened = order(member, desk, [&] { return inventory->hasItemWithName("keycard"); });
-        }
-        EXPECT_TRUE(lockedDoors().empty()) << "a locked door no order opens";
-        // From where the crew came in, a path to each objective through the opened doors.
-        Entity* walker = member;
-        for (Entity* other : engine().getEntitiesByTag("goon"))
-            if (other != member) walker = other;
-        for (const runtime::Ref<Entity>& target : targets)
-            EXPECT_TRUE(reaches(walker, target.get()))
-                << nameOf(target.get()) << " at (" << at(target.get()).x << ", " << at(target.get()).y
-                << ") is reached by no path from (" << at(walker).x << ", " << at(walker).y << ")";
-        std::string errors;
-        for (const auto& line : capture.lines())
-            if (line.message.find("ERROR") != std::string::npos) errors += line.message + "\n";
-        EXPECT_EQ(errors, "");
     }
-    EXPECT_GE(levels, 20) << "the levels with objectives";
+    // The way to them, as the player opens it: the crew member who carries the lockpick is
+    // sent at each locked door, nearest first, and at the keycard's desk when no door opens,
+    // until nothing more opens.
+    clearThePeople();
+    Entity* desk = engine().getEntityByName("keycardDesk");
+    auto* inventory = member->get<vesker::components::InventoryComponent>();
+    for (bool opened = true; opened;) {
+        opened = false;
+        std::vector<vesker::navigation::EntranceComponent*> doors = lockedDoors();
+        std::sort(doors.begin(), doors.end(), [&](auto* a, auto* b) {
+            return (at(a->gateEntity.get()) - at(member)).length() < (at(b->gateEntity.get()) - at(member)).length();
+        });
+        for (auto* door : doors)
+            if (order(member, door->gateEntity.get(), [&] { return !door->locked; })) {
+                opened = true;
+                break;
+            }
+        if (!opened && desk && !inventory->hasItemWithName("keycard"))
+            opened = order(member, desk, [&] { return inventory->hasItemWithName("keycard"); });
+    }
+    EXPECT_TRUE(lockedDoors().empty()) << "a locked door no order opens";
+    // The alarm circuit's cut point: the order at the fuse box blinds the cameras and takes
+    // the alarm button off the guards' way.
+    if (Entity* fuses = engine().getEntityByName("fuseBox")) {
+        std::vector<Entity*> cameras;
+        for (Entity* e = engine().entities().head; e; e = e->next)
+            if (e->has<te::game::FieldOfViewComponent>() && !e->has<te::ai::AIComponent>()) cameras.push_back(e);
+        Entity* alarm = engine().getEntityByName("alarmButton");
+        ASSERT_FALSE(cameras.empty()) << "a fuse box and no camera";
+        ASSERT_TRUE(alarm);
+        for (Entity* camera : cameras)
+            EXPECT_TRUE(camera->get<te::game::FieldOfViewComponent>()->enabled()) << nameOf(camera) << " sees";
+        auto* button = alarm->get<te::navigation::HotspotComponent>();
+        EXPECT_TRUE(button->enabled());
+        EXPECT_TRUE(order(member, fuses, [&] {
+            return std::none_of(cameras.begin(), cameras.end(), [](Entity* c) {
+                return c->get<te::game::FieldOfViewComponent>()->enabled();
+            });
+        })) << "the order at the fuse box cuts the cameras\n" << capture.text();
+        EXPECT_FALSE(button->enabled()) << "the alarm button is cut with them";
+    }
+
+    // From where the crew came in, a path to each objective through the opened doors.
+    Entity* walker = member;
+    for (Entity* other : engine().getEntitiesByTag("goon"))
+        if (other != member) walker = other;
+    for (const runtime::Ref<Entity>& target : targets)
+        EXPECT_TRUE(reaches(walker, target.get()))
+            << nameOf(target.get()) << " at (" << at(target.get()).x << ", " << at(target.get()).y
+            << ") is reached by no path from (" << at(walker).x << ", " << at(walker).y << ")";
+    std::string errors;
+    for (const auto& line : capture.lines())
+        if (line.message.find("ERROR") != std::string::npos) errors += line.message + "\n";
+    EXPECT_EQ(errors, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelsPlayable, ::testing::ValuesIn(levelsWithObjectives()),
+                         [](const auto& info) {
+                             std::string id;
+                             for (char c : info.param.first)
+                                 if (std::isalnum(static_cast<unsigned char>(c))) id += c;
+                             return id;
+                         });
 
 }  // namespace
 }  // namespace content_testing
