@@ -1,7 +1,8 @@
 package definitions;
 
 // What a level offers to take: cash piles, a till, a safe with its code memo, jewels, gold to
-// pack into a bag, paintings, and the Fort's haul, worth 1,000,000 beside the car.
+// pack into a bag, paintings, the Fort's haul, worth 1,000,000 beside the car, the display
+// case a level's prize is taken from and the desk that holds the keycard of a vault's door.
 import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.rendering.SpriteComponent;
 import tarnwick.engine.physics.RigidBodyComponent;
@@ -82,4 +83,16 @@ var levelSafe = {extend: container, components: [
     {c: LootableComponent, d: {lootingTime: 4, replaceWith: "emptySafe"}},
     {c: InventoryComponent, d: {items: ["cashPileLoot", "memoSafeCode"]}},
     {c: ObjectiveComponent, d: {name: "crackTheSafe"}}
+]};
+// A level's prize behind glass: the map names what it holds (cash unless told).
+var displayCase = {extend: container, components: [
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-steal", layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: LootableComponent, d: {lootingTime: 2}},
+    {c: InventoryComponent, d: {items: ["cashPileLoot"]}}
+]};
+// Emptied like a till: whoever steals from it carries the keycard that opens a keycard door.
+var keycardDesk = {extend: container, components: [
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-unlock", layer: LayerDefinitions.LAYER_OBJECTS}},
+    {c: LootableComponent, d: {lootingTime: 1}},
+    {c: InventoryComponent, d: {items: ["keycard"]}}
 ]};

@@ -7,7 +7,9 @@
 //     engine's end-of-frame signal, the scene's update), as frames a second (goal: at least
 //     2,000) and heap allocations a frame; after it, the systems that take the most of it;
 //   - Drawn: the application's whole frame, drawn by the software GL driver and flushed, in ms
-//     of wall-clock time (goal: at most 16.7 ms).
+//     of wall-clock time (goal: at most 16.7 ms), with the peak resident memory so far.
+// The simulated and drawn frames run the level as played: its ready prompt answered, so every
+// guard, civilian and camera is at work ("guards" counts the guards).
 // Each prints its ratio to the goal ("of_goal": at most 1 meets a time's goal, at least 1 the
 // frames a second's). At the end, the process's peak resident memory (goal: under 200 MB).
 //
@@ -31,6 +33,9 @@
 #include "heist/TheQuendrel.h"
 #include "heist/scenes/LevelScenes.h"
 #include "heist/systems/GoonManagementSystem.h"
+#include "heist/ui/VeskerHUDSystem.h"
+#include "engine/ai/AIComponent.h"
+#include "engine/game/TeamComponent.h"
 #include "support/BenchAllocations.h"
 #include "support/BenchShell.h"
 
@@ -50,8 +55,11 @@ bool isCurrent(const bench::Shell& s, const std::string& level) {
     return s.game->currentScene && s.game->currentScene->name == level;
 }
 
+std::string& startedLevel();
+
 // Loads the level and runs frames until it is current; false when it never is.
 bool enter(bench::Shell& s, const std::string& level) {
+    startedLevel().clear();
     s.game->loadScene(level);
     for (int i = 0; i < 10; ++i) {
         s.frame();
@@ -82,10 +90,28 @@ bench::Shell& shell() {
     return s;
 }
 
-// The level current (entered when it is not), or false with the benchmark skipped.
+// The level whose ready prompt was answered since it was last entered; empty after an entry.
+std::string& startedLevel() {
+    static std::string level;
+    return level;
+}
+
+// Answers the level's ready prompt as the player's first click does: the level runs from then on.
+void start(bench::Shell& s, const std::string& level) {
+    if (startedLevel() == level) return;
+    startedLevel() = level;
+    auto* hud = s.game->engine->getSystem<vesker::ui::VeskerHUDSystem>();
+    if (!hud) return;
+    for (int i = 0; i < 120 && !hud->ready; ++i) s.frame();
+    if (hud->ready) hud->readyClicked(nullptr);
+    s.frame();
+}
+
+// The level current (entered when it is not) and started, or false with the benchmark skipped.
 bool ready(benchmark::State& state, bench::Shell& s, const std::string& level) {
     if (isCurrent(s, level) || enter(s, level)) {
         keepTheCrew(s);
+        start(s, level);
         return true;
     }
     state.SkipWithError(("the level " + level + " did not load").c_str());
@@ -101,6 +127,17 @@ double secondsOf(benchmark::State& state, Work&& work) {
 }
 
 double crewCount(bench::Shell& s) { return static_cast<double>(s.game->engine->getEntitiesByTag("goon").size()); }
+
+// The guards at work: the police's team's characters with a brain (the police come only when called).
+double guardCount(bench::Shell& s) {
+    int guards = 0;
+    for (ecs::core::Entity* e = s.game->engine->entities().head; e; e = e->next) {
+        auto* team = e->get<tarnwick::engine::game::TeamComponent>();
+        auto* ai = e->get<tarnwick::engine::ai::AIComponent>();
+        if (team && team->name == "cops" && ai && ai->enabled()) ++guards;
+    }
+    return guards;
+}
 
 void load(benchmark::State& state, const std::string& level) {
     bench::Shell& s = shell();
@@ -163,11 +200,18 @@ void simulated(benchmark::State& state, const std::string& level) {
     state.counters["fps"] = frames / seconds;
     state.counters["of_goal"] = frames / seconds / kFramesGoal;
     state.counters["crew"] = crewCount(s);
+    state.counters["guards"] = guardCount(s);
     static std::set<std::string> printed;  // the benchmark runs more than once to size its loop
     if (!printed.insert(level).second) return;
     SystemTimes times;
     for (int i = 0; i < 300; ++i) simulatedFrame(s, &times);
     printCostliest(times, 300, level);
+}
+
+double peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // the kernel counts in KiB
 }
 
 void drawn(benchmark::State& state, const std::string& level) {
@@ -176,12 +220,8 @@ void drawn(benchmark::State& state, const std::string& level) {
     const double ms = secondsOf(state, [&] { s.frame(); }) * 1e3 / static_cast<double>(state.iterations());
     state.counters["ms"] = ms;
     state.counters["of_goal"] = ms / kDrawnGoalMs;
-}
-
-double peakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // the kernel counts in KiB
+    state.counters["guards"] = guardCount(s);
+    state.counters["peak_mb"] = peakMegabytes();
 }
 
 }  // namespace

@@ -79,6 +79,16 @@ protected:
         return enter("Hideout") && boardCrew() && enter(name);
     }
 
+    // Runs frames until the condition holds; false when it never does within `frames`.
+    template <class Condition>
+    bool runUntil(Condition done, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            if (done()) return true;
+            frameAfter(16);
+        }
+        return done();
+    }
+
     // Clicks the entity with the button (the left one unless told) through the event pump,
     // where the player sees it: a screen element where it stands, a world entity after the
     // view was centred on it.

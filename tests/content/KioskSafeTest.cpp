@@ -26,15 +26,6 @@ using ecs::core::Entity;
 
 class KioskSafe : public ContentGame {
 protected:
-    // Runs frames until the condition holds; false when it never does within `frames`.
-    template <class Condition>
-    bool runUntil(Condition done, int frames) {
-        for (int i = 0; i < frames; ++i) {
-            if (done()) return true;
-            frameAfter(16);
-        }
-        return done();
-    }
     // Enters Kiosk Snag with the hideout's crew and answers its ready prompt; false when the
     // level or its prompt never comes.
     bool startKioskSnag() {
