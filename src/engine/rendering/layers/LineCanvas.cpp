@@ -1,7 +1,5 @@
 #include "engine/rendering/layers/LineCanvas.h"
 
-#include <epoxy/gl.h>
-
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/rendering/layers/LineDrawer.h"
 
@@ -31,18 +29,11 @@ void LineCanvas::render() {
         lines_ = std::make_unique<LineDrawer>(*context_);
         overlay_ = Component::create<CameraComponent>();
     }
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    // A camera without a transform views the batch's centred, y-up space at one unit per
-    // pixel: stage pixels are moved there by half the viewport and y is turned over.
-    overlay_->_width = viewport[2];
-    overlay_->_height = viewport[3];
-    const double halfW = viewport[2] * 0.5, halfH = viewport[3] * 0.5;
-    lines_->begin(*overlay_);
+    const geom::Vec2 half = lines_->beginInViewport(*overlay_);
     for (const Segment& s : segments) {
         lines_->lineStyle(s.thickness, s.color, s.alpha);
-        lines_->moveTo(s.from.x - halfW, halfH - s.from.y);
-        lines_->lineTo(s.to.x - halfW, halfH - s.to.y);
+        lines_->moveTo(s.from.x - half.x, half.y - s.from.y);
+        lines_->lineTo(s.to.x - half.x, half.y - s.to.y);
     }
     lines_->end();
 }
