@@ -43,6 +43,7 @@ AStar::Visit& AStar::touch(int node) {
 void AStar::writeBack() {
     for (const auto& [index, val] : written_) {
         if (index >= graph->size() || graph->valAt(index) != val) continue;  // left the graph meanwhile
+        if (visits_[static_cast<std::size_t>(index)].generation == generation_) continue;  // written below
         AINode& n = *graph->valAt(index);
         n.distance = 0;
         n.heuristic = 0;
