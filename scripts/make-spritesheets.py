@@ -20,7 +20,8 @@ Atlases (frame names follow sprite_animation_frame, see Tilesheet):
               picture of each item the store sells
   the other sheets of the groups intro, splash and mission (SHEETS below): frames of a plain
               shape each (panel, disc, ring, bar, splat) in a colour of the name's own, so every
-              sheet a scene loads exists; a sheet whose group names a separate height map gets
+              sheet a scene loads exists ("fxUI", the speech bubbles' pieces, is drawn by
+              make-speech-sprites.py); a sheet whose group names a separate height map gets
               one in the same layout (the shapes in gray)
 
 The output is deterministic (no randomness), so re-running it leaves the committed files
@@ -332,7 +333,6 @@ SHEETS = {
     "fxGlassFlat": (frames("glass_shard", 4, 32, 32, "splat"), False),
     "fxElectric": (frames("electric_spark", 4, 64, 64, "ring"), False),
     "fxWood": (frames("wood_splinter", 4, 32, 32, "splat"), False),
-    "fxUI": (frames("ui_ring", 6, 64, 64, "ring"), False),
     "tiles2": ([("floor_marble", 64, 64, "panel"), ("floor_grass", 64, 64, "panel"), ("wall_glass", 64, 64, "panel")],
                False),
     "circuit": ([("fuseBox", 48, 64, "panel"), ("wire", 64, 8, "bar"), ("circuitNode", 24, 24, "disc")], False),

@@ -54,7 +54,7 @@ struct MapShell : bench::Shell {
             const fs::path dir = assets / "maps" / std::string(level.folder);
             fs::remove(dir);  // a fixture link of the same name
             fs::create_directories(dir);
-            fs::copy_file(fs::path(QUENDREL_SOURCE_DIR) / "assets/spritesheets/speech.png", dir / "polaroid.png");
+            fs::copy_file(fs::path(QUENDREL_SOURCE_DIR) / "assets/spritesheets/fxUI.png", dir / "polaroid.png");
             std::ofstream(dir / "info.json") << R"({"name":")" << level.name << R"(","mapEntity":"benchPhoto",)"
                                              << R"("objectives":[{"name":"a"},{"name":"b"},{"name":"c"}]})";
         }

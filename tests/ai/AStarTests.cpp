@@ -54,6 +54,29 @@ TEST_F(AStarTest, RoutesStayRightWhileNodesLeaveTheGraph) {
     EXPECT_EQ(ai->decisionGraph->size(), 5);
 }
 
+// After a search every node it reached reads its cost, estimate and whether it is still open,
+// on the route or not; a node it did not reach reads 0, whatever an earlier search left.
+TEST_F(AStarTest, EveryNodeTheSearchReachedReadsItsValuesByName) {
+    loadGraph("walk.graph");
+    EXPECT_EQ(route("S", "V"), "S A W B V");
+    EXPECT_EQ(route("S", "W"), "S A W");
+    const double offRoute = 4 + std::hypot(2, 4);  // P and Q: reached from S, never expanded
+    struct Case {
+        const char* name;
+        double distance, heuristic;
+        bool inQueue;
+    } cases[] = {
+        {"S", 0, 0, false}, {"A", 1, 2, false}, {"W", 2, 2, false}, {"P", 4, offRoute, true},
+        {"Q", 4, offRoute, true}, {"B", 0, 0, false}, {"V", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        const Value n(node(c.name));
+        EXPECT_NEAR(runtime::toNumber(runtime::getField(n, "distance")), c.distance, 1e-9) << c.name;
+        EXPECT_NEAR(runtime::toNumber(runtime::getField(n, "heuristic")), c.heuristic, 1e-9) << c.name;
+        EXPECT_EQ(runtime::getField(n, "inQueue"), Value(c.inQueue)) << c.name;
+    }
+}
+
 TEST_F(AStarTest, ACheaperRouteToAnOpenNodeMovesItUpTheOpenSet) {
     loadGraph("decrease_key.graph");
     EXPECT_EQ(route("A", "E"), "A C B E");

@@ -74,7 +74,7 @@ inline std::vector<std::string> stubAbsentSheets(const std::filesystem::path& ro
     namespace fs = std::filesystem;
     using vesker::SpriteSheetDefinitions;
     const fs::path own = fs::path(QUENDREL_SOURCE_DIR) / "assets/spritesheets";
-    const fs::path kStubImage = own / "speech.png";
+    const fs::path kStubImage = own / "fxUI.png";
     fs::remove(root / "spritesheets");  // the link only
     fs::create_directories(root / "spritesheets");
     for (const auto& entry : fs::directory_iterator(own))

@@ -34,7 +34,7 @@ class MapSceneTest : public app_testing::MenuScenesTest {
 protected:
     void SetUp() override {
         MenuScenesTest::SetUp();
-        const std::filesystem::path stub = std::filesystem::path(QUENDREL_SOURCE_DIR) / "assets/spritesheets/speech.png";
+        const std::filesystem::path stub = std::filesystem::path(QUENDREL_SOURCE_DIR) / "assets/spritesheets/fxUI.png";
         for (const char* folder : {"tutorial_car", "bar", "diner"}) {
             std::filesystem::create_directories(assetRoot / "maps" / folder);
             std::filesystem::copy_file(stub, assetRoot / "maps" / folder / "polaroid.png");

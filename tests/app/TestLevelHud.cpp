@@ -13,6 +13,7 @@
 #include "heist/components/UnlockComponents.h"
 #include "heist/systems/AlarmSystem.h"
 #include "heist/systems/GoonManagementSystem.h"
+#include "support/RecordingSaves.h"
 #include "heist/systems/SaveSystem.h"
 #include "heist/ui/VeskerEscMenuSystem.h"
 #include "heist/ui/VeskerHUDSystem.h"
@@ -172,7 +173,7 @@ TestLevelHudScene::Systems TestLevelHudScene::getSystems() {
     Systems systems = TestLevelScene::getSystems();
     systems.push_back(runtime::make<te::rendering::PixelTextSystem>());
     systems.push_back(runtime::make<te::game::PauseSystem>());
-    systems.push_back(runtime::make<vesker::systems::SaveSystem>());
+    systems.push_back(runtime::make<test_support::RecordingSaves>());
     systems.push_back(runtime::make<vesker::systems::AlarmSystem>());
     systems.push_back(runtime::make<vesker::ui::VeskerHUDSystem>());
     systems.push_back(runtime::make<vesker::systems::GoonManagementSystem>());

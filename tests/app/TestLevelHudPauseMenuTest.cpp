@@ -5,6 +5,7 @@
 // a picture of the menu over the level.
 #include "TestLevelHudFixture.h"
 #include "heist/systems/GoonManagementSystem.h"
+#include "support/RecordingSaves.h"
 
 namespace app_testing {
 namespace {
@@ -173,11 +174,11 @@ TEST_F(TestLevelHudPauseMenuTest, DemoModeResetsTheDemoAndTheHideoutSavesTheCrew
     game->registerScene("TheHideout", TestLevelHideoutScene::staticClass());
     game->start("TheHideout");
     frames(2);
-    auto* crewSystem = game->engine->getSystem<vesker::systems::GoonManagementSystem>();
-    ASSERT_TRUE(crewSystem);
-    const int saved = crewSystem->saveAllGoonsCalls;
+    auto* saves = dynamic_cast<test_support::RecordingSaves*>(game->engine->getSystem<vesker::systems::SaveSystem>());
+    ASSERT_TRUE(saves);
+    const int saved = saves->goonsSaved;
     tap(SDLK_ESCAPE);
-    EXPECT_EQ(crewSystem->saveAllGoonsCalls, saved + 2) << "the save system's own Escape saving, and the menu's";
+    EXPECT_EQ(saves->goonsSaved, saved + 2) << "the crew mate, by the save system's own Escape saving and the menu's";
 }
 
 TEST_F(TestLevelHudPauseMenuTest, ContinueDuringACinematicLetsItRunAgain) {

@@ -150,6 +150,31 @@ TEST_F(TestLevelHudResultsTest, TheLevelPassedScreenRatesTheHeistAndChargesTheCl
     EXPECT_TRUE(written.get("playedTutorial").isNull());
 }
 
+// The level's loot target is read as a whole number from a text too; the loot accumulates
+// in the save as it is stored, unrounded, while the play time is rounded.
+TEST_F(TestLevelHudResultsTest, ATextTargetCountsAndTheAccumulatedLootIsNotRounded) {
+    game->currentSave->set("accumulatedLoot", Value(10.25), false);
+    game->currentSave->set("playTime", Value(3.25), false);
+    startLevel();
+    frames(2);
+    tap(SDLK_a);
+    adoptLevelCrew();
+    auto levelInfo = runtime::newRecord();
+    levelInfo->set("loot", Value("1500"));
+    levelInfo->set("name", Value("Test Heist"));
+    TestLevelHudScene::info = Value(levelInfo);
+    aboardWith(1000);
+    VeskerHUDSystem& h = *hud();
+    h.levelPlayTime = 1.0;
+    h.getawayClicked();
+    EXPECT_EQ(text(h.lootStatsText), "Loot: $1000 out of $1500");
+    EXPECT_EQ(text(h.successText), "\"HEIST COMPLETED\"") << "short of the target";
+    te::PersistedData written;
+    ASSERT_TRUE(written.load("hudresults"));
+    EXPECT_EQ(written.get("accumulatedLoot"), Value(1010.25));
+    EXPECT_EQ(written.get("playTime"), Value(4));
+}
+
 TEST_F(TestLevelHudResultsTest, TheCarTutorialIsMarkedOnceAndTheObjectivesAndAchievementsHearTheEnd) {
     game->registerScene("TutorialCar", TestLevelTutorialCarScene::staticClass());
     for (int pass = 0; pass < 2; ++pass) {

@@ -19,6 +19,7 @@
 #include "heist/game/SceneLoadSystem.h"
 #include "heist/game/SuspicionSystem.h"
 #include "heist/systems/GoonManagementSystem.h"
+#include "support/RecordingSaves.h"
 #include "heist/systems/SaveSystem.h"
 #include "runtime/Objects.h"
 
@@ -41,7 +42,7 @@ TestLevelScene::Systems ReactionsTestLevelScene::getSystems() {
                                    runtime::make<vg::IntimidatorVisualizationSystem>(),
                                    runtime::make<vg::CharacterMovementAnimationSystem>(),
                                    runtime::make<vg::NPCStateVisualizationSystem>(), runtime::make<vg::SceneLoadSystem>(),
-                                   crew, runtime::make<vesker::systems::SaveSystem>()});
+                                   crew, runtime::make<test_support::RecordingSaves>()});
     return systems;
 }
 

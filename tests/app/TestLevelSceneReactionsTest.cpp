@@ -22,7 +22,12 @@
 #include "heist/game/IntimidationComponents.h"
 #include "heist/game/SceneLoadSystem.h"
 #include "heist/game/SuspicionComponents.h"
+#include "engine/game/HealthComponent.h"
+#include "engine/game/TeamComponent.h"
+#include "heist/components/CharacterComponents.h"
 #include "heist/systems/GoonManagementSystem.h"
+#include "heist/systems/SaveSystem.h"
+#include "support/RecordingSaves.h"
 #include "runtime/Objects.h"
 #include "runtime/Trace.h"
 
@@ -134,8 +139,17 @@ TEST_F(TestLevelSceneReactions, SuspicionSurrenderOrdersRecoveryAndAnExit) {
     EXPECT_FALSE(mood.intimidatedIndicator);
 
     // An exit: one second of fading, the crew saved, the scene switched with the payload.
+    runtime::Ref<Entity> member = Entity::construct();
+    member->add(tarnwick::engine::Component::create<tarnwick::engine::game::TeamComponent>(Value(runtime::newRecord())));
+    member->get<tarnwick::engine::game::TeamComponent>()->name = "goons";
+    member->add(tarnwick::engine::Component::create<tarnwick::engine::game::HealthComponent>());
+    member->add(tarnwick::engine::Component::create<vesker::components::CharacterInfoComponent>());
+    member->add(tarnwick::engine::Component::create<vesker::components::InventoryComponent>());
+    game->engine->addEntity(member.get());
+    const runtime::Ref<test_support::RecordingSaves> saves(
+        dynamic_cast<test_support::RecordingSaves*>(game->engine->getSystem<vesker::systems::SaveSystem>()));
+    ASSERT_TRUE(saves);
     level().exitTo("ReactionsTestLevel");
-    const runtime::Ref<vesker::systems::GoonManagementSystem> goons(level().goons);
     const runtime::Ref<Scene> leaving = game->currentScene;  // its address stays its own
     int fading = 0;
     while (game->currentScene == leaving && fading < 100) {
@@ -146,7 +160,7 @@ TEST_F(TestLevelSceneReactions, SuspicionSurrenderOrdersRecoveryAndAnExit) {
     EXPECT_GE(fading, 1 + 62);
     EXPECT_LE(fading, 1 + 64 + 2);
     EXPECT_EQ(game->currentScene->payload.heap(), payload.get());
-    EXPECT_EQ(goons->saveAllGoonsCalls, 1);
+    EXPECT_EQ(saves->goonsSaved, 1) << "the crew member saved by the exit";
     EXPECT_FALSE(capture.contains("ERROR")) << capture.text();
 }
 

@@ -67,26 +67,6 @@ TEST(AudioSource, PassesFollowTheirLoopsAndPitch) {
     EXPECT_TRUE(v.source->playing);
 }
 
-// The sound of a repeating clip loops on the device without pause; the timer must find each
-// pass end where the sound has it, within the part of a millisecond it holds back.
-TEST(AudioSource, TheTimerOfARepeatingClipStaysInStepWithTheSound) {
-    Voice v(silence(1010), 0, -1);  // not a whole number of frames: each pass ends within one
-    ASSERT_EQ(v.source->get_length(), 1010);
-    v.source->play();
-    int passes = 0;
-    int last = v.source->timer;
-    const double frameMs = 1000.0 / 60;
-    for (int frame = 1; passes < 100; ++frame) {
-        v.source->updateTimer(kFrame);
-        if (v.source->timer > last) ++passes;
-        last = v.source->timer;
-        const double heard = frame * frameMs;               // ms of sound the device has played
-        const double counted = passes * 1010.0 + (1010 - v.source->timer);
-        ASSERT_NEAR(counted, heard, 1.0) << "frame " << frame;
-    }
-    EXPECT_EQ(v.completions, 0);
-}
-
 class OpenALSourceTest : public testing::Test {
 protected:
     AudioDevice device{AudioDevice::Kind::Loopback};
@@ -146,6 +126,23 @@ TEST_F(OpenALSourceTest, TheOffsetIsWherePlayingStarts) {
     std::vector<std::int16_t> mix(2 * 4410);
     device.render(mix.data(), 4410);
     EXPECT_NEAR(s->get_currentTime(), 100, 2);
+}
+
+// A pass that ends part of a frame late starts the next one at the part already played, and
+// the next pass is timed for the whole length.
+TEST_F(OpenALSourceTest, ANewPassStartsAtTheOvershootAndIsTimedForTheWholeLength) {
+    for (int loops : {-1, 2}) {
+        SCOPED_TRACE("loops " + std::to_string(loops));
+        auto s = runtime::make<AudioSource>(buffer, 0, std::nullopt, loops);
+        s->play();
+        for (int i = 0; i < 4; ++i) s->updateTimer(0.3);  // 1200 ms of a 1000 ms sound
+        EXPECT_TRUE(s->playing);
+        EXPECT_EQ(s->timer, 1000);
+        EXPECT_NEAR(s->get_currentTime(), 200, 2);
+        s->updateTimer(0.5);
+        EXPECT_EQ(s->timer, 500);
+        s->stop();
+    }
 }
 
 TEST_F(OpenALSourceTest, BuffersAreSharedAndDeletedOnceUnusedAfterDispose) {

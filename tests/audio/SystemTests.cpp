@@ -92,6 +92,28 @@ TEST_F(SystemTest, VariantsAreDrawnEvenlyFromTheSeededSource) {
     EXPECT_EQ(s->clipDefinition, clips.clips.at("near")->get(0));
 }
 
+// Each try at a waiting request draws its variant, so the variant finally played is the one
+// of the seeded sequence's draw at the frame the clip has loaded.
+TEST_F(SystemTest, AWaitingRequestDrawsItsVariantOnEveryTry) {
+    const auto drawn = [](int seed, int draw) {
+        runtime::setRandomSeed(seed);
+        double r = 0;
+        for (int i = 0; i < draw; ++i) r = runtime::random();
+        return static_cast<std::size_t>(r * 3);
+    };
+    int seed = 1;
+    while (drawn(seed, 1) == drawn(seed, 4)) ++seed;  // a seed where waiting changes the variant
+    const auto loaded = clips.sounds.at("shot");
+    clips.sounds.erase("shot");
+    runtime::setRandomSeed(seed);
+    AudioSourceComponent* s = playing("shot", 1);
+    frames(3);
+    EXPECT_TRUE(s->playMe);
+    clips.sounds["shot"] = loaded;
+    frame();
+    EXPECT_EQ(s->clipDefinition, clips.clips.at("shot")->get(static_cast<int>(drawn(seed, 4)))) << "seed " << seed;
+}
+
 TEST_F(SystemTest, PitchEasesTowardTheSlowMotion) {
     AudioSourceComponent* s = playing("hum", 1);
     game.timeAdjustment = 0.3;
@@ -121,15 +143,21 @@ TEST_F(SystemTest, UnderThePauseTheTimerCountsTheRealTimeAtThePitch) {
     game.timeAdjustment = 0.02;
     frame();
     ASSERT_TRUE(s->sound && s->sound->playing);
-    double heard = 1000.0 / 60 * s->sound->_pitch;  // ms of sound the device has played
+    // Each frame takes a frame of real time at the pitch off the pass; a new pass is timed
+    // from its whole length.
+    double heard = 1000.0 / 60 * s->sound->_pitch;  // ms of this pass the timer should count
     int passes = 0;
     int last = s->sound->timer;
     for (int frame = 0; passes < 100; ++frame) {
         this->frame();
         heard += 1000.0 / 60 * s->sound->_pitch;
-        if (s->sound->timer > last) ++passes;
+        if (s->sound->timer > last) {
+            ++passes;
+            heard = 0;
+            ASSERT_EQ(s->sound->timer, 1000) << "frame " << frame;
+        }
         last = s->sound->timer;
-        ASSERT_NEAR(passes * 1000.0 + (1000 - s->sound->timer), heard, 1.0) << "frame " << frame;
+        ASSERT_NEAR(1000 - s->sound->timer, heard, 1.0) << "frame " << frame;
     }
 }
 

@@ -75,6 +75,25 @@ TEST(HealthComponentTest, DefinitionsApplyMaximumFirstWhateverTheOrder) {
     EXPECT_EQ(h->toString(), "hp 200/200");
 }
 
+TEST(HealthComponentTest, TypeAndTransferListsReadNullUntilADefinitionGivesThem) {
+    tarnwick::engine::game::registerEngineGameClasses();
+    const char* names[] = {"fatalDamageTypes", "immuneDamageTypes", "transferComponentsToBody"};
+    for (const char* name : names) {
+        auto none = Component::create<HealthComponent>();
+        EXPECT_TRUE(runtime::getField(Value(none), name).isNull()) << name << " with no definition";
+        auto empty = Component::create<HealthComponent>(record({{name, texts({})}}));
+        EXPECT_EQ(runtime::toString(runtime::getField(Value(empty), name)), "[]") << name << " given empty";
+        auto given = Component::create<HealthComponent>(record({{name, texts({"bullet"})}}));
+        EXPECT_EQ(runtime::toString(runtime::getField(Value(given), name)), "[bullet]") << name;
+        runtime::setField(Value(given), name, Value());
+        EXPECT_TRUE(runtime::getField(Value(given), name).isNull()) << name << " set back to null";
+    }
+    // Without lists nothing is immune or fatal.
+    auto none = Component::create<HealthComponent>();
+    EXPECT_FALSE(none->isImmune(DamageType::bullet));
+    EXPECT_FALSE(none->isFatal(DamageType::bullet));
+}
+
 TEST(HealthComponentTest, SpawnMapsConvertOnEveryWriteAndFallBackToBase) {
     tarnwick::engine::game::registerEngineGameClasses();
     runtime::trace::Capture capture;

@@ -20,6 +20,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/layers/LineCanvas.h"
 #include "engine/rendering/gpu/FrameBuffer.h"
 #include "runtime/Assets.h"
 #include "runtime/Trace.h"
@@ -177,6 +178,51 @@ TEST_F(FogRenderer, RelaysDrawTheRelayingObserverOnceAndSkipEntriesWithoutSight)
     EXPECT_GT(fogAt({13, -8}), 128) << "the relayed observer's area is drawn";
     EXPECT_TRUE(cameraEye->get<FieldOfViewComponent>()->hasBeenUsedForFOW) << "set up at its first relayed draw";
     EXPECT_GT(fogAt({-4, 0}), 128);
+}
+
+// The debug drawings: rays from the eye to the target points (drawn ones from yellow towards
+// red, the others gray) and normals whose green grows, in screen pixels on the canvas, which
+// the next frame clears.
+TEST_F(FogRenderer, TheDebugDrawingsLineTheCanvasUntilTheNextFrame) {
+    ASSERT_TRUE(fog->debugCanvas);
+    using Segment = tarnwick::engine::rendering::LineCanvas::Segment;
+    auto screen = [&](Vec2 world) {
+        Vec2 s;
+        camera->worldToScreen(s, world);
+        return s;
+    };
+    fog->eyePosition = Vec2(1, 2);
+    std::vector<tarnwick::engine::game::RayTargetPoint> points = {
+        tarnwick::engine::game::RayTargetPoint(Vec2(1, 0)), tarnwick::engine::game::RayTargetPoint(Vec2(0, 1)),
+        tarnwick::engine::game::RayTargetPoint(Vec2(-1, 0))};
+    points[1].discard = true;
+    fog->debugDrawRays(points);
+    tarnwick::engine::physics::kit::RayResult hit;
+    hit.normal = Vec2(0, -1);
+    runtime::trace::Capture trace;
+    fog->debugDrawNormal(Vec2(0.5, 0), hit, Vec2(1, 1));
+    fog->debugDrawNormal(Vec2(0.5, 0), hit, Vec2(1, 1));
+    EXPECT_EQ(trace.text(), hit.normal.toString() + "\n" + hit.normal.toString() + "\n");
+    const std::vector<Segment>& drawn = fog->debugCanvas->segments;
+    ASSERT_EQ(drawn.size(), 5u);
+    struct Case {
+        Vec2 from, to;
+        int color;
+        double alpha;
+    } cases[] = {
+        {{1, 2}, {2, 2}, 0xFFFB00, 0.75},   {{1, 2}, {1, 3}, 0x222222, 1.0},    {{1, 2}, {0, 2}, 0xFFF600, 0.75},
+        {{1.5, 1}, {1.5, 0}, 0x000A00, 0.75}, {{1.5, 1}, {1.5, 0}, 0x001400, 0.75},
+    };
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        SCOPED_TRACE("segment " + std::to_string(i));
+        EXPECT_EQ(drawn[i].from, screen(cases[i].from));
+        EXPECT_EQ(drawn[i].to, screen(cases[i].to));
+        EXPECT_EQ(drawn[i].color, cases[i].color);
+        EXPECT_DOUBLE_EQ(drawn[i].alpha, cases[i].alpha);
+        EXPECT_DOUBLE_EQ(drawn[i].thickness, 1);
+    }
+    frame();
+    EXPECT_TRUE(fog->debugCanvas->segments.empty());
 }
 
 TEST_F(FogRenderer, TheSwitchKeepsTheBufferAndTheFrameRestoresGLState) {

@@ -7,6 +7,11 @@
 #include "heist/game/SceneLoadSystem.h"
 #include "heist/systems/GoonManagementSystem.h"
 #include "heist/systems/SaveSystem.h"
+#include "heist/components/CharacterComponents.h"
+#include "heist/components/InventoryComponent.h"
+#include "heist/systems/GoonNode.h"
+#include "engine/game/HealthComponent.h"
+#include "engine/game/TeamComponent.h"
 
 namespace reactions_test {
 namespace {
@@ -58,24 +63,40 @@ protected:
     SwitchingServices shell;
     Ref<SceneLoadSystem> system = runtime::make<SceneLoadSystem>();
     Ref<vesker::systems::GoonManagementSystem> goons = runtime::make<vesker::systems::GoonManagementSystem>();
-    // The save system, counting the writes the exits ask for.
+    // The save system, counting the writes the exits ask for and the crew members it saves.
     struct CountingSaves : vesker::systems::SaveSystem {
         void writeSaveDataToFile() override {
             ++writeSaveDataToFileCalls;
             SaveSystem::writeSaveDataToFile();
         }
+        void saveGoon(vesker::systems::GoonNode* node) override {
+            ++goonsSaved;
+            SaveSystem::saveGoon(node);
+        }
         int writeSaveDataToFileCalls = 0;
+        int goonsSaved = 0;
     };
+    // A crew member of the level, in the engine.
+    Ref<Entity> crewMember() {
+        auto e = Entity::construct();
+        e->add(Component::create<tarnwick::engine::game::TeamComponent>(Value(record({{"name", Value("goons")}}))));
+        e->add(Component::create<tarnwick::engine::game::HealthComponent>());
+        e->add(Component::create<vesker::components::CharacterInfoComponent>());
+        e->add(Component::create<vesker::components::InventoryComponent>());
+        engine->addEntity(e.get());
+        return e;
+    }
     Ref<CountingSaves> saves = runtime::make<CountingSaves>();
 };
 
 TEST_F(SceneExit, AnExitAtFramesOfA32ndTakesTheStart32FadesAndOneMore) {
     start(true, true);
+    crewMember();
     auto exit = exitTo("Van Heist");  // present in the scene's first frame
     EXPECT_EQ(framesToSwitch(1.0 / 32), 1 + 32 + 1);
     EXPECT_EQ(shell.loaded, std::vector<std::string>{"Van Heist"});
     EXPECT_EQ(shell.handedOn.heap(), shell.payload.heap());  // the same payload object
-    EXPECT_EQ(goons->saveAllGoonsCalls, 1);
+    EXPECT_EQ(saves->goonsSaved, 1) << "the crew member saved once";
     EXPECT_EQ(saves->writeSaveDataToFileCalls, 1);
     auto& fade = *system->fader->get<tarnwick::engine::core::TweenerComponent>();
     EXPECT_EQ(fade.get_component(), "SpriteComponent");
@@ -95,7 +116,6 @@ TEST_F(SceneExit, SavingNeedsTheCrewSystemAndPauseHoldsTheFade) {
     for (int i = 0; i < 10; ++i) engine->update(0);  // paused
     EXPECT_DOUBLE_EQ(exit->get<SceneLoadComponent>()->fadeProgress, 1.0);
     EXPECT_EQ(framesToSwitch(0.5), 3);
-    EXPECT_EQ(goons->saveAllGoonsCalls, 1);  // the crew records without the file
     engine->removeSystem(system.get());
     EXPECT_FALSE(system->fader);
 }

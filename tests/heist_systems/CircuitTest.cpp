@@ -128,5 +128,24 @@ TEST_F(Circuits, AnAreaSwitchFollowsTheContactsThatMeetItsConditions) {
     EXPECT_FALSE(lights().on);
 }
 
+TEST_F(Circuits, AreaSwitchesAreTestedOnAlternateFramesFromTheFirst) {
+    // The plate joins first, so it heads the node list: it is tested on frames 1, 3, 5, ...
+    auto plate = part({{"isSwitch", Value(true)}, {"isAreaSwitch", Value(true)}});
+    plate->add(Component::create<ColliderComponent>());
+    auto power = part({{"isPowerSource", Value(true)}});
+    auto device = lamp();
+    for (const auto& e : {plate, power, device}) engine->addEntity(e.get());
+    auto& contacts = plate->get<ColliderComponent>()->collidingWithEntities;
+    auto goon = character({1, 1}, {}, "goons");
+    EXPECT_TRUE(lights().on) << "a switch starts on";
+    const bool expected[] = {false, false, true, true, false};  // after frames 1 to 5
+    for (int frame = 1; frame <= 5; ++frame) {
+        if (frame == 2) contacts.push_back(goon.get());  // stepped on before frame 2: seen at frame 3
+        if (frame == 4) contacts.clear();                // left before frame 4: seen at frame 5
+        circuits->update(0.1);
+        EXPECT_EQ(lights().on, expected[frame - 1]) << "after frame " << frame;
+    }
+}
+
 }  // namespace
 }  // namespace heist_test

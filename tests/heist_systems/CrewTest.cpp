@@ -111,6 +111,20 @@ TEST_F(Crew, KitAmountsAreTheItemDefinitionsAmountsAsText) {
     EXPECT_EQ(runtime::content::get(runtime::content::get(items, "guard"), "amount"), Value("0"));
 }
 
+TEST_F(Crew, AKitsValueIsCopiedAsItIs) {
+    const std::pair<const char*, Value> cases[] = {
+        {R"("value": 5)", Value(5)}, {R"("value": 2.5)", Value(2.5)}, {R"("value": "250")", Value("250")},
+        {R"("value": null)", Value()}, {R"("other": 1)", Value()},
+    };
+    for (const auto& [field, expected] : cases) {
+        writeTable("startingItems.json", std::string(R"({"items": [{"items": [], )") + field + "}]}");
+        crew->itemInfo = Value();  // read again
+        const Value value = runtime::content::get(crew->generateStartingItems(), "value");
+        EXPECT_EQ(value.type(), expected.type()) << field;
+        EXPECT_EQ(value, expected) << field;
+    }
+}
+
 TEST_F(Crew, TheStartingCrewPutsTheStoryPairFirst) {
     writeTable("uniqueGoons.json", R"({"goons": {"Duzidoz Dovod": {"visualName": "lookM"}, "Ann Lee": {},
                                                  "Zezi Dovod": {"visualName": "lookF"}, "Bo Lee": {}}})");
@@ -150,6 +164,7 @@ TEST_F(Crew, ItemsOfTheRecordByAmountStackAndOrder) {
     defineItemWith("stack", {{"stackable", Value(true)}, {"maxStack", Value(2)}});
     defineItemWith("single", {});
     defineItemWith("once", {{"removeAfterLevel", Value(true)}});
+    defineItemWith("loose", {{"stackable", Value(true)}, {"maxStack", Value(0)}});
     const auto amount = [](Value v) { return Value(record({{"amount", v}})); };
     struct Case {
         const char* what;
@@ -159,6 +174,12 @@ TEST_F(Crew, ItemsOfTheRecordByAmountStackAndOrder) {
     } cases[] = {
             {"digit text over two stacks", Value(record({{"stack", amount(Value("3"))}})), "", {"stack 2", "stack 1"}},
             {"three single items", Value(record({{"single", amount(Value(3))}})), "", {"single 0", "single 0", "single 0"}},
+            // A stackable of no stack size is made one unit an entity (the inventory merges
+            // them, a stack of that size having no bound): an edited billion makes no more
+            // entities than the inventory holds.
+            {"a stackable of no stack size", Value(record({{"loose", amount(Value(3))}})), "", {"loose 3"}},
+            {"an edited billion of no stack size", Value(record({{"loose", amount(Value(1000000000))}})), "",
+             {"loose 8"}},
             {"zero and null give one", Value(record({{"single", amount(Value(0))}, {"A", amount(Value("null"))}})), "",
              {"single 0", "A 0"}},
             {"negative gives none", Value(record({{"single", amount(Value(-1))}})), "", {}},

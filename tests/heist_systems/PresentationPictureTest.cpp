@@ -1,7 +1,7 @@
 // The presentation on the offscreen GL window, with the game's bubble content
-// (assets/definitions/SpeechEntityDefinitions.hx, atlas "speech"): a speaker with three lines
-// in their bubbles, and two buttons of which one is hovered, read back and saved as pictures
-// under the build folder.
+// (assets/definitions/SpeechEntityDefinitions.hx) over the sheets a level loads: a speaker with
+// three lines in their bubbles, a guard saying his line, and two buttons of which one is
+// hovered, read back and saved as pictures under the build folder.
 #include <set>
 
 #include "PresentationFixture.h"
@@ -18,6 +18,7 @@
 #include "heist/systems/ClickableHoverAnimationSystem.h"
 #include "heist/systems/SpeakingSystem.h"
 #include "heist/tables/LayerDefinitions.h"
+#include "heist/tables/SpriteSheetDefinitions.h"
 #include "runtime/Content.h"
 #include "runtime/Random.h"
 #include "runtime/Trace.h"
@@ -43,13 +44,22 @@ protected:
         registerPresentationTestClasses();
         tarnwick::engine::rendering::registerTextClasses();
         (void)vesker::LayerDefinitions::staticClass();
-        for (auto [name, density] : {std::pair{"font", 64}, {"speech", 80}, {"ui", 64}}) {
-            auto entry = runtime::newRecord();
-            entry->set("bitmap", std::string("assets/spritesheets/") + name + ".png");
-            entry->set("definitions", std::string("assets/spritesheets/") + name + ".xml");
-            entry->set("pixelDensity", density);
-            entry->set("mipmap", false);
-            sheets->addSpriteSheet(name, Value(entry));
+        // The buttons' sheet at a size of the test's own, before the level's claim the key.
+        auto entry = runtime::newRecord();
+        entry->set("bitmap", "assets/spritesheets/ui.png");
+        entry->set("definitions", "assets/spritesheets/ui.xml");
+        entry->set("pixelDensity", 64);
+        entry->set("mipmap", false);
+        sheets->addSpriteSheet("ui", Value(entry));
+        // Then the sheets every level loads, in its order.
+        {
+            runtime::trace::Capture trace;
+            for (auto group : {vesker::SpriteSheetDefinitions::mission, vesker::SpriteSheetDefinitions::splash})
+                for (const auto& [key, sheet] : vesker::SpriteSheetDefinitions::group(group).as<runtime::StringMap>()->map.entries()) {
+                    sheets->addSpriteSheet(key, sheet);
+                    EXPECT_TRUE(sheets->getSheet(key)) << key;
+                }
+            EXPECT_EQ(trace.text(), "");
         }
         game.definitions = runtime::newRecord();
         {
@@ -125,6 +135,35 @@ TEST_F(PresentationPicture, ASpeakerWithThreeLinesInTheirBubbles) {
     for (auto it = std::next(bubbleRows.begin()); it != bubbleRows.end(); ++it) bands += *it != *std::prev(it) + 1;
     EXPECT_EQ(bands, 3);
     EXPECT_GT(count(p, ink), 200) << "the outlines and the text";
+}
+
+// A guard in a level says his line: the bubble and the text come from the level's sheets.
+TEST_F(PresentationPicture, AGuardSaysHisLineInABubble) {
+    add(runtime::make<tarnwick::engine::rendering::PixelTextSystem>());
+    auto speaking = runtime::make<SpeakingSystem>();
+    add(speaking);
+    runtime::setRandomSeed(3);
+    auto guard = sprite("characters", 0, layers::LAYER_OBJECTS, 0, 0.1);
+    guard->add(Component::create<SpeakerComponent>());
+    engine->addEntity(guard.get());
+    const Pixels before = window();
+    runtime::trace::Capture trace;
+    speaking->spawnNewText(static_cast<SpeakingNode*>(speaking->nodeList->head), game.definitions->get("guardHuh"));
+    frozenFrames(3, 0.01);
+    EXPECT_EQ(trace.text(), "") << "every piece's sheet is loaded";
+    const Pixels p = window();
+    rendering_testing::savePixels("guard_speaking", p);
+    // A bubble of paper over the guard (the line stands 0.58 above him), outlined in ink,
+    // the text inside it: pixels of paper and ink that were not there before he spoke.
+    // The guard stands below the window's middle row, the bubble above it.
+    int paperAdded = 0, inkAdded = 0;
+    for (int y = kHeight / 2; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            paperAdded += paper(p.at(x, y)) && !paper(before.at(x, y));
+            inkAdded += ink(p.at(x, y)) && !ink(before.at(x, y));
+        }
+    EXPECT_GT(paperAdded, 400) << "the bubble's body";
+    EXPECT_GT(inkAdded, 100) << "the outline and \"Huh?\"";
 }
 
 TEST_F(PresentationPicture, AHoveredButtonGrowsWhileTheGameIsFrozen) {

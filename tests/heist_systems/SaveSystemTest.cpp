@@ -170,14 +170,40 @@ TEST_F(SaveSystemTest, GetawaysWriteWhereTheSceneSaysAndTheDemoWritesOnlyObjecti
 }
 
 TEST_F(SaveSystemTest, EscapeSavesTheCrewOnlyInTheHideout) {
+    member("Kept Indoors", {itemOf("A", {{"amount", Value(2)}})});
+    member("Officer", {}, "police");
+    auto saved = [&](const char* name) {
+        const auto names = texts(Value(saves->getAllGoons()));
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
     for (bool hideout : {false, true}) {
+        SCOPED_TRACE(hideout ? "hideout" : "heist");
         game.currentScene = runtime::make<Level>(hideout, hideout);
         platform::StageEvent escape;
         escape.keyCode = platform::Keyboard::ESCAPE;
+        runtime::trace::Capture trace;
         saves->keyDownListener(escape);
-        EXPECT_EQ(crew->saveAllGoonsCalls, hideout ? 1 : 0);
+        EXPECT_EQ(saved("Kept Indoors"), hideout);
+        EXPECT_FALSE(saved("Officer")) << "only the crew";
         EXPECT_EQ(saves->writeSave, hideout);
+        EXPECT_EQ(trace.text(), "");
     }
+    EXPECT_EQ(text(get(saves->loadGoon("Kept Indoors"), "inventory")), R"({"A":{"amount":2}})");
+}
+
+TEST_F(SaveSystemTest, SavingAGoonByNameTakesItsEntityAndNothingDoesNothing) {
+    auto goon = member("Named", {});
+    runtime::trace::Capture trace;
+    const Value none[] = {Value()};
+    const Value saveGoon = runtime::getProperty(Value(saves), "saveGoon");
+    runtime::callFunction(Value(saves), saveGoon, none);
+    EXPECT_EQ(trace.text(), "") << "no entity: nothing, not the missing components' line";
+    EXPECT_EQ(saves->get_totalGoons(), 0);
+    const Value named[] = {Value(goon)};
+    runtime::callFunction(Value(saves), saveGoon, named);
+    EXPECT_EQ(texts(Value(saves->getAllGoons())), std::vector<std::string>{"Named"});
+    saves->saveGoon(nullptr);
+    EXPECT_EQ(trace.text(), "");
 }
 
 TEST_F(SaveSystemTest, DiscoveryIsTheRoundedShareOfTheObjectives) {

@@ -17,6 +17,7 @@
 #include "engine/rendering/layers/RenderSystem.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "platform/Process.h"
+#include "runtime/Trace.h"
 
 using namespace rendering_testing;
 using ecs::core::Entity;
@@ -86,6 +87,26 @@ TEST_F(RenderSystemTest, LayersDrawInTheCamerasOrderWithTheirSortRules) {
     expectTile(p, WOOD, 1.25, -1.0, px(1.5), py(-1.0), "higher z on top");
     expectTile(p, BRICK, 1.75, -1.0, px(2.0), py(-1.0), "lower z beside");
     expectNear(p.at(2, 2), {0, 0, 0, 255}, 0, "background");
+}
+
+// A sprite whose sheet was never loaded is not drawn; the first one of each such sheet is
+// named in one line, with its sheet, and the window stays as it was.
+TEST_F(RenderSystemTest, ASpriteOfASheetNeverLoadedIsNamedOnceAndNotDrawn) {
+    addCamera({OBJECTS}, 0, 0, 64);
+    runtime::trace::Capture trace;
+    auto lamp = sprite("nowhere", 0, OBJECTS, 0, 0);
+    lamp->name = "lost lamp";
+    add(lamp);
+    add(sprite("nowhere", 1, OBJECTS, 0.5, 0));  // the same sheet: no second line
+    add(sprite("elsewhere", 0, OBJECTS, -0.5, 0));
+    add(sprite("tiles", WOOD, OBJECTS, 2, 2));  // loaded: drawn, no line
+    frame();
+    ASSERT_EQ(trace.lines().size(), 2u) << trace.text();
+    EXPECT_EQ(trace.lines()[0].message,
+              "WARNING: RenderSystem: no sprite sheet \"nowhere\" is loaded, so the entity \"lost lamp\" and every "
+              "other sprite of that sheet are not drawn");
+    EXPECT_TRUE(trace.contains("\"elsewhere\"")) << trace.text();
+    EXPECT_EQ(window().at(px(0), py(0)), (std::array<int, 4>{0, 0, 0, 255})) << "nothing drawn where the lamp stands";
 }
 
 TEST_F(RenderSystemTest, ASpriteOutsideTheCullRectangleIsNotDrawnUntilTheCameraMoves) {

@@ -8,9 +8,9 @@
 // nodes at its next `gc`). A node never keeps a pointer into a transform: an entity node reads
 // the transform's world position each time it is asked.
 //
-// A* keeps its per-search state in arrays of its own (AStar.h); a route it finds leaves its
-// cost in `distance` and its estimate in `heuristic` on the route's nodes. `position` and
-// `inQueue` are kept for the files that read them; the search does not use them.
+// A* keeps its per-search state in arrays of its own (AStar.h) and at the end of a search
+// writes `distance`, `heuristic` and `inQueue` back onto every node it reached. `position` is
+// kept for the files that read it; the search does not use it.
 #pragma once
 
 #include <cstdint>

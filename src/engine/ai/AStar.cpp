@@ -13,6 +13,8 @@ void AStar::free() {
     graph = nullptr;
     heap_.clear();
     visits_.clear();
+    touched_.clear();
+    written_.clear();
 }
 
 // --- Per-search state --------------------------------------------------------------------
@@ -20,6 +22,7 @@ void AStar::free() {
 // A new generation makes every node fresh; when the stamp wraps, the stamps start over.
 void AStar::begin() {
     heap_.clear();
+    touched_.clear();
     if (++generation_ == 0) {
         for (Visit& v : visits_) v.generation = 0;
         generation_ = 1;
@@ -33,7 +36,29 @@ AStar::Visit& AStar::touch(int node) {
     if (v.generation == generation_) return v;
     const AINode& n = *graph->valAt(node);
     v = {kNaN, kNaN, n.cost, -1, -1, generation_, false, static_cast<bool>(n.dynamicCost)};
+    touched_.push_back(node);
     return v;
+}
+
+void AStar::writeBack() {
+    for (const auto& [index, val] : written_) {
+        if (index >= graph->size() || graph->valAt(index) != val) continue;  // left the graph meanwhile
+        if (visits_[static_cast<std::size_t>(index)].generation == generation_) continue;  // written below
+        AINode& n = *graph->valAt(index);
+        n.distance = 0;
+        n.heuristic = 0;
+        n.inQueue = false;
+    }
+    written_.clear();
+    for (int index : touched_) {
+        const Visit& v = visits_[static_cast<std::size_t>(index)];
+        AINode& n = *graph->valAt(index);
+        const bool reached = !std::isnan(v.cost);  // the source, or a node given a route
+        n.distance = reached ? v.cost : 0;
+        n.heuristic = reached ? v.cost + v.toTarget : 0;
+        n.inQueue = v.slot >= 0;
+        written_.emplace_back(index, &n);
+    }
 }
 
 // --- Open set ----------------------------------------------------------------------------
@@ -146,16 +171,13 @@ bool AStar::find(AINode* source, AINode* target, ecs::core::Entity* context, Pla
         const std::span<GraphArc> arcs = graph->arcsAt(i);
         for (auto it = arcs.rbegin(); it != arcs.rend(); ++it) relax(i, *it, *target, context, ignoreDynamicCost);
     }
+    writeBack();
     heap_.clear();
     if (!pathExists) return false;
 
     const std::size_t first = path.steps.size();
     for (int k = to;; k = visits_[static_cast<std::size_t>(k)].parent) {
-        AINode* n = graph->valAt(k);
-        const Visit& v = visits_[static_cast<std::size_t>(k)];
-        n->distance = v.cost;
-        n->heuristic = v.cost + v.toTarget;
-        path.push(runtime::Ref<AINode>(n));
+        path.push(runtime::Ref<AINode>(graph->valAt(k)));
         if (k == from) break;
     }
     std::reverse(path.steps.begin() + static_cast<std::ptrdiff_t>(first), path.steps.end());

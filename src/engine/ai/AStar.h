@@ -15,13 +15,18 @@
 // has not touched has the stamp of an older one, so no search walks the whole graph to reset
 // it. A node's cost, cost function and distance to the target are read from the AINode once
 // per search, when the search first reaches it; an arc's length once for good (GraphArc).
-// The nodes of a route found get its cost (`distance`) and estimate (`heuristic`).
+// At its end a search writes its values back, once, onto the AINodes it reached: `distance`
+// (the cost of the best route found to the node), `heuristic` (that cost plus the straight
+// line to the target) and `inQueue` (still open), 0, 0 and false for a node reached only by
+// arcs it could not take; the nodes the search before had written and this one did not reach
+// go back to 0, 0 and false, as a search that reset the whole graph would leave them.
 //
 // The searches keep their working state in the object: they must not overlap (a cost function
 // must not start another search) and must not change the graph.
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/ai/DecisionGraph.h"
@@ -65,6 +70,7 @@ private:
 
     void begin();
     Visit& touch(int node);
+    void writeBack();
     void relax(int from, GraphArc& arc, AINode& target, ecs::core::Entity* context, bool ignoreDynamicCost);
     void push(int node, double estimate);
     int pop();
@@ -73,6 +79,10 @@ private:
     void place(int slot, const Open& entry);
 
     std::vector<Visit> visits_;
+    std::vector<int> touched_;  // the nodes this search reached, in the order it did
+    // What the previous search wrote: a node's index and AINode (the index is taken again
+    // only while the graph still holds that node there).
+    std::vector<std::pair<int, const AINode*>> written_;
     std::vector<Open> heap_;
     std::uint32_t generation_ = 0;
 };

@@ -115,7 +115,7 @@ void AudioSource::timer_onRun() {
     }
     if (loops > 0 && --loops == 0) set_looping(false);
     set_currentTime(overshoot);
-    timer = get_length() - overshoot;
+    timer = get_length();
 }
 
 int AudioSource::get_currentTime() {

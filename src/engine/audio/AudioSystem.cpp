@@ -100,14 +100,16 @@ const std::vector<runtime::Ref<AudioBuffer>>* AudioSystem::buffersOf(const std::
 void AudioSystem::start(AudioSourceNode& node) {
     AudioSourceComponent& s = *node.source;
     const runtime::Array* variants = variantsOf(s.clip);
+    // The variant is drawn on every try, also while the clip is still loading, so the random
+    // sequence does not depend on when the clip's sounds arrive.
+    const std::size_t n = variants ? variants->items.size() : 0;
+    const std::size_t pick = n < 2 ? 0 : std::min(n - 1, static_cast<std::size_t>(runtime::random() * n));
     const std::vector<runtime::Ref<AudioBuffer>>* buffers = variants ? buffersOf(s.clip.asString()) : nullptr;
     if (!buffers) {  // the request waits for the clip to be known and loaded
         releaseSound(s);
         s.clipDefinition = Value();
         return;
     }
-    const std::size_t n = variants->items.size();
-    const std::size_t pick = n < 2 ? 0 : std::min(n - 1, static_cast<std::size_t>(runtime::random() * n));
     s.playMe = false;
     AudioBuffer* buffer = pick < buffers->size() ? (*buffers)[pick].get() : nullptr;
     if (!buffer) {  // the variant's file did not decode: nothing starts

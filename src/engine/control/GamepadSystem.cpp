@@ -16,11 +16,6 @@ void Gamepad::setButton(int button, bool pressed) { buttons[button] = pressed; }
 
 void Gamepad::dispose() { axes.clear(); }
 
-void Gamepad::release() {
-    for (auto& [index, axis] : axes) axis = {};
-    for (auto& [index, pressed] : buttons) pressed = false;
-}
-
 QUENDREL_DEFINE_NODE(GamepadNode, gamepad)
 
 void GamepadSystem::listen(std::string_view type, void (GamepadSystem::*handler)(const StageEvent&)) {
@@ -88,10 +83,8 @@ void GamepadSystem::onBallMove(const StageEvent&) { TRACE("onBallMove not implem
 
 void GamepadSystem::onDeviceAdded(const StageEvent&) { TRACE("onDeviceAdded not implemented"); }
 
-void GamepadSystem::onDeviceRemoved(const StageEvent& event) {
-    const auto it = gamepads.find(event.device);
-    if (it != gamepads.end()) it->second->release();
-}
+// An unplugged device keeps its record and its last state.
+void GamepadSystem::onDeviceRemoved(const StageEvent&) { TRACE("onDeviceRemoved not implemented"); }
 
 QUENDREL_DEFINE_CLASS(Gamepad, nullptr, [](runtime::ClassBuilder<Gamepad>& b) {
     QUENDREL_METHODS(b, setAxis, setButton, dispose);

@@ -33,8 +33,6 @@ public:
     virtual void setButton(int button, bool pressed);
     // Lets go of the axes; the record is not used afterwards.
     virtual void dispose();
-    // Every button up and every axis at (0, 0, 0), the entries kept.
-    void release();
 
     std::map<int, Axis> axes;
     std::map<int, bool> buttons;

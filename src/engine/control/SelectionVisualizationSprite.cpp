@@ -1,7 +1,5 @@
 #include "engine/control/SelectionVisualizationSprite.h"
 
-#include <epoxy/gl.h>
-
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/rendering/layers/LineDrawer.h"
@@ -54,14 +52,8 @@ void SelectionVisualizationSprite::render() {
         lines_ = std::make_unique<rendering::LineDrawer>(*context_);
         overlay_ = Component::create<rendering::CameraComponent>();
     }
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    // A camera without a transform views the batch's centred, y-up space at one unit per
-    // pixel: stage pixels are moved there by half the viewport and y is turned over.
-    overlay_->_width = viewport[2];
-    overlay_->_height = viewport[3];
-    const double halfW = viewport[2] * 0.5, halfH = viewport[3] * 0.5;
-    lines_->begin(*overlay_);
+    const geom::Vec2 half = lines_->beginInViewport(*overlay_);
+    const double halfW = half.x, halfH = half.y;
     for (const Outline& o : outlines) {
         lines_->lineStyle(o.thickness, o.color, 1.0);
         const double left = o.x - halfW, right = o.x + o.width - halfW;

@@ -171,7 +171,8 @@ bool DamageSystem::leaveBody(HealthComponent& health, double amount, DamageType 
     const Ref<Entity> body = spawnOnDamage(at, def, causer ? causer->get<TransformComponent>() : nullptr, nullptr,
                                            true, type);
     if (!body) return false;
-    if (!health.transferComponentsToBody.empty()) transferComponents(victim, body.get(), health.transferComponentsToBody);
+    if (health.transferComponentsToBody && !health.transferComponentsToBody->empty())
+        transferComponents(victim, body.get(), *health.transferComponentsToBody);
     if (!health.dontCopyVelocitiesToBody) copyVelocities(victim, body.get());
     bool knockedOut = false;
     auto* bodyData = body->get<BodyComponent>();

@@ -4,6 +4,8 @@
 
 #include <epoxy/gl.h>
 
+#include <cstdint>
+
 #include "ecs/core/Engine.h"
 #include "engine/game/Package.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -14,7 +16,9 @@
 #include "engine/rendering/gpu/ShaderProgram.h"
 #include "engine/rendering/gpu/Texture.h"
 #include "engine/rendering/gpu/TriangleBatch.h"
+#include "engine/rendering/layers/LineCanvas.h"
 #include "engine/services/GameServices.h"
+#include "platform/DisplayObjectContainer.h"
 #include "runtime/Assets.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
@@ -48,7 +52,7 @@ QUENDREL_DEFINE_CLASS(FogOfWarAreaVisibilitySystem, &ecs::tools::ListIteratingSy
                       [](runtime::ClassBuilder<FogOfWarAreaVisibilitySystem>& b) {
                           QUENDREL_FIELDS(b, rayCollisionGroup, rayCollisionTargets, fboSize, fboScaleFactor,
                                           fboInitialColor, draw, wasBlendEnabled, halfFovInRad, halfNearFovInRad,
-                                          fogTextureUniform, resolutionUniform);
+                                          fogTextureUniform, resolutionUniform, normalR, normalG, normalB);
                           QUENDREL_METHODS(b, processRayTargetPoints, debugDrawFBOToScreen, rgbToHex);
                           b.constructor([](runtime::Args a) {
                               return runtime::make<FogOfWarAreaVisibilitySystem>(runtime::fromValue<int>(runtime::argAt(a, 0)),
@@ -85,6 +89,8 @@ void FogOfWarAreaVisibilitySystem::init() {
 
     rendering::RenderingContext* context = game ? game->get_context() : nullptr;
     if (!context) return;  // no GL: observers are followed, nothing is drawn
+    debugCanvas = std::make_unique<rendering::LineCanvas>(context);
+    if (container) container->addChild(*debugCanvas);
     normalShader = loadShader(kNormalFragment);
     fowShader = loadShader(kFogFragment);
     if (!normalShader || !fowShader) return;
@@ -129,6 +135,8 @@ void FogOfWarAreaVisibilitySystem::removeFromEngine(ecs::core::Engine& e) {
         rayTargetNodes->nodeRemoved.remove<&FogOfWarAreaVisibilitySystem::rayTargetNodeRemoved>(this);
         rayTargetNodes.reset();
     }
+    if (debugCanvas && container) container->removeChild(*debugCanvas);
+    debugCanvas.reset();
     ListIteratingSystemOf::removeFromEngine(e);
     releaseResources();
     fboVertices.clear();
@@ -168,7 +176,9 @@ void FogOfWarAreaVisibilitySystem::nodeRemoved(FOWNode* n) {
 // --- The frame ----------------------------------------------------------------------------
 
 void FogOfWarAreaVisibilitySystem::update(double) {
-    if (!draw || !ready()) return;
+    if (!draw) return;
+    if (debugCanvas) debugCanvas->clear();
+    if (!ready()) return;
     wasBlendEnabled = glIsEnabled(GL_BLEND) == GL_TRUE;
     fogFBO->begin();
     glClearColor(0, 0, 0, 0);
@@ -219,6 +229,45 @@ void FogOfWarAreaVisibilitySystem::debugDrawFBOToScreen() {
     spriteBatch->begin();
     spriteBatch->addSprite(fogFBO->texture.get(), fboRenderTransform, fboVertices, fboUVs, colorWithAlpha);
     spriteBatch->end();
+}
+
+// --- Debug drawings ------------------------------------------------------------------------
+
+void FogOfWarAreaVisibilitySystem::debugDrawRays(const std::vector<RayTargetPoint>& points) {
+    rendering::CameraComponent* camera = cameraSystem ? cameraSystem->current.get() : nullptr;
+    if (!camera || !debugCanvas) return;
+    Vec2 eye, target;
+    camera->worldToScreen(eye, eyePosition);
+    debugCanvas->lineStyle(1, 0x0000FF, 0.75);
+    int c = 255;
+    for (const RayTargetPoint& p : points) {
+        if (p.draw && !p.discard) {
+            c -= 5;
+            // Red, with green falling from 251 as more rays are drawn: yellow towards red.
+            const std::uint32_t bits = (static_cast<std::uint32_t>(c - 255) << 8) | (static_cast<std::uint32_t>(c) << 16);
+            debugCanvas->lineStyle(1, static_cast<int>(bits & 0xFFFFFF), 0.75);
+        } else {
+            debugCanvas->lineStyle(1, 0x222222, 1.0);
+        }
+        camera->worldToScreen(target, p.point + eyePosition);
+        debugCanvas->moveTo(eye.x, eye.y);
+        debugCanvas->lineTo(target.x, target.y);
+    }
+}
+
+void FogOfWarAreaVisibilitySystem::debugDrawNormal(const Vec2& point, const physics::kit::RayResult& hit,
+                                                   const Vec2& origin) {
+    rendering::CameraComponent* camera = cameraSystem ? cameraSystem->current.get() : nullptr;
+    if (!camera || !debugCanvas) return;
+    const Vec2 s = point + origin;
+    Vec2 from, to;
+    camera->worldToScreen(from, s);
+    debugCanvas->moveTo(from.x, from.y);
+    normalG += 10;
+    debugCanvas->lineStyle(1, (((normalR << 8) | normalG) << 8 | normalB) & 0xFFFFFF, 0.75);
+    runtime::trace::write(hit.normal.toString());
+    camera->worldToScreen(to, s + hit.normal);
+    debugCanvas->lineTo(to.x, to.y);
 }
 
 }  // namespace tarnwick::engine::game

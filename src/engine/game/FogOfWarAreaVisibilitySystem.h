@@ -38,6 +38,7 @@ namespace tarnwick::engine::rendering {
 class CameraComponent;
 class CameraSystem;
 class FrameBuffer;
+class LineCanvas;
 class ShaderProgram;
 class SpriteBatch;
 class Texture;
@@ -68,6 +69,13 @@ public:
     // The camera hook: the camera's picture through the fog shader.
     virtual void afterRender(rendering::CameraComponent& camera);
     virtual void debugDrawFBOToScreen();
+    // Debug drawings on `debugCanvas`, in screen pixels through the current camera (nothing
+    // without one); the system never calls them. The rays from the eye of the observer being
+    // drawn to its target points, drawn ones from yellow towards red, the others gray.
+    virtual void debugDrawRays(const std::vector<RayTargetPoint>& points);
+    // The normal of a ray hit, one unit long from `point` + `origin`, its green growing with
+    // each call; the normal is traced.
+    virtual void debugDrawNormal(const Vec2& point, const physics::kit::RayResult& hit, const Vec2& origin);
     // (r << 16) | (g << 8) | b, the inputs not masked.
     virtual int rgbToHex(int r, int g, int b) { return (r << 16) | (g << 8) | b; }
 
@@ -99,6 +107,8 @@ public:
     float colorWithAlpha = 0;
     bool wasBlendEnabled = false;
     FOWNode* node = nullptr;  // the observer being drawn by update
+    Vec2 eyePosition;         // of the observer being drawn, world units
+    int normalR = 0, normalG = 0, normalB = 0;  // colour channels of debugDrawNormal
 
     std::vector<Vec2> allRayTargetPoints;              // every target point added, world units
     std::vector<Vec2> dedupedRayTargetPoints;          // the points rays are cast to
@@ -120,6 +130,7 @@ public:
     std::unique_ptr<rendering::SpriteBatch> spriteBatch;
     std::unique_ptr<rendering::FrameBuffer> fogFBO;
     std::unique_ptr<rendering::Texture> fogTexture;
+    std::unique_ptr<rendering::LineCanvas> debugCanvas;  // in the system's display container
     std::vector<float> fboVertices;
     std::vector<float> fboUVs;
     Vec2 fboPosition;

@@ -66,6 +66,7 @@ void FogOfWarAreaVisibilitySystem::drawFan(FieldOfViewComponent& fov, rendering:
     fan.texture = texture;
     fan.eyeGlobal = eyeTransform->get_global();
     fan.eyePosition = eyeTransform->get_position();
+    eyePosition = fan.eyePosition;
     fan.eyeScale = eyeTransform->get_scale();
     const double worldRotation = eyeTransform->get_rotation();
     fan.rotation = wrappedAngle(kPi - worldRotation - kPi * 0.5);

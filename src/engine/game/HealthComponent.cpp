@@ -48,16 +48,17 @@ Value fromSpawnMap(const std::optional<SpawnMap>& map) {
     return Value(record);
 }
 
-bool listed(const std::vector<std::string>& names, DamageType type) {
+bool listed(const std::optional<std::vector<std::string>>& names, DamageType type) {
+    if (!names) return false;
     const std::string& name = damageTypeEnum().constructors()[static_cast<std::size_t>(type)].name;
-    return std::find(names.begin(), names.end(), name) != names.end();
+    return std::find(names->begin(), names->end(), name) != names->end();
 }
 
 }  // namespace
 
 QUENDREL_DEFINE_CLASS(HealthComponent, &Component::staticClass(), [](runtime::ClassBuilder<HealthComponent>& b) {
     using T = HealthComponent;
-    using vesker::components::TextList;
+    using vesker::components::TextListOrNull;
     QUENDREL_FIELD(b, maxHealth);
     b.field("currentHealth", [](T& c) { return Value(c.currentHealth); },
             [](T& c, const Value& v) { c.set_currentHealth(runtime::fromValue<double>(v)); });
@@ -69,7 +70,7 @@ QUENDREL_DEFINE_CLASS(HealthComponent, &Component::staticClass(), [](runtime::Cl
     QUENDREL_PROPERTY(b, spawnOnZeroHealth);
     b.field("spawnAsBody", mapRead(&T::get_spawnAsBody), mapWrite(&T::set_spawnAsBody));
     QUENDREL_PROPERTY(b, spawnAsBody);
-    QUENDREL_FIELDS_AS(b, TextList, fatalDamageTypes, immuneDamageTypes, transferComponentsToBody);
+    QUENDREL_FIELDS_AS(b, TextListOrNull, fatalDamageTypes, immuneDamageTypes, transferComponentsToBody);
     QUENDREL_FIELDS(b, dontCopyVelocitiesToBody, damageCallback, godMode);
     b.field("mostRecentDamageType",
             [](T& c) { return c.mostRecentDamageType ? runtime::Convert<DamageType>::to(*c.mostRecentDamageType) : Value(); },

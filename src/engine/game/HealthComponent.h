@@ -51,9 +51,10 @@ public:
     std::optional<SpawnMap> _spawnOnDamage;     // null until set
     std::optional<SpawnMap> _spawnOnZeroHealth;
     std::optional<SpawnMap> _spawnAsBody;
-    std::vector<std::string> fatalDamageTypes;   // damage-type names
-    std::vector<std::string> immuneDamageTypes;  // damage-type names
-    std::vector<std::string> transferComponentsToBody;  // short component class names
+    // Null until a definition gives them (read by name, they are null, not an empty list).
+    std::optional<std::vector<std::string>> fatalDamageTypes;          // damage-type names
+    std::optional<std::vector<std::string>> immuneDamageTypes;         // damage-type names
+    std::optional<std::vector<std::string>> transferComponentsToBody;  // short component class names
     bool dontCopyVelocitiesToBody = false;
     runtime::Value damageCallback;  // a function value called with the victim, or null
     bool godMode = false;

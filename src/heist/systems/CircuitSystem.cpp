@@ -101,7 +101,7 @@ void Circuit::spawn(Entity* entity, const Value& definition) {
 
 // --- The system ------------------------------------------------------------------------------
 
-CircuitSystem::CircuitSystem() { updateEveryNth = 2; }
+CircuitSystem::CircuitSystem() { setUpdateFrequency(2); }
 
 void CircuitSystem::init() {
     ListIteratingSystemOf::init();

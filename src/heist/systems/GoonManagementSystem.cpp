@@ -371,7 +371,7 @@ Value GoonManagementSystem::generateStartingItems(double fraction) {
         entry->set("amount", Value(amount));
         result->set(name, Value(entry));
     }
-    result->set("value", Value(number(kit, "value")));
+    result->set("value", content::get(kit, "value"));  // as the kit gives it
     return Value(result);
 }
 
@@ -530,7 +530,7 @@ void GoonManagementSystem::createItems(const Value& record, Entity& goon) {
                 break;
             }
             if (data->removeAfterLevel) break;
-            const int units = data->stackable ? std::max(1, data->maxStack > 0 ? std::min(count, data->maxStack) : count) : 1;
+            const int units = data->stackable ? std::max(1, std::min(count, data->maxStack)) : 1;
             if (data->stackable) data->amount = units;
             count -= units;
             made.push_back(item);
@@ -554,12 +554,11 @@ void GoonManagementSystem::createItems(const Value& record, Entity& goon) {
 }
 
 void GoonManagementSystem::saveAllGoons() {
-    ++saveAllGoonsCalls;
     if (!saves() || !engine) return;
     const std::shared_ptr<ecs::core::NodeList> characters = engine->getNodeList(GoonNode::nodeClass());
     for (GoonNode* node : ecs::core::NodesOf<GoonNode>(*characters)) {
         auto* team = node->entity->get<te::game::TeamComponent>();
-        if (team && team->name == "goons") saves()->saveGoonByEntity(node->entity);
+        if (team && team->name == "goons") saves()->saveGoon(node);
     }
 }
 

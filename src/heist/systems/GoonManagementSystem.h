@@ -144,7 +144,6 @@ public:
     // The crew of the current heist, in the order it entered the vehicle; outlives scenes.
     static inline std::vector<std::string> missionGoons;
     static inline Value goonVisualsMale, goonVisualsFemale;  // null: not loaded
-    int saveAllGoonsCalls = 0;  // times the whole crew was saved (the scene exits' tests read it)
 
 private:
     // Broken or empty crew data is reported once in a level.

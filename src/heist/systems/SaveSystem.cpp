@@ -15,6 +15,7 @@
 #include "heist/components/ItemComponent.h"
 #include "heist/game/GameStats.h"
 #include "heist/systems/GoonManagementSystem.h"
+#include "heist/systems/GoonNode.h"
 #include "heist/systems/InventorySystem.h"
 #include "heist/systems/Package.h"
 #include "platform/KeyCodes.h"
@@ -96,9 +97,13 @@ QUENDREL_DEFINE_CLASS(SaveSystem, &ecs::core::System::staticClass(), [](runtime:
     QUENDREL_GETTERS(b, totalGoons);
     QUENDREL_PROPERTIES(b, currentLevelLoot, totalLoot);
     QUENDREL_METHODS(b, goToHideOut, resetClicked, escMenuOpen, gotAway, getAllGoonsSaveData, getAllLevelsSaveData,
-                     getGoonData, getLevelData, loadGoon, getAllGoons, saveGoonByEntity, saveGoonByData, removeGoon,
-                     hasLevelData, loadLevelItems, saveLevelItems, saveForcedObjectiveLayers, writeSaveDataToFile,
-                     clearSaveData, updateGameStats);
+                     getGoonData, getLevelData, loadGoon, getAllGoons);
+    b.methodRaw("saveGoon", [](SaveSystem& s, runtime::Args a) {
+        if (Entity* goon = runtime::argAt(a, 0).as<Entity>()) s.saveGoonByEntity(goon);
+        return Value();
+    });
+    QUENDREL_METHODS(b, saveGoonByEntity, saveGoonByData, removeGoon, hasLevelData, loadLevelItems, saveLevelItems,
+                     saveForcedObjectiveLayers, writeSaveDataToFile, clearSaveData, updateGameStats);
     b.constructor([](runtime::Args) { return runtime::make<SaveSystem>(); });
 })
 
@@ -283,6 +288,10 @@ runtime::Ref<runtime::Array> SaveSystem::getAllGoons() {
 }
 
 // ---- crew ------------------------------------------------------------------------------------
+
+void SaveSystem::saveGoon(GoonNode* node) {
+    if (node && node->entity) saveGoonByEntity(node->entity);
+}
 
 void SaveSystem::saveGoonByEntity(Entity* entity) {
     auto* info = entity ? entity->get<components::CharacterInfoComponent>() : nullptr;

@@ -34,6 +34,7 @@ class SaveStore;
 namespace vesker::systems {
 
 class GoonManagementSystem;
+struct GoonNode;
 
 class SaveSystem : public ecs::core::System, public game::SaveFileWriting {
     QUENDREL_CLASS(SaveSystem)
@@ -67,6 +68,9 @@ public:
     virtual runtime::Value loadGoon(const std::string& name);
     // The saved crew's names in the crew object's order, "Zezi Dovod" first.
     virtual runtime::Ref<runtime::Array> getAllGoons();
+    // The node's entity, as saveGoonByEntity; a node without entity does nothing. By name it
+    // takes the goon's entity (nodes are not values), null doing nothing.
+    virtual void saveGoon(GoonNode* node);
     virtual void saveGoonByEntity(ecs::core::Entity* entity);
     virtual void saveGoonByData(const runtime::Value& data);
     virtual void removeGoon(const std::string& name);

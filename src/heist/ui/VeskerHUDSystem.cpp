@@ -924,7 +924,7 @@ void VeskerHUDSystem::setupLevelPassed() {
     const Value info = systems::levelInfoOf(game);
     const Value targetValue = info.isObject() ? runtime::getField(info, "loot") : Value();
     // The first rule of the rating that holds; the fee keeps a third less per kill.
-    const int target = targetValue.isNumber() ? runtime::toInt(targetValue) : 0;
+    const int target = targetValue.isNull() ? 0 : runtime::toInt(targetValue);  // a text "1500" is 1500
     createSuccessText(ratingText(killed, currentLoot, target));
     if (Entity* bg = createResultsBg(); bg && game) game->addMenuOpen(Value(EntityRef(bg)));
     createLootStatsText(currentLoot, target);
@@ -960,7 +960,11 @@ void VeskerHUDSystem::writeHeistToSave(int finalLoot) {
         const Value v = current->get(key);
         return v.isNumber() ? runtime::toNumber(v) : 0.0;
     };
-    current->set("accumulatedLoot", Value(roundHalfUp(stored("accumulatedLoot") + finalLoot)), false);
+    // The loot adds up as it is stored (a whole sum stays whole); only the play time is rounded.
+    const Value loot = current->get("accumulatedLoot");
+    current->set("accumulatedLoot", loot.isNumber() && !loot.isInt() ? Value(loot.asFloat() + finalLoot)
+                                                                      : Value((loot.isInt() ? loot.asInt() : 0) + finalLoot),
+                 false);
     current->set("playTime", Value(roundHalfUp(stored("playTime") + levelPlayTime)), false);
     const systems::ProgressLevel* level = systems::progressLevelOf(game);
     const Value played = current->get("playedTutorial");

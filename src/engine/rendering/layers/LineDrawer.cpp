@@ -27,6 +27,17 @@ void LineDrawer::lineStyle(double width, int color, double alpha) {
                                                                   color & 0xFF, static_cast<int>(alpha * 255)));
 }
 
+geom::Vec2 LineDrawer::beginInViewport(CameraComponent& overlay) {
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    // A camera without a transform views the batch's centred, y-up space at one unit per
+    // pixel: stage pixels are moved there by half the viewport and y is turned over.
+    overlay._width = viewport[2];
+    overlay._height = viewport[3];
+    begin(overlay);
+    return {viewport[2] * 0.5, viewport[3] * 0.5};
+}
+
 void LineDrawer::begin(CameraComponent& cam) {
     camera = &cam;
     wasBlendEnabled = glIsEnabled(GL_BLEND) == GL_TRUE;

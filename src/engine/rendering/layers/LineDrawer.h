@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "geom/Mat23.h"
+#include "geom/Vec2.h"
 
 namespace tarnwick::engine::rendering {
 
@@ -39,6 +40,10 @@ public:
     virtual void moveTo(double x, double y);
     virtual void lineTo(double x, double y);
     virtual void endLine() {}
+    // Opens a pass over the current GL viewport in stage pixels (origin top-left, y down):
+    // `overlay`, a camera without transform, is sized to the viewport. Returns the viewport's
+    // half size h; the stage pixel (x, y) is the pass's point (x - h.x, h.y - y).
+    virtual geom::Vec2 beginInViewport(CameraComponent& overlay);
     // Draws what is queued and puts blending back as `begin` found it.
     virtual void end();
     // Releases the batch and the shader; the drawer is unusable afterwards.

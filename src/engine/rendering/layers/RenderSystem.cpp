@@ -14,9 +14,23 @@
 #include "engine/rendering/layers/LightmapLightingSystem.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/services/GameServices.h"
+#include "runtime/Content.h"
 #include "runtime/Reflect.h"
+#include "runtime/Trace.h"
 
 namespace tarnwick::engine::rendering {
+
+namespace {
+
+// An entity as a trace line names it: by its name, else by the definition it was made from.
+std::string describe(const ecs::core::Entity& e) {
+    if (e.name && !e.name->empty()) return "the entity \"" + *e.name + "\"";
+    const runtime::Value var = runtime::content::get(e.definition(), "definitionVarName");
+    if (var.isString()) return "the entity of the definition \"" + var.asString() + "\"";
+    return "an entity of no name or definition";
+}
+
+}  // namespace
 
 using runtime::Value;
 
@@ -105,6 +119,11 @@ void RenderSystem::nodeAdded(RenderNode* node) {
     SpriteComponent& sprite = *node->sprite;
     sprite.spritesheetManager = game ? game->get_spritesheetManager() : nullptr;
     if (!sprite.update()) {
+        // A sheet that was never loaded is a content fault worth a line (its first sprite's
+        // entity named); a sprite without sheet, or drawn before any manager, says nothing.
+        if (!sprite.sheet.empty() && sprite.spritesheetManager && unknownSheetsTraced_.insert(sprite.sheet).second)
+            runtime::trace::write("WARNING: RenderSystem: no sprite sheet \"" + sprite.sheet + "\" is loaded, so " +
+                                  describe(*node->entity) + " and every other sprite of that sheet are not drawn");
         sprite.spritesheetManager = nullptr;
         return;  // no atlas: in no layer, never drawn
     }

@@ -22,8 +22,10 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ecs/core/Node.h"
@@ -108,6 +110,8 @@ private:
     std::unordered_map<int, LayerSlot> layers_;
     std::vector<RenderLayer*> heightmapLayers_;  // scratch of drawHeightmap
     std::vector<RenderNode*> changedLayer_;  // nodes to move to another layer after the frame
+    // Sheets named by sprites but not loaded: each is traced once, with the first entity.
+    std::unordered_set<std::string> unknownSheetsTraced_;
     std::array<CameraView, RenderLayer::CAMERA_SLOTS> views_;
 };
 
