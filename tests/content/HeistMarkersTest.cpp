@@ -27,6 +27,7 @@
 #include "engine/spriter/SpriterComponent.h"
 #include "heist/components/LOSVisualizationComponent.h"
 #include "heist/components/UserCommandComponent.h"
+#include "engine/game/PauseSystem.h"
 #include "heist/ui/VeskerHUDSystem.h"
 #include "runtime/Trace.h"
 
@@ -344,6 +345,36 @@ TEST_F(HeistMarkers, APersonShowsWhileSeenAndLeavesAMarkWhenLost) {
     look(toGuard);
     EXPECT_TRUE(target->seen) << "seen again";
     EXPECT_FALSE(mark->alive) << "the mark goes when the guard is seen again";
+}
+
+// Space pauses the heist: the sign says so and how to go on, and the pause button shows the
+// play arrow; Space again hides the sign and brings back the two bars. The sign and the button
+// are saved as "kiosk_paused".
+TEST_F(HeistMarkers, TheTacticalPauseShowsItsSignAndTheButtonItsState) {
+    start();
+    auto* hud = engine().getSystem<vesker::ui::VeskerHUDSystem>();
+    ASSERT_TRUE(hud->pauseIndicatorSprite && hud->pauseButtonSprite);
+    auto look = [&] {
+        return std::string(hud->pauseIndicatorSprite->shouldNotBeDrawn() ? "no sign" : "sign") + ", button " +
+               hud->pauseButtonSprite->currentAnimationName;
+    };
+    EXPECT_EQ(look(), "no sign, button pause") << "running";
+    tapKey(SDLK_SPACE);
+    ASSERT_TRUE(hud->pauseSystem && hud->pauseSystem->isPaused);
+    EXPECT_EQ(look(), "sign, button resume") << "paused";
+    const rendering_testing::Pixels shot = picture();
+    rendering_testing::savePixels("kiosk_paused", shot);
+    // The sign's panel colour around its place at the bottom middle of the screen.
+    auto panel = [](std::array<int, 4> p) {
+        return std::abs(p[0] - 0x1B) < 12 && std::abs(p[1] - 0x23) < 12 && std::abs(p[2] - 0x38) < 12;
+    };
+    int signPixels = 0;
+    for (int y = 30; y < 70; ++y)
+        for (int x = 480; x < 800; ++x) signPixels += panel(shot.at(x, y));
+    EXPECT_GT(signPixels, 3000) << "the sign is drawn at the bottom middle";
+    tapKey(SDLK_SPACE);
+    EXPECT_FALSE(hud->pauseSystem->isPaused);
+    EXPECT_EQ(look(), "no sign, button pause") << "running again";
 }
 
 }  // namespace
