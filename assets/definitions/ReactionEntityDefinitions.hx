@@ -19,12 +19,10 @@ import vesker.game.EyewitnessComponent;
 import vesker.game.SuspectComponent;
 import vesker.game.IntimidatorComponent;
 import vesker.game.IntimidatedComponent;
-import vesker.ui.OffscreenAlertComponent;
 import vesker.LayerDefinitions;
 
 // Above a suspicious witness: the eye opens while the suspicion grows and holds ("normal")
-// while it stands or falls. When the witness starts to grow suspicious out of view, an arrow
-// at the edge of the view points at it for a while; a click on the arrow looks there.
+// while it stands or falls.
 var witnessIndicator = {components: [
     {c: TransformComponent, d: {y: 0.45}}
 ], children: [
@@ -32,11 +30,6 @@ var witnessIndicator = {components: [
         {c: TransformComponent},
         {c: SpriteComponent, d: {sheet: "reactions", name: "eye", defaultAnimationName: "rising",
             layer: LayerDefinitions.LAYER_IN_GAME_UI}}
-    ]},
-    {tag: "witnessOffscreenAlert", components: [
-        {c: TransformComponent},
-        {c: OffscreenAlertComponent, d: {useParentAsTarget: true, baseDefinition: offscreenAlertBase,
-            iconDefinition: offscreenAlertIcon, baseTint: 0xFFC040, lifetime: 3}}
     ]}
 ]};
 // Above a character being intimidated: raised hands that shake ("active") once the
