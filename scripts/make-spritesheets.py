@@ -14,7 +14,9 @@ Atlases (frame names follow sprite_animation_frame, see Tilesheet):
               waypoint, disc: marker, framed square: tooltip, square: item) in a colour of the
               name's own
               and the help screen "helpScreen": the controls on a panel, 640 x 360, drawn with
-              the game's font (assets/fonts/DejaVuSans.ttf)
+              the game's font (assets/fonts/DejaVuSans.ttf); the heist's markers and labelled
+              buttons: the selection ring, the last-known-position mark, the pause sign, the
+              pause button's "pause" and "resume" frames, the car's unload and getaway buttons
   tiles_height  the tiles' height map: walls white, floors black, in the tiles' layout
   ui_storeImages  the store's and the hiring screen's panels and selection frames, and a small
               picture of each item the store sells
@@ -190,6 +192,8 @@ def ui_icon(name):
         d.polygon([(16, 2), (30, 16), (16, 30), (2, 16)], fill=colour, outline=edge)
     elif name.startswith("ui-action"):
         d.ellipse([3, 3, 28, 28], fill=colour, outline=edge, width=2)
+    elif name == "ui-base-icon-arrow-down":  # an arrow head pointing down the picture
+        d.polygon([(3, 6), (29, 6), (16, 29)], fill=colour, outline=edge)
     elif name.startswith("ui-menu-item"):
         d.rectangle([1, 1, 30, 30], fill=rgba(0xF2EEDC), outline=edge, width=2)
         d.rectangle([7, 7, 24, 24], fill=colour)
@@ -208,14 +212,13 @@ def help_screen():
     d = ImageDraw.Draw(img)
     d.rectangle([0, 0, 639, 359], fill=rgba(0xE3B96B))
     d.rectangle([10, 10, 629, 349], fill=rgba(0x1B2338))
-    font = ImageFont.truetype(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "fonts",
-                                           "DejaVuSans.ttf"), 22)
-    d.text((320, 36), "Controls", font=font, fill=rgba(0xE3B96B), anchor="mm", stroke_width=2,
+    face = font(22)
+    d.text((320, 36), "Controls", font=face, fill=rgba(0xE3B96B), anchor="mm", stroke_width=2,
            stroke_fill=rgba(0x111111))
     # The band under the lines is kept free: the help screen's hint ("Press a key to go on.")
     # is drawn there, inside the panel rather than over the level.
     for i, line in enumerate(HELP_LINES):
-        d.text((320, 80 + 40 * i), line, font=font, fill=rgba(0xFFFFFF), anchor="mm",
+        d.text((320, 80 + 40 * i), line, font=face, fill=rgba(0xFFFFFF), anchor="mm",
                stroke_width=2, stroke_fill=rgba(0x111111))
     return img
 
@@ -289,6 +292,64 @@ STORE_IMAGES = ([(n, STORE_ITEM, STORE_ITEM, "storeItem") for n in STORE_ITEMS] 
                 [("storeBackground",) + STORE_PANEL + ("storePanel",), ("hireBackground",) + HIRE_PANEL + ("storePanel",),
                  ("storeSelected", STORE_ITEM + 16, STORE_ITEM + 16, "frame"),
                  ("hireSelected",) + HIRE_CARD + ("frame",), ("messagePanel", 380, 56, "storePanel")])
+
+
+# The heist's markers and buttons that carry their own picture or word, larger than the icons:
+# the selected crew member's ring, the last-known-position mark of a person lost from sight,
+# the tactical pause's sign, the pause button's two states and the getaway car's two buttons.
+def font(size):
+    return ImageFont.truetype(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "fonts",
+                                           "DejaVuSans.ttf"), size)
+
+
+def selection_ring():
+    img = Image.new("RGBA", (112, 112), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.ellipse([3, 3, 108, 108], outline=rgba(0x111111, 200), width=9)
+    d.ellipse([5, 5, 106, 106], outline=rgba(0x66FF66), width=5)
+    return img
+
+
+def last_seen_mark():
+    """A dashed circle with an arrow head at its top: the way the person faced (up the picture)."""
+    img = Image.new("RGBA", (72, 72), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    for k in range(12):
+        a0 = k * 30
+        d.arc([4, 4, 67, 67], a0, a0 + 18, fill=rgba(0xE8E8E8, 220), width=4)
+    d.polygon([(36, 10), (50, 30), (22, 30)], fill=rgba(0xE8E8E8, 230), outline=rgba(0x111111, 200))
+    d.ellipse([31, 37, 41, 47], fill=rgba(0xE8E8E8, 230), outline=rgba(0x111111, 200))
+    return img
+
+
+def labelled_panel(w, h, text, size, border):
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle([1, 1, w - 2, h - 2], radius=h // 4, fill=rgba(0x1B2338, 235), outline=rgba(border), width=3)
+    d.text((w // 2, h // 2), text, font=font(size), fill=rgba(0xFFFFFF), anchor="mm", stroke_width=2,
+           stroke_fill=rgba(0x111111))
+    return img
+
+
+def pause_button(resume):
+    img = Image.new("RGBA", (56, 56), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle([1, 1, 54, 54], radius=12, fill=rgba(0x1B2338, 235), outline=rgba(0xE3B96B), width=3)
+    if resume:  # running again: a play triangle
+        d.polygon([(20, 14), (20, 42), (43, 28)], fill=rgba(0xFFFFFF), outline=rgba(0x111111))
+    else:  # two bars
+        d.rectangle([16, 14, 24, 42], fill=rgba(0xFFFFFF), outline=rgba(0x111111))
+        d.rectangle([32, 14, 40, 42], fill=rgba(0xFFFFFF), outline=rgba(0x111111))
+    return img
+
+
+def heist_markers():
+    return [("ui-selection-ring", selection_ring(), None), ("ui-last-seen", last_seen_mark(), None),
+            ("ui-pause-indicator", labelled_panel(340, 52, "PAUSED - Space to go on", 22, 0xE3B96B), None),
+            ("pauseButton_pause_0001", pause_button(False), None),
+            ("pauseButton_resume_0001", pause_button(True), None),
+            ("ui-car-unload", labelled_panel(136, 48, "Unload", 22, 0x7CE07C), None),
+            ("ui-car-getaway", labelled_panel(136, 48, "Get away", 22, 0xE3B96B), None)]
 
 
 # --- The groups' other sheets ---------------------------------------------------------------
@@ -500,7 +561,8 @@ def main():
         lights.append((n, img, frame))
     write_atlas("lights", lights, 256)
 
-    write_atlas("ui", [(n, ui_icon(n), None) for n in UI_SPRITES] + [("helpScreen", help_screen(), None)], 640)
+    write_atlas("ui", [(n, ui_icon(n), None) for n in UI_SPRITES] + [("helpScreen", help_screen(), None)] +
+                heist_markers(), 640)
     write_shape_sheets()
 
 

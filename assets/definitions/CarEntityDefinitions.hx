@@ -18,20 +18,21 @@ import vesker.CollisionCategoryDefinitions;
 import vesker.LayerDefinitions;
 import vesker.ActionDefinitions;
 
+// Side by side above the van, each a labelled plate whose click box covers the plate.
 var vanButton = {components: [
-    {c: TransformComponent, d: {scaleX: 0.6, scaleY: 0.6}},
+    {c: TransformComponent},
     {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
-    {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_UI,
+    {c: ColliderComponent, d: {width: 1.06, height: 0.375, collisionGroup: CollisionCategoryDefinitions.CC_UI,
         senses: [CollisionCategoryDefinitions.CC_MOUSE]}},
     {c: ClickableComponent}
 ]};
 var vanUnloadButton = {extend: vanButton, components: [
-    {c: TransformComponent, d: {x: -0.5, y: 1.1}},
-    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-menu-item-action-drop", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
+    {c: TransformComponent, d: {x: -0.6, y: 1.1}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-car-unload", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
 ]};
 var vanGetawayButton = {extend: vanButton, components: [
-    {c: TransformComponent, d: {x: 0.5, y: 1.1}},
-    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-enter", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
+    {c: TransformComponent, d: {x: 0.6, y: 1.1}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-car-getaway", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
 ]};
 var carBody = {components: [
     {c: TransformComponent},

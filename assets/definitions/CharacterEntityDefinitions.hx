@@ -3,7 +3,8 @@ package definitions;
 // The people of a level: the base every character shares (body, steering, sight, hearing,
 // health, the skeleton of goonA_003.scml), then guards who patrol and call the police,
 // civilians who put their hands up or flee, and the police who come when called. Their AI
-// brains are in assets/ai/Brains.hx.
+// brains are in assets/ai/Brains.hx. Everyone but the crew shows the player a sight cone (green
+// until it sees the crew, red while it does) and is drawn only while the crew sees them.
 import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.physics.RigidBodyComponent;
 import tarnwick.engine.physics.ColliderComponent;
@@ -19,9 +20,11 @@ import tarnwick.engine.spriter.SpriterComponent;
 import tarnwick.engine.rendering.AnimationPriorityComponent;
 import tarnwick.engine.game.HealthComponent;
 import tarnwick.engine.game.TeamComponent;
+import tarnwick.engine.game.FogOfWarTargetComponent;
 import vesker.components.InventoryComponent;
 import vesker.components.CharacterInfoComponent;
 import vesker.components.SpeakerComponent;
+import vesker.components.LOSVisualizationComponent;
 import vesker.game.EyewitnessComponent;
 import vesker.game.IntimidatedComponent;
 import vesker.CollisionCategoryDefinitions;
@@ -43,7 +46,9 @@ var characterBase = {components: [
     {c: AudioAIListenerComponent},
     {c: SpriterComponent, d: {spriterName: "goonA_003", sheet: "spriterCharacters", layer: LayerDefinitions.LAYER_GOONS}},
     {c: AnimationPriorityComponent},
-    {c: FieldOfViewComponent, d: {fov: 110, radius: 8}},
+    // Walls and closed doors block sight (and cut the cones the player sees).
+    {c: FieldOfViewComponent, d: {fov: 110, radius: 8, visionGroup: CollisionCategoryDefinitions.CC_VISION,
+        obstructors: [CollisionCategoryDefinitions.CC_WALLS, CollisionCategoryDefinitions.CC_DOORS]}},
     {c: FieldOfViewMarkerComponent},
     {c: InventoryComponent, d: {maxSize: 6, dropItemsWhenDying: true}},
     {c: CharacterInfoComponent, d: {definition: characterInfo}},
@@ -61,7 +66,9 @@ var guard = {extend: characterBase, components: [
     {c: IntimidatedComponent, d: {intimidatedIndicatorDefinition: intimidatedIndicator,
         userCommandParameters: {}, selectableParameters: {}, aiPlanVisualizationParameters: {}}},
     {c: InventoryComponent, d: {items: ["servicePistol", "pistolAmmo"]}},
-    {c: TeamComponent, d: {name: "cops"}}
+    {c: TeamComponent, d: {name: "cops"}},
+    {c: LOSVisualizationComponent},
+    {c: FogOfWarTargetComponent, d: crewSightTarget}
 ]};
 // A guard who stands at a post instead of walking a round.
 var guardStationary = {extend: guard, components: [
@@ -77,7 +84,9 @@ var civilianBase = {extend: characterBase, components: [
     {c: IntimidatedComponent, d: {intimidatedIndicatorDefinition: intimidatedIndicator,
         userCommandParameters: {}, selectableParameters: {}, aiPlanVisualizationParameters: {}}},
     {c: HealthComponent, d: {maxHealth: 60}},
-    {c: TeamComponent, d: {name: "civilians"}}
+    {c: TeamComponent, d: {name: "civilians"}},
+    {c: LOSVisualizationComponent},
+    {c: FogOfWarTargetComponent, d: crewSightTarget}
 ]};
 var civilianA = {
     extend: civilianBase};
@@ -95,5 +104,7 @@ var police = {extend: characterBase, components: [
     {c: AIComponent, d: {brain: "levelPolice"}},
     {c: InventoryComponent, d: {items: ["servicePistol", "pistolAmmo", "pistolAmmo"]}},
     {c: HealthComponent, d: {maxHealth: 120}},
-    {c: TeamComponent, d: {name: "cops"}}
+    {c: TeamComponent, d: {name: "cops"}},
+    {c: LOSVisualizationComponent},
+    {c: FogOfWarTargetComponent, d: crewSightTarget}
 ]};

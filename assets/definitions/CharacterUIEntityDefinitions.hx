@@ -2,9 +2,10 @@ package definitions;
 
 // The character UI's elements: the action ring around a crew member (the menu, one action
 // icon, the empty-slot icon), the labels above a character, an off-screen alert's base arrow
-// and icon, and a crew member's order tooltip and queued-order marker. The ring and the
+// and icon, a crew member's order tooltip, queued-order marker and selection ring, and the
+// mark a person leaves where the crew lost sight of them. The action ring and the
 // labels live in screen space (layer LAYER_UI, pixels, y down) on the sheets "ui_screen" and "ui_fonts" (both one texel to the pixel); the alert's
-// parts, the tooltip and the marker are world sprites of the in-game UI layer.
+// parts, the tooltip, the markers and the selection ring are world sprites of the in-game UI layer.
 import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.rendering.SpriteComponent;
 import tarnwick.engine.rendering.PixelTextComponent;
@@ -131,6 +132,27 @@ var actionTooltip = {components: [{c: TransformComponent}], children: [
         {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-menu-item-action-move", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
     ]}
 ]};
+// Around a crew member's feet: bright while selected, faint otherwise. The crew's order
+// system knows it by its tag.
+var selectionIndicator = {tag: "selectionIndicator", components: [
+    {c: TransformComponent, d: {zIndex: -1}},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-selection-ring", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
+]};
+// Left where a person of the level was last seen by the crew, pointing the way it faced; it
+// goes when the crew sees that person again.
+var lastSeenMarker = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-last-seen", layer: LayerDefinitions.LAYER_IN_GAME_UI, alpha: 0.8}}
+]};
+// The people the crew sees or loses: drawn while somebody of the crew sees them. The skeleton
+// hands its alpha to every picture of the body each frame, so a clear skeleton hides them all
+// (and with them the person's sight cone) while the person goes on moving and acting; what the
+// person carries or shows above itself is switched off with it.
+var crewSightTarget = {
+    visualMarkerDefinition: lastSeenMarker, enableComponentsWhenVisible: ["SpriteComponent"],
+    componentParamsWhenVisible: {SpriterComponent: {alpha: 1}},
+    componentParamsWhenInvisible: {SpriterComponent: {alpha: 0}}};
+
 // Where a queued order is carried out; its arrow shows the facing dragged after a move.
 var actionIndicator = {components: [
     {c: TransformComponent},

@@ -2,17 +2,19 @@ package definitions;
 
 // The crew. "goonBase" is what the crew system builds every crew member from, before it puts
 // the saved look, skills, health and kit on it; the crew's orders (with the character UI's
-// ring, tooltip and marker), selection, intimidation and special actions live here.
+// ring, tooltip and marker), selection (with its ring), intimidation and special actions live here.
 import tarnwick.engine.control.SelectableComponent;
 import tarnwick.engine.control.ClickableComponent;
 import tarnwick.engine.spriter.SpriterComponent;
 import tarnwick.engine.ai.AIComponent;
 import tarnwick.engine.game.HealthComponent;
 import tarnwick.engine.game.TeamComponent;
+import tarnwick.engine.game.FogOfWarObserverComponent;
 import vesker.components.InventoryComponent;
 import vesker.components.ItemComponent;
 import vesker.components.SpecialActionComponent;
 import vesker.components.SkillComponent;
+import vesker.components.AIPlanVisualizationComponent;
 import vesker.control.UserCommandComponent;
 import vesker.control.DirectControlComponent;
 import vesker.control.ActionableComponent;
@@ -20,11 +22,17 @@ import vesker.ActionDefinitions;
 import vesker.game.SuspectComponent;
 import vesker.game.IntimidatorComponent;
 
+var crewRouteStyle = {
+    thickness: 0.05, color: 0xF2EEDC, opacity: 0.7};
 var goonBase = {tag: "goon", extend: characterBase, components: [
     {c: SpriterComponent, d: {spriterEntityName: "crew", defaultCharMaps: ["goonMaleA"]}},
     {c: AIComponent, d: {brain: "crewMember"}},
     {c: ClickableComponent},
-    {c: SelectableComponent},
+    {c: SelectableComponent, d: {indicatorDefinition: selectionIndicator}},
+    // The route of the order being carried out, a thin pale line from the crew member on.
+    {c: AIPlanVisualizationComponent, d: {defaultStyle: crewRouteStyle}},
+    // What the crew sees of the level's people is what the player sees of them.
+    {c: FogOfWarObserverComponent},
     {c: UserCommandComponent, d: {possibleActionTooltipDefinition: actionTooltip, actionIndicatorDefinition: actionIndicator,
         ownActionDefinitions: [ActionDefinitions.move], characterMenuParameters: {holdToOpenTime: 0.3,
             menuDefinition: characterMenu, iconDefinition: characterMenuIcon}}},

@@ -46,13 +46,16 @@ var veskerHUD = {name: "veskerHUD", components: [
         {c: TransformComponent, d: {x: 20, y: 20}},
         {c: PixelTextComponent, d: {text: "$0", fontDefinition: hudFont}}
     ]},
+    // A plate that says the heist is paused and how to go on; shown only while paused.
     {name: "pauseIndicator", components: [
         {c: TransformComponent, d: {x: 400, y: 60}},
-        {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-close", layer: LayerDefinitions.LAYER_UI}}
+        {c: SpriteComponent, d: {sheet: "ui", name: "ui-pause-indicator", layer: LayerDefinitions.LAYER_UI, visible: false}}
     ]},
+    // Two bars while the heist runs, a play arrow while it is paused; the click box is the button.
     {name: "pauseButton", extend: uiButton, components: [
         {c: TransformComponent, d: {x: 760, y: 20}},
-        {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-move", layer: LayerDefinitions.LAYER_UI}}
+        {c: SpriteComponent, d: {sheet: "ui", name: "pauseButton", defaultAnimationName: "pause", layer: LayerDefinitions.LAYER_UI}},
+        {c: ColliderComponent, d: {width: 56, height: 56}}
     ]},
     {extend: helpScreen}
 ]};

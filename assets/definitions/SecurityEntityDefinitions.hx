@@ -14,6 +14,7 @@ import tarnwick.engine.navigation.HotspotComponent;
 import tarnwick.engine.game.TeamComponent;
 import vesker.navigation.EntranceComponent;
 import vesker.game.EyewitnessComponent;
+import vesker.components.LOSVisualizationComponent;
 import vesker.CollisionCategoryDefinitions;
 import vesker.LayerDefinitions;
 
@@ -58,7 +59,10 @@ var alarmButton = {extend: hotspot, components: [
 var securityCamera = {components: [
     {c: TransformComponent},
     {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-base-icon-arrow-down", layer: LayerDefinitions.LAYER_OVERHEAD}},
-    {c: FieldOfViewComponent, d: {fov: 60, radius: 7}},
+    {c: FieldOfViewComponent, d: {fov: 60, radius: 7, visionGroup: CollisionCategoryDefinitions.CC_VISION,
+        obstructors: [CollisionCategoryDefinitions.CC_WALLS, CollisionCategoryDefinitions.CC_DOORS]}},
     {c: EyewitnessComponent, d: {witnessIndicatorDefinition: witnessIndicator}},
-    {c: TeamComponent, d: {name: "cops"}}
+    {c: TeamComponent, d: {name: "cops"}},
+    // Its cone shows the player where it looks.
+    {c: LOSVisualizationComponent}
 ]};

@@ -1,0 +1,381 @@
+// What the player sees on the characters of a real level (Kiosk Snag, entered from the hideout
+// with the crew): the ring of a selected crew member, whether selected by a click, a Shift-click
+// or a number key; a sight cone on everyone of the level who watches, green until it sees the
+// crew and red while it does; the level's people drawn only while the crew sees them, with a
+// mark left where they were lost from sight. The selected crew member and a red cone are saved
+// as "kiosk_crew_selected" and "kiosk_cone_red", the mark of a guard lost from sight as
+// "kiosk_guard_lost_mark", under the build folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "ContentGame.h"
+#include "RenderScene.h"
+#include "engine/control/KeyboardSelectionSystem.h"
+#include "engine/control/SelectableComponent.h"
+#include "engine/game/FogOfWarTargetComponent.h"
+#include "engine/game/SightComponents.h"
+#include "engine/game/TeamComponent.h"
+#include "engine/physics/RigidBodyComponent.h"
+#include "engine/steering/SteeringComponent.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
+#include "engine/spriter/SpriterComponent.h"
+#include "heist/components/LOSVisualizationComponent.h"
+#include "heist/components/UserCommandComponent.h"
+#include "engine/game/PauseSystem.h"
+#include "heist/ui/VeskerHUDSystem.h"
+#include "runtime/Trace.h"
+
+namespace content_testing {
+namespace {
+
+using ecs::core::Entity;
+using geom::Vec2;
+namespace te = tarnwick::engine;
+constexpr int kWidth = 1280;
+constexpr int kHeight = 800;
+
+class HeistMarkers : public ContentGame {
+protected:
+    void SetUp() override {
+        windowWidth = kWidth;
+        windowHeight = kHeight;
+        ContentGame::SetUp();
+    }
+    // Kiosk Snag with its crew, the ready prompt answered by a key as the player does.
+    void start() {
+        ASSERT_TRUE(enterWithCrew("Kiosk Snag")) << capture.text();
+        auto* hud = engine().getSystem<vesker::ui::VeskerHUDSystem>();
+        ASSERT_TRUE(hud);
+        for (int i = 0; i < 120 && !hud->ready; ++i) frameAfter(16);
+        ASSERT_TRUE(hud->ready) << "the ready prompt";
+        frameAfter(16);
+        tapKey(SDLK_a);
+        ASSERT_FALSE(hud->ready) << "a key answers the ready prompt";
+        crew = engine().getEntitiesByTag("goon");
+        ASSERT_GE(crew.size(), 2u) << "the hideout sends at least two crew members";
+    }
+    ecs::core::Engine& engine() { return *quendrel->engine; }
+
+    // A key held for two frames, then released, as a player taps it; with Shift held when asked.
+    void tapKey(SDL_Keycode key, bool shift = false) {
+        auto send = [&](Uint32 type, SDL_Keycode sym) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.sym = sym;
+            SDL_PushEvent(&e);
+        };
+        if (shift) send(SDL_KEYDOWN, SDLK_LSHIFT);
+        send(SDL_KEYDOWN, key);
+        for (int i = 0; i < 2; ++i) frameAfter(16);
+        send(SDL_KEYUP, key);
+        if (shift) send(SDL_KEYUP, SDLK_LSHIFT);
+        for (int i = 0; i < 2; ++i) frameAfter(16);
+    }
+    void shiftClickOn(Entity& target) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = SDLK_LSHIFT;
+        SDL_PushEvent(&e);
+        clickOn(target, false);
+        e.type = SDL_KEYUP;
+        e.key.state = SDL_RELEASED;
+        SDL_PushEvent(&e);
+        frameAfter(16);
+    }
+
+    static te::control::SelectableComponent& selectable(Entity* e) {
+        return *e->get<te::control::SelectableComponent>();
+    }
+    // The marker as drawn: its sprite shown at full strength (selected) or faint (not).
+    static double markerAlpha(Entity* member) {
+        Entity* marker = selectable(member).indicator.get();
+        auto* sprite = marker ? marker->get<te::rendering::SpriteComponent>() : nullptr;
+        if (!sprite || sprite->shouldNotBeDrawn()) return 0;
+        return sprite->get_alpha();
+    }
+    std::string selectionLook() {
+        std::string out;
+        for (std::size_t i = 0; i < crew.size(); ++i)
+            out += "crew " + std::to_string(i) + (selectable(crew[i]).selected ? " selected" : " not selected") +
+                   ", ring alpha " + std::to_string(markerAlpha(crew[i])) + "\n";
+        return out;
+    }
+    // Exactly the members listed are selected, each with its ring at full strength and the
+    // others' rings faint.
+    void expectSelected(const std::vector<Entity*>& chosen, const std::string& how) {
+        for (std::size_t i = 0; i < crew.size(); ++i) {
+            const bool want = std::find(chosen.begin(), chosen.end(), crew[i]) != chosen.end();
+            EXPECT_EQ(selectable(crew[i]).selected, want) << how << ": crew " << i << "\n" << selectionLook();
+            if (want) {
+                EXPECT_EQ(markerAlpha(crew[i]), 1.0) << how << ": crew " << i << "'s ring\n" << selectionLook();
+            } else {
+                EXPECT_LT(markerAlpha(crew[i]), 0.5) << how << ": crew " << i << "'s ring\n" << selectionLook();
+            }
+        }
+    }
+
+    // Puts a character at a place facing a direction (radians; 0 faces +y, a quarter turn +x),
+    // body and transform, standing still.
+    static void place(Entity* e, Vec2 at, double facing) {
+        if (auto* body = e->get<te::physics::RigidBodyComponent>(); body && body->body) {
+            body->set_position(at);
+            body->set_rotation(facing);
+            body->set_velocity(Vec2(0, 0));
+            body->body->setAngularVel(0);
+        }
+        auto* t = e->get<te::core::TransformComponent>();
+        t->set_position(at);
+        t->set_rotation(facing);
+    }
+    // Sight is looked at every tenth frame per observer: two rounds of it, with `hold` (when
+    // set) putting someone back in place before each frame.
+    void lookAgain() {
+        for (int i = 0; i < 21; ++i) {
+            if (hold) hold();
+            frameAfter(16);
+        }
+    }
+    std::function<void()> hold;
+    static Vec2 position(Entity* e) { return e->get<te::core::TransformComponent>()->get_position(); }
+    // The facing (as `place` takes it) that looks from a to b.
+    static double facingFrom(Vec2 a, Vec2 b) { return std::atan2(b.x - a.x, b.y - a.y); }
+
+    Entity* guard() { return engine().getEntityByName("guard"); }
+    // Counts the pixels within `radius` of a place (the world point's pixel) that satisfy
+    // `keep`, given the pixel's colour in each of the pictures.
+    template <class Keep>
+    int pixelsAround(const rendering_testing::Pixels& a, const rendering_testing::Pixels& b, Vec2 world, int radius,
+                     Keep keep) {
+        auto* level = dynamic_cast<vesker::scenes::LevelBase*>(quendrel->currentScene.get());
+        Vec2 pixel;
+        level->worldCameraComponent->worldToScreen(pixel, world);
+        int count = 0;
+        for (int dy = -radius; dy <= radius; ++dy)
+            for (int dx = -radius; dx <= radius; ++dx) {
+                const int x = static_cast<int>(pixel.x) + dx, y = kHeight - 1 - (static_cast<int>(pixel.y) + dy);
+                if (x < 0 || y < 0 || x >= a.width || y >= a.height || dx * dx + dy * dy > radius * radius) continue;
+                if (keep(a.at(x, y), b.at(x, y))) ++count;
+            }
+        return count;
+    }
+    template <class Keep>
+    int pixelsAround(const rendering_testing::Pixels& picture, Entity* e, int radius, Keep keep) {
+        return pixelsAround(picture, picture, position(e), radius,
+                            [&](std::array<int, 4> p, std::array<int, 4>) { return keep(p); });
+    }
+    // Pixels near the place that differ between the two pictures.
+    int changedAround(const rendering_testing::Pixels& a, const rendering_testing::Pixels& b, Vec2 world) {
+        return pixelsAround(a, b, world, 48, [](std::array<int, 4> p, std::array<int, 4> q) {
+            return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 30;
+        });
+    }
+    // The character stands where it is put: its own will and steering off.
+    static void freeze(Entity* e) {
+        for (te::Component* own : std::initializer_list<te::Component*>{e->get<te::ai::AIComponent>(),
+                                                                         e->get<te::steering::SteeringComponent>()})
+            if (own) own->set_enabled(false);
+    }
+    rendering_testing::Pixels picture() {
+        if (hold) hold();
+        frameAfter(16);
+        return rendering_testing::readPixels(kWidth, kHeight);
+    }
+
+    runtime::trace::Capture capture;
+    std::vector<Entity*> crew;
+};
+
+TEST_F(HeistMarkers, SelectedCrewCarryTheirRingByClickShiftClickAndNumberKey) {
+    start();
+    for (Entity* member : crew) {
+        Entity* marker = selectable(member).indicator.get();
+        ASSERT_TRUE(marker) << "every crew member has a selection ring";
+        EXPECT_EQ(marker->tag.value_or(""), member->get<vesker::control::UserCommandComponent>()->selectionIndicatorTag)
+            << "the ring carries the tag the crew's orders know it by";
+        EXPECT_EQ(marker->parent(), member) << "the ring goes where its crew member goes";
+    }
+
+    clickOn(*crew[0], false);
+    expectSelected({crew[0]}, "a click on crew 0");
+    shiftClickOn(*crew[1]);
+    expectSelected({crew[0], crew[1]}, "a Shift-click on crew 1");
+    clickOn(*crew[1], false);
+    expectSelected({crew[1]}, "a click on crew 1 alone");
+
+    auto* keys = engine().getSystem<te::control::KeyboardSelectionSystem>();
+    ASSERT_TRUE(keys);
+    Entity* first = nullptr;
+    for (Entity* member : crew)
+        if (keys->getQuickKeyForEntity(member) == SDLK_1) first = member;
+    ASSERT_TRUE(first) << "the key 1 picks a crew member";
+    tapKey(SDLK_1);
+    expectSelected({first}, "the key 1");
+
+    // On screen: the ring's bright green around the selected member, none around the others.
+    auto* level = dynamic_cast<vesker::scenes::LevelBase*>(quendrel->currentScene.get());
+    level->lookAtEntities({first});
+    for (int i = 0; i < 3; ++i) frameAfter(16);
+    const rendering_testing::Pixels shot = picture();
+    rendering_testing::savePixels("kiosk_crew_selected", shot);
+    // The ring's green, however dark the lighting of the street makes it.
+    auto ringGreen = [](std::array<int, 4> p) { return p[1] > 110 && p[1] > p[0] + 50 && p[1] > p[2] + 50; };
+    EXPECT_GT(pixelsAround(shot, first, 80, ringGreen), 100) << "the selected member's ring is drawn";
+    for (Entity* member : crew) {
+        if (member == first) continue;
+        EXPECT_LT(pixelsAround(shot, member, 40, ringGreen), 20) << "an unselected member's ring stays faint";
+    }
+}
+
+TEST_F(HeistMarkers, EveryWatcherOfTheLevelHasACone) {
+    start();
+    int watchers = 0;
+    for (Entity* e = engine().entities().head; e; e = e->next) {
+        if (!e->get<te::game::FieldOfViewComponent>()) continue;
+        auto* team = e->get<te::game::TeamComponent>();
+        if (team && team->name == "goons") continue;
+        ++watchers;
+        auto* los = e->get<vesker::components::LOSVisualizationComponent>();
+        EXPECT_TRUE(los && los->enabled()) << e->toString() << " watches without a cone";
+        if (los) {
+            EXPECT_EQ(los->interestedInTeam, "goons") << e->toString();
+        }
+    }
+    EXPECT_GE(watchers, 2) << "the guard and the shopkeeper";
+}
+
+TEST_F(HeistMarkers, AConeTurnsRedWhenItSeesTheCrew) {
+    start();
+    Entity* g = guard();
+    ASSERT_TRUE(g);
+    auto* los = g->get<vesker::components::LOSVisualizationComponent>();
+    ASSERT_TRUE(los);
+    // The guard three units from a crew member in the open street, each looking at the other.
+    // Held there: left alone, the guard would turn and walk back to its round.
+    freeze(g);
+    const Vec2 at = position(crew[0]) + Vec2(0, 3);
+    auto holdGuard = [&] {
+        for (int i = 0; i < 21; ++i) {
+            place(g, at, facingFrom(at, position(crew[0])));
+            frameAfter(16);
+        }
+    };
+    place(crew[0], position(crew[0]), facingFrom(position(crew[0]), at));
+    holdGuard();
+    ASSERT_TRUE(los->currentlySeeing) << "the guard sees the crew member in front of it";
+
+    auto* level = dynamic_cast<vesker::scenes::LevelBase*>(quendrel->currentScene.get());
+    level->lookAtEntities({g});
+    holdGuard();
+    const rendering_testing::Pixels withCone = picture();
+    rendering_testing::savePixels("kiosk_cone_red", withCone);
+    los->set_enabled(false);
+    const rendering_testing::Pixels without = picture();
+    los->set_enabled(true);
+    // Where the cone lies, it adds red and not green.
+    int reddened = 0, greened = 0;
+    for (int y = 0; y < kHeight; y += 2)
+        for (int x = 0; x < kWidth; x += 2) {
+            const auto a = withCone.at(x, y), b = without.at(x, y);
+            const int dr = a[0] - b[0], dg = a[1] - b[1];
+            if (dr > 15 && dr > dg + 10) ++reddened;
+            if (dg > 15 && dg > dr + 10) ++greened;
+        }
+    EXPECT_GT(reddened, 2000) << "the cone is drawn red over a readable area";
+    EXPECT_LT(greened, reddened / 10) << "and not green";
+}
+
+TEST_F(HeistMarkers, APersonShowsWhileSeenAndLeavesAMarkWhenLost) {
+    start();
+    Entity* g = guard();
+    ASSERT_TRUE(g);
+    auto* target = g->get<te::game::FogOfWarTargetComponent>();
+    ASSERT_TRUE(target);
+    freeze(g);
+    // The guard in the lit street three units ahead of a crew member, the crew looking away.
+    const Vec2 at = position(crew[0]) + Vec2(0, 3), away = at + Vec2(40, 0);
+    auto look = [&](double facing) {
+        place(crew[0], position(crew[0]), facing);
+        for (Entity* member : crew)
+            if (member != crew[0]) place(member, position(member), std::numbers::pi);
+        lookAgain();
+    };
+    Vec2 standing = at;
+    hold = [&] { place(g, standing, std::numbers::pi); };
+    auto standAt = [&](Vec2 p) {
+        standing = p;
+        hold();
+        frameAfter(16);
+    };
+    const double toGuard = facingFrom(position(crew[0]), at), awayFromGuard = toGuard + std::numbers::pi;
+    standAt(away);
+    look(awayFromGuard);
+    standAt(at);
+    auto* level = dynamic_cast<vesker::scenes::LevelBase*>(quendrel->currentScene.get());
+    level->lookAtEntities({g});
+    look(awayFromGuard);
+    ASSERT_FALSE(target->seen) << "nobody of the crew sees the guard";
+    const rendering_testing::Pixels hidden = picture();
+    standAt(away);
+    const rendering_testing::Pixels empty = picture();
+    standAt(at);
+    EXPECT_LT(changedAround(hidden, empty, at), 40) << "an unseen guard is not drawn";
+
+    look(toGuard);
+    EXPECT_TRUE(target->seen) << "the crew member sees the guard in front of it";
+    EXPECT_GT(changedAround(picture(), empty, at), 400) << "a seen guard is drawn";
+    EXPECT_FALSE(target->_currentMarker && target->_currentMarker->alive) << "no mark while seen";
+
+    look(awayFromGuard);
+    EXPECT_FALSE(target->seen) << "the crew member turned away";
+    Entity* mark = target->_currentMarker.get();
+    ASSERT_TRUE(mark && mark->alive) << "a mark where the guard was lost";
+    EXPECT_LT(std::hypot(position(mark).x - at.x, position(mark).y - at.y), 0.1) << "the mark stands at the guard";
+    const rendering_testing::Pixels lost = picture();
+    rendering_testing::savePixels("kiosk_guard_lost_mark", lost);
+    EXPECT_GT(changedAround(lost, empty, at), 150) << "the mark is drawn where the guard was lost";
+
+    look(toGuard);
+    EXPECT_TRUE(target->seen) << "seen again";
+    EXPECT_FALSE(mark->alive) << "the mark goes when the guard is seen again";
+}
+
+// Space pauses the heist: the sign says so and how to go on, and the pause button shows the
+// play arrow; Space again hides the sign and brings back the two bars. The sign and the button
+// are saved as "kiosk_paused".
+TEST_F(HeistMarkers, TheTacticalPauseShowsItsSignAndTheButtonItsState) {
+    start();
+    auto* hud = engine().getSystem<vesker::ui::VeskerHUDSystem>();
+    ASSERT_TRUE(hud->pauseIndicatorSprite && hud->pauseButtonSprite);
+    auto look = [&] {
+        return std::string(hud->pauseIndicatorSprite->shouldNotBeDrawn() ? "no sign" : "sign") + ", button " +
+               hud->pauseButtonSprite->currentAnimationName;
+    };
+    EXPECT_EQ(look(), "no sign, button pause") << "running";
+    tapKey(SDLK_SPACE);
+    ASSERT_TRUE(hud->pauseSystem && hud->pauseSystem->isPaused);
+    EXPECT_EQ(look(), "sign, button resume") << "paused";
+    const rendering_testing::Pixels shot = picture();
+    rendering_testing::savePixels("kiosk_paused", shot);
+    // The sign's panel colour around its place at the bottom middle of the screen.
+    auto panel = [](std::array<int, 4> p) {
+        return std::abs(p[0] - 0x1B) < 12 && std::abs(p[1] - 0x23) < 12 && std::abs(p[2] - 0x38) < 12;
+    };
+    int signPixels = 0;
+    for (int y = 30; y < 70; ++y)
+        for (int x = 480; x < 800; ++x) signPixels += panel(shot.at(x, y));
+    EXPECT_GT(signPixels, 3000) << "the sign is drawn at the bottom middle";
+    tapKey(SDLK_SPACE);
+    EXPECT_FALSE(hud->pauseSystem->isPaused);
+    EXPECT_EQ(look(), "no sign, button pause") << "running again";
+}
+
+}  // namespace
+}  // namespace content_testing
