@@ -22,6 +22,7 @@ import tarnwick.engine.game.TeamComponent;
 import vesker.components.InventoryComponent;
 import vesker.components.CharacterInfoComponent;
 import vesker.components.SpeakerComponent;
+import vesker.components.SpecialActionComponent;
 import vesker.game.EyewitnessComponent;
 import vesker.game.IntimidatedComponent;
 import vesker.CollisionCategoryDefinitions;
@@ -61,6 +62,8 @@ var guard = {extend: characterBase, components: [
     {c: IntimidatedComponent, d: {intimidatedIndicatorDefinition: intimidatedIndicator,
         userCommandParameters: {}, selectableParameters: {}, aiPlanVisualizationParameters: {}}},
     {c: InventoryComponent, d: {items: ["servicePistol", "pistolAmmo"]}},
+    // The call to the police at the alarm button, with its progress shown.
+    {c: SpecialActionComponent, d: {actions: {call: {minDuration: 3, showProgress: true}}}},
     {c: TeamComponent, d: {name: "cops"}}
 ]};
 // A guard who stands at a post instead of walking a round.
