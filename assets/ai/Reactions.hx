@@ -47,13 +47,12 @@
         ],
         cooldown: 1
     },
-    // The police shoot at any crew member they see.
+    // The police go for the nearest crew member in sight.
     {
         name: "spotCrew",
         triggers: [{name: "otherBecameVisible"}],
-        triggerConditions: [{name: "otherBelongsToTeam", params: {name: "goons"}}],
         conditions: [{name: "doesNotHaveTarget"}],
-        steps: [{name: "setAsTarget"}, {name: "checkState"}]
+        steps: [{name: "pickTargetFromVisible", params: {belongsToTeam: "goons"}}, {name: "checkState"}]
     },
     {
         name: "panic",

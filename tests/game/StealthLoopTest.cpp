@@ -1,8 +1,8 @@
 // Kiosk Snag's guard played against, as a player plays: the crew picks the back door and walks
 // into the staff-only back room while the guard is there (spotted: the suspicion rises, the
 // guard calls the police, the countdown runs and the police come), the police then take every
-// crew member down (lost: the failure results, the dead gone from the save), and the same way
-// in taken while the guard is in the front room leaves him calm (unseen).
+// crew member down (lost: the failure results, the dead not in the save, no loot earned), and
+// the till emptied while the guard walks the back room leaves him calm (unseen).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "engine/physics/ColliderComponent.h"
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "heist/components/InventoryComponent.h"
+#include "heist/components/LootableComponent.h"
 #include "heist/components/SpecialActionComponent.h"
 #include "heist/game/SuspicionComponents.h"
 #include "heist/navigation/EntranceComponent.h"
@@ -83,8 +84,6 @@ bool guardInBackRoom(HeistRunner& r, bool back) {
 constexpr geom::Vec2 kBackRoom{16.5, -5.5};
 // The front room's floor between the back door and the front door.
 constexpr geom::Vec2 kFrontRoom{8.5, -8.5};
-// The front room's corner beside the back door, out of the guard's round.
-constexpr geom::Vec2 kBesideTheBackDoor{11.2, -3.5};
 
 // Whether the current save holds the crew member of that full name.
 bool saved(HeistRunner& r, const char* name) {
@@ -192,20 +191,23 @@ bool suspectedByTheGuard(HeistRunner& r, Entity* e) {
     return std::find(by.begin(), by.end(), runtime::Value(runtime::Ref<Entity>(guard))) != by.end();
 }
 
-TEST(StealthLoop, TheSafeEmptiedBehindTheGuardsBackLeavesHimCalm) {
+bool tillLooted(HeistRunner& r) {
+    Entity* till = r.find("till");
+    auto* lootable = till ? till->get<vesker::components::LootableComponent>() : nullptr;
+    return lootable && lootable->looted;
+}
+
+// The till, the other objective, emptied while the guard walks the back room.
+TEST(StealthLoop, TheTillEmptiedBehindTheGuardsBackLeavesHimCalm) {
     HeistRunner r;
     r.takePictures = false;
     HeistScript script = intoKioskSnag(false);
     const HeistScript steps = {
         waitUntil("the guard in the back room", [](HeistRunner& r) { return guardInBackRoom(r, true); }, 1800),
-        click(picker()),
-        rightClick(backDoorGate()),
-        waitUntil("the back door picked", [](HeistRunner& r) { return backDoor(r) && !backDoor(r)->locked; }, 1200),
-        clickWorld("step aside of the guard's way back", kBesideTheBackDoor, SDL_BUTTON_RIGHT),
-        waitUntil("the guard past, on his way to the far corner of the front room",
-                  [](HeistRunner& r) { return guardInBackRoom(r, false) && positionOf(r.find("guard")).x < 7; }, 2400),
-        rightClick(worldEntity("safe")),
-        waitUntil("the safe emptied", [](HeistRunner& r) { return completed(r, "crackTheSafe"); }, 900),
+        click(crewMember(0)),
+        rightClick(worldEntity("till")),
+        waitUntil("the till emptied", [](HeistRunner& r) { return tillLooted(r); }, 900),
+        waitUntil("the objective counted", [](HeistRunner& r) { return completed(r, "emptyTheTill"); }, 60),
         check("the guard saw nothing",
               [](HeistRunner& r) {
                   EXPECT_EQ(suspicion(r), 0);
