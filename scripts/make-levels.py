@@ -506,6 +506,23 @@ def furnish(level, lay, rooms):
         lay.add("finalScoreContainer", "finalScoreContainer", w / 2, h / 2)
 
 
+def kiosk_security(level, lay, rooms):
+    """Kiosk Snag's security: the back room is staff only, the guard calls the police from the
+    alarm button by the front room's wall, the police come in from both ends of the street and
+    the shopkeeper flees out of the front door."""
+    if level[2] != "kiosk":
+        return
+    x0, y0, x1, y1, mid, inner = rooms
+    street = lay.h - 4
+    lay.add("staffOnly", "restrictedArea", (mid + 1 + x1 - 1) / 2, (y0 + 1 + y1 - 1) / 2,
+            ColliderComponent="{width: %d, height: %d}" % (x1 - mid - 2, y1 - y0 - 2))
+    lay.add("alarmButton", "alarmButton", x0 + 1.5, inner + 0.5)
+    lay.add("policeArrivalWest", "policeArrivalPoint", 0.5, street + 1.5)
+    lay.add("policeArrivalEast", "policeArrivalPoint", lay.w - 0.5, street + 1.5)
+    lay.add("policeReinforcement", "policeReinforcementPoint", 0.5, street + 2.5)
+    lay.add("shopExit", "fleePoint", (x0 + mid) // 2 + 0.5, street + 1.5)
+
+
 def seasonal_groups(level, rooms):
     """The kiosk's two dressings: the map loader builds the one whose "levelState" is the
     season's tag."""
@@ -709,6 +726,7 @@ def main():
         else:
             lay, rooms = building(level)
             furnish(level, lay, rooms)
+            kiosk_security(level, lay, rooms)
         path = os.path.join(OUT, "maps", folder)
         write_json(os.path.join(path, folder + ".json"), level_map(lay, seasonal_groups(level, rooms)))
         write_json(os.path.join(path, "info.json"), level_info(level))

@@ -15,13 +15,13 @@
     // --- A level's people ---------------------------------------------------------------------
     {
         name: "levelGuard",
-        states: ["heistOver", "handsUp", "chase", "callPolice", "investigateNoise", "guardRound"],
-        reactions: ["heistWon", "heistFailed", "turnAggressive", "hearTrouble", "policeOnTheWay"]
+        states: ["heistOver", "handsUp", "callPolice", "chase", "watchSuspect", "investigateNoise", "guardRound"],
+        reactions: ["heistWon", "heistFailed", "turnAggressive", "noticeSuspect", "hearTrouble", "policeOnTheWay"]
     },
     {
         name: "levelGuardPost",
-        states: ["heistOver", "handsUp", "chase", "callPolice", "investigateNoise", "holdPost"],
-        reactions: ["heistWon", "heistFailed", "turnAggressive", "hearTrouble", "policeOnTheWay"]
+        states: ["heistOver", "handsUp", "callPolice", "chase", "watchSuspect", "investigateNoise", "holdPost"],
+        reactions: ["heistWon", "heistFailed", "turnAggressive", "noticeSuspect", "hearTrouble", "policeOnTheWay"]
     },
     {
         name: "levelCivilian",
@@ -31,7 +31,7 @@
     {
         name: "levelPolice",
         states: ["heistOver", "handsUp", "chase", "policeSearch"],
-        reactions: ["heistWon", "heistFailed", "turnAggressive", "policeOnTheWay"],
+        reactions: ["heistWon", "heistFailed", "spotCrew", "policeOnTheWay"],
         flagStates: {aggressive: true}
     },
     // The crew: the player's orders, else waiting for them; the end of the heist stops them too.

@@ -32,6 +32,28 @@
             {name: "checkState"}
         ]
     },
+    // Something a crew member does looks wrong: turn to it and keep an eye on it (the suspicion
+    // then grows while it stays in view) for a while.
+    {
+        name: "noticeSuspect",
+        triggers: [{name: "startedWitnessingSuspiciousBehavior"}],
+        conditions: [{name: "flagNotSet", params: {name: "intimidated"}},
+            {name: "flagNotSet", params: {name: "aggressive"}}],
+        steps: [
+            {name: "setAsTarget"},
+            {name: "setFlag", params: {name: "suspicious", timer: 8}},
+            {name: "turnInPlace"},
+            {name: "checkState"}
+        ],
+        cooldown: 1
+    },
+    // The police go for the nearest crew member in sight.
+    {
+        name: "spotCrew",
+        triggers: [{name: "otherBecameVisible"}],
+        conditions: [{name: "doesNotHaveTarget"}],
+        steps: [{name: "pickTargetFromVisible", params: {belongsToTeam: "goons"}}, {name: "checkState"}]
+    },
     {
         name: "panic",
         triggers: [{name: "witnessedSuspiciousBehavior"}],

@@ -66,7 +66,8 @@ var post = {
         ],
         maxDuration: 10
     },
-    // The first to see a crime runs to the alarm button and calls the police.
+    // The first to see a crime runs to the alarm button and calls the police (a level without
+    // an alarm button leaves the guard to chase the crew himself).
     {
         name: "callPolice",
         conditions: [{name: "flagSet", params: {name: "aggressive"}},
@@ -77,6 +78,16 @@ var post = {
             {name: "specialAction", params: {name: "call", duration: 3}},
             {name: "setFlag", params: {name: "policeCalled", global: true}}
         ]
+    },
+    // A crew member is up to something: walk up to it, keeping it in sight, while suspicious.
+    {
+        name: "watchSuspect",
+        conditions: [{name: "flagSet", params: {name: "suspicious"}}, {name: "hasTarget"}],
+        steps: [
+            {name: "setMovementMode", params: {mode: "walk"}},
+            {name: "followTarget", params: {closeEnoughDistance: 1.5}}
+        ],
+        maxDuration: 8
     },
     // Something was off: walk to where it was and look around, while suspicious.
     {
@@ -118,13 +129,14 @@ var post = {
         name: "wanderAbout",
         steps: [{name: "gotoSomewhereClose"}, {name: "turnInPlace", params: {random: true}}]
     },
-    // The police go for the crew they see, else search the level.
+    // The police go for the crew they see, else search the level along the guards' round.
     {
         name: "policeSearch",
         steps: [
             {name: "setMovementMode", params: {mode: "run"}},
-            {name: "gotoRandomWaypoint"}
-        ]
+            {name: "gotoHotspot", params: {group: "guardPatrol", behavior: "patrolBackAndForth"}}
+        ],
+        retainPlan: true
     },
     // The heist is over: stand where you are.
     {

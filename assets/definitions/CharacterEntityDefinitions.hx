@@ -25,6 +25,7 @@ import vesker.components.InventoryComponent;
 import vesker.components.CharacterInfoComponent;
 import vesker.components.SpeakerComponent;
 import vesker.components.LOSVisualizationComponent;
+import vesker.components.SpecialActionComponent;
 import vesker.game.EyewitnessComponent;
 import vesker.game.IntimidatedComponent;
 import vesker.CollisionCategoryDefinitions;
@@ -66,6 +67,8 @@ var guard = {extend: characterBase, components: [
     {c: IntimidatedComponent, d: {intimidatedIndicatorDefinition: intimidatedIndicator,
         userCommandParameters: {}, selectableParameters: {}, aiPlanVisualizationParameters: {}}},
     {c: InventoryComponent, d: {items: ["servicePistol", "pistolAmmo"]}},
+    // The call to the police at the alarm button, with its progress shown.
+    {c: SpecialActionComponent, d: {actions: {call: {minDuration: 3, showProgress: true}}}},
     {c: TeamComponent, d: {name: "cops"}},
     {c: LOSVisualizationComponent},
     {c: FogOfWarTargetComponent, d: crewSightTarget}

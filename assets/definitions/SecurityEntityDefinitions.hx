@@ -56,6 +56,15 @@ var alarmButton = {extend: hotspot, components: [
     {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-call", layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: HotspotComponent, d: {category: "alarm", name: "alarmButton"}}
 ]};
+// A staff-only part of a level: a crew member standing in it looks suspicious to whoever sees
+// him there. The map sets the area's size on its collider.
+var restrictedArea = {components: [
+    {c: TransformComponent},
+    {c: HotspotComponent, d: {category: "restricted", suspiciousness: 0.5}},
+    {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
+    {c: ColliderComponent, d: {width: 1, height: 1, collisionGroup: CollisionCategoryDefinitions.CC_HOTSPOTS,
+        senses: [CollisionCategoryDefinitions.CC_CHARACTERS]}}
+]};
 var securityCamera = {components: [
     {c: TransformComponent},
     {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-base-icon-arrow-down", layer: LayerDefinitions.LAYER_OVERHEAD}},

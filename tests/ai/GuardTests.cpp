@@ -56,7 +56,9 @@ protected:
             ai->registerStepHandler(step, [](const Value&, Entity*, Entity*) -> std::optional<StepResult> {
                 return std::nullopt;
             });
-        for (const char* event : {"witnessedSuspiciousBehavior", "win", "fail"}) ai->registerTriggerHandler(event);
+        for (const char* event : {"witnessedSuspiciousBehavior", "startedWitnessingSuspiciousBehavior",
+                                  "otherBecameVisible", "win", "fail"})
+            ai->registerTriggerHandler(event);
         runtime::trace::Capture trace;
         ai->loadAIStates("assets/ai/States.hx");
         ai->loadAIReactions("assets/ai/Reactions.hx");

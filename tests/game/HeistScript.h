@@ -141,5 +141,8 @@ private:
 
 // From a new game to the hideout after the first heist.
 HeistScript firstHeist();
+// From a new game into Kiosk Snag, the ready prompt answered; `pictures` false leaves out the
+// pictures of the way there.
+HeistScript intoKioskSnag(bool pictures);
 
 }  // namespace heist_testing

@@ -99,9 +99,8 @@ void readResults(HeistRunner& r, HeistEnd& end) {
 
 }  // namespace
 
-// The first heist, noting its end in `heist`.
-HeistScript firstHeist(std::shared_ptr<HeistEnd> heist) {
-    return {
+HeistScript intoKioskSnag(bool pictures) {
+    HeistScript script = {
         waitUntil("the logo", [](HeistRunner& r) { return r.sceneName() == "Splash"; }, 60),
         waitFrames(30),
         picture("logo"),
@@ -130,6 +129,15 @@ HeistScript firstHeist(std::shared_ptr<HeistEnd> heist) {
         waitUntil("the prompt accepted", [](HeistRunner& r) { return r.find("ready") == nullptr; }, 30),
         waitFrames(30),
         picture("level_start"),
+    };
+    if (!pictures) std::erase_if(script, [](const Step& step) { return step.label.starts_with("picture "); });
+    return script;
+}
+
+// The first heist, noting its end in `heist`.
+HeistScript firstHeist(std::shared_ptr<HeistEnd> heist) {
+    HeistScript script = intoKioskSnag(true);
+    const HeistScript rest = {
         click(crewMember(0)),
         holdKey(SDLK_LSHIFT, true),
         click(crewMember(1)),
@@ -171,6 +179,8 @@ HeistScript firstHeist(std::shared_ptr<HeistEnd> heist) {
         waitFrames(30),
         picture("hideout"),
     };
+    script.insert(script.end(), rest.begin(), rest.end());
+    return script;
 }
 
 HeistScript firstHeist() { return firstHeist(std::make_shared<HeistEnd>()); }
