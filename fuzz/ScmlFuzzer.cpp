@@ -14,8 +14,18 @@ using namespace tarnwick::engine::spriter;
 
 namespace {
 
+// Takes each image and works out its corners, as a drawing library would, and keeps nothing.
+class CornersLibrary : public AbstractLibrary {
+public:
+    void addGraphic(ScmlObject&, int, int, SpriterFile& file, const SpatialInfo& placement, double pivotX,
+                    double pivotY) override {
+        (void)computeRectCoordinates(placement, PivotInfo{pivotX, pivotY}, file.width, file.height);
+    }
+    void clear() override {}
+};
+
 void play(ScmlObject& document) {
-    AbstractLibrary library;
+    CornersLibrary library;
     const SpatialInfo placement;
     int played = 0;
     for (const std::string& entity : document.getEntitiesName()) {
