@@ -187,7 +187,7 @@ TESTS = {
     "bench/tables": ["heist/tables", "heist"],
     "bench/spriter": ["engine/spriter", "engine/rendering/gpu"],
     "bench/scene": ["engine", "heist/ai", "heist/systems", "heist", "tests/app", "bench/support"],
-    "fuzz": ["heist/ai", "heist/navigation", "engine/tiled", "engine/rendering/text"],
+    "fuzz": ["heist/ai", "heist/navigation", "heist/systems", "engine", "engine/tiled", "engine/rendering/text"],
     "bench/components": ["heist/components"],
     "bench/perception": ["engine/game", "bench/rendering", "tests/rendering"],
     "bench/commands": ["heist/control", "heist", "bench/support"],

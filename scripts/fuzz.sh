@@ -5,6 +5,9 @@
 #
 #   scripts/fuzz.sh [seconds per target, default 300] [target ...]
 #
+# FUZZ_RUNS=N stops each target after N executions (within the time budget); FUZZ_JOBS=N runs
+# N targets at a time (default 1), each one process, so the machine keeps cores for others.
+#
 # Findings (crashes, leaks, timeouts, memory beyond 2 GB) are written to
 # build/fuzz/findings/<target>/, the grown corpus to build/fuzz/corpus/<target>/, the log to
 # build/fuzz/logs/<target>.log; at the end each target's executions and findings are listed.
@@ -16,7 +19,10 @@ fi
 BUDGET=${1:-300}
 shift || true
 TARGETS=("$@")
-((${#TARGETS[@]})) || TARGETS=(fuzz_image fuzz_atlas fuzz_tileset fuzz_map fuzz_ai fuzz_text)
+((${#TARGETS[@]})) || TARGETS=(fuzz_image fuzz_atlas fuzz_tileset fuzz_map fuzz_ai fuzz_text fuzz_audio fuzz_clips
+  fuzz_scml fuzz_definitions fuzz_save fuzz_settings)
+RUNS=${FUZZ_RUNS:--1}
+PARALLEL=${FUZZ_JOBS:-1}
 CORPUS=${QUENDREL_CORPUS_DIR:-$ROOT/../shared/corpus}
 OUT=$ROOT/build/fuzz
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
@@ -35,7 +41,16 @@ seeds() {
     fuzz_tileset) find "$CORPUS/tiled-json" -name '*.tsj' ;;
     fuzz_ai) find "$ROOT/assets/ai" "$ROOT/assets/definitions" "$ROOT/tests/ai/scripts" -type f ;;
     fuzz_text) find "$ROOT/assets/definitions" "$CORPUS" -name '*.hx' -o -name '*.md' ;;
+    fuzz_audio) find "$ROOT/assets/audio" "$ROOT/tests/platform/fixtures" -name '*.wav' -o -name '*.ogg' ;;
+    fuzz_clips) find "$ROOT/assets/audio" -name '*.json' ;;
+    fuzz_scml) find "$CORPUS/spriter-scml" "$ROOT/assets" "$ROOT/tests/spriter" -name '*.scml' ;;
+    fuzz_definitions) find "$ROOT/assets/definitions" "$ROOT/tests/script" -name '*.hx' ;;
+    fuzz_save | fuzz_settings) find "$ROOT/tests" -name '*.dat.json' ;;
   esac 2>/dev/null | while read -r f; do cp "$f" "$dir/$(echo "$f" | md5sum | cut -c1-12)-$(basename "$f")"; done
+  if [[ $1 == fuzz_save || $1 == fuzz_settings ]]; then  # saves of the shapes the game writes
+    printf '%s' '{"loot":1200,"goons":{"Zezi Dovod":{"nick":"Z","health":80,"maxHealth":100,"inventory":{"pistol":{"amount":1}},"visualName":"goonA","speedSkill":2,"accuracySkill":3,"healthSkill":1,"quote":"q","inventoryOrder":"pistol,"}},"levels":{"Minimart":{"items":[{"name":"cash","amount":2,"position":{"x":100,"y":200}}]}},"objectives":{"o":{"spawnedLevels":["Minimart"]}},"latestLevel":"Hideout","date":"2026-01-01 12:00:00"}' >"$dir/save.json"
+    printf '%s' '{"halloween":true,"date":"2026-01-01 12:00:00"}' >"$dir/settings.json"
+  fi
   if [[ $1 == fuzz_tileset ]]; then  # the tilesets of every map as seeds of their own
     find "$CORPUS/tiled-json" "$ROOT/assets/maps" -name '*.json' -o -name '*.tmj' 2>/dev/null | python3 -c '
 import json, sys, hashlib
@@ -52,20 +67,28 @@ for path in sys.stdin.read().split():
   echo "$dir"
 }
 
-declare -A SUMMARY
-for target in "${TARGETS[@]}"; do
+# run TARGET: one fuzzing run; its exit code goes to the log folder.
+run() {
+  local target=$1 seed_dir
   mkdir -p "$OUT/corpus/$target" "$OUT/findings/$target" "$OUT/logs"
   seed_dir=$(seeds "$target")
   echo "== $target: $BUDGET s, seeds $(ls "$seed_dir" | wc -l)"
   set +e
-  "$OUT/fuzz/$target" -max_total_time="$BUDGET" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+  "$OUT/fuzz/$target" -max_total_time="$BUDGET" -runs="$RUNS" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$OUT/findings/$target/" "$OUT/corpus/$target" "$seed_dir" >"$OUT/logs/$target.log" 2>&1
-  code=$?
+  echo $? >"$OUT/logs/$target.exit"
   set -e
+}
+
+for target in "${TARGETS[@]}"; do
+  while (($(jobs -rp | wc -l) >= PARALLEL)); do wait -n || true; done
+  run "$target" &
+done
+wait
+echo "== Summary"
+for target in "${TARGETS[@]}"; do
   runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$OUT/logs/$target.log" | awk '{print $2}')
   found=$(find "$OUT/findings/$target" -type f | wc -l)
-  SUMMARY[$target]="executions ${runs:-?}, findings $found (exit $code)"
-  echo "   ${SUMMARY[$target]}"
+  printf '   %-17s executions %s, findings %s (exit %s)\n' "$target" "${runs:-?}" "$found" \
+    "$(cat "$OUT/logs/$target.exit" 2>/dev/null || echo '?')"
 done
-echo "== Summary"
-for target in "${TARGETS[@]}"; do printf '   %-14s %s\n' "$target" "${SUMMARY[$target]}"; done

@@ -102,11 +102,13 @@ std::vector<EntityDefinitionsLoader::SplitDefinition> EntityDefinitionsLoader::s
 
     // Imports may stand anywhere; an unknown name is traced and skipped.
     std::vector<std::string_view> kept;
+    bool anyImport = false;
     for (std::string_view line : lines) {
         if (!startsWith(line, "import ")) {
             kept.push_back(line);
             continue;
         }
+        anyImport = true;
         std::string_view full = line.substr(7);
         full = full.substr(0, full.find(';'));
         std::size_t dot = full.rfind('.');
@@ -160,6 +162,10 @@ std::vector<EntityDefinitionsLoader::SplitDefinition> EntityDefinitionsLoader::s
         }
     }
     dropOpen();
+    // A definition file gives its imports, its definitions or both; one with neither (empty,
+    // or something else in its place) leaves later files without what they name.
+    if (!anyImport && !anyDefinition)
+        TRACE("WARNING: No import and no \"var \" line in file: " + std::string(path) + "; it defines nothing");
     return result;
 }
 

@@ -21,7 +21,9 @@
 // and ends that file; one that fails to run (or runs to null) gives the same without the
 // line and is skipped. A file the asset store doesn't have is reported and skipped. An import
 // of a name that is neither a registered class nor an enumeration gives
-// "WARNING: Unknown class in import: <name> in file: <path>" and binds nothing.
+// "WARNING: Unknown class in import: <name> in file: <path>" and binds nothing. A file with
+// neither an import nor a "var " line (empty, or other text in its place) is named in one
+// warning.
 #pragma once
 
 #include <string>

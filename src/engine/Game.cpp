@@ -176,7 +176,7 @@ Game::Game(Options options) : Game() {
     platform::removeLeftoverTemporaryFiles(platform::storageDirectory());  // of runs that were killed
     gameData = std::make_unique<PersistedData>();
     gameData->load(dataName);
-    allSaves = getSaves(dataName);
+    allSaves = getSaves(dataName, options.listedSaveKeys);
 
     mainStage = &app->stage();
     setupStage();
@@ -644,8 +644,12 @@ HudControl* Game::hud() { return engine ? engine->getSystem<HudControl>() : null
 
 // ---- saves ---------------------------------------------------------------------------------
 
-std::vector<std::shared_ptr<PersistedData>> Game::getSaves(std::string_view name) {
-    return PersistedData::listSaves(name);
+std::vector<std::shared_ptr<PersistedData>> Game::getSaves(std::string_view name,
+                                                           const std::vector<std::string>& listed) {
+    if (listed.empty()) return PersistedData::listSaves(name);
+    return PersistedData::listSaves(name, [&listed](std::string_view key) {
+        return std::find(listed.begin(), listed.end(), key) != listed.end();
+    });
 }
 
 void Game::loadSaveByName(std::string_view name) {

@@ -94,6 +94,9 @@ public:
         // chooseDisplayMode() at the end of its own constructor, so the ready callback never
         // runs on a half-made object.
         bool chooseDisplayMode = true;
+        // The members of each save the save list reads (its label and details); the others
+        // are read over until a save is chosen and loaded whole. Empty: every member.
+        std::vector<std::string> listedSaveKeys = {};
     };
 
     // --- Construction and display --------------------------------------------------------
@@ -201,7 +204,9 @@ public:
     void showHudLayers() override;
 
     // --- Saves --------------------------------------------------------------------------
-    static std::vector<std::shared_ptr<PersistedData>> getSaves(std::string_view dataName);
+    // Every save of the data name, holding only the `listed` members (all when empty).
+    static std::vector<std::shared_ptr<PersistedData>> getSaves(std::string_view dataName,
+                                                                const std::vector<std::string>& listed = {});
     void loadSaveByName(std::string_view name);
     void loadSaveByFile(const std::shared_ptr<PersistedData>& save);
     // The save with the latest "date" (the first listed of equal ones; a single save whatever

@@ -17,6 +17,9 @@ namespace {
 // The word in every store's file name; fixed, whatever the game's data name.
 constexpr std::string_view kFilePrefix = "vesker_";
 constexpr std::string_view kFileSuffix = ".dat.json";
+// Past this many entries the storage folder's listing traces their count alone, not one line
+// per entry (a folder of junk would flood the log).
+constexpr std::size_t kTracedEntries = 64;
 
 PersistedData::DateSource& dateSource() {
     static PersistedData::DateSource source;
@@ -87,7 +90,9 @@ bool PersistedData::remove(std::string_view key) { return data && data->map.remo
 
 // ---- file ----------------------------------------------------------------------------------
 
-bool PersistedData::load(std::string_view name) {
+bool PersistedData::load(std::string_view name) { return loadMembers(name, {}); }
+
+bool PersistedData::loadMembers(std::string_view name, const runtime::json::MemberFilter& keep) {
     data = runtime::make<runtime::StringMap>();
     keepUnreadableFile_ = false;
     if (!isAcceptedDataName(name)) {
@@ -102,6 +107,14 @@ bool PersistedData::load(std::string_view name) {
         TRACE("Refused data name (it must not hold a path): " + dataName);
         return false;
     }
+    std::error_code sizeError;
+    if (const std::uintmax_t size = std::filesystem::file_size(path, sizeError); !sizeError && size > kMaxFileBytes) {
+        // Reading it would take many times its size in memory; no game of ours writes one.
+        TRACE("WARNING: The file " + path + " has " + std::to_string(size) + " bytes, more than a store may have (" +
+              std::to_string(kMaxFileBytes) + "); it is not loaded");
+        moveAside(path);
+        return false;
+    }
     platform::ReadError readError;
     std::optional<std::string> text = platform::readFile(path, &readError);
     if (!text) {
@@ -114,7 +127,8 @@ bool PersistedData::load(std::string_view name) {
     }
     if (text->empty()) return true;
     std::string parseError;
-    std::optional<runtime::Value> parsed = runtime::json::parse(*text, &parseError);
+    std::optional<runtime::Value> parsed =
+        keep ? runtime::json::parseMembers(*text, keep, &parseError) : runtime::json::parse(*text, &parseError);
     const runtime::Record* record = parsed ? parsed->as<runtime::Record>() : nullptr;
     if (!record) {
         if (parsed) parseError = "the top-level value is not an object";
@@ -248,7 +262,8 @@ std::string PersistedData::saveNameOfFile(std::string_view fileName, std::string
     return std::string(parts[m - 1]);
 }
 
-std::vector<std::shared_ptr<PersistedData>> PersistedData::listSaves(std::string_view gameDataName) {
+std::vector<std::shared_ptr<PersistedData>> PersistedData::listSaves(std::string_view gameDataName,
+                                                                     const runtime::json::MemberFilter& keep) {
     std::string folder = platform::storageDirectory();
     TRACE("Reading save-files from: " + folder);
     std::optional<std::vector<std::string>> entries = platform::listDirectory(folder);
@@ -258,18 +273,22 @@ std::vector<std::shared_ptr<PersistedData>> PersistedData::listSaves(std::string
         return saves;
     }
     TRACE("Found total of " + std::to_string(entries->size()) + " files.");
-    for (const std::string& entry : *entries) {
-        // Any entry that is there counts, folders too (the crash reports' folder lies here);
-        // only a dangling link is missing.
-        std::string entryPath = platform::joinPath({folder, entry});
-        bool exists = platform::fileExists(entryPath) || platform::isDirectory(entryPath);
-        TRACE("File " + entry + (exists ? ", exists in FileSystem." : ", does NOT exist in FileSystem."));
-    }
+    if (entries->size() > kTracedEntries)
+        TRACE("The " + std::to_string(entries->size()) + " files are more than " + std::to_string(kTracedEntries) +
+              "; they are not traced one by one");
+    else
+        for (const std::string& entry : *entries) {
+            // Any entry that is there counts, folders too (the crash reports' folder lies here);
+            // only a dangling link is missing.
+            std::string entryPath = platform::joinPath({folder, entry});
+            bool exists = platform::fileExists(entryPath) || platform::isDirectory(entryPath);
+            TRACE("File " + entry + (exists ? ", exists in FileSystem." : ", does NOT exist in FileSystem."));
+        }
     for (const std::string& entry : *entries) {
         std::string name = saveNameOfFile(entry, gameDataName);
         if (name.empty()) continue;
         auto save = std::make_shared<PersistedData>();
-        save->load(name);
+        save->loadMembers(name, keep);
         saves.push_back(std::move(save));
     }
     return saves;

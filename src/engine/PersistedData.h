@@ -15,6 +15,9 @@
 //   traced with the reason and left where it is; the store starts empty and does not save
 //   over it until a later load succeeds.
 //
+// - a file larger than kMaxFileBytes (far past any save a game reaches) is moved aside like a
+//   broken one, with a trace line, unread.
+//
 // Names: a data name is part of a file name. One holding a path separator, a NUL or ".." is
 // refused (traced; nothing is read), so no name reaches outside the storage folder; the store
 // then saves nothing (traced, `save` false) until it gets another name.
@@ -30,6 +33,7 @@
 #include <vector>
 
 #include "engine/services/SaveStore.h"
+#include "runtime/Json.h"
 #include "runtime/Objects.h"
 #include "runtime/Value.h"
 
@@ -37,6 +41,9 @@ namespace tarnwick::engine {
 
 class PersistedData : public SaveStore {
 public:
+    // The largest file a store loads: 4 MB.
+    static constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{4} << 20;
+
     PersistedData() = default;
     virtual ~PersistedData() = default;
     PersistedData(const PersistedData&) = delete;
@@ -58,6 +65,9 @@ public:
     // file is missing, unreadable or unparsable, or the name is refused (the name is then not
     // taken).
     virtual bool load(std::string_view name = {});
+    // The same, keeping only the top-level members `keep` accepts; the others are read over
+    // and not built (a list of saves needs a few members of each).
+    bool loadMembers(std::string_view name, const runtime::json::MemberFilter& keep);
     // Stamps "date" and writes the whole store. False (and traced) when it was not written;
     // the previous file is then unchanged.
     bool save() override;
@@ -84,8 +94,9 @@ public:
     // the settings file "vesker_vesker.dat.json", "DEBUG_..." files and other names are none.
     static std::string saveNameOfFile(std::string_view fileName, std::string_view gameDataName);
     // Every save file of the storage directory, each loaded, in listing order (traced as the
-    // listing goes).
-    static std::vector<std::shared_ptr<PersistedData>> listSaves(std::string_view gameDataName);
+    // listing goes); with `keep`, each holds only the members it accepts (loadMembers).
+    static std::vector<std::shared_ptr<PersistedData>> listSaves(std::string_view gameDataName,
+                                                                 const runtime::json::MemberFilter& keep = {});
 
 private:
     bool moveAside(const std::string& path);

@@ -90,7 +90,8 @@ void configureStoreClient(tarnwick::engine::PersistedData* settings) {
 }  // namespace
 
 TheQuendrel::TheQuendrel()
-    : Game(Options{"vesker", true, [this] { gameReadyCallback(); }, false}),
+    : Game(Options{"vesker", true, [this] { gameReadyCallback(); }, false,
+                   {"date", "latestLevel", "loot", "goons", "playedTutorial"}}),
       demoLevels{"vesker.scenes.TutorialCarScene", "vesker.scenes.MinimartScene",
                  "vesker.scenes.JewelleryStoreScene"} {
     configureAnalytics(gameData.get());

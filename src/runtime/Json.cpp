@@ -53,6 +53,11 @@ Value fromJsonAt(const Json& j, int depth) {
 // nesting capped at kMaxDepth.
 class ValueBuilder {
 public:
+    ValueBuilder() = default;
+    // Members of the top-level object that `keep` refuses are read over: checked as JSON, their
+    // nesting counted, never built.
+    explicit ValueBuilder(const MemberFilter* keep) : keep_(keep) {}
+
     bool null() { return add(Value()); }
     bool boolean(bool b) { return add(Value(b)); }
     bool number_integer(std::int64_t i) { return add(integer(i)); }
@@ -62,6 +67,11 @@ public:
     bool binary(Json::binary_t&) { return add(Value()); }  // not produced by JSON text
     bool start_object(std::size_t) { return open(Value(newRecord())); }
     bool key(std::string& k) {
+        if (skipped_ > 0) return true;
+        if (keep_ && open_.size() == 1 && !(*keep_)(k)) {
+            skipping_ = true;
+            return true;
+        }
         open_.back().key = std::move(k);
         return true;
     }
@@ -83,6 +93,10 @@ private:
     };
 
     bool add(Value v) {
+        if (skipping_) {
+            if (skipped_ == 0) skipping_ = false;  // the skipped member was this one value
+            return true;
+        }
         if (open_.empty()) {
             result = std::move(v);
             return true;
@@ -95,20 +109,31 @@ private:
         return true;
     }
     bool open(Value container) {
-        if (open_.size() >= static_cast<std::size_t>(kMaxDepth)) {
+        if (open_.size() + skipped_ >= static_cast<std::size_t>(kMaxDepth)) {
             error = kTooDeep;
             return false;
+        }
+        if (skipping_) {
+            ++skipped_;
+            return true;
         }
         open_.push_back({std::move(container), {}});
         return true;
     }
     bool close() {
+        if (skipping_) {
+            if (--skipped_ == 0) skipping_ = false;
+            return true;
+        }
         Value done = std::move(open_.back().container);
         open_.pop_back();
         return add(std::move(done));
     }
 
     std::vector<Open> open_;
+    const MemberFilter* keep_ = nullptr;
+    bool skipping_ = false;    // inside a member that is read over
+    std::size_t skipped_ = 0;  // its containers open now
 };
 
 Json number(double f) {
@@ -216,13 +241,26 @@ Value fromJson(const Json& j) { return fromJsonAt(j, 0); }
 
 Json toJson(const Value& v) { return JsonWriter().write(v); }
 
-std::optional<Value> parse(std::string_view text, std::string* error) {
-    ValueBuilder builder;
+namespace {
+
+std::optional<Value> build(std::string_view text, ValueBuilder& builder, std::string* error) {
     if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
         if (error) *error = builder.error;
         return std::nullopt;
     }
     return std::move(builder.result);
+}
+
+}  // namespace
+
+std::optional<Value> parse(std::string_view text, std::string* error) {
+    ValueBuilder builder;
+    return build(text, builder, error);
+}
+
+std::optional<Value> parseMembers(std::string_view text, const MemberFilter& keep, std::string* error) {
+    ValueBuilder builder(&keep);
+    return build(text, builder, error);
 }
 
 std::string stringify(const Value& v) {

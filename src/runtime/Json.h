@@ -6,6 +6,7 @@
 // contains itself, is not written (Error).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,11 @@ Value fromJson(const Json& j);
 Json toJson(const Value& v);
 // nullopt when the text does not parse or nests too deep; `error`, when given, then says why.
 std::optional<Value> parse(std::string_view text, std::string* error = nullptr);
+// As parse, but of a top-level object only the members whose key `keep` accepts are built;
+// the others are read over (the text must still parse and nest no deeper than kMaxDepth),
+// so a reader that needs a few members of a large document does not pay for the rest.
+using MemberFilter = std::function<bool(std::string_view key)>;
+std::optional<Value> parseMembers(std::string_view text, const MemberFilter& keep, std::string* error = nullptr);
 // Throws Error as toJson does, and on text that is not valid UTF-8.
 std::string stringify(const Value& v);
 

@@ -144,7 +144,7 @@ TEST_F(ScriptTest, AnUnknownBrainLeavesTheEntityAlone) {
 }
 
 TEST_F(ScriptTest, ARegistrationAfterLoadingIsUsedBySolving) {
-    ai->registerStepHandler("nope", [this](const Value&, Entity*, Entity*) {
+    ai->registerStepHandler("nope", [](const Value&, Entity*, Entity*) {
         return std::optional<StepResult>(AISystem::stepResultForNode(runtime::make<AINode>(), false));
     });
     runtime::trace::Capture trace;

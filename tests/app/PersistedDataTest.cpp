@@ -438,6 +438,70 @@ TEST_F(PersistedDataTest, ListingLoadsEverySaveInDirectoryOrderAndTracesTheFiles
     EXPECT_TRUE(trace.contains("File dangling, does NOT exist in FileSystem."));
 }
 
+// A save far larger than any game writes would take many times its size in memory to read:
+// it is moved aside unread, at a load and at the listing, and a save just inside the limit loads.
+TEST_F(PersistedDataTest, AFileLargerThanAStoreMayBeIsSetAsideUnread) {
+    const auto padded = [](std::size_t size) {
+        const std::string head = R"({"loot":5,"pad":")", tail = R"("})";
+        return head + std::string(size - head.size() - tail.size(), ' ') + tail;
+    };
+    const std::string big = padded(PersistedData::kMaxFileBytes + 1);
+    storage.write("vesker_big.dat.json", big);
+    storage.write("vesker_fits.dat.json", padded(PersistedData::kMaxFileBytes));
+    PersistedData store;
+    runtime::trace::Capture trace;
+    EXPECT_FALSE(store.load("big"));
+    EXPECT_EQ(store.data->map.size(), 0u);
+    EXPECT_TRUE(trace.contains("WARNING: The file " + storage.path("vesker_big.dat.json") +
+                               " has 4194305 bytes, more than a store may have (4194304); it is not loaded"))
+        << trace.text();
+    EXPECT_TRUE(trace.contains("Moved the broken file aside to: " + storage.path("vesker_big.dat.json.broken")));
+    EXPECT_EQ(storage.read("vesker_big.dat.json.broken"), big) << "the player's file is kept whole";
+    EXPECT_FALSE(storage.exists("vesker_big.dat.json"));
+
+    storage.write("vesker_20240101000000.dat.json", big);
+    auto saves = PersistedData::listSaves("vesker");
+    ASSERT_EQ(saves.size(), 2u);
+    for (const auto& save : saves) {
+        EXPECT_EQ(save->get("loot").isNull(), save->dataName == "20240101000000") << save->dataName;
+    }
+    EXPECT_TRUE(storage.exists("vesker_20240101000000.dat.json.broken"));
+}
+
+// The save list reads a few members of each save; the one chosen is loaded whole again.
+TEST_F(PersistedDataTest, ListingWithAFilterHoldsOnlyTheMembersItReads) {
+    storage.write("vesker_20240101000000.dat.json",
+                  R"({"date":"2024-01-01 00:00:00","levels":{"Bar":{"items":[1,2,3]}},"loot":7,"goons":{"A":{}}})");
+    storage.write("vesker_20240202000000.dat.json", R"({"loot":1,"levels":{"Bar":)");  // broken where read over
+    auto saves = PersistedData::listSaves("vesker", [](std::string_view key) { return key != "levels"; });
+    ASSERT_EQ(saves.size(), 2u);
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save->dataName);
+        EXPECT_TRUE(save->get("levels").isNull());
+        if (save->dataName == "20240101000000") {
+            EXPECT_EQ(runtime::json::stringify(Value(save->data)),
+                      R"({"date":"2024-01-01 00:00:00","loot":7,"goons":{"A":{}}})");
+            ASSERT_TRUE(save->load());
+            EXPECT_FALSE(save->get("levels").isNull()) << "loaded whole once chosen";
+        } else {
+            EXPECT_EQ(save->data->map.size(), 0u) << "a broken save is listed, empty";
+            EXPECT_TRUE(storage.exists("vesker_20240202000000.dat.json.broken"));
+        }
+    }
+}
+
+TEST_F(PersistedDataTest, AFolderFullOfOtherFilesIsTracedAsItsCount) {
+    for (int i = 0; i < 2000; ++i) storage.write("junk-" + std::to_string(i), "");
+    storage.write("vesker_20240101000000.dat.json", R"({"loot":1})");
+    runtime::trace::Capture trace;
+    auto saves = PersistedData::listSaves("vesker");
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves.front()->get("loot").asInt(), 1);
+    ASSERT_EQ(trace.lines().size(), 3u) << trace.text().substr(0, 2000);
+    EXPECT_TRUE(trace.contains("Found total of 2001 files."));
+    EXPECT_TRUE(trace.contains("The 2001 files are more than 64; they are not traced one by one"));
+}
+
 TEST_F(PersistedDataTest, AnUnreadableStorageFolderGivesNoSaves) {
     std::string notAFolder = storage.path("plain-file");
     storage.write("plain-file", "x");

@@ -62,11 +62,16 @@ TEST(AudioDecoder, RefusesWhatItCannotPlayNamingTheFile) {
     std::string threeChannels = wavFile(16, 3, 8000, {1, 2, 3});
     std::string truncated = wavFile(16, 1, 8000, {1, 2, 3, 4});
     truncated.resize(30);
+    std::string cutSamples = wavFile(16, 1, 8000, std::vector<int>(100, 7));
+    cutSamples.resize(cutSamples.size() - 50);  // the header says 200 bytes of samples
     const std::string cases[] = {
         "plain text, not a sound",
         wavFile(16, 1, 8000, {}).replace(20, 2, "\x55\x00", 2),  // MPEG layer 3 in a WAV
         threeChannels,
         truncated,
+        cutSamples,
+        wavFile(16, 1, 1, {1, 2}),        // one sample a second
+        wavFile(8, 2, 1000000, {1, 2}),  // a million
         "OggS but nothing of Vorbis after it",
     };
     for (const std::string& bytes : cases) {
@@ -80,6 +85,40 @@ TEST(AudioDecoder, RefusesWhatItCannotPlayNamingTheFile) {
     EXPECT_FALSE(decodeAudioFile("../outside.wav"));
     EXPECT_TRUE(trace.contains("Could not read sound assets/audio/none.ogg: "));
     EXPECT_TRUE(trace.contains("Refused asset path outside the asset folder: ../outside.wav"));
+}
+
+// Damaged Ogg files (scripts/make-bad-sounds.py makes them from tone.ogg) are refused with one
+// line naming the file and the reason, before the decoder spends memory on what they claim.
+TEST(AudioDecoder, RefusesDamagedOrBoundlessOggBeforeDecodingIt) {
+    const struct {
+        const char* file;
+        const char* why;
+    } cases[] = {
+        {"cut-512.ogg", "not a readable Ogg Vorbis stream"},
+        {"six-channels.ogg", "neither mono nor stereo"},
+        {"fast-rate.ogg", "sample rate 3000000 is outside 8000 to 192000"},
+        {"vendor-4g.ogg", "not a readable Ogg Vorbis stream (a damaged header)"},
+        {"comments-4g.ogg", "not a readable Ogg Vorbis stream (a damaged header)"},
+        {"long-claim.ogg", "it would decode to 4398046511104 bytes, more than the 67108864 a clip may take"},
+    };
+    const auto oldRoot = runtime::assets::root();
+    runtime::assets::setRoot(QUENDREL_TEST_DIR);
+    for (const auto& c : cases) {
+        const std::string path = std::string("assets/fixtures/bad/") + c.file;
+        runtime::trace::Capture trace;
+        EXPECT_FALSE(decodeAudioFile(path)) << c.file;
+        ASSERT_EQ(trace.lines().size(), 1u) << c.file << ": " << trace.text();
+        EXPECT_TRUE(trace.contains("Could not decode sound " + path + ": " + c.why)) << c.file << ": " << trace.text();
+    }
+    runtime::assets::setRoot(oldRoot);
+}
+
+TEST(AudioDecoder, RefusesAFileLargerThanAClipMayBeUnread) {
+    const std::string big(kMaxFileBytes + 1, 'x');
+    runtime::trace::Capture trace;
+    EXPECT_FALSE(decodeAudio(big, "big.ogg"));
+    EXPECT_TRUE(trace.contains("Could not decode sound big.ogg: the file has 33554433 bytes, more than the 33554432"))
+        << trace.text();
 }
 
 // Run in a process of its own (the library picks its output driver once per process).

@@ -537,6 +537,7 @@ TEST_F(ManagerTest, SheetsOfOneImageFileShareItsTextureUntilTheLastIsDestroyed) 
 }
 
 TEST_F(ManagerTest, MissingFilesRegisterNothing) {
+    runtime::trace::Capture traces;
     manager->addSpriteSheet("a", characters({{"pixelDensity", Value(64)}, {"heightmap", Value("assets/none.png")}}));
     manager->addSpriteSheet("b", entry({{"bitmap", Value("assets/none.png")},
                                         {"definitions", Value("assets/spritesheets/characters.xml")}}));
@@ -546,6 +547,14 @@ TEST_F(ManagerTest, MissingFilesRegisterNothing) {
     manager->addTiledTileSheet(tileset(64, 64, 32, 32, 0, 0), "assets/none.png");
     manager->addTiledTileSheet(Value(), "assets/spritesheets/tiles.png");
     EXPECT_TRUE(manager->sheets.empty());
+    // Each missing file is named once, with the sheet that needed it.
+    EXPECT_EQ(traces.lines().size(), 5u) << traces.text();
+    for (const char* line : {"WARNING: Could not load sprite sheet a: the file assets/none.png is missing",
+                             "WARNING: Could not load sprite sheet b: the file assets/none.png is missing",
+                             "WARNING: Could not load sprite sheet c: the file assets/none.xml is missing",
+                             "WARNING: Could not load image d: the file assets/none.png is missing",
+                             "WARNING: Could not load tileset set: the file assets/none.png is missing"})
+        EXPECT_TRUE(traces.contains(line)) << line << "\n" << traces.text();
 }
 
 TEST_F(ManagerTest, AnEntryWithoutPixelDensityTakesDensityOne) {

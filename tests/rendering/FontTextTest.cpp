@@ -52,6 +52,19 @@ protected:
     Ref<TextSystem> system;
 };
 
+// A font file the content lacks (its folder gone) is named once, however many fields ask.
+TEST_F(FontTextTest, AMissingFontFileIsNamedOnce) {
+    runtime::trace::Capture trace;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Font::load("assets/fonts-gone/Missing.ttf"), nullptr);
+        auto params = runtime::newRecord();
+        params->set("fontFile", Value("assets/fonts-gone/Missing.ttf"));
+        engine->addEntity(text("hello", 10, 10, Value(params)).get());
+    }
+    EXPECT_EQ(trace.lines().size(), 1u) << trace.text();
+    EXPECT_TRUE(trace.contains("WARNING: Could not load font: assets/fonts-gone/Missing.ttf")) << trace.text();
+}
+
 TEST_F(FontTextTest, FieldsFollowTheirEntitiesAndRenderOnlyOnChange) {
     addCamera({FLOOR}, 0, 0, 64);  // 64 pixels per unit, centred on the origin
     auto e = text("Score", 1, 1);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "runtime/Json.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
@@ -127,4 +130,31 @@ TEST(Json, ARepeatedKeyKeepsItsFirstPlaceAndTheLastValue) {
     auto v = json::parse(R"({"a":1,"b":2,"a":3})");
     ASSERT_TRUE(v);
     EXPECT_EQ(json::stringify(*v), R"({"a":3,"b":2})");
+}
+
+// Reading a few members of a document: the others are read over whatever they hold, members
+// of nested objects are not filtered, and what is read over must still be sound JSON.
+TEST(Json, ParseMembersBuildsOnlyTheMembersKept) {
+    const json::MemberFilter keep = [](std::string_view key) { return key == "date" || key == "goons"; };
+    const struct {
+        const char* name;
+        std::string text;
+        std::optional<std::string> kept;  // the result written back; nullopt: does not parse
+    } cases[] = {
+        {"scalars and containers read over",
+         R"({"levels":{"a":[1,{"b":[]}]},"date":"d","loot":5,"goons":{"date":1,"x":{"levels":2}},"z":[[[]]]})",
+         R"({"date":"d","goons":{"date":1,"x":{"levels":2}}})"},
+        {"nothing kept", R"({"loot":1,"levels":{}})", "{}"},
+        {"a top-level array is taken whole", R"([{"loot":1}])", R"([{"loot":1}])"},
+        {"a broken member read over", R"({"date":"d","levels":{"a":)", std::nullopt},
+        {"too deep where it is read over", "{\"levels\":" + nestedArrays(json::kMaxDepth) + "}", std::nullopt},
+        {"as deep as allowed where it is read over", "{\"levels\":" + nestedArrays(json::kMaxDepth - 1) + "}", "{}"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Value> v = json::parseMembers(c.text, keep);
+        ASSERT_EQ(v.has_value(), c.kept.has_value()) << c.name;
+        if (v) {
+            EXPECT_EQ(json::stringify(*v), *c.kept) << c.name;
+        }
+    }
 }

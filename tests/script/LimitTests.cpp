@@ -137,8 +137,11 @@ TEST_F(LimitTest, StrayBinaryLinesAreEchoedAsAShortPrintableExcerpt) {
     binary += ";";
     runtime::trace::Capture capture;
     loader.loadText(binary + "\n", "assets/definitions/Binary.hx", nullptr);
-    ASSERT_EQ(capture.lines().size(), 2u);
+    ASSERT_EQ(capture.lines().size(), 3u);
     EXPECT_EQ(capture.lines()[1].message, "on line: " + std::string(80, '?') + "...");
+    // Nothing in the file is a script line: the file itself is named.
+    EXPECT_EQ(capture.lines()[2].message,
+              "WARNING: No import and no \"var \" line in file: assets/definitions/Binary.hx; it defines nothing");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // bad definitions, the maths object, and spawning entities from what was loaded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -222,6 +223,23 @@ TEST_F(LoaderTest, NullTargetOnlyBinds) {
     loader.loadText("var A = { v : 1 }\n;\n", "x.hx", nullptr);
     EXPECT_TRUE(capture.lines().empty());
     EXPECT_TRUE(loader.interp.hasVariable("A"));
+}
+
+// A file that imports nothing and defines nothing is named once, whatever stands in it.
+TEST_F(LoaderTest, AFileWithNoImportAndNoDefinitionIsNamed) {
+    const std::string line =
+        "WARNING: No import and no \"var \" line in file: assets/definitions/Imports.hx; it defines nothing";
+    for (const char* text : {"", "package definitions;\n", "// imports moved elsewhere\n\n",
+                             "<html>not a script</html>\n"}) {
+        const auto traces = load(text, "assets/definitions/Imports.hx");
+        ASSERT_FALSE(traces.empty()) << text;
+        EXPECT_EQ(traces.back(), line) << text;
+        EXPECT_EQ(std::count(traces.begin(), traces.end(), line), 1) << text;
+    }
+    for (const char* text : {"import tarnwick.engine.Game;\n", "var A = {}\n;\n"}) {
+        const auto traces = load(text, "assets/definitions/Imports.hx");
+        EXPECT_EQ(std::count(traces.begin(), traces.end(), line), 0) << text;
+    }
 }
 
 TEST_F(LoaderTest, MissingFilesAreReportedAndSkipped) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ranges>
 
 #include "ecs/core/Engine.h"
 #include "engine/ai/AISystem.h"
@@ -147,7 +146,8 @@ void SuspicionSystem::fade(EyewitnessComponent& w, double previousDelta, double 
 void SuspicionSystem::grow(EyewitnessComponent& w, Entity* witness, double previousDelta, double time) {
     const bool atFloor = w.get_currentLevel() == w.hardSuspicionAmount;
     const bool belowHalfway = w.get_currentLevel() < cautiousHalfWayTrigger;
-    for (Entity* s : suspiciousEntities | std::views::reverse) {
+    for (auto it = suspiciousEntities.rbegin(); it != suspiciousEntities.rend(); ++it) {
+        Entity* s = *it;
         w.set_currentLevel(w.get_currentLevel() + growthRate(w, witness, s) * time);
         if ((atFloor || previousDelta < 0) && w.delta > 0)
             raise(events::kStartedWitnessing, witness, s);
@@ -160,7 +160,8 @@ void SuspicionSystem::grow(EyewitnessComponent& w, Entity* witness, double previ
 void SuspicionSystem::witnessed(EyewitnessComponent& w, Entity* witness) {
     w.delta += 1 - w._currentLevel;
     w._currentLevel = 1;
-    for (Entity* s : suspiciousEntities | std::views::reverse) {
+    for (auto it = suspiciousEntities.rbegin(); it != suspiciousEntities.rend(); ++it) {
+        Entity* s = *it;
         auto& suspect = *s->get<SuspectComponent>();
         if (!lists::has(suspect.eyewitnesses.get(), witness))
             lists::pushFront(suspect.eyewitnesses, runtime::Value(runtime::Ref<Entity>(witness)));

@@ -1,6 +1,7 @@
 #include "heist/systems/SaveSystem.h"
 
 #include <cmath>
+#include <limits>
 
 #include "ecs/core/Engine.h"
 #include "engine/core/TransformComponent.h"
@@ -52,6 +53,17 @@ bool sameKind(const Value& a, const Value& b) {
     return (a.isNumber() && b.isNumber()) || (a.isString() && b.isString()) ||
            (a.as<Record>() != nullptr && b.as<Record>() != nullptr);
 }
+
+// A number a whole-number field can take as it is: finite and within the range of an int
+// (a cast of 3e9 would wrap round to a negative sum, one of 1e308 give 0).
+bool fitsInt(const Value& v) {
+    if (!v.isNumber()) return false;
+    const double n = v.asNumber();
+    return std::isfinite(n) && n >= static_cast<double>(std::numeric_limits<int>::min()) &&
+           n <= static_cast<double>(std::numeric_limits<int>::max());
+}
+
+constexpr const char* kWholeNumber = "a number from -2147483648 to 2147483647";
 
 bool isDigitText(const Value& v) {
     if (!v.isString()) return false;
@@ -186,12 +198,12 @@ int SaveSystem::get_totalLoot() {
     if (!s) return _totalLoot;
     lootFetched_ = true;
     const Value loot = s->get("loot");
-    if (loot.isNumber())
+    if (fitsInt(loot))
         _totalLoot = runtime::toInt(loot);
     else if (isDigitText(loot))
         _totalLoot = std::stoi(runtime::toString(loot));
     else if (!loot.isNull()) {
-        traceMisfit("loot", loot, "a number");
+        traceMisfit("loot", loot, loot.isNumber() ? kWholeNumber : "a number");
         _totalLoot = 0;
     } else
         _totalLoot = 0;
@@ -222,7 +234,12 @@ Value SaveSystem::loadCache(const char* key) {
     auto* records = copy.as<Record>();
     std::vector<std::string> misfits;
     for (const auto& [name, value] : records->fields.entries())
-        if (!value.as<Record>()) {
+        if (name.empty() && std::string_view(key) == "goons") {
+            // A crew member needs a name: the hideout and the levels would show a nameless one.
+            TRACE("WARNING: SaveSystem: the crew record under the empty name is skipped");
+            brokenValuesRead_ = true;
+            misfits.push_back(name);
+        } else if (!value.as<Record>()) {
             traceMisfit(std::string(key) + "." + name, value, "an object");
             misfits.push_back(name);
         }
@@ -255,8 +272,9 @@ Value SaveSystem::getGoonData(const Value& goons, const std::string& name) {
         const Value amount = content::get(entry, "amount");
         if (isDigitText(amount))
             entry.as<Record>()->set("amount", Value(std::stoi(runtime::toString(amount))));
-        else if (!amount.isNumber() && !amount.isNull()) {
-            traceMisfit("goons." + name + ".inventory." + item + ".amount", amount, "a number");
+        else if (!fitsInt(amount) && !amount.isNull()) {
+            traceMisfit("goons." + name + ".inventory." + item + ".amount", amount,
+                        amount.isNumber() ? kWholeNumber : "a number");
             entry.as<Record>()->remove("amount");
         }
     }
@@ -369,10 +387,10 @@ void SaveSystem::loadLevelItems(const std::string& name) {
         const Value amount = content::get(entry, "amount");
         if (isDigitText(amount))
             data->amount = std::stoi(runtime::toString(amount));
-        else if (amount.isNumber() || amount.isNull())
+        else if (fitsInt(amount) || amount.isNull())
             data->amount = runtime::toInt(amount);
         else
-            traceMisfit("levels." + name + ".amount", amount, "a number");
+            traceMisfit("levels." + name + ".amount", amount, amount.isNumber() ? kWholeNumber : "a number");
         engine->addEntity(e.get());
     }
 }

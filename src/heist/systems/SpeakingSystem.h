@@ -52,7 +52,7 @@ public:
     // Lines still shown shrink away where they stand, on game time; shrinking ones stay.
     void nodeRemoved(SpeakingNode* node) override;
     void update(double time) override;
-    void updateNode(SpeakingNode* node, double time);
+    void updateNode(SpeakingNode* node, double time) override;
     // Says the line now (a recent reaction is dropped unless allowSpam).
     void spawnNewText(SpeakingNode* node, const runtime::Value& definition, bool allowSpam = false);
     // True while the key cools down, which brings its release a third of the cool-down nearer.

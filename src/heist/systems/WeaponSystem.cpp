@@ -220,7 +220,9 @@ void WeaponSystem::updateNode(WeaponUserNode* node, double time) {
     if (!plan || plan->empty()) return;
     const auto found = findWeaponStep(*plan);
     if (!found) return;
-    const auto [at, first] = *found;
+    // Plain copies, not structured bindings: clang 14 does not let a lambda capture those.
+    const std::size_t at = found->first;
+    const bool first = found->second;
     auto giveUp = [&] {
         if (first) plan->steps.erase(plan->steps.begin() + static_cast<std::ptrdiff_t>(at));
     };

@@ -350,7 +350,7 @@ void VeskerHUDSystem::wireAreYouSure() {
                       "\" child with a ClickableComponent in \"areyousure\"");
             return;
         }
-        clickable->callback = Value(runtime::newFunction([this, alive, act](runtime::Args) {
+        clickable->callback = Value(runtime::newFunction([alive, act](runtime::Args) {
             if (!alive.expired()) act();
             return Value();
         }));

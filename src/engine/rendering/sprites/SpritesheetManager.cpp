@@ -55,6 +55,14 @@ std::string textOf(const Value& v) { return v.isNull() ? std::string() : runtime
 
 std::string normalized(std::string_view path) { return runtime::normalizePath(path); }
 
+// A file a sheet needs and the asset store lacks is named here; one that is there but does not
+// decode was named by the image decoder.
+void traceIfMissing(std::string_view what, std::string_view name, const std::string& path) {
+    if (!runtime::assets::exists(path))
+        TRACE("WARNING: Could not load " + std::string(what) + " " + std::string(name) + ": " +
+              (path.empty() ? std::string("no file is given") : "the file " + path + " is missing"));
+}
+
 }  // namespace
 
 SpritesheetManager::SpritesheetManager(GameServices& g, RenderingContext& c) : context(&c), game(&g) {
@@ -77,11 +85,17 @@ void SpritesheetManager::addSpriteSheet(std::string_view name, const Value& entr
     const std::string bitmapPath = textOf(runtime::getField(entry, "bitmap"));
     std::optional<std::string> xml = runtime::assets::readText(definitionsPath);
     std::shared_ptr<Image> bitmap = sharedImage(bitmapPath);
+    if (!xml) traceIfMissing("sprite sheet", name, definitionsPath);
+    if (!bitmap) traceIfMissing("sprite sheet", name, bitmapPath);
     if (!xml || !bitmap) return;
     std::shared_ptr<Image> heightmap;
     if (runtime::hasField(entry, "heightmap")) {
-        heightmap = sharedImage(textOf(runtime::getField(entry, "heightmap")));
-        if (!heightmap) return;
+        const std::string heightmapPath = textOf(runtime::getField(entry, "heightmap"));
+        heightmap = sharedImage(heightmapPath);
+        if (!heightmap) {
+            traceIfMissing("sprite sheet", name, heightmapPath);
+            return;
+        }
     }
     const Value mipmapValue = runtime::getField(entry, "mipmap");
     const bool mipmap = mipmapValue.isNull() ? true : runtime::fromValue<bool>(mipmapValue);
@@ -105,7 +119,10 @@ void SpritesheetManager::addTiledTileSheet(const Value& tileset, std::string_vie
     const std::string path = normalized(imagePath);
     if (sheets.contains(name)) return;
     std::shared_ptr<Image> bitmap = sharedImage(path);
-    if (!bitmap) return;
+    if (!bitmap) {
+        traceIfMissing("tileset", name, path);
+        return;
+    }
     if (auto bad = TiledTilesheet::checkNumbers(tileset)) {
         TRACE("WARNING: Could not load tileset " + name + " (" + path + "): \"" + *bad + "\" is out of range");
         return;
@@ -128,7 +145,10 @@ void SpritesheetManager::addImage(std::string_view name, std::string_view imageP
                                   double scale) {
     if (!context) return;
     std::shared_ptr<Image> bitmap = Image::load(normalized(imagePath));
-    if (!bitmap) return;
+    if (!bitmap) {
+        traceIfMissing("image", name, normalized(imagePath));
+        return;
+    }
     std::shared_ptr<Image> heightmap;
     if (!heightmapPath.empty()) heightmap = Image::load(normalized(heightmapPath));
     const Rectangle whole{0, 0, static_cast<double>(bitmap->width()), static_cast<double>(bitmap->height())};

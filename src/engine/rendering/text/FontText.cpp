@@ -91,7 +91,10 @@ Font* Font::load(std::string_view assetPath) {
             face = nullptr;
     }
     if (!face) {
+        // Named once: every text field asks again, and a missing font folder would otherwise
+        // give a line per field.
         TRACE("WARNING: Could not load font: " + key);
+        t.byPath.emplace(key, nullptr);
         return nullptr;
     }
     font->face_ = face;
