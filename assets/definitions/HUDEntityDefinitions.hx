@@ -12,6 +12,7 @@ import tarnwick.engine.rendering.PixelTextComponent;
 import tarnwick.engine.rendering.TextAlign;
 import tarnwick.engine.physics.RigidBodyComponent;
 import tarnwick.engine.physics.ColliderComponent;
+import tarnwick.engine.control.ClickableComponent;
 import vesker.components.InventoryComponent;
 import vesker.CollisionCategoryDefinitions;
 import vesker.LayerDefinitions;
@@ -108,11 +109,22 @@ var storeButton = {extend: uiButton, components: [
 // of four (their places are in the store table), the page buttons at its sides, the total and Buy
 // at the bottom right. Its middle band, between the rows, is left free for the refusal message
 // the store shows at the screen's centre.
+// Under the store's and the hiring screen's parts (z -10): it dims the hideout and takes the
+// clicks that miss the screen's own items, so no click beside the screen reaches the crew.
+var modalScreenBackdrop = {components: [
+    {c: TransformComponent, d: {scaleX: 200, scaleY: 130, zIndex: -10}},
+    {c: SpriteComponent, d: {sheet: "ui_screen-dimm", name: "screenDimm", alpha: 0.5, layer: LayerDefinitions.LAYER_UI}},
+    {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true, layer: LayerDefinitions.LAYER_UI}},
+    {c: ColliderComponent, d: {width: 1600, height: 1040, collisionGroup: CollisionCategoryDefinitions.CC_UI,
+        senses: [CollisionCategoryDefinitions.CC_MOUSE]}},
+    {c: ClickableComponent}
+]};
 var storeScreen = {components: [
     {c: TransformComponent},
     {c: TweenerComponent, d: {component: "TransformComponent", field: "localPosition", values: [{x: 0, y: 0}, {x: 0, y: 0}],
         duration: 0.5, easing: EasingFunctions.easeOut, useUnadjustedFrameTime: true}}
 ], children: [
+    {extend: modalScreenBackdrop},
     {components: [
         {c: TransformComponent},
         {c: SpriteComponent, d: {sheet: "ui_storeImages", name: "storeBackground", layer: LayerDefinitions.LAYER_UI}}
@@ -227,6 +239,7 @@ var hireScreen = {components: [
     {c: TweenerComponent, d: {component: "TransformComponent", field: "localPosition", values: [{x: 0, y: 0}, {x: 0, y: 0}],
         duration: 0.5, easing: EasingFunctions.easeOut, useUnadjustedFrameTime: true}}
 ], children: [
+    {extend: modalScreenBackdrop},
     {components: [
         {c: TransformComponent, d: {y: 85}},
         {c: SpriteComponent, d: {sheet: "ui_storeImages", name: "hireBackground", layer: LayerDefinitions.LAYER_UI}}
@@ -267,7 +280,7 @@ var charInfo = {extend: uiButton, components: [
         {c: PixelTextComponent, d: {text: "", fontDefinition: hudFont, align: TextAlign.center}}
     ]},
     {name: "goonQuote", components: [
-        {c: TransformComponent, d: {x: -290, y: 16}},
+        {c: TransformComponent, d: {x: -290, y: 20}},
         {c: PixelTextComponent, d: {text: "", fontDefinition: hudSmallFont, textWrapping: 360, lineHeight: -17}}
     ]},
     {tag: "goonStats", components: [{c: TransformComponent, d: {x: 180, y: 17}}], children: [

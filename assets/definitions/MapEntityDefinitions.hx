@@ -26,7 +26,7 @@ var backToHideout = {extend: uiButton, components: [
     {c: TransformComponent, d: {x: 100, y: 40}},
     {c: PixelTextComponent, d: {text: "$backToHideout", fontDefinition: {sheet: "ui_fontGreasyStroke",
         layer: LayerDefinitions.LAYER_UI}}},
-    {c: ColliderComponent, d: {width: 400, offset: {x: 200, y: 0}}},
+    {c: ColliderComponent, d: {width: 520, height: 48, offset: {x: 160, y: 0}}},
 ]};
 // The selected polaroid grows and its note reaches over the neighbouring polaroid and its name:
 // the note is drawn over the polaroids (overhead) and its lines over the note.

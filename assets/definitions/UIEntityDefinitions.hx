@@ -84,8 +84,10 @@ var titleMenuLoadGameList = {components: [
     {c: TransformComponent, d: {x: -200, y: -120}},
     {c: ScrollViewParentComponent, d: {height: 300, childHeight: 40}}
 ]};
+// The row's name is left-aligned from its place: the click box reaches to its right.
 var titleMenuLoadGameElement = {extend: uiButton, components: [
-    {c: TransformComponent}
+    {c: TransformComponent},
+    {c: ColliderComponent, d: {width: 400, offsetX: 180}}
 ], children: [
     {tag: "loadGameName", components: [
         {c: TransformComponent},
@@ -231,6 +233,7 @@ var ready = {extend: uiButton, components: [
 ]};
 var resetButton = {extend: uiButton, components: [
     {c: TransformComponent, d: {zIndex: 60}},
+    {c: ColliderComponent, d: {width: 420}},
     {c: PixelTextComponent, d: {text: "$resetButton", fontDefinition: uiFont}}
 ]};
 

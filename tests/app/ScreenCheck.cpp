@@ -117,8 +117,12 @@ ScreenCheck::ScreenCheck(ecs::core::Engine& engine, te::rendering::CameraCompone
 
 // On a layer the screen camera draws, and not a layer switched off (the HUD hides its layers
 // under the help screen).
+bool ScreenCheck::isScreenLayer(int layer) const {
+    return std::find(screenLayers_.begin(), screenLayers_.end(), layer) != screenLayers_.end();
+}
+
 bool ScreenCheck::onScreenLayer(const te::rendering::SpriteComponent& sprite) const {
-    if (std::find(screenLayers_.begin(), screenLayers_.end(), sprite.layer) == screenLayers_.end()) return false;
+    if (!isScreenLayer(sprite.layer)) return false;
     auto* renderer = engine_.getSystem<te::rendering::RenderSystem>();
     const te::rendering::RenderLayer* layer = renderer ? renderer->findLayer(sprite.layer) : nullptr;
     return !layer || layer->visible;
@@ -297,7 +301,16 @@ std::vector<ScreenFinding> ScreenCheck::checkModal(const std::function<bool(cons
             for (Entity* e : overAt(at)) {
                 const double d = (e->get<te::core::TransformComponent>()->get_position() - at).length();
                 if (taker) {
+                    // As the game picks: a screen layer's clickable before a world one's, then
+                    // the higher layer, the higher z-index and the nearer origin.
                     const int bestLayer = clickLayer(*taker), layer = clickLayer(*e);
+                    const bool bestOnScreen = isScreenLayer(bestLayer), onScreen = isScreenLayer(layer);
+                    if (bestOnScreen && !onScreen) continue;
+                    if (onScreen && !bestOnScreen) {
+                        taker = e;
+                        best = d;
+                        continue;
+                    }
                     const int bestZ = taker->get<te::core::TransformComponent>()->zIndex,
                               z = e->get<te::core::TransformComponent>()->zIndex;
                     if (bestLayer > layer || (bestLayer == layer && (bestZ > z || (bestZ == z && d > best)))) continue;

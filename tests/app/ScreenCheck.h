@@ -82,6 +82,7 @@ public:
 
 private:
     bool onScreenLayer(const tarnwick::engine::rendering::SpriteComponent& sprite) const;
+    bool isScreenLayer(int layer) const;
     bool quadOf(ecs::core::Entity& e, PixelBox& box) const;
     std::set<ecs::core::Entity*> characterEntities() const;
     // The enabled clickables the pointer is over at the pixel.

@@ -47,37 +47,11 @@ struct AwaitedMend {
     ScreenRule rule;
     const char* waitsFor;  // the finding, as the player meets it
 };
-constexpr const char* kReadyPrompt = "the ready prompt: its panel slides out on game time and creeps past the right edge";
-constexpr const char* kReadyArea = "the ready prompt: its click area misses the left of its caption";
-constexpr const char* kClickAreas = "click areas narrower than their labels (the pause menu's, the hideout menu's)";
-constexpr const char* kPauseModal = "the pause menu: a click beside its entries reaches the level";
 const AwaitedMend kAwaitingMends[] = {
-        {"* ready", ScreenRule::covers, kReadyArea},
-        {"jail", ScreenRule::covers, kReadyArea},
-        {"jail", ScreenRule::inside, kReadyPrompt},
-        {"hideout", ScreenRule::covers, kReadyArea},
-        {"hideout", ScreenRule::inside, kReadyPrompt},
-        {"Minimart start", ScreenRule::covers, kReadyArea},
-        {"Minimart start", ScreenRule::inside, kReadyPrompt},
-        {"Van Heist start", ScreenRule::covers, kReadyArea},
-        {"Van Heist start", ScreenRule::inside, kReadyPrompt},
-        {"map before reveal", ScreenRule::covers, kClickAreas},
-        {"map after reveal", ScreenRule::covers, kClickAreas},
-        {"map pause menu", ScreenRule::covers, kClickAreas},
-        {"map pause menu", ScreenRule::modal, "the city map's pause menu: drawn under the polaroids, which take the clicks"},
-        {"pause menu", ScreenRule::covers, kClickAreas},
-        {"pause menu", ScreenRule::modal, kPauseModal},
-        {"pause menu help", ScreenRule::modal, kPauseModal},
-        {"getaway question", ScreenRule::modal, "the getaway question: no dimmer over the screen takes the clicks beside it"},
-        {"results", ScreenRule::covers, kClickAreas},
-        {"results", ScreenRule::modal, "the results: no panel, drawn over the level, which the clicks still reach"},
-        {"store", ScreenRule::modal, "the store: clicks beside it reach the hideout"},
-        {"store reopened", ScreenRule::modal, "the store: clicks beside it reach the hideout"},
-        {"store reopened", ScreenRule::inside, "the store reopened: its tiles come back from the pool off the screen"},
-        {"hiring", ScreenRule::modal, "the hiring: clicks beside it reach the hideout"},
-        {"hiring", ScreenRule::inside, "the hiring: the quotes run off the left edge"},
-        {"hiring", ScreenRule::covers, kClickAreas},
-        {"load list", ScreenRule::covers, kClickAreas},
+        {"map before reveal", ScreenRule::covers,
+         "the city map before its reveal: the top-left corner of \"Back to the hideout\" misses its click box"},
+        {"pause menu help", ScreenRule::modal,
+         "the help picture shown from the pause menu: a click beside it reaches the paused level"},
 };
 
 bool covers(const AwaitedMend& entry, const std::string& screen) {
@@ -188,7 +162,7 @@ HeistScript firstHeistLooked() {
             {"picture map_before_reveal", look("map before reveal")},
             {"picture ready_prompt", look("Kiosk Snag ready")},
             {"picture getaway_dialog", look("getaway question", {"areyousure"})},
-            {"picture results", look("results", {"resultsBg", "backToHideout", "toMap", "resetButton"})},
+            {"picture results", look("results", {"escMenuBGGradientLowerZ", "backToHideout", "toMap", "resetButton"})},
             {"picture hideout", look("hideout")},
     };
     HeistScript script;
