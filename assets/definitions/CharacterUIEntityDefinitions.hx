@@ -4,7 +4,9 @@ package definitions;
 // icon, the empty-slot icon), the labels above a character, an off-screen alert's base arrow
 // and icon, a crew member's order tooltip, queued-order marker and selection ring, and the
 // mark a person leaves where the crew lost sight of them. The action ring and the
-// labels live in screen space (layer LAYER_UI, pixels, y down) on the sheets "ui_screen" and "ui_fonts" (both one texel to the pixel); the alert's
+// labels live in screen space (layer LAYER_UI, pixels, y down) on the sheets "ui_screen" and "ui_fonts" (both one texel to the pixel);
+// each stands on a kinematic body with a one-pixel collider that touches nothing, so the
+// physics system puts it where its character is drawn after every step; the alert's
 // parts, the tooltip, the markers and the selection ring are world sprites of the in-game UI layer.
 import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.rendering.SpriteComponent;
@@ -18,7 +20,8 @@ import vesker.LayerDefinitions;
 
 var characterMenu = {components: [
     {c: TransformComponent},
-    {c: RigidBodyComponent, d: {isDynamic: false, layer: LayerDefinitions.LAYER_UI}},
+    {c: RigidBodyComponent, d: {isKinematic: true, isSensor: true, layer: LayerDefinitions.LAYER_UI}},
+    {c: ColliderComponent, d: {radius: 1}},
     {c: ClickableComponent}
 ]};
 // A ring icon: its background shows the hover state (0.85 and grey until hovered), the icon
@@ -66,15 +69,16 @@ var emptyCharacterMenuIcon = {components: [
 // quick key at the left, the item row below.
 var characterInfo = {components: [
     {c: TransformComponent},
-    {c: RigidBodyComponent, d: {isDynamic: false, layer: LayerDefinitions.LAYER_UI}}
+    {c: RigidBodyComponent, d: {isKinematic: true, isSensor: true, layer: LayerDefinitions.LAYER_UI}},
+    {c: ColliderComponent, d: {radius: 1}}
 ], children: [
-    {tag: "infoParent", components: [{c: TransformComponent, d: {y: -44}}], children: [
+    {tag: "infoParent", components: [{c: TransformComponent, d: {y: -72}}], children: [
         {tag: "infoName", components: [
             {c: TransformComponent},
             {c: PixelTextComponent, d: {fontDefinition: {sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI}, align: TextAlign.center}}
         ]},
         {tag: "infoLootCounter", components: [
-            {c: TransformComponent, d: {y: 12}},
+            {c: TransformComponent, d: {y: 20}},
             {c: PixelTextComponent, d: {fontDefinition: {sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI, tint: 0x7CE07C},
                 align: TextAlign.center}}
         ]}
