@@ -4,7 +4,10 @@ package definitions;
 // icon, the empty-slot icon), the labels above a character, an off-screen alert's base arrow
 // and icon, a crew member's order tooltip, queued-order marker and selection ring, and the
 // mark a person leaves where the crew lost sight of them. The action ring and the
-// labels live in screen space (layer LAYER_UI, pixels, y down) on the sheets "ui_screen" and "ui_fonts" (both one texel to the pixel); the alert's
+// labels live in screen space (layer LAYER_UI, pixels, y down) on the sheets "ui" and
+// "ui_fonts" (both one texel to the pixel), each on a kinematic body with a one-pixel collider
+// that touches nothing, so the physics system puts it where its character is drawn after
+// every step. The alert's
 // parts, the tooltip, the markers and the selection ring are world sprites of the in-game UI layer.
 import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.rendering.SpriteComponent;
@@ -18,14 +21,16 @@ import vesker.LayerDefinitions;
 
 var characterMenu = {components: [
     {c: TransformComponent},
-    {c: RigidBodyComponent, d: {isDynamic: false, layer: LayerDefinitions.LAYER_UI}},
+    {c: RigidBodyComponent, d: {isKinematic: true, isSensor: true, layer: LayerDefinitions.LAYER_UI}},
+    {c: ColliderComponent, d: {radius: 1, collisionGroup: CollisionCategoryDefinitions.CC_UI,
+        senses: [CollisionCategoryDefinitions.CC_MOUSE]}},
     {c: ClickableComponent}
 ]};
 // A ring icon: its background shows the hover state (0.85 and grey until hovered), the icon
 // child the action, the tooltip rows its verb and target above it.
 var characterMenuIcon = {components: [
     {c: TransformComponent},
-    {c: SpriteComponent, d: {sheet: "ui_screen", name: "ui-action-use", layer: LayerDefinitions.LAYER_UI,
+    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-use", layer: LayerDefinitions.LAYER_UI,
         alpha: 0.85, tint: 0x8D8985}},
     {c: RigidBodyComponent, d: {isDynamic: false, layer: LayerDefinitions.LAYER_UI}},
     {c: ColliderComponent, d: {radius: 16, collisionGroup: CollisionCategoryDefinitions.CC_UI,
@@ -34,7 +39,7 @@ var characterMenuIcon = {components: [
 ], children: [
     {tag: "characterMenuIcon", components: [
         {c: TransformComponent, d: {zIndex: 1, scaleX: 0.7, scaleY: 0.7}},
-        {c: SpriteComponent, d: {sheet: "ui_screen", name: "ui-menu-item-action-use", layer: LayerDefinitions.LAYER_UI}}
+        {c: SpriteComponent, d: {sheet: "ui", name: "ui-menu-item-action-use", layer: LayerDefinitions.LAYER_UI}}
     ]},
     {tag: "characterMenuIconTooltipRow1", components: [
         {c: TransformComponent, d: {y: -46, zIndex: 2}},
@@ -59,22 +64,23 @@ var characterMenuIcon = {components: [
 // A slot without a group: no click handlers, so a press on it closes the ring.
 var emptyCharacterMenuIcon = {components: [
     {c: TransformComponent},
-    {c: SpriteComponent, d: {sheet: "ui_screen", name: "ui-action-drop", layer: LayerDefinitions.LAYER_UI, alpha: 0.5}}
+    {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-drop", layer: LayerDefinitions.LAYER_UI, alpha: 0.5}}
 ]};
 
 // Above the character: the name and the loot counter (while selected) in the info parent, the
 // quick key at the left, the item row below.
 var characterInfo = {components: [
     {c: TransformComponent},
-    {c: RigidBodyComponent, d: {isDynamic: false, layer: LayerDefinitions.LAYER_UI}}
+    {c: RigidBodyComponent, d: {isKinematic: true, isSensor: true, layer: LayerDefinitions.LAYER_UI}},
+    {c: ColliderComponent, d: {radius: 1}}
 ], children: [
-    {tag: "infoParent", components: [{c: TransformComponent, d: {y: -44}}], children: [
+    {tag: "infoParent", components: [{c: TransformComponent, d: {y: -72}}], children: [
         {tag: "infoName", components: [
             {c: TransformComponent},
             {c: PixelTextComponent, d: {fontDefinition: {sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI}, align: TextAlign.center}}
         ]},
         {tag: "infoLootCounter", components: [
-            {c: TransformComponent, d: {y: 12}},
+            {c: TransformComponent, d: {y: 20}},
             {c: PixelTextComponent, d: {fontDefinition: {sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI, tint: 0x7CE07C},
                 align: TextAlign.center}}
         ]}
@@ -85,19 +91,19 @@ var characterInfo = {components: [
     ]},
     {tag: "itemRow", components: [
         {c: TransformComponent, d: {x: -4, y: 24}},
-        {c: SpriteComponent, d: {sheet: "ui_screen", name: "ui-action-drop", layer: LayerDefinitions.LAYER_UI, alpha: 0.4}}
+        {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-drop", layer: LayerDefinitions.LAYER_UI, alpha: 0.4}}
     ]},
     {tag: "itemIcon", components: [
         {c: TransformComponent, d: {x: -8, y: 24, scaleX: 0.4, scaleY: 0.4}},
-        {c: SpriteComponent, d: {sheet: "ui_screen", name: "ui-action-use", layer: LayerDefinitions.LAYER_UI}}
+        {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-use", layer: LayerDefinitions.LAYER_UI}}
     ]},
     {tag: "itemIcon", components: [
         {c: TransformComponent, d: {x: -8, y: 24, scaleX: 0.4, scaleY: 0.4}},
-        {c: SpriteComponent, d: {sheet: "ui_screen", name: "ui-action-use", layer: LayerDefinitions.LAYER_UI}}
+        {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-use", layer: LayerDefinitions.LAYER_UI}}
     ]},
     {tag: "itemIcon", components: [
         {c: TransformComponent, d: {x: -8, y: 24, scaleX: 0.4, scaleY: 0.4}},
-        {c: SpriteComponent, d: {sheet: "ui_screen", name: "ui-action-use", layer: LayerDefinitions.LAYER_UI}}
+        {c: SpriteComponent, d: {sheet: "ui", name: "ui-action-use", layer: LayerDefinitions.LAYER_UI}}
     ]},
     {tag: "itemAmmoCount", components: [
         {c: TransformComponent, d: {x: -10, y: 34}},
@@ -147,9 +153,9 @@ var lastSeenMarker = {components: [
 // The people the crew sees or loses: drawn while somebody of the crew sees them. The skeleton
 // hands its alpha to every picture of the body each frame, so a clear skeleton hides them all
 // (and with them the person's sight cone) while the person goes on moving and acting; what the
-// person carries or shows above itself is switched off with it.
+// person carries or shows above itself, its labels on the screen too, is switched off with it.
 var crewSightTarget = {
-    visualMarkerDefinition: lastSeenMarker, enableComponentsWhenVisible: ["SpriteComponent"],
+    visualMarkerDefinition: lastSeenMarker, enableComponentsWhenVisible: ["SpriteComponent", "CharacterInfoComponent"],
     componentParamsWhenVisible: {SpriterComponent: {alpha: 1}},
     componentParamsWhenInvisible: {SpriterComponent: {alpha: 0}}};
 

@@ -24,7 +24,9 @@
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/steering/SteeringComponent.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
+#include "engine/rendering/text/PixelTextComponent.h"
 #include "engine/spriter/SpriterComponent.h"
+#include "heist/components/CharacterComponents.h"
 #include "heist/components/LOSVisualizationComponent.h"
 #include "heist/components/UserCommandComponent.h"
 #include "engine/game/PauseSystem.h"
@@ -375,6 +377,71 @@ TEST_F(HeistMarkers, TheTacticalPauseShowsItsSignAndTheButtonItsState) {
     tapKey(SDLK_SPACE);
     EXPECT_FALSE(hud->pauseSystem->isPaused);
     EXPECT_EQ(look(), "no sign, button pause") << "running again";
+}
+
+}  // namespace
+}  // namespace content_testing
+
+namespace content_testing {
+namespace {
+
+// The labels above a selected crew member and its action ring stand where the crew member is
+// drawn, when it is opened and after the view pans and zooms; the crew member with both is
+// saved as "kiosk_crew_labels_ring".
+TEST_F(HeistMarkers, LabelsAndRingStandAtTheDrawnCrewMemberAsTheViewPansAndZooms) {
+    start();
+    Entity* member = crew[0];
+    clickOn(*member, false);
+    ASSERT_TRUE(selectable(member).selected);
+    clickOn(*member, false, SDL_BUTTON_RIGHT);
+    auto* ring = member->get<vesker::components::CharacterMenuComponent>();
+    ASSERT_TRUE(ring && ring->menu) << "a right click on a crew member opens its ring";
+    auto* info = member->get<vesker::components::CharacterInfoComponent>();
+    ASSERT_TRUE(info && info->nameEnt) << "the crew member has a name label";
+    auto* level = dynamic_cast<vesker::scenes::LevelBase*>(quendrel->currentScene.get());
+    auto* camera = level->worldCameraComponent.get();
+    auto drawnAt = [&] {
+        Vec2 pixel;
+        camera->worldToScreen(pixel, position(member));
+        return pixel;
+    };
+    // The name stands above the crew member, the ring round it; both inside the screen.
+    auto expectAtMember = [&](const std::string& when) {
+        frameAfter(16);
+        const Vec2 pixel = drawnAt();
+        const Vec2 name = position(info->nameEnt.get()), menu = position(ring->menu.get());
+        const std::string look = when + ": crew member drawn at (" + std::to_string(pixel.x) + ", " +
+                                 std::to_string(pixel.y) + "), name at (" + std::to_string(name.x) + ", " +
+                                 std::to_string(name.y) + "), ring at (" + std::to_string(menu.x) + ", " +
+                                 std::to_string(menu.y) + ")";
+        EXPECT_LT(std::abs(name.x - pixel.x), 40) << look;
+        EXPECT_LT(pixel.y - name.y, 100) << look;
+        EXPECT_GT(pixel.y - name.y, 10) << look << ": the name is above the crew member";
+        EXPECT_LT(std::hypot(menu.x - pixel.x, menu.y - pixel.y), 10) << look;
+        for (Vec2 p : {name, menu})
+            EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x < kWidth && p.y < kHeight) << look << ": off the screen";
+    };
+    expectAtMember("opened");
+    for (int i = 0; i < 30; ++i) frameAfter(16);  // the ring grows in
+    expectAtMember("grown");
+    rendering_testing::savePixels("kiosk_crew_labels_ring", picture());
+
+    const Vec2 before = drawnAt();
+    tapKey(SDLK_RIGHT);
+    ASSERT_TRUE(ring->menu && member->has<vesker::components::CharacterMenuComponent>()) << "panning keeps the ring";
+    ASSERT_GT(std::abs(drawnAt().x - before.x), 50) << "the right arrow pans the view";
+    expectAtMember("panned right");
+    tapKey(SDLK_DOWN);
+    expectAtMember("panned down");
+
+    const double zoom = camera->transform->get_scale().x;
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 1;
+    SDL_PushEvent(&wheel);
+    for (int i = 0; i < 3; ++i) frameAfter(16);
+    ASSERT_NE(camera->transform->get_scale().x, zoom) << "the wheel zooms the view";
+    expectAtMember("zoomed");
 }
 
 }  // namespace

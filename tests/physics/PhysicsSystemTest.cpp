@@ -92,6 +92,12 @@ TEST_F(Physics, EachBodyJoinsTheSpaceAndTheListOfItsLayer) {
     EXPECT_FALSE(listed(physics->worldSpaceTransformsToUpdate, empty));
     EXPECT_TRUE(tf(empty).globalTransformChanged.has<&PhysicsSystem::transformChanged>(physics.get()));
 
+    // An owner that clears the source just before removing the follower (the labels above a
+    // character do): the follower still leaves the copy list, which must not outlive it.
+    rb(follower).copyPositionFrom = nullptr;
+    engine->removeEntity(follower.get());
+    EXPECT_FALSE(listed(physics->screenSpaceRigidBodiesThatNeedCopy, follower));
+
     engine->removeEntity(dyn.get());
     EXPECT_FALSE(listed(physics->worldSpaceTransformsToUpdate, dyn));
     EXPECT_EQ(rb(dyn).body->space(), nullptr);

@@ -186,6 +186,46 @@ TEST_F(InfoLabels, ItemIconsShowTheShownItemsWithTintsAndAmmunition) {
     }
 }
 
+// A character the crew does not see has its info switched off, before its labels are made or
+// after: no character of its texts (the ammunition count) is drawn until it is switched on.
+TEST_F(InfoLabels, SwitchedOffLabelsDrawNoTextBeforeOrAfterTheyAreMade) {
+    auto drawnCharacters = [&](const Ref<Entity>& e) {
+        int drawn = 0;
+        for (const auto& c : count(e, 0)->get<PixelTextComponent>()->characterEntities)
+            if (!c->get<SpriteComponent>()->shouldNotBeDrawn()) ++drawn;
+        return drawn;
+    };
+    for (const bool offBeforeJoining : {true, false}) {
+        SCOPED_TRACE(offBeforeJoining ? "switched off before its labels were made" : "switched off afterwards");
+        auto guard = character("guards");
+        auto ammo = item({{"type", Value("pistolAmmo")}, {"amount", Value(12)}, {"showInInventory", Value(false)},
+                          {"stackable", Value(true)}});
+        auto pistol = item({{"type", Value("pistol")}, {"inventorySpriteName", Value("ui-action-shoot")},
+                            {"equippable", Value(true)}});
+        auto weapon = Entity::construct();
+        auto w = Component::create<vesker::components::WeaponComponent>();
+        w->ammoType = "pistolAmmo";
+        weapon->add(w);
+        for (auto& i : {ammo, pistol}) inventory(guard).addItem(i.get());
+        inventory(guard).equip(pistol.get());
+        pistol->get<ItemComponent>()->equippedEntity = weapon;
+        if (offBeforeJoining) info(guard).set_enabled(false);
+        engine->addEntity(guard.get());
+        frame();
+        if (!offBeforeJoining) {
+            EXPECT_EQ(drawnCharacters(guard), 2) << "shown while on";
+            info(guard).set_enabled(false);
+            frame();
+        }
+        EXPECT_EQ(text(count(guard, 0)), "12");
+        EXPECT_EQ(drawnCharacters(guard), 0) << "nothing of the count is drawn while off";
+        info(guard).set_enabled(true);
+        frame();
+        EXPECT_EQ(drawnCharacters(guard), 2) << "the count is drawn again";
+        engine->removeEntity(guard.get());
+    }
+}
+
 TEST_F(InfoLabels, TheQuickKeyShowsTheCharacterOfItsCode) {
     auto keys = runtime::make<te::control::KeyboardSelectionSystem>();
     add(keys, 5);

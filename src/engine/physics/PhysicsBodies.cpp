@@ -202,7 +202,9 @@ void PhysicsSystem::nodeRemoved(PhysicsNode* node) {
     collider.collidingWithEntities.clear();
 
     RigidBodyComponent& rb = *node->rigidBody;
-    if (rb.copyPositionFrom || rb.copyRotationFrom) eraseNode(screenSpaceRigidBodiesThatNeedCopy, node);
+    // Taken off the copy list whether or not it still names a source: an owner may clear the
+    // source just before removing the entity, and a listed node must never outlive its entity.
+    eraseNode(screenSpaceRigidBodiesThatNeedCopy, node);
     if (rb.body) {
         if (rb._space == worldSpace.get()) eraseNode(worldSpaceTransformsToUpdate, node);
         if (rb._space == screenSpace.get()) eraseNode(screenSpaceTransformsToUpdate, node);

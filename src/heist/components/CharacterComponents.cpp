@@ -1,6 +1,9 @@
 #include "heist/components/CharacterComponents.h"
 
+#include <functional>
+
 #include "engine/rendering/sprites/SpriteComponent.h"
+#include "engine/rendering/text/PixelTextComponent.h"
 #include "heist/components/Conversions.h"
 #include "heist/components/Package.h"
 #include "runtime/Trace.h"
@@ -42,8 +45,19 @@ QUENDREL_DEFINE_CLASS(CharacterInfoComponent, &Component::staticClass(),
 bool CharacterInfoComponent::set_enabled(bool value) {
     if (value == _enabled) return value;
     _enabled = value;
-    if (entity) tarnwick::engine::rendering::SpriteComponent::setVisibility(entity.get(), value);
+    showLabels(value);
     return value;
+}
+
+void CharacterInfoComponent::showLabels(bool value) {
+    if (!entity) return;
+    tarnwick::engine::rendering::SpriteComponent::setVisibility(entity.get(), value);
+    // The texts lay their characters out again later, visible: they are switched with it.
+    std::function<void(ecs::core::Entity&)> texts = [&](ecs::core::Entity& e) {
+        if (auto* text = e.get<tarnwick::engine::rendering::PixelTextComponent>()) text->set_enabled(value);
+        for (const auto& child : e.children()) texts(*child);
+    };
+    texts(*entity);
 }
 
 runtime::Value CharacterInfoComponent::get_name() { return TextOrNull::to(_name); }

@@ -37,6 +37,8 @@ public:
     // A change shows or hides the info entity and its children; without one only the flag
     // changes.
     bool set_enabled(bool value) override;
+    // Shows or hides the info entity's sprites and texts.
+    void showLabels(bool value);
     virtual runtime::Value get_name();
     // Traces "Name changed from <old> to <new>" (also for the same name) and sets nameChanged.
     virtual runtime::Value set_name(const std::string& value);

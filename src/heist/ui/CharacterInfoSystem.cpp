@@ -106,6 +106,9 @@ void CharacterInfoSystem::nodeAdded(CharacterInfoNode* node) {
     updateEquipmentIcons(node);
     info.selected = true;
     handleNameAndLootVisibility(node);
+    // Switched off before its labels existed (a person the crew does not see yet): they start
+    // hidden, as switching it off hides them.
+    if (!info.enabled()) info.showLabels(false);
 }
 
 // The name label; a placeholder name becomes a random male one (kept without a crew system).
