@@ -50,6 +50,9 @@ struct AwaitedMend {
 const AwaitedMend kAwaitingMends[] = {
         {"map before reveal", ScreenRule::covers,
          "the city map before its reveal: the top-left corner of \"Back to the hideout\" misses its click box"},
+        {"hiring", ScreenRule::apart,
+         "a crew member's quick-key label in the hideout lies under the hiring panel: the panel hides it, but the "
+         "check does not tell a text covered by a panel from one drawn over it"},
         {"pause menu help", ScreenRule::modal,
          "the help picture shown from the pause menu: a click beside it reaches the paused level"},
 };
