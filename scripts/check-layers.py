@@ -41,7 +41,7 @@ LAYERS = {
     "engine/rendering/gpu": ["geom", "runtime", "platform", "util", "ecs"],
     "engine/rendering/sprites": ["runtime", "util", "ecs", "engine/core", "engine/rendering/gpu"],
     "engine/rendering/cameras": ["geom", "runtime", "util", "ecs", "engine/services", "engine/core", "engine/rendering/gpu"],
-    "engine/rendering/layers": ["geom", "runtime", "util", "ecs", "engine/services", "engine/core", "engine/rendering/gpu", "engine/rendering/sprites", "engine/rendering/cameras"],
+    "engine/rendering/layers": ["geom", "runtime", "platform", "util", "ecs", "engine/services", "engine/core", "engine/rendering/gpu", "engine/rendering/sprites", "engine/rendering/cameras"],
     "engine/rendering/text": ["geom", "runtime", "platform", "util", "ecs", "engine/services", "engine/core", "engine/rendering/gpu", "engine/rendering/sprites", "engine/rendering/cameras"],
     "engine/audio": ["runtime", "platform", "ecs", "engine/services", "engine/core"],
     "engine/physics": ["geom", "runtime", "ecs", "engine/services", "engine/core", "engine/rendering/cameras"],

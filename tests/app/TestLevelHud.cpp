@@ -13,7 +13,7 @@
 #include "heist/components/UnlockComponents.h"
 #include "heist/systems/AlarmSystem.h"
 #include "heist/systems/GoonManagementSystem.h"
-#include "support/RecordingSaves.h"
+#include "RecordingSaves.h"
 #include "heist/systems/SaveSystem.h"
 #include "heist/ui/VeskerEscMenuSystem.h"
 #include "heist/ui/VeskerHUDSystem.h"

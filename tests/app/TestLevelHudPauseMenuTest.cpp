@@ -5,7 +5,7 @@
 // a picture of the menu over the level.
 #include "TestLevelHudFixture.h"
 #include "heist/systems/GoonManagementSystem.h"
-#include "support/RecordingSaves.h"
+#include "RecordingSaves.h"
 
 namespace app_testing {
 namespace {

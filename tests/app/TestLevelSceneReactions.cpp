@@ -19,7 +19,7 @@
 #include "heist/game/SceneLoadSystem.h"
 #include "heist/game/SuspicionSystem.h"
 #include "heist/systems/GoonManagementSystem.h"
-#include "support/RecordingSaves.h"
+#include "RecordingSaves.h"
 #include "heist/systems/SaveSystem.h"
 #include "runtime/Objects.h"
 

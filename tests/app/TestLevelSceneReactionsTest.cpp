@@ -27,7 +27,7 @@
 #include "heist/components/CharacterComponents.h"
 #include "heist/systems/GoonManagementSystem.h"
 #include "heist/systems/SaveSystem.h"
-#include "support/RecordingSaves.h"
+#include "RecordingSaves.h"
 #include "runtime/Objects.h"
 #include "runtime/Trace.h"
 
