@@ -13,19 +13,21 @@
         reactions: []
     },
     // --- A level's people ---------------------------------------------------------------------
+    // Held at gunpoint, a guard or civilian walks where the player sends it (orders are queued
+    // only while the surrender lasts), else stands with its hands up.
     {
         name: "levelGuard",
-        states: ["heistOver", "handsUp", "callPolice", "chase", "watchSuspect", "investigateNoise", "guardRound"],
+        states: ["heistOver", "userCommands", "handsUp", "callPolice", "chase", "watchSuspect", "investigateNoise", "guardRound"],
         reactions: ["heistWon", "heistFailed", "turnAggressive", "noticeSuspect", "hearTrouble", "policeOnTheWay"]
     },
     {
         name: "levelGuardPost",
-        states: ["heistOver", "handsUp", "callPolice", "chase", "watchSuspect", "investigateNoise", "holdPost"],
+        states: ["heistOver", "userCommands", "handsUp", "callPolice", "chase", "watchSuspect", "investigateNoise", "holdPost"],
         reactions: ["heistWon", "heistFailed", "turnAggressive", "noticeSuspect", "hearTrouble", "policeOnTheWay"]
     },
     {
         name: "levelCivilian",
-        states: ["heistOver", "handsUp", "flee", "wanderAbout"],
+        states: ["heistOver", "userCommands", "handsUp", "flee", "wanderAbout"],
         reactions: ["heistWon", "heistFailed", "panic"]
     },
     {

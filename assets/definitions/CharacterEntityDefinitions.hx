@@ -5,6 +5,7 @@ package definitions;
 // civilians who put their hands up or flee, and the police who come when called. Their AI
 // brains are in assets/ai/Brains.hx. Everyone but the crew shows the player a sight cone (green
 // until it sees the crew, red while it does) and is drawn only while the crew sees them.
+import vesker.ActionDefinitions;
 import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.physics.RigidBodyComponent;
 import tarnwick.engine.physics.ColliderComponent;
@@ -58,14 +59,25 @@ var characterBase = {components: [
         spawnOnDamage: {base: ["bloodSplat"]}}}
 ]};
 
+// The route of an order being carried out, a thin pale line from the character on: the crew's,
+// and a surrendered person's, who takes the crew's orders.
+var crewRouteStyle = {
+    thickness: 0.05, color: 0xF2EEDC, opacity: 0.7};
+// A guard or civilian held at gunpoint: the raised hands over the head, and while the surrender
+// lasts the player selects and walks the person like a crew member.
+var surrender = {intimidatedIndicatorDefinition: intimidatedIndicator,
+    userCommandParameters: {possibleActionTooltipDefinition: actionTooltip, actionIndicatorDefinition: actionIndicator,
+        ownActionDefinitions: [ActionDefinitions.move]},
+    selectableParameters: {indicatorDefinition: selectionIndicator},
+    aiPlanVisualizationParameters: {defaultStyle: crewRouteStyle}};
+
 // --- Guards ------------------------------------------------------------------------------------
 var guard = {extend: characterBase, components: [
     {c: SpriterComponent, d: {spriterEntityName: "guard", defaultCharMaps: ["guard"]}},
     {c: AIComponent, d: {brain: "levelGuard"}},
     {c: EyewitnessComponent, d: {witnessIndicatorDefinition: witnessIndicator,
         smallWitnessIconDefinition: smallWitnessIcon}},
-    {c: IntimidatedComponent, d: {intimidatedIndicatorDefinition: intimidatedIndicator,
-        userCommandParameters: {}, selectableParameters: {}, aiPlanVisualizationParameters: {}}},
+    {c: IntimidatedComponent, d: surrender},
     {c: InventoryComponent, d: {items: ["servicePistol", "pistolAmmo"]}},
     // The call to the police at the alarm button, with its progress shown.
     {c: SpecialActionComponent, d: {actions: {call: {minDuration: 3, showProgress: true}}}},
@@ -84,8 +96,7 @@ var civilianBase = {extend: characterBase, components: [
     {c: AIComponent, d: {brain: "levelCivilian"}},
     {c: EyewitnessComponent, d: {witnessIndicatorDefinition: witnessIndicator,
         smallWitnessIconDefinition: smallWitnessIcon}},
-    {c: IntimidatedComponent, d: {intimidatedIndicatorDefinition: intimidatedIndicator,
-        userCommandParameters: {}, selectableParameters: {}, aiPlanVisualizationParameters: {}}},
+    {c: IntimidatedComponent, d: surrender},
     {c: HealthComponent, d: {maxHealth: 60}},
     {c: TeamComponent, d: {name: "civilians"}},
     {c: LOSVisualizationComponent},

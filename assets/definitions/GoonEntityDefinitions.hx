@@ -22,8 +22,6 @@ import vesker.ActionDefinitions;
 import vesker.game.SuspectComponent;
 import vesker.game.IntimidatorComponent;
 
-var crewRouteStyle = {
-    thickness: 0.05, color: 0xF2EEDC, opacity: 0.7};
 var goonBase = {tag: "goon", extend: characterBase, components: [
     {c: SpriterComponent, d: {spriterEntityName: "crew", defaultCharMaps: ["goonMaleA"]}},
     {c: AIComponent, d: {brain: "crewMember"}},

@@ -68,15 +68,17 @@ protected:
 
 TEST_F(SpriteSheetGroups, TheTitleScenesOrderKeepsTheSplashEntriesOfSharedKeys) {
     load({SpriteSheetDefinitions::splash, SpriteSheetDefinitions::mission});
-    EXPECT_EQ(keys().size(), 51u);
+    EXPECT_EQ(keys().size(), 52u);
     ASSERT_TRUE(sheet("fontGreasySmallStroke"));
     EXPECT_EQ(sheet("fontGreasySmallStroke")->heightmapTexture, nullptr) << "the splash entry has no height map";
     EXPECT_DOUBLE_EQ(sheet("cube")->textureScale, 1.0 / 128);
     EXPECT_DOUBLE_EQ(sheet("ui")->textureScale, 1.0);
     EXPECT_DOUBLE_EQ(sheet("ingame-ui")->textureScale, 1.0 / 128);
+    ASSERT_TRUE(sheet("reactions")) << "the reactions over the characters' heads";
+    EXPECT_DOUBLE_EQ(sheet("reactions")->textureScale, 1.0 / 64);
     EXPECT_FALSE(sheet("ui_intro"));
     load({SpriteSheetDefinitions::mission});
-    EXPECT_EQ(keys().size(), 51u) << "a group loaded again changes nothing";
+    EXPECT_EQ(keys().size(), 52u) << "a group loaded again changes nothing";
 }
 
 TEST_F(SpriteSheetGroups, ALevelsOrderInAFreshRunKeepsTheMissionEntriesAndTheIntroComesLast) {

@@ -19,10 +19,13 @@
 #include "engine/game/SightComponents.h"
 #include "engine/physics/ColliderComponent.h"
 #include "engine/rendering/text/PixelTextComponent.h"
+#include "heist/components/AIPlanVisualizationComponent.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/LootableComponent.h"
 #include "heist/components/SpecialActionComponent.h"
+#include "heist/game/IntimidationComponents.h"
 #include "heist/game/SuspicionComponents.h"
+#include "engine/control/SelectableComponent.h"
 #include "heist/navigation/EntranceComponent.h"
 #include "heist/systems/AlarmSystem.h"
 #include "heist/systems/ObjectiveSystem.h"
@@ -218,6 +221,91 @@ TEST(StealthLoop, TheTillEmptiedBehindTheGuardsBackLeavesHimCalm) {
                   EXPECT_FALSE(ai->isFlagSet("aggressive"));
                   EXPECT_FALSE(ai->isFlagSet("suspicious"));
               }),
+    };
+    script.insert(script.end(), steps.begin(), steps.end());
+    ASSERT_TRUE(r.run(script));
+}
+
+// The crew member the hideout sent with a pistol.
+Target gunner() {
+    return {"the crew member with the pistol",
+            [](const HeistRunner& r) -> Entity* {
+                for (Entity* e : r.crew()) {
+                    auto* carried = e->get<vesker::components::InventoryComponent>();
+                    if (carried && carried->hasItemOfType("weapon")) return e;
+                }
+                return nullptr;
+            },
+            Target::Space::world};
+}
+bool armed(HeistRunner& r) {
+    Entity* e = gunner().pick(r);
+    auto* carried = e ? e->get<vesker::components::InventoryComponent>() : nullptr;
+    return carried && carried->hasItemOfTypeEquipped("weapon");
+}
+bool surrendered(HeistRunner& r, const char* name) {
+    Entity* e = r.find(name);
+    auto* ai = e ? e->get<te::ai::AIComponent>() : nullptr;
+    return ai && ai->isFlagSet("intimidated");
+}
+// In front of the shopkeeper's counter, within a pistol's threat of him.
+constexpr geom::Vec2 kBeforeTheCounter{9.5, -5.0};
+
+// The pistol drawn with its hot key, the gunner walks up to the shopkeeper, who raises his
+// hands and can then be selected and walked about like a crew member, his hands and his route
+// drawn.
+TEST(StealthLoop, ThePistolDrawnOnTheShopkeeperMakesHimSurrenderAndTakeOrders) {
+    HeistRunner r;
+    HeistScript script = intoKioskSnag(false);
+    const HeistScript steps = {
+        waitFrames(1),
+        check("the shopkeeper free", [](HeistRunner& r) {
+            ASSERT_NE(r.find("shopkeeper"), nullptr);
+            EXPECT_FALSE(surrendered(r, "shopkeeper"));
+            EXPECT_FALSE(r.find("shopkeeper")->has<tarnwick::engine::control::SelectableComponent>());
+        }),
+        click(gunner()),
+        pressKey(SDLK_e),
+        waitUntil("the pistol drawn", [](HeistRunner& r) { return armed(r); }, 300),
+        clickWorld("walk up to the counter", kBeforeTheCounter, SDL_BUTTON_RIGHT),
+        waitUntil("the shopkeeper surrenders", [](HeistRunner& r) { return surrendered(r, "shopkeeper"); }, 1200),
+        check("held at gunpoint",
+              [](HeistRunner& r) {
+                  Entity* keeper = r.find("shopkeeper");
+                  auto* held = keeper->get<vesker::game::IntimidatedComponent>();
+                  EXPECT_GT(held->get_intimidationLevel(), 0);
+                  ASSERT_TRUE(held->intimidators);
+                  EXPECT_EQ(held->intimidators->items.size(), 1u) << "held by the gunner alone";
+                  EXPECT_TRUE(keeper->has<tarnwick::engine::control::SelectableComponent>()) << "commandable";
+                  EXPECT_NE(held->intimidatedIndicator.get(), nullptr) << "the raised hands over his head";
+                  // What the player sees of it is drawn, and his orders show as the crew's do.
+                  for (const char* line : {"no sprite sheet \"reactions\"", "WARNING: UserCommandComponent"})
+                      EXPECT_FALSE(r.trace.contains(line)) << line;
+              }),
+        lookAt(worldEntity("shopkeeper")),
+        picture("intimidated"),
+        click(worldEntity("shopkeeper")),
+        waitFrames(2),
+        check("the shopkeeper selected by a click", [](HeistRunner& r) {
+            auto* select = r.find("shopkeeper")->get<tarnwick::engine::control::SelectableComponent>();
+            ASSERT_NE(select, nullptr);
+            EXPECT_TRUE(select->selected);
+            EXPECT_NE(select->indicator.get(), nullptr) << "the selection ring shown";
+        }),
+        clickWorld("walk him along his counter", {7.5, -3.5}, SDL_BUTTON_RIGHT),
+        waitUntil("the shopkeeper walks where he was sent",
+                  [](HeistRunner& r) { return positionOf(r.find("shopkeeper")).x < 8.5; }, 300),
+        check("his route drawn as a crew member's", [](HeistRunner& r) {
+            auto style = [](Entity* e, const char* field) {
+                auto* plan = e ? e->get<vesker::components::AIPlanVisualizationComponent>() : nullptr;
+                auto* record = plan ? plan->defaultStyle.as<runtime::Record>() : nullptr;
+                return record && record->has(field) ? record->get(field).asNumber() : -1.0;
+            };
+            Entity* keeper = r.find("shopkeeper");
+            Entity* crew = gunner().pick(r);
+            for (const char* field : {"thickness", "color", "opacity"})
+                EXPECT_EQ(style(keeper, field), style(crew, field)) << field;
+        }),
     };
     script.insert(script.end(), steps.begin(), steps.end());
     ASSERT_TRUE(r.run(script));

@@ -96,7 +96,11 @@ TEST(TablesByName, GroupsAreMapsOfEntriesOfTheirOwn) {
     auto* mission = runtime::getField(p, "mission").as<runtime::StringMap>();
     ASSERT_TRUE(splash && mission);
     EXPECT_EQ(splash->map.size(), 22u);
-    EXPECT_EQ(mission->map.size(), 36u);
+    EXPECT_EQ(mission->map.size(), 37u);
+    ASSERT_NE(mission->map.find("reactions"), nullptr) << "the reactions over the characters' heads";
+    EXPECT_EQ(runtime::toString(*mission->map.find("reactions")),
+              "{ bitmap : assets/spritesheets/reactions.png, definitions : assets/spritesheets/reactions.xml, "
+              "pixelDensity : 64 }");
     EXPECT_EQ(runtime::getField(p, "hell").as<runtime::StringMap>()->map.size(), 4u);
     const Value ui = *splash->map.find("ui");
     EXPECT_NE(ui.asObject(), mission->map.find("ui")->asObject()) << "each group holds its own entries";

@@ -107,6 +107,8 @@ Value missionGroup() {
         {"circuit", "circuit.png", "circuit.xml", nullptr, 128},
         {"lights", "lights.png", "lights.xml", nullptr, 128},
         {"cube", "cube.png", "cube.xml", nullptr, 128},
+        // The reactions over the characters' heads: suspicion, surrender, the raised gun.
+        {"reactions", "reactions.png", "reactions.xml", nullptr, 64},
     });
 }
 
