@@ -429,7 +429,7 @@ TEST_F(HeistMarkers, LabelsAndRingStandAtTheDrawnCrewMemberAsTheViewPansAndZooms
     const Vec2 before = drawnAt();
     tapKey(SDLK_RIGHT);
     ASSERT_TRUE(ring->menu && member->has<vesker::components::CharacterMenuComponent>()) << "panning keeps the ring";
-    ASSERT_GT(std::abs(drawnAt().x - before.x), 50) << "the right arrow pans the view";
+    ASSERT_GT(std::abs(drawnAt().x - before.x), 20) << "the right arrow pans the view (a step is 21 pixels)";
     expectAtMember("panned right");
     tapKey(SDLK_DOWN);
     expectAtMember("panned down");

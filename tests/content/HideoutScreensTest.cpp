@@ -13,6 +13,7 @@
 
 #include "ContentGame.h"
 #include "RenderScene.h"
+#include "engine/control/ClickableComponent.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "heist/systems/GoonManagementSystem.h"
@@ -111,10 +112,12 @@ protected:
         frames(40);
         return true;
     }
-    // The first sprite child of the screen entity: the panel everything else stands on.
+    // The first sprite child of the screen entity that takes no clicks (the backdrop under the
+    // screen does): the panel everything else stands on.
     std::optional<Box> panelOf(Entity& screen) {
         for (const auto& child : screen.children())
-            if (auto b = drawnBox(*child)) return b;
+            if (!child->has<te::control::ClickableComponent>())
+                if (auto b = drawnBox(*child)) return b;
         return std::nullopt;
     }
     bool messageShown(const runtime::Ref<Entity>& message) {
