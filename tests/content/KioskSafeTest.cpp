@@ -65,7 +65,10 @@ TEST_F(KioskSafe, ACrewMemberPicksTheBackDoorAndEmptiesTheSafe) {
     runtime::trace::Capture capture;
     ASSERT_TRUE(startKioskSnag()) << "the level and its ready prompt\n" << capture.text();
 
-    const auto [entrance, safe] = backRoom();
+    // Plain names, not a structured binding: the lambdas below capture them.
+    const BackRoom room = backRoom();
+    auto* const entrance = room.entrance;
+    const runtime::Ref<Entity>& safe = room.safe;
     ASSERT_TRUE(safe);
     ASSERT_TRUE(entrance && entrance->locked && entrance->gateEntity) << "the back door starts locked";
 
@@ -112,7 +115,10 @@ protected:
 TEST_F(KioskMemo, TheSafesMemoShowsInTheMiddleAndAClickPutsItAway) {
     runtime::trace::Capture capture;
     ASSERT_TRUE(startKioskSnag()) << "the level and its ready prompt\n" << capture.text();
-    const auto [entrance, safe] = backRoom();
+    // Plain names, not a structured binding: the lambdas below capture them.
+    const BackRoom room = backRoom();
+    auto* const entrance = room.entrance;
+    const runtime::Ref<Entity>& safe = room.safe;
     Entity* picker = lockpicker();
     ASSERT_TRUE(safe && picker && entrance && entrance->gateEntity);
     clickOn(*picker, false);
