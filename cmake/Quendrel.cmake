@@ -14,10 +14,16 @@ function(quendrel_library name)
   endif()
 endfunction()
 
-# quendrel_test(name SOURCES ... DEPS ...): one GoogleTest binary per subsystem, run by CTest
-# from the source root so relative asset paths resolve the way the game's do.
+# quendrel_test(name [TIMEOUT seconds] SOURCES ... DEPS ...): one GoogleTest binary per
+# subsystem, run by CTest from the source root so relative asset paths resolve the way the
+# game's do. The test presets (CMakePresets.json) give every test the headless window and sound
+# and let the software GL driver draw in the test's own thread: CTest runs one test per core,
+# and the driver's own threads (one per processor it counts, which may be far more than the
+# cores a machine lets a test have) wait on each other at every small frame; under the
+# sanitizers a few hundred frames took past the timeout that way. (The discovery writes each
+# part of a list-valued ENVIRONMENT as a property name of its own, so only one variable here.)
 function(quendrel_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -25,8 +31,12 @@ function(quendrel_test name)
     QUENDREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     QUENDREL_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     QUENDREL_CORPUS_DIR="${QUENDREL_CORPUS_DIR}")
+  set(properties ENVIRONMENT SDL_VIDEODRIVER=offscreen)
+  if(ARG_TIMEOUT)
+    list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
+  endif()
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null")
+    PROPERTIES ${properties})
 endfunction()
 
 # quendrel_bench(name SOURCES ... DEPS ...): a Google Benchmark program, built but never run by tests.
