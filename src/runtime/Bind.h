@@ -206,6 +206,12 @@ void visitHeld(Ref<U>& r, ValueVisitor visit, void* cx) {
     visit(v, cx);
     if (v.isNull()) r = nullptr;
 }
+// A list of references: what the collector takes leaves the list.
+template <class U>
+void visitHeld(std::vector<Ref<U>>& list, ValueVisitor visit, void* cx) {
+    for (Ref<U>& r : list) visitHeld(r, visit, cx);
+    std::erase(list, nullptr);
+}
 
 template <class A>
 bool argumentFits(Args args, std::size_t i, const Object& self, std::string_view method) {

@@ -27,6 +27,11 @@ QUENDREL_DEFINE_CLASS(AIComponent, &Component::staticClass(),
                           QUENDREL_FIELDS(b, currentStateDuration, currentPlan, pathFindDelay);
                           QUENDREL_METHODS(b, set_flagStates, get_flagStates, set_timedFlags, get_timedFlags);
                           QUENDREL_FIELD(b, targetEntity);
+                          // The state entries are the entity's own copies, which plans may fill with
+                          // what they reach (the entity itself among them).
+                          b.held<&T::states>();
+                          b.held<&T::reactions>();
+                          b.held<&T::currentState>();
                           b.field("brain", [](T& c) { return optionalText(c.brain); },
                                   [](T& c, const Value& v) { c.brain = textOrNull(v); });
                           b.methodRaw("isFlagSet", [](T& c, runtime::Args a) { return Value(c.isFlagSet(runtime::toString(runtime::argAt(a, 0)))); });

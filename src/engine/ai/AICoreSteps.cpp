@@ -35,20 +35,26 @@ using KV = std::pair<const char*, Value>;
 }  // namespace
 
 #define AI_NODE_CLASS(T) QUENDREL_DEFINE_CLASS(T, &AINode::staticClass(), [](runtime::ClassBuilder<T>&) {})
+// A node holding values: the cycle collector follows them (a step may hold its own executor).
+#define AI_NODE_CLASS_HOLDING(T, M) QUENDREL_DEFINE_CLASS(T, &AINode::staticClass(), [](runtime::ClassBuilder<T>& b) { b.held<&T::M>(); })
+#define AI_NODE_CLASS_HOLDING2(T, M, N) \
+    QUENDREL_DEFINE_CLASS(T, &AINode::staticClass(), [](runtime::ClassBuilder<T>& b) { b.held<&T::M>().held<&T::N>(); })
 AI_NODE_CLASS(MaybeContinueAINode)
-AI_NODE_CLASS(ModifyComponentAINode)
+AI_NODE_CLASS_HOLDING(ModifyComponentAINode, values)
 AI_NODE_CLASS(ClearSavedPlanAINode)
-AI_NODE_CLASS(TraceAINode)
-AI_NODE_CLASS(SetTargetAINode)
-AI_NODE_CLASS(RemoveChildEntitiesByTagAINode)
-AI_NODE_CLASS(RemoveEntityAINode)
-AI_NODE_CLASS(SpawnSpeakAINode)
-AI_NODE_CLASS(SpawnEntityDefinitionAINode)
-AI_NODE_CLASS(AttachEntityAINode)
-AI_NODE_CLASS(AttachEntityDefinitionAINode)
+AI_NODE_CLASS_HOLDING(TraceAINode, params)
+AI_NODE_CLASS_HOLDING(SetTargetAINode, targetEntity)
+AI_NODE_CLASS_HOLDING(RemoveChildEntitiesByTagAINode, params)
+AI_NODE_CLASS_HOLDING(RemoveEntityAINode, params)
+AI_NODE_CLASS_HOLDING2(SpawnSpeakAINode, definition, speaker)
+AI_NODE_CLASS_HOLDING2(SpawnEntityDefinitionAINode, definition, replaceEntity)
+AI_NODE_CLASS_HOLDING(AttachEntityAINode, entityToAttach)
+AI_NODE_CLASS_HOLDING(AttachEntityDefinitionAINode, definition)
 AI_NODE_CLASS(SetFlagAINode)
 AI_NODE_CLASS(UnsetFlagAINode)
 #undef AI_NODE_CLASS
+#undef AI_NODE_CLASS_HOLDING
+#undef AI_NODE_CLASS_HOLDING2
 
 MaybeContinueAINode::MaybeContinueAINode(double p) : probability(p) { continuousExecution = true; }
 Value MaybeContinueAINode::toStep() { return ai::toStep(MaybeContinueStep{probability}); }

@@ -29,6 +29,7 @@ QUENDREL_DEFINE_CLASS(AINode, nullptr, [](runtime::ClassBuilder<AINode>& b) {
 
 QUENDREL_DEFINE_CLASS(Plan, nullptr, [](runtime::ClassBuilder<Plan>& b) {
     b.field("length", [](Plan& p) { return Value(p.length()); });
+    b.held<&Plan::steps>();  // an executor holds its plan, whose steps hold the executor
 })
 
 QUENDREL_DEFINE_CLASS(CheckStateAINode, &AINode::staticClass(),

@@ -45,6 +45,7 @@ QUENDREL_DEFINE_CLASS(HotspotGoerComponent, &Component::staticClass(),
                               return Value(runtime::newArray(std::move(hotspots)));
                           });
                           QUENDREL_FIELDS(b, previousHotspot, patrolling, patrolTime, patrolReturning);
+                          b.held<&T::currentHotspots>();  // a goer and the hotspot it stands in may hold each other
                           b.constructor(componentConstructor<T>());
                       })
 

@@ -5,10 +5,12 @@
 // order (heap order, not sorted order). The queue holds its items strongly.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
 
+#include "runtime/Class.h"
 #include "runtime/Value.h"
 
 namespace tarnwick::engine::steering {
@@ -48,6 +50,21 @@ public:
 
     // Empties the queue.
     void clear() { slots_.resize(1); }
+
+    // The cycle collector's walk over the items (a behaviour may hold its own character, or
+    // a neighbour that holds this one). What the collector takes leaves the queue: the queue
+    // is garbage then, and its order no longer matters.
+    void visitHeld(runtime::ValueVisitor visit, void* context) {
+        bool taken = false;
+        for (std::size_t i = 1; i < slots_.size(); ++i) {
+            runtime::Value item(slots_[i]);
+            visit(item, context);
+            if (item.isNull()) slots_[i] = nullptr, taken = true;
+        }
+        if (!taken) return;
+        slots_.erase(std::remove(slots_.begin() + 1, slots_.end(), nullptr), slots_.end());
+        for (std::size_t i = 1; i < slots_.size(); ++i) place(i);
+    }
 
 private:
     void place(std::size_t i) { slots_[i]->position = static_cast<int>(i); }

@@ -347,6 +347,10 @@ QUENDREL_DEFINE_CLASS(SteeringComponent, &Component::staticClass(),
                           QUENDREL_FIELDS(b, _currentMode, currentModeDef, timeSinceFootstep, rigidBody,
                                           transform);
                           b.field("physicsSystem", [](T& c) { return runtime::toValue(c.physicsSystem); });
+                          b.cls().addHeldValues([](runtime::Object& o, runtime::ValueVisitor visit, void* cx) {
+                              static_cast<T&>(o).behaviors.visitHeld(visit, cx);
+                              static_cast<T&>(o).filters.visitHeld(visit, cx);
+                          });
                           QUENDREL_METHODS(b, set_physicsSystem, stop, disableAllBehaviors, disableAvoidance,
                                            enableAvoidance, wander);
                           b.methodRaw("followPath", [](T& c, runtime::Args a) {
