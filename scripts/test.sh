@@ -7,6 +7,9 @@ install_packages
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# A leak report names its first records only: symbolising thousands of them (a cycle of a
+# whole level) would take past the test's timeout and hide the leak behind it.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-max_leaks=30}
 cd "$ROOT"
 python3 scripts/check-layers.py "$ROOT"  # includes run only down the layer table
 FAILURES="$ROOT/build/failures.txt"
@@ -21,7 +24,7 @@ run_tests() {
   ctest --preset "$preset" -j "$JOBS" --timeout 300 --output-on-failure 2>&1 | tee "$log" && return 0
   {
     echo "== $preset: failed among the others (sanitizer and assertion lines of each):"
-    grep -E "^[0-9]+/[0-9]+ Test +#[0-9]+:.*(Failed|aborted|Exception|Timeout)|ERROR: |SUMMARY: |runtime error|Assertion|terminate called|Failure$|    #[0-3] " "$log" |
+    grep -E "^[0-9]+/[0-9]+ Test +#[0-9]+:.*(\*\*\*Failed|\*\*\*Timeout|\*\*\*Exception|Subprocess aborted)|ERROR: |SUMMARY: |runtime error|Assertion|terminate called|Failure$|    #[0-3] " "$log" |
       cut -c1-240 | head -60 || true
   } >>"$FAILURES"
   if ctest --preset "$preset" --rerun-failed --timeout 300 --output-on-failure; then
