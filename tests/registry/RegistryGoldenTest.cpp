@@ -6,9 +6,11 @@
 // Other work adds classes all the time: after registering a new class (or changing one on
 // purpose), rewrite the file with
 //     QUENDREL_UPDATE_GOLDEN=1 build/default/tests/registry/registry_tests
-// and commit it with the change, so the reviewer sees the new list.
+// and commit it with the change, so the reviewer sees the new list. The same holds for the
+// level's systems in their run order (level-systems.golden).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -17,6 +19,7 @@
 
 #include "ecs/Component.h"
 #include "heist/TheQuendrel.h"
+#include "heist/scenes/LevelBase.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
 #include "script/Enums.h"
@@ -73,12 +76,10 @@ std::string describeRegistry() {
     return out.str();
 }
 
-TEST(Registry, EveryRegisteredClassMatchesTheReviewedList) {
-    vesker::registerTheQuendrelClasses();
-    script::registerScriptClasses();
-    touchBuiltinClasses();
-    const std::string actual = describeRegistry();
-    const std::string path = std::string(QUENDREL_TEST_DIR) + "/classes.golden";
+// Compares the text with the reviewed file of that name beside this test (or rewrites the file
+// when QUENDREL_UPDATE_GOLDEN=1, skipping the comparison).
+void expectReviewed(const std::string& actual, const std::string& file, const char* what) {
+    const std::string path = std::string(QUENDREL_TEST_DIR) + "/" + file;
     if (const char* update = std::getenv("QUENDREL_UPDATE_GOLDEN"); update && std::string(update) == "1") {
         std::ofstream(path, std::ios::binary) << actual;
         GTEST_SKIP() << "rewrote " << path;
@@ -87,9 +88,28 @@ TEST(Registry, EveryRegisteredClassMatchesTheReviewedList) {
     ASSERT_TRUE(in) << "missing " << path << "; write it with QUENDREL_UPDATE_GOLDEN=1";
     std::stringstream expected;
     expected << in.rdbuf();
-    EXPECT_EQ(actual, expected.str())
-        << "the registered classes changed; if that was meant, rewrite " << path
-        << " with QUENDREL_UPDATE_GOLDEN=1 and commit it with the change";
+    EXPECT_EQ(actual, expected.str()) << what << " changed; if that was meant, rewrite " << path
+                                      << " with QUENDREL_UPDATE_GOLDEN=1 and commit it with the change";
+}
+
+TEST(Registry, EveryRegisteredClassMatchesTheReviewedList) {
+    vesker::registerTheQuendrelClasses();
+    script::registerScriptClasses();
+    touchBuiltinClasses();
+    expectReviewed(describeRegistry(), "classes.golden", "the registered classes");
+}
+
+// A level's systems as the engine runs them each frame: by priority, those of one priority in
+// the order the level lists them. A system moved to another band or place shows in review.
+TEST(Registry, TheLevelsSystemsRunInTheReviewedOrder) {
+    vesker::registerTheQuendrelClasses();
+    std::vector<std::pair<int, std::string>> order;
+    for (const auto& system : vesker::scenes::levelSystems())
+        order.emplace_back(system->getSystemPriority(), std::string(system->getClass()->name()));
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::ostringstream out;
+    for (const auto& [priority, name] : order) out << priority << ' ' << name << '\n';
+    expectReviewed(out.str(), "level-systems.golden", "the level's systems or their order");
 }
 
 }  // namespace
