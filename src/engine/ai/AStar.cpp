@@ -27,7 +27,7 @@ void AStar::free() {
 void AStar::begin() {
     heap_.clear();
     touched_.clear();
-    if (++generation_ == 0) {
+    if (++generation_ == 0) {  // every 65536 searches
         for (Visit& v : visits_) v.generation = 0;
         generation_ = 1;
     }

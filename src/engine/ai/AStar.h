@@ -60,7 +60,7 @@ private:
         double toTarget;   // straight-line distance to the target, NaN until needed
         double nodeCost;   // the AINode's cost
         int parent;        // dense index, -1 before a route reached the node
-        std::uint32_t generation;
+        std::uint16_t generation;  // small, so that a visit takes half a cache line
         bool closed;
         bool dynamic;      // the AINode has a cost function
     };
@@ -100,7 +100,7 @@ private:
     std::vector<std::pair<int, const AINode*>> written_;
     std::vector<int> writtenAt_;  // followRemovals' place of each index in written_, -1 for none
     std::vector<Open> heap_;
-    std::uint32_t generation_ = 0;
+    std::uint16_t generation_ = 0;
     std::vector<TargetDistance> toTarget_;
     int targetId_ = 0;
     std::uint32_t targetStamp_ = 0;
