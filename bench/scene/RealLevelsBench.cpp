@@ -161,11 +161,15 @@ void load(benchmark::State& state, const std::string& level) {
 // Seconds per system over the frames timed, by the system.
 using SystemTimes = std::map<ecs::core::System*, double>;
 
-// One frame of the game's update as Game::update runs it, the render system left out; each
-// system timed into `times` when given.
-void simulatedFrame(bench::Shell& s, SystemTimes* times) {
+// The level's render system, looked up once per benchmark rather than in every frame timed.
+ecs::core::System* rendererOf(bench::Shell& s) {
+    return s.game->engine->getSystem<tarnwick::engine::rendering::RenderSystem>();
+}
+
+// One frame of the game's update as Game::update runs it, the render system (`renderer`) left
+// out; each system timed into `times` when given.
+void simulatedFrame(bench::Shell& s, ecs::core::System* renderer, SystemTimes* times) {
     ecs::core::Engine& engine = *s.game->engine;
-    ecs::core::System* renderer = engine.getSystem<tarnwick::engine::rendering::RenderSystem>();
     {
         ecs::core::Engine::UpdatingScope updating(engine);
         for (ecs::core::System* system = engine.systems().head; system; system = system->next) {
@@ -194,7 +198,8 @@ void simulated(benchmark::State& state, const std::string& level) {
     bench::Shell& s = shell();
     if (!ready(state, s, level)) return;
     const long before = bench::allocations();
-    const double seconds = secondsOf(state, [&] { simulatedFrame(s, nullptr); });
+    ecs::core::System* renderer = rendererOf(s);
+    const double seconds = secondsOf(state, [&] { simulatedFrame(s, renderer, nullptr); });
     const double frames = static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] = static_cast<double>(bench::allocations() - before) / frames;
     state.counters["fps"] = frames / seconds;
@@ -204,7 +209,7 @@ void simulated(benchmark::State& state, const std::string& level) {
     static std::set<std::string> printed;  // the benchmark runs more than once to size its loop
     if (!printed.insert(level).second) return;
     SystemTimes times;
-    for (int i = 0; i < 300; ++i) simulatedFrame(s, &times);
+    for (int i = 0; i < 300; ++i) simulatedFrame(s, renderer, &times);
     printCostliest(times, 300, level);
 }
 

@@ -1,5 +1,8 @@
 #include "AIFixture.h"
 
+#include <random>
+#include <unordered_map>
+
 namespace aitest {
 namespace {
 
@@ -19,6 +22,214 @@ protected:
         return out;
     }
 };
+
+// A plain A* over the graph's own nodes and arcs with the planner's rules (arcs most recent
+// first, re-parenting only by a strictly cheaper route, the binary heap whose equal entries
+// keep their order of arrival): the route and every node's written values, as a search must
+// leave them.
+struct PlainSearch {
+    struct State {
+        double cost = std::nan(""), toTarget = std::nan(""), nodeCost = 0;
+        GraphNode* parent = nullptr;
+        int slot = -1;
+        bool closed = false, dynamic = false;
+    };
+    std::unordered_map<GraphNode*, State> states;
+    std::vector<std::pair<double, GraphNode*>> heap;
+
+    void place(int i, std::pair<double, GraphNode*> e) {
+        heap[static_cast<std::size_t>(i)] = e;
+        states[e.second].slot = i;
+    }
+    void up(int i) {
+        const auto n = heap[static_cast<std::size_t>(i)];
+        while (i > 0) {
+            const int p = (i - 1) / 2;
+            if (!(n.first < heap[static_cast<std::size_t>(p)].first)) break;
+            place(i, heap[static_cast<std::size_t>(p)]);
+            i = p;
+        }
+        place(i, n);
+    }
+    void down(int i) {
+        const int count = static_cast<int>(heap.size());
+        const auto n = heap[static_cast<std::size_t>(i)];
+        for (;;) {
+            int c = 2 * i + 1;
+            if (c >= count) break;
+            if (c + 1 < count && heap[static_cast<std::size_t>(c + 1)].first < heap[static_cast<std::size_t>(c)].first) ++c;
+            if (!(heap[static_cast<std::size_t>(c)].first < n.first)) break;
+            place(i, heap[static_cast<std::size_t>(c)]);
+            i = c;
+        }
+        place(i, n);
+    }
+    State& touch(GraphNode* g) {
+        auto [it, fresh] = states.try_emplace(g);
+        if (fresh) {
+            it->second.nodeCost = g->val->cost;
+            it->second.dynamic = static_cast<bool>(g->val->dynamicCost);
+        }
+        return it->second;
+    }
+    // The route source..target, empty when there is none.
+    std::vector<AINode*> find(AINode* source, AINode* target, bool ignoreDynamicCost) {
+        State& start = touch(source->node);
+        start.cost = 0;
+        start.toTarget = 0;
+        heap.emplace_back(0, source->node);
+        up(0);
+        bool found = false;
+        while (!heap.empty()) {
+            const auto top = heap.front();
+            const auto last = heap.back();
+            heap.pop_back();
+            states[top.second].slot = -1;
+            if (!heap.empty()) {
+                place(0, last);
+                down(0);
+            }
+            GraphNode* g = top.second;
+            State& here = states[g];
+            here.closed = true;
+            if (g == target->node) {
+                found = true;
+                break;
+            }
+            for (auto arc = g->arcs.rbegin(); arc != g->arcs.rend(); ++arc) {
+                State& next = touch(arc->node);
+                if (next.closed) continue;
+                double arcCost = arc->cost;
+                if (!ignoreDynamicCost && next.dynamic) {
+                    const double e = arc->node->val->dynamicCost(nullptr, g->val.get(), arc->node->val.get()).value_or(0.0);
+                    if (e == -1) continue;
+                    arcCost += e;
+                }
+                const double cost = g->val->distanceTo(*arc->node->val) * arcCost + states[g].cost + next.nodeCost;
+                if (next.parent && !(next.cost > cost)) continue;
+                next.parent = g;
+                next.cost = cost;
+                if (std::isnan(next.toTarget)) next.toTarget = arc->node->val->distanceTo(*target);
+                if (next.slot < 0) {
+                    heap.emplace_back(next.toTarget + cost, arc->node);
+                    up(static_cast<int>(heap.size()) - 1);
+                } else {
+                    heap[static_cast<std::size_t>(next.slot)].first = next.toTarget + cost;
+                    up(next.slot);
+                }
+            }
+        }
+        std::vector<AINode*> route;
+        if (!found) return route;
+        for (GraphNode* g = target->node;; g = states[g].parent) {
+            route.insert(route.begin(), g->val.get());
+            if (g == source->node) break;
+        }
+        return route;
+    }
+};
+
+// Random grids of waypoints, some walled, with two-way and one-way arcs, arc costs, node costs
+// and cost functions (some impassable): the planner's search finds the plain search's route and
+// leaves every node the values the plain search gives it, search after search, also while
+// waypoints leave the graph.
+TEST_F(AStarTest, RoutesOnRandomGridsAreThePlainSearchs) {
+    struct Case {
+        unsigned seed;
+        int n;
+        int wallPercent;
+        bool diagonals, oneWays, costs, costFunctions;
+    };
+    const Case cases[] = {
+        {1, 8, 0, false, false, false, false},  {2, 12, 20, false, false, false, false},
+        {3, 16, 30, true, false, false, false}, {4, 14, 10, false, true, true, false},
+        {5, 18, 25, true, true, true, true},    {6, 20, 40, false, false, true, true},
+        {7, 10, 0, true, false, false, true},   {8, 22, 15, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("seed " + std::to_string(c.seed));
+        // The last case's waypoints leave: each case has a graph of its own.
+        while (Entity* e = engine->entities().head) engine->removeEntity(e);
+        frame();
+        std::mt19937 random(c.seed);
+        auto percent = [&] { return std::uniform_int_distribution<int>(0, 99)(random); };
+        auto name = [&](int x, int y) { return std::to_string(c.seed) + ":" + std::to_string(x) + "_" + std::to_string(y); };
+        registerArcs();
+        std::vector<std::string> names;
+        for (int y = 0; y < c.n; ++y)
+            for (int x = 0; x < c.n; ++x)
+                if (percent() >= c.wallPercent) {
+                    waypoint(name(x, y), x, y);
+                    names.push_back(name(x, y));
+                    if (c.costs && percent() < 20) engine->getEntityByName(name(x, y))->get<AIWaypointComponent>()->set_cost(percent() % 3);
+                }
+        auto has = [&](int x, int y) { return x < c.n && y < c.n && engine->getEntityByName(name(x, y)); };
+        for (int y = 0; y < c.n; ++y)
+            for (int x = 0; x < c.n; ++x) {
+                if (!has(x, y)) continue;
+                auto link = [&](int tx, int ty) {
+                    if (!has(tx, ty)) return;
+                    const double cost = c.costs ? 1 + percent() % 3 : 1;
+                    arc(name(x, y), name(tx, ty), cost, !(c.oneWays && percent() < 25));
+                };
+                link(x + 1, y);
+                link(x, y + 1);
+                if (c.diagonals) link(x + 1, y + 1);
+            }
+        if (c.costFunctions)
+            for (const std::string& n : names)
+                if (percent() < 15) {
+                    const int kind = percent();
+                    node(n)->dynamicCost = [kind](Entity*, AINode* from, AINode*) -> std::optional<double> {
+                        const int k = (kind + from->id) % 4;
+                        return k == 0 ? std::optional<double>() : k == 1 ? 2.0 : k == 2 ? 0.5 : -1.0;
+                    };
+                }
+        frame();
+
+        std::set<int> written;  // ids of the nodes a search wrote its values onto
+        for (int round = 0; round < 4; ++round) {
+            for (int q = 0; q < 6; ++q) {
+                const std::string& from = names[std::uniform_int_distribution<std::size_t>(0, names.size() - 1)(random)];
+                // Some searches share their target, as the planner's do.
+                const std::string& to = q % 2 ? names.back() : names[std::uniform_int_distribution<std::size_t>(0, names.size() - 1)(random)];
+                const bool ignore = q == 5;
+                SCOPED_TRACE("round " + std::to_string(round) + ": " + from + " to " + to);
+                Plan path;
+                const bool found = ai->aStar->find(node(from), node(to), nullptr, path, ignore);
+                PlainSearch plain;
+                const std::vector<AINode*> expected = plain.find(node(from), node(to), ignore);
+                ASSERT_EQ(found, !expected.empty());
+                std::vector<AINode*> got;
+                for (const auto& step : path.steps) got.push_back(step.get());
+                EXPECT_EQ(got, expected);
+                // A node no search has written keeps its first values (NaN); one an earlier
+                // search wrote and this one did not reach reads 0.
+                for (GraphNode* g = ai->decisionGraph->head(); g; g = g->next) {
+                    AINode& a = *g->val;
+                    auto it = plain.states.find(g);
+                    const bool touched = it != plain.states.end();
+                    if (!touched && !written.count(a.id)) {
+                        EXPECT_TRUE(std::isnan(a.distance) && std::isnan(a.heuristic) && !a.inQueue) << *a.entity->name;
+                        continue;
+                    }
+                    written.insert(a.id);
+                    const bool reached = touched && !std::isnan(it->second.cost);
+                    EXPECT_EQ(a.distance, reached ? it->second.cost : 0) << *a.entity->name;
+                    EXPECT_EQ(a.heuristic, reached ? it->second.cost + it->second.toTarget : 0) << *a.entity->name;
+                    EXPECT_EQ(a.inQueue, touched && it->second.slot >= 0) << *a.entity->name;
+                }
+            }
+            // Some waypoints leave: others take their dense indices and arcs change.
+            for (int k = 0; k < c.n; ++k) {
+                const std::size_t at = std::uniform_int_distribution<std::size_t>(0, names.size() - 2)(random);
+                engine->removeEntity(engine->getEntityByName(names[at]));
+                names.erase(names.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+            frame();
+        }
+    }
+}
 
 TEST_F(AStarTest, RoutesRunFromSourceToTargetAndEqualRoutesGoToTheFirstFound) {
     loadGraph("line.graph");

@@ -1,5 +1,8 @@
 #include "AIFixture.h"
 
+#include <functional>
+#include <random>
+
 namespace aitest {
 namespace {
 
@@ -185,6 +188,71 @@ TEST_F(GraphTest, PositionQueries) {
     EXPECT_EQ(name(ai->findNearestWaypointNode(origin, 5.0, &plain)), "null");
     auto filter = [](AINode& n) { return *n.entity->name == "C"; };
     EXPECT_EQ(name(ai->findNearestWaypointNodeInList(origin, ai->waypointList, 5.0, nullptr, filter)), "A");
+}
+
+// The pointer's look-up goes through the waypoints' grid; over a copy of the list it walks
+// every waypoint. Both must give the same waypoint for any point, radius, exclusion and
+// filter, also after waypoints move (by themselves or with a parent), leave and arrive.
+TEST_F(GraphTest, NearestWaypointByPlaceIsTheWalksAnswer) {
+    std::mt19937 random(61);
+    auto coordinate = [&] {
+        // Half-unit steps make exact ties between waypoints common.
+        return static_cast<double>(std::uniform_int_distribution<int>(-120, 120)(random)) * 0.5;
+    };
+    auto parent = Entity::construct({}, nullptr, false, "carrier");
+    auto carrierTransform = Component::create<TransformComponent>();
+    carrierTransform->localPositionFromValues(3, -4);
+    parent->add(carrierTransform.get());
+    engine->addEntity(parent.get());
+    int made = 0;
+    std::vector<Entity*> entities;
+    auto add = [&] {
+        Entity* e = waypoint("w" + std::to_string(made++), coordinate(), coordinate());
+        if (made % 7 == 0) parent->addChild(e);  // moves with the carrier
+        entities.push_back(e);
+    };
+    for (int i = 0; i < 300; ++i) add();
+    waypoint("nowhere", std::nan(""), 0);
+    waypoint("far", 1e300, -1e300);
+
+    std::vector<const runtime::Class*> plain{&AINode::staticClass()};
+    auto odd = [](AINode& n) { return n.entity->name->size() % 2 == 1; };
+    const double radii[] = {0.5, 1.0, 5.0, 12.0, 40.0, -5.0, 0.0, INFINITY, std::nan("")};
+    auto compare = [&](const std::string& when) {
+        const std::vector<WaypointNodeBase*> walked = ai->waypointList;  // another list: the walk
+        for (int q = 0; q < 400; ++q) {
+            const geom::Vec2 p(coordinate() + (q % 3) * 0.25, coordinate() - (q % 5) * 0.125);
+            const double r = radii[static_cast<std::size_t>(q) % std::size(radii)];
+            const std::function<bool(AINode&)> filter = q % 4 == 3 ? std::function<bool(AINode&)>(odd) : nullptr;
+            const auto* excluded = q % 11 == 5 ? &plain : nullptr;
+            EXPECT_EQ(name(ai->findNearestWaypointNodeInList(p, ai->waypointList, r, excluded, filter)),
+                      name(ai->findNearestWaypointNodeInList(p, walked, r, excluded, filter)))
+                << when << ": query " << q << " at " << p.x << ", " << p.y << " within " << r;
+        }
+    };
+    compare("as placed");
+
+    for (int round = 0; round < 3; ++round) {
+        const std::string when = "round " + std::to_string(round);
+        for (std::size_t i = 0; i < entities.size(); i += 3) {
+            auto* t = entities[i]->get<TransformComponent>();
+            if (i % 2) t->translateWithValues(coordinate() * 0.1, 0.5);
+            else t->localPositionFromValues(coordinate(), coordinate());
+        }
+        carrierTransform->translateWithValues(7.5, -2.5);
+        compare(when + ", moved");
+        for (int k = 0; k < 40; ++k) {
+            const auto at = std::uniform_int_distribution<std::size_t>(0, entities.size() - 1)(random);
+            engine->removeEntity(entities[at]);
+            entities.erase(entities.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        for (int k = 0; k < 25; ++k) add();
+        compare(when + ", after leaving and arriving");
+        frame();
+        compare(when + ", after a frame");
+    }
+    // The grid followed every arrival and departure.
+    EXPECT_EQ(ai->waypointIndex.size(), ai->waypointList.size());
 }
 
 TEST_F(GraphTest, WaypointCostAndTextForms) {

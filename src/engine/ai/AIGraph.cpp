@@ -16,6 +16,7 @@ bool excluded(const std::vector<const runtime::Class*>* classes, const AINode& n
 void AISystem::waypointNodeAdded(ecs::core::Node* n) {
     auto* w = static_cast<WaypointNodeBase*>(n);
     waypointList.push_back(w);
+    waypointIndex.add(w);
     AINode* aiNode = w->waypointComponent()->aiNode.get();
     aiNode->setEntity(w->entity);
     createGraphNode(aiNode);
@@ -30,6 +31,7 @@ void AISystem::waypointNodeRemoved(ecs::core::Node* n) {
     if (aiNode->node && decisionGraph) decisionGraph->removeNode(aiNode->node);
     auto it = std::find(waypointList.begin(), waypointList.end(), w);
     if (it != waypointList.end()) waypointList.erase(it);
+    waypointIndex.remove(w);
 }
 
 void AISystem::pruneGraph() {
@@ -68,6 +70,9 @@ WaypointNodeBase* AISystem::findNearestWaypointNodeInList(const geom::Vec2& posi
                                                           const std::vector<const runtime::Class*>* excludedClasses,
                                                           const std::function<bool(AINode&)>& filter) {
     WaypointNodeBase* best = nullptr;
+    // Over every waypoint the index answers the same as the walk below, from a few cells.
+    if (&list == &waypointList && waypointIndex.nearest(position, maxDistance, excludedClasses, filter, best))
+        return best;
     double bestSquared = maxDistance * maxDistance;
     for (WaypointNodeBase* w : list) {
         AINode& a = *w->waypointComponent()->aiNode;

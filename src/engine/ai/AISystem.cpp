@@ -105,6 +105,7 @@ void AISystem::removeFromEngine(ecs::core::Engine& e) {
     buildNodeArcsQueue.clear();
     waypointLists.clear();
     waypointList.clear();
+    waypointIndex.clear();
     needReplan.clear();
     plannedSteps.clear();
     temporaryNodes_.clear();

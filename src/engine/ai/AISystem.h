@@ -40,6 +40,7 @@
 #include "engine/ai/AIClasses.h"
 #include "engine/ai/AIComponent.h"
 #include "engine/ai/AIWaypointNode.h"
+#include "engine/ai/WaypointIndex.h"
 #include "engine/ai/AStar.h"
 #include "engine/ai/CoreSteps.h"
 #include "engine/ai/DecisionGraph.h"
@@ -245,6 +246,8 @@ public:
     std::vector<PlanOptimizer> planOptimizerCallbacks;
     std::vector<std::shared_ptr<ecs::core::NodeList>> waypointLists;
     std::vector<WaypointNodeBase*> waypointList;  // every waypoint node, in order of arrival
+    // waypointList by place: findNearestWaypointNodeInList's answers over waypointList.
+    WaypointIndex waypointIndex;
     int maxReplansPerTurn = 3;
     int replansThisTurn = 0;
     std::vector<AIComponentNode*> needReplan;  // most recent first

@@ -19,13 +19,15 @@
 // (the cost of the best route found to the node), `heuristic` (that cost plus the straight
 // line to the target) and `inQueue` (still open), 0, 0 and false for a node reached only by
 // arcs it could not take; the nodes the search before had written and this one did not reach
-// go back to 0, 0 and false, as a search that reset the whole graph would leave them.
+// go back to 0, 0 and false, as a search that reset the whole graph would leave them, also
+// when another node's removal gave them a new dense index meanwhile.
 //
 // The searches keep their working state in the object: they must not overlap (a cost function
 // must not start another search) and must not change the graph.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -58,8 +60,7 @@ private:
         double toTarget;   // straight-line distance to the target, NaN until needed
         double nodeCost;   // the AINode's cost
         int parent;        // dense index, -1 before a route reached the node
-        int slot;          // in the heap, -1 outside it
-        std::uint32_t generation;
+        std::uint16_t generation;  // small, so that a visit takes half a cache line
         bool closed;
         bool dynamic;      // the AINode has a cost function
     };
@@ -68,10 +69,21 @@ private:
         int node;
     };
 
+    // Distances to the target by dense index, kept across searches to the same target.
+    struct TargetDistance {
+        double distance = 0;
+        int node = 0;  // the AINode's id (never 0), 0 when empty
+        std::uint32_t stamp = 0;
+    };
+
     void begin();
+    void aimAt(const AINode& target);
+    double distanceToTarget(int index, AINode& target);
+    void prefetchEnds(std::span<SearchArc> arcs) const;
     Visit& touch(int node);
+    void followRemovals();
     void writeBack();
-    void relax(int from, GraphArc& arc, AINode& target, ecs::core::Entity* context, bool ignoreDynamicCost);
+    void relax(int from, SearchArc& arc, AINode& target, ecs::core::Entity* context, bool ignoreDynamicCost);
     void push(int node, double estimate);
     int pop();
     void up(int slot);
@@ -79,12 +91,19 @@ private:
     void place(int slot, const Open& entry);
 
     std::vector<Visit> visits_;
+    // Each touched node's place in the heap, -1 outside it: apart from the visits, since the
+    // heap rewrites them at every move.
+    std::vector<int> heapSlot_;
     std::vector<int> touched_;  // the nodes this search reached, in the order it did
     // What the previous search wrote: a node's index and AINode (the index is taken again
     // only while the graph still holds that node there).
     std::vector<std::pair<int, const AINode*>> written_;
+    std::vector<int> writtenAt_;  // followRemovals' place of each index in written_, -1 for none
     std::vector<Open> heap_;
-    std::uint32_t generation_ = 0;
+    std::uint16_t generation_ = 0;
+    std::vector<TargetDistance> toTarget_;
+    int targetId_ = 0;
+    std::uint32_t targetStamp_ = 0;
 };
 
 }  // namespace tarnwick::engine::ai

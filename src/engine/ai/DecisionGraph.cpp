@@ -22,8 +22,37 @@ GraphNode* DecisionGraph::addNode(runtime::Ref<AINode> val) {
     n->index = size();
     nodes_.push_back(n);
     vals_.push_back(n->val.get());
-    arcs_.emplace_back();
+    slabs_.emplace_back();
     return n;
+}
+
+void DecisionGraph::arcsChanged(GraphNode* node) {
+    Slab& slab = slabs_[static_cast<std::size_t>(node->index)];
+    const int count = static_cast<int>(node->arcs.size());
+    if (count > slab.capacity) {
+        poolInUse_ -= static_cast<std::size_t>(slab.capacity);
+        slab.capacity = std::max(4, count * 2);
+        slab.first = static_cast<int>(pool_.size());
+        pool_.resize(pool_.size() + static_cast<std::size_t>(slab.capacity));
+        poolInUse_ += static_cast<std::size_t>(slab.capacity);
+    }
+    slab.count = count;
+    for (int k = 0; k < count; ++k) {
+        const GraphArc& a = node->arcs[static_cast<std::size_t>(k)];
+        pool_[static_cast<std::size_t>(slab.first + k)] = {a.cost, a.length, a.to, k};
+    }
+    if (pool_.size() > 2 * poolInUse_ + 1024) compactPool();
+}
+
+void DecisionGraph::compactPool() {
+    std::vector<SearchArc> pool;
+    pool.reserve(poolInUse_);
+    for (Slab& slab : slabs_) {
+        const auto from = pool_.begin() + slab.first;
+        slab.first = static_cast<int>(pool.size());
+        pool.insert(pool.end(), from, from + slab.capacity);
+    }
+    pool_ = std::move(pool);
 }
 
 namespace {
@@ -66,17 +95,25 @@ void DecisionGraph::addPlanStep(GraphNode* n) {
 // The node last in the index takes the place `index`: it and the arcs into it change index.
 void DecisionGraph::moveLastInto(int index) {
     GraphNode* last = nodes_.back();
+    if (removals_.size() < kMaxRemovals)
+        removals_.push_back({index, last->index});
+    else
+        removalsOverflowed_ = true;
     nodes_.pop_back();
     vals_.pop_back();
-    arcs_.pop_back();
+    // The removed node's slab is left behind in the pool; the last node's goes with it.
+    poolInUse_ -= static_cast<std::size_t>(slabs_[static_cast<std::size_t>(index)].capacity);
+    slabs_[static_cast<std::size_t>(index)] = slabs_.back();
+    slabs_.pop_back();
     if (last->index == index) return;
-    for (GraphNode* src : last->inbound)
-        for (GraphArc& a : src->arcs)
-            if (a.node == last) a.to = index;
     last->index = index;
     nodes_[static_cast<std::size_t>(index)] = last;
     vals_[static_cast<std::size_t>(index)] = last->val.get();
-    arcsChanged(last);
+    for (GraphNode* src : last->inbound) {
+        for (GraphArc& a : src->arcs)
+            if (a.node == last) a.to = index;
+        arcsChanged(src);
+    }
 }
 
 void DecisionGraph::addSingleArc(GraphNode* from, GraphNode* to, double cost) {
@@ -107,7 +144,12 @@ void DecisionGraph::clear() {
     }
     nodes_.clear();
     vals_.clear();
-    arcs_.clear();
+    slabs_.clear();
+    pool_.clear();
+    poolInUse_ = 0;
+    // Every index is gone: what a search wrote is found by none.
+    removals_.clear();
+    removalsOverflowed_ = false;
     planSteps_.clear();
 }
 

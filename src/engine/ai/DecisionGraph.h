@@ -9,7 +9,8 @@
 //
 // Every node also has a dense index (0 .. size-1; a removed node's index goes to the node last
 // in the index), and every arc the index of the node it leads to, so that a search keeps its
-// per-node state in arrays indexed by them.
+// per-node state in arrays indexed by them. The graph keeps a copy of every node's arcs for
+// the searches in one block of memory, by index.
 #pragma once
 
 #include <limits>
@@ -29,6 +30,15 @@ struct GraphArc {
     // The straight-line length the search took for the arc (AINode::distanceTo of its ends,
     // which never changes once taken), NaN until a search needed it.
     double length = std::numeric_limits<double>::quiet_NaN();
+};
+
+// An arc as the searches read it: side by side with the other arcs of its node, in one block
+// for the whole graph. `arc` is its place in the node's `arcs`.
+struct SearchArc {
+    double cost;
+    double length;  // GraphArc::length
+    int to;
+    int arc;
 };
 
 struct GraphNode {
@@ -71,17 +81,56 @@ public:
     // The node of a dense index, its AINode and its arcs (valid until its arcs change).
     GraphNode* at(int index) const { return nodes_[static_cast<std::size_t>(index)]; }
     AINode* valAt(int index) const { return vals_[static_cast<std::size_t>(index)]; }
-    std::span<GraphArc> arcsAt(int index) const { return arcs_[static_cast<std::size_t>(index)]; }
+    // The node's arcs as the searches read them, in the order of its `arcs` (valid until an
+    // arc of the graph changes). A search that takes an arc's length writes it with keepLength.
+    std::span<SearchArc> arcsAt(int index) {
+        const Slab& slab = slabs_[static_cast<std::size_t>(index)];
+        return {pool_.data() + slab.first, static_cast<std::size_t>(slab.count)};
+    }
+    void keepLength(int index, SearchArc& arc, double length) {
+        arc.length = length;
+        nodes_[static_cast<std::size_t>(index)]->arcs[static_cast<std::size_t>(arc.arc)].length = length;
+    }
+
+    // The removals since forgetRemovals, in order: the index freed and the index of the node
+    // that took it (the same when the removed node was the last). The searches follow the
+    // nodes they wrote through them. Past kMaxRemovals no more are kept, and
+    // removalsOverflowed says so.
+    struct Removal {
+        int index;
+        int movedFrom;
+    };
+    const std::vector<Removal>& removals() const { return removals_; }
+    bool removalsOverflowed() const { return removalsOverflowed_; }
+    void forgetRemovals() {
+        removals_.clear();
+        removalsOverflowed_ = false;
+    }
+    static constexpr std::size_t kMaxRemovals = 1 << 16;
 
 private:
     void moveLastInto(int index);
-    void arcsChanged(GraphNode* node) { arcs_[static_cast<std::size_t>(node->index)] = node->arcs; }
+    // Copies the node's arcs into its slab of the pool, moving the slab to the pool's end when
+    // they outgrow it.
+    void arcsChanged(GraphNode* node);
+    // Lays the slabs out again in index order, without the space of the ones left behind.
+    void compactPool();
 
     GraphNode* head_ = nullptr;
     std::vector<GraphNode*> nodes_;  // by dense index
     std::vector<AINode*> vals_;      // nodes_[i]->val, read by the searches without the hop
-    std::vector<std::span<GraphArc>> arcs_;  // nodes_[i]->arcs, likewise
+    // nodes_[i]->arcs as SearchArcs: slabs in one pool, so a search reads arcs from one block.
+    struct Slab {
+        int first = 0;
+        int count = 0;
+        int capacity = 0;
+    };
+    std::vector<Slab> slabs_;
+    std::vector<SearchArc> pool_;
+    std::size_t poolInUse_ = 0;  // the capacity of the slabs in use
     std::vector<GraphNode*> planSteps_;
+    std::vector<Removal> removals_;
+    bool removalsOverflowed_ = false;
 };
 
 }  // namespace tarnwick::engine::ai
