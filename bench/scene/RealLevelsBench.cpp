@@ -7,7 +7,9 @@
 //     engine's end-of-frame signal, the scene's update), as frames a second (goal: at least
 //     2,000) and heap allocations a frame; after it, the systems that take the most of it;
 //   - Drawn: the application's whole frame, drawn by the software GL driver and flushed, in ms
-//     of wall-clock time (goal: at most 16.7 ms), with the peak resident memory so far.
+//     of wall-clock time (goal: at most 16.7 ms), with the peak resident memory so far; after
+//     it, the GL clears (of them, the window's) and render-target binds a frame over ten frames
+//     (the light measurement draws every tenth frame), and the clears and draws per target.
 // The simulated and drawn frames run the level as played: its ready prompt answered, so every
 // guard, civilian and camera is at work ("guards" counts the guards).
 // Each prints its ratio to the goal ("of_goal": at most 1 meets a time's goal, at least 1 the
@@ -38,6 +40,7 @@
 #include "engine/game/TeamComponent.h"
 #include "support/BenchAllocations.h"
 #include "support/BenchShell.h"
+#include "support/GlCalls.h"
 
 namespace {
 
@@ -222,6 +225,18 @@ void drawn(benchmark::State& state, const std::string& level) {
     state.counters["of_goal"] = ms / kDrawnGoalMs;
     state.counters["guards"] = guardCount(s);
     state.counters["peak_mb"] = peakMegabytes();
+    static std::set<std::string> printed;  // the benchmark runs more than once to size its loop
+    if (!printed.insert(level).second) return;
+    constexpr int kFrames = 10;
+    bench::GlCalls calls;
+    for (int i = 0; i < kFrames; ++i) s.frame();
+    std::printf("%s, a drawn frame's GL calls: %.1f clears (%.1f of the window), %.1f target binds; clears by target:",
+                level.c_str(), calls.clears / double(kFrames), calls.windowClears / double(kFrames),
+                calls.binds / double(kFrames));
+    for (const auto& [target, clears] : calls.clearsByTarget) std::printf(" %u: %d", target, clears);
+    std::printf("; draws by target:");
+    for (const auto& [target, draws] : calls.drawsByTarget) std::printf(" %u: %d", target, draws);
+    std::printf("\n");
 }
 
 }  // namespace
