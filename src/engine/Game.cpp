@@ -569,6 +569,9 @@ void Game::loadSceneClass(const runtime::Class& sceneClass, const Value& payload
     }
     if (!name.empty()) scene->name = name;
     openMenus.clear();
+    // The atlases of the scenes before give their GL storage back; the new scene's come back
+    // as it draws them.
+    if (context) context->releaseAssetTextures();
     currentScene = scene;
     scene->init(this, sceneContainer.get(), payload);
     try {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/rendering/gpu/FrameBuffer.h"
+#include "engine/rendering/gpu/Texture.h"
 #include "platform/OpenGLView.h"
 #include "runtime/Reflect.h"
 
@@ -182,6 +183,14 @@ void RenderingContext::contextRestored() {
     }
     resize(width, height);
     restored.dispatch(this);
+}
+
+// --- Sheets of the scene -----------------------------------------------------------------------
+
+void RenderingContext::releaseAssetTextures() {
+    if (!valid) return;
+    for (ManagedObject* object : managedObjects_)
+        if (auto* texture = dynamic_cast<Texture*>(object)) texture->releaseStorage();
 }
 
 // --- What the render targets hold -------------------------------------------------------------

@@ -76,6 +76,12 @@ public:
     // The window was cleared outside the context (the stage's background), to the colour.
     void noteWindowCleared(float r, float g, float b, float a);
 
+    // --- Sheets of the scene -------------------------------------------------------------------
+    // Gives back the GL storage of every texture read from an asset (Texture::releasable): a
+    // scene's atlases come back as it draws them, so sheets of the scenes before hold no memory
+    // meanwhile. Called between scenes.
+    void releaseAssetTextures();
+
     using Colour = std::array<float, 4>;
     // The bound frame buffer, null while the window is the target (set by FrameBuffer).
     FrameBuffer* boundTarget = nullptr;
