@@ -584,6 +584,7 @@ void Game::loadSceneClass(const runtime::Class& sceneClass, const Value& payload
         return;
     }
     forceGC();
+    platform::releaseFreedMemory();  // what the scene before freed goes back to the system
     resume();
 }
 
