@@ -9,7 +9,8 @@
 //   - Drawn: the application's whole frame, drawn by the software GL driver and flushed, in ms
 //     of wall-clock time (goal: at most 16.7 ms), with the peak resident memory so far; after
 //     it, the GL clears (of them, the window's) and render-target binds a frame over ten frames
-//     (the light measurement draws every tenth frame), and the clears and draws per target.
+//     after thirty more (the light measurement draws every fifth frame, into one of its two
+//     sets of targets in turn), and the clears and draws per target.
 //   - Floor: one draw a frame, as little as a drawn frame can be: the stage's clear, one
 //     window-sized textured quad through a sprite batch, and the swap, in ms; each level's drawn
 //     frame gives its ratio to it ("of_floor").
@@ -278,6 +279,9 @@ void drawn(benchmark::State& state, const std::string& level) {
     state.counters["peak_mb"] = peakMegabytes();
     static std::set<std::string> printed;  // the benchmark runs more than once to size its loop
     if (!printed.insert(level).second) return;
+    // Counted once the level has settled: its first frames make and first clear its targets
+    // (the benchmark's first run, which prints, times a single frame).
+    for (int i = 0; i < 30; ++i) s.frame();
     constexpr int kFrames = 10;
     bench::GlCalls calls;
     for (int i = 0; i < kFrames; ++i) s.frame();
