@@ -7,15 +7,23 @@
 //     engine's end-of-frame signal, the scene's update), as frames a second (goal: at least
 //     2,000) and heap allocations a frame; after it, the systems that take the most of it;
 //   - Drawn: the application's whole frame, drawn by the software GL driver and flushed, in ms
-//     of wall-clock time (goal: at most 16.7 ms), with the peak resident memory so far.
+//     of wall-clock time (goal: at most 16.7 ms), with the peak resident memory so far; after
+//     it, the GL clears (of them, the window's) and render-target binds a frame over ten frames
+//     after thirty more (the light measurement draws every fifth frame, into one of its two
+//     sets of targets in turn), and the clears and draws per target.
+//   - Floor: one draw a frame, as little as a drawn frame can be: the stage's clear, one
+//     window-sized textured quad through a sprite batch, and the swap, in ms; each level's drawn
+//     frame gives its ratio to it ("of_floor").
 // The simulated and drawn frames run the level as played: its ready prompt answered, so every
 // guard, civilian and camera is at work ("guards" counts the guards).
 // Each prints its ratio to the goal ("of_goal": at most 1 meets a time's goal, at least 1 the
 // frames a second's). At the end, the process's peak resident memory (goal: under 200 MB).
 //
 // Run: SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null build/default/bench/scene/bench_levels
-//      (--benchmark_filter=Kiosk for one level)
+//      (--benchmark_filter=Kiosk for one level; 'Floor|Drawn/Kiosk' for its drawn frame beside the
+//      floor)
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -29,15 +37,21 @@
 #include <vector>
 
 #include "ecs/core/Engine.h"
+#include "engine/rendering/gpu/Image.h"
+#include "engine/rendering/gpu/RenderingContext.h"
+#include "engine/rendering/gpu/SpriteBatch.h"
+#include "engine/rendering/gpu/Texture.h"
 #include "engine/rendering/layers/RenderSystem.h"
 #include "heist/TheQuendrel.h"
 #include "heist/scenes/LevelScenes.h"
 #include "heist/systems/GoonManagementSystem.h"
 #include "heist/ui/VeskerHUDSystem.h"
+#include "platform/Window.h"
 #include "engine/ai/AIComponent.h"
 #include "engine/game/TeamComponent.h"
 #include "support/BenchAllocations.h"
 #include "support/BenchShell.h"
+#include "support/GlCalls.h"
 
 namespace {
 
@@ -219,19 +233,76 @@ double peakMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // the kernel counts in KiB
 }
 
+// The one-draw frame's ms, once measured.
+double& floorMs() {
+    static double ms = 0;
+    return ms;
+}
+
+void floorFrame(benchmark::State& state) {
+    namespace rendering = tarnwick::engine::rendering;
+    bench::Shell& s = shell();
+    rendering::RenderingContext* context = s.game->get_context();
+    if (!context) {
+        state.SkipWithError("no rendering context");
+        return;
+    }
+    constexpr int kW = 1280, kH = 800;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kW) * kH * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7);
+    rendering::Texture picture(*context, std::make_shared<rendering::Image>(kW, kH, std::move(pixels)));
+    rendering::SpriteBatch batch(*context, 1);
+    batch.resize(kW, kH);
+    batch.setViewPositionAndScale({0, 0}, {1, 1});
+    const std::array<float, 8> corners{-kW / 2.0f, kH / 2.0f, -kW / 2.0f, -kH / 2.0f,
+                                       kW / 2.0f,  -kH / 2.0f, kW / 2.0f, kH / 2.0f};
+    const std::array<float, 8> uvs{0, 0, 0, 1, 1, 1, 1, 0};
+    const float white = static_cast<float>(tarnwick::util::MathUtils::colorToFloat(255, 255, 255, 255));
+    const double ms = secondsOf(state, [&] {
+                          glClearColor(0, 0, 0, 1);
+                          glClear(GL_COLOR_BUFFER_BIT);
+                          batch.begin();
+                          batch.addSprite(&picture, geom::Mat23(), corners, uvs, white);
+                          batch.end();
+                          s.app->window().swap();
+                      }) *
+                      1e3 / static_cast<double>(state.iterations());
+    batch.destroy();
+    picture.destroy();
+    floorMs() = ms;
+    state.counters["ms"] = ms;
+}
+
 void drawn(benchmark::State& state, const std::string& level) {
     bench::Shell& s = shell();
     if (!ready(state, s, level)) return;
     const double ms = secondsOf(state, [&] { s.frame(); }) * 1e3 / static_cast<double>(state.iterations());
     state.counters["ms"] = ms;
     state.counters["of_goal"] = ms / kDrawnGoalMs;
+    if (floorMs() > 0) state.counters["of_floor"] = ms / floorMs();
     state.counters["guards"] = guardCount(s);
     state.counters["peak_mb"] = peakMegabytes();
+    static std::set<std::string> printed;  // the benchmark runs more than once to size its loop
+    if (!printed.insert(level).second) return;
+    // Counted once the level has settled: its first frames make and first clear its targets
+    // (the benchmark's first run, which prints, times a single frame).
+    for (int i = 0; i < 30; ++i) s.frame();
+    constexpr int kFrames = 10;
+    bench::GlCalls calls;
+    for (int i = 0; i < kFrames; ++i) s.frame();
+    std::printf("%s, a drawn frame's GL calls: %.1f clears (%.1f of the window), %.1f target binds; clears by target:",
+                level.c_str(), calls.clears / double(kFrames), calls.windowClears / double(kFrames),
+                calls.binds / double(kFrames));
+    for (const auto& [target, clears] : calls.clearsByTarget) std::printf(" %u: %d", target, clears);
+    std::printf("; draws by target:");
+    for (const auto& [target, draws] : calls.drawsByTarget) std::printf(" %u: %d", target, draws);
+    std::printf("\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("Floor/OneDraw", floorFrame)->MinTime(0.5)->UseRealTime()->Unit(benchmark::kMillisecond);
     for (const vesker::scenes::LevelEntry& entry : vesker::scenes::levelTable()) {
         const std::string level(entry.name);
         benchmark::RegisterBenchmark(("Load/" + level).c_str(), load, level)->Iterations(3)->Unit(benchmark::kMillisecond);

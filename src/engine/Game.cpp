@@ -33,6 +33,7 @@
 #include "platform/Files.h"
 #include "platform/KeyPoll.h"
 #include "platform/OpenGLView.h"
+#include "platform/Stage.h"
 #include "platform/Process.h"
 #include "runtime/Assert.h"
 #include "runtime/SafeCall.h"
@@ -430,6 +431,14 @@ int Game::runFrames() {
 void Game::update(double dt) {
     runtime::Ref<ecs::core::Engine> running = engine;  // _exit may let go of it meanwhile
     if (!running) return;
+    // The stage cleared the window to its background just before it drew the view: a clear of
+    // the window to that colour before anything draws is skipped.
+    if (context && view && view->rendering() && view->stage()) {
+        if (const auto background = view->stage()->backgroundColor())
+            context->noteWindowCleared(static_cast<float>((*background >> 16) & 0xFF) / 255.0f,
+                                       static_cast<float>((*background >> 8) & 0xFF) / 255.0f,
+                                       static_cast<float>(*background & 0xFF) / 255.0f, 1.0f);
+    }
     if (hasFocus) {
         running->update(dt);
         runtime::Ref<Scene> scene = currentScene;
@@ -560,6 +569,9 @@ void Game::loadSceneClass(const runtime::Class& sceneClass, const Value& payload
     }
     if (!name.empty()) scene->name = name;
     openMenus.clear();
+    // The atlases of the scenes before give their GL storage back; the new scene's come back
+    // as it draws them.
+    if (context) context->releaseAssetTextures();
     currentScene = scene;
     scene->init(this, sceneContainer.get(), payload);
     try {
@@ -572,6 +584,7 @@ void Game::loadSceneClass(const runtime::Class& sceneClass, const Value& payload
         return;
     }
     forceGC();
+    platform::releaseFreedMemory();  // what the scene before freed goes back to the system
     resume();
 }
 

@@ -69,6 +69,7 @@ Application::Application(int argc, const char* const* argv, const WindowConfig& 
       clock_(clock ? clock : &systemClock_),
       frameRate_(config.frameRate) {
     setProcessArguments(argc, argv);
+    returnLargeBlocksToTheSystem();
     runtime::setPulseHook(&Application::pulse);
 }
 

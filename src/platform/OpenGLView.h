@@ -22,9 +22,13 @@ public:
     bool hasRender() const { return static_cast<bool>(callback_); }
 
     void render() override;
+    // True while the stage draws the view (inside its render callback): the stage has just
+    // cleared the window to its background, when it has one.
+    bool rendering() const { return rendering_; }
 
 private:
     RenderCallback callback_;
+    bool rendering_ = false;
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/Process.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,5 +34,14 @@ std::size_t residentBytes() {
     std::fclose(f);
     return static_cast<std::size_t>(resident) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
+
+// A fixed threshold: glibc would otherwise raise it to the size of each large block freed, and
+// keep every later block of that size in its heap after it is freed.
+void returnLargeBlocksToTheSystem() {
+    constexpr int kLargeBlock = 256 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+}
+
+void releaseFreedMemory() { malloc_trim(0); }
 
 }  // namespace platform

@@ -19,4 +19,11 @@ const std::vector<std::string>& processArguments();
 // unknown).
 std::size_t residentBytes();
 
+// The allocator hands large blocks (decoded images, the GL driver's textures) straight back to
+// the system when they are freed, instead of keeping them in its heap for later. Set once by
+// Application.
+void returnLargeBlocksToTheSystem();
+// Gives the freed pages still held by the allocator back to the system (after a scene change).
+void releaseFreedMemory();
+
 }  // namespace platform

@@ -162,6 +162,24 @@ TEST_F(OpenALSourceTest, BuffersAreSharedAndDeletedOnceUnusedAfterDispose) {
     EXPECT_FALSE(alIsSource(a->id));
 }
 
+// Once OpenAL holds the samples the buffer lets go of its own copy; the length stays, and a
+// second source plays from the same OpenAL buffer all the same.
+TEST_F(OpenALSourceTest, TheSamplesLiveInOpenALAloneOnceUploaded) {
+    const std::size_t bytes = buffer->byteLength();
+    ASSERT_GT(bytes, 0u);
+    auto a = runtime::make<AudioSource>(buffer);
+    EXPECT_NE(buffer->id, 0u);
+    EXPECT_EQ(buffer->data.capacity(), 0u) << "the samples' memory is freed";
+    EXPECT_EQ(buffer->byteLength(), bytes);
+    auto b = runtime::make<AudioSource>(buffer, 200);
+    EXPECT_EQ(b->get_length(), 800);
+    ALint size = 0;
+    alGetBufferi(buffer->id, AL_SIZE, &size);
+    EXPECT_EQ(static_cast<std::size_t>(size), bytes) << "OpenAL has every sample";
+    buffer->dispose();
+    EXPECT_EQ(buffer->byteLength(), bytes) << "disposed after the upload: the count stays";
+}
+
 TEST(AudioSourceWithoutContext, MakesNoOpenALObjectsAndStillTimes) {
     ASSERT_EQ(al::context(), 0u);
     const std::uint64_t before = al::calls();

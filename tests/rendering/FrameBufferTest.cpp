@@ -1,6 +1,7 @@
 // Frame buffers on the offscreen GL context: sizes from the rendering settings, drawing into
 // one and reading it back with top-left row addressing, binding, the refusal of a buffer too
-// small for the pixels asked for, and an incomplete target.
+// small for the pixels asked for, an incomplete target, and the clears skipped where a target
+// already holds nothing but the colour.
 #include "Quads.h"
 #include "RenderingFixture.h"
 #include "engine/rendering/gpu/FrameBuffer.h"
@@ -169,6 +170,79 @@ TEST_F(RenderingTest, BeginBindsOnceAndEndAlwaysUnbinds) {
     GLint bound = -1;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     EXPECT_EQ(bound, 0);
+}
+
+// A whole clear runs only when it changes a pixel: a target that holds nothing but the colour
+// since its last whole clear (or since it was made blank) keeps it; a draw or a clear inside a
+// scissor rectangle in between makes the next whole clear run. Each step names itself.
+TEST_F(RenderingTest, AClearThatWouldChangeNoPixelIsSkipped) {
+    RenderingContext::nonPowerOfTwoTextures = true;
+    auto target = FrameBuffer::createMaxSizeAndQuality(*context, 16, 8);
+    SpriteBatch batch(*context, 8);
+    batch.resize(16, 8);
+    batch.setViewPositionAndScale({0, 0}, {1, 1});
+    batch.set_blendingEnabled(false);
+    Texture white1(*context, solidImage(1, 1, {255, 255, 255, 255}));
+    auto colourAt = [&](int x, int y) {
+        const auto p = *target->readPixel(x, y);
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    auto drawGreen = [&] {
+        batch.begin();
+        batch.addSprite(&white1, geom::Mat23(), quad(16, 8), fullUvs(), packed(0, 255, 0));
+        batch.end();
+    };
+    auto clears = [&](const char* step, auto&& work) {
+        SCOPED_TRACE(step);
+        GLSpy spy;
+        work();
+        return spy.count("glClear");
+    };
+    target->begin();
+    EXPECT_EQ(context->boundTarget, target.get());
+    EXPECT_EQ(clears("made blank: transparent black", [&] { context->clearTarget(0, 0, 0, 0); }), 0);
+    EXPECT_EQ(clears("to red", [&] { context->clearTarget(1, 0, 0, 1); }), 1);
+    EXPECT_EQ(clears("red again", [&] { context->clearTarget(1, 0, 0, 1); }), 0);
+    drawGreen();
+    EXPECT_EQ(clears("red after a draw", [&] { context->clearTarget(1, 0, 0, 1); }), 1);
+    EXPECT_EQ(colourAt(8, 4), rgb(kRed)) << "the green square was cleared away";
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    EXPECT_EQ(clears("blue in a scissor rectangle", [&] { context->clearTarget(0, 0, 1, 1); }), 1);
+    glDisable(GL_SCISSOR_TEST);
+    EXPECT_EQ(clears("red after the scissored clear", [&] { context->clearTarget(1, 0, 0, 1); }), 1);
+    EXPECT_EQ(colourAt(0, 7), rgb(kRed)) << "the blue corner was cleared away";
+    target->end();
+    EXPECT_EQ(context->boundTarget, nullptr);
+
+    // The window: what the stage cleared it to, then a draw.
+    context->noteWindowCleared(0, 0, 0, 1);
+    EXPECT_EQ(clears("the window, as the stage left it", [&] { context->clearTarget(0, 0, 0, 1); }), 0);
+    EXPECT_EQ(clears("the window, to another colour", [&] { context->clearTarget(0, 0, 1, 1); }), 1);
+    drawGreen();
+    EXPECT_EQ(clears("the window after a draw", [&] { context->clearTarget(0, 0, 1, 1); }), 1);
+    EXPECT_EQ(rgb(readWindow(kWidth, kHeight).at(0, 0)), rgb(kBlue));
+
+    // The target keeps what it held while another is drawn into.
+    auto other = FrameBuffer::createMaxSizeAndQuality(*context, 16, 8);
+    other->begin();
+    drawGreen();
+    other->end();
+    target->begin();
+    EXPECT_EQ(clears("red, with the other target drawn meanwhile", [&] { context->clearTarget(1, 0, 0, 1); }), 0);
+    target->end();
+}
+
+// Reading one target while another is bound leaves the other bound, for the pass going on.
+TEST_F(RenderingTest, ReadingATargetKeepsTheBoundOne) {
+    FrameBuffer drawing(*context, std::make_shared<Image>(8, 8));
+    FrameBuffer read(*context, std::make_shared<Image>(8, 8));
+    drawing.begin();
+    ASSERT_TRUE(read.readPixel(0, 0));
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), drawing.id);
+    drawing.end();
 }
 
 TEST_F(RenderingTest, AnIncompleteTargetDestroysItselfAndRaises) {

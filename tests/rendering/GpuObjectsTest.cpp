@@ -4,10 +4,12 @@
 #include <fstream>
 #include <regex>
 
+#include "Quads.h"
 #include "RenderingFixture.h"
 #include "engine/rendering/gpu/Image.h"
 #include "engine/rendering/gpu/IndexBuffer.h"
 #include "engine/rendering/gpu/ShaderProgram.h"
+#include "engine/rendering/gpu/SpriteBatch.h"
 #include "engine/rendering/gpu/Texture.h"
 #include "engine/rendering/gpu/VertexBuffer.h"
 #include "runtime/Assets.h"
@@ -17,6 +19,7 @@
 namespace tarnwick::engine::rendering {
 namespace {
 
+using namespace rendering_testing;
 using rendering_testing::encodePng;
 using rendering_testing::failureText;
 using rendering_testing::GLSpy;
@@ -171,6 +174,52 @@ TEST_F(TextureTest, APngFromTheAssetStoreBecomesATextureOfItsPixels) {
     EXPECT_FALSE(image->restorePixels());
     EXPECT_EQ(trace.text(), "WARNING: Image assets/three.png could not be read again at 3 x 2 pixels\n");
     EXPECT_EQ(image->width(), 3);
+}
+
+// Between scenes an asset's texture gives its GL storage back and keeps its size; the first draw
+// with it reads the asset again and uploads it, so the picture is as before. A texture made
+// from pixels in memory, or given other pixels since, keeps its storage.
+TEST_F(TextureTest, AnAssetTextureGivesItsStorageBackAndComesBackWhenDrawn) {
+    SpriteBatch batch(*context, 4);  // its shader from the project's assets, before the root moves
+    batch.resize(kWidth, kHeight);
+    batch.setViewPositionAndScale({0, 0}, {1, 1});
+    batch.set_blendingEnabled(false);
+    std::filesystem::path dir = pngFolder();
+    const std::vector<std::uint8_t> red(4 * 4 * 4, 255);
+    std::vector<std::uint8_t> rgba = red;
+    for (std::size_t i = 1; i < rgba.size(); i += 4) rgba[i] = rgba[i + 1] = 0;  // opaque red
+    std::vector<std::uint8_t> png = encodePng(4, 4, rgba);
+    std::ofstream(dir / "red.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    Texture asset(*context, Image::load("assets/red.png"), Texture::NEAREST, Texture::NEAREST);
+    Texture inMemory(*context, solidImage(1, 1, {0, 255, 0, 255}));
+    Texture replaced(*context, Image::load("assets/red.png"));
+    Image other(1, 1, {1, 2, 3, 4});
+    replaced.uploadImage(other);
+    replaced.unbind();
+
+    context->releaseAssetTextures();
+    struct Case {
+        const char* label;
+        const Texture& texture;
+        bool released;
+    };
+    for (const Case& c : {Case{"an asset", asset, true}, Case{"pixels in memory", inMemory, false},
+                          Case{"given other pixels", replaced, false}}) {
+        EXPECT_EQ(c.texture.storageReleased(), c.released) << c.label;
+        EXPECT_EQ(c.texture.id == 0, c.released) << c.label;
+    }
+    EXPECT_EQ(asset.width, 4) << "the size stays";
+
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    batch.begin();
+    batch.addSprite(&asset, geom::Mat23(), quad(8, 8), fullUvs(), white());
+    batch.end();
+    EXPECT_FALSE(asset.storageReleased());
+    EXPECT_NE(asset.id, 0u);
+    EXPECT_EQ(texelsOf(asset), rgba);
+    EXPECT_EQ(rgb(readWindow(kWidth, kHeight).at(kWidth / 2, kHeight / 2)), rgb(kRed)) << "drawn from the asset";
 }
 
 TEST_F(RenderingTest, AMipmappedTextureHoldsEveryLevelAsTheMeansOfTheLevelAbove) {

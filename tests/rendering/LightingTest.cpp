@@ -1,6 +1,6 @@
 // The lit level's picture: the lighting passes as they are against the reference picture
-// (tests/rendering/lit-level.png), and the lightmap drawn at a reduced size against the full
-// one. Every picture is saved under the build folder.
+// (tests/rendering/lit-level.png), the lightmap drawn at a reduced size against the full one,
+// and a level whose lights went out. Every picture is saved under the build folder.
 //
 // After a deliberate change of the look, write the reference again with
 //     QUENDREL_UPDATE_GOLDEN=1 build/default/tests/rendering/rendering_tests --gtest_filter='Lighting*'
@@ -12,8 +12,10 @@
 
 #include "LitLevel.h"
 #include "RenderScene.h"
+#include "RenderingFixture.h"
 #include "engine/rendering/gpu/FrameBuffer.h"
 #include "engine/rendering/gpu/Image.h"
+#include "engine/rendering/layers/RenderSystem.h"
 #include "runtime/Assets.h"
 
 namespace rendering_testing {
@@ -101,6 +103,46 @@ TEST_F(LightingTest, AHalfSizeLightmapLooksTheSame) {
     level.lighting->lightmapScale = 1;
     frame();
     EXPECT_EQ(compare(draw(), full).largest, 0) << "back at the default: the picture as before";
+}
+
+// The glClear calls the spy saw while the frame buffer object was bound.
+int clearsInto(const GLSpy& spy, GLuint target) {
+    int clears = 0;
+    long long bound = -1;
+    for (const GLCall& call : spy.calls) {
+        if (call.name == "glBindFramebuffer") bound = call.args[1];
+        if (call.name == "glClear" && bound == static_cast<long long>(target)) ++clears;
+    }
+    return clears;
+}
+
+// With every light gone, the lights camera's target holds the ambient light alone: it is cleared
+// in the first dark frame and kept as it is after that, while the picture stays the same; the
+// lights back on, the picture is the lit one again.
+TEST_F(LightingTest, TheAmbientLightIsClearedOnceWhileNoLightIsDrawn) {
+    LitLevel level(*engine, *cameras, game, kWidth, kHeight);
+    const Pixels lit = draw();
+    ASSERT_TRUE(level.lightsCamera->frameBuffer);
+    const GLuint lights = level.lightsCamera->frameBuffer->id;
+    renderer->findLayer(LitLevel::kLighting)->visible = false;
+    int firstDarkClears = 0;
+    {
+        GLSpy spy;
+        frame();
+        firstDarkClears = clearsInto(spy, lights);
+    }
+    const Pixels dark = window();
+    savePixels("lit-level-lights-out", dark);
+    EXPECT_EQ(firstDarkClears, 1) << "the lights of the last frame are cleared away";
+    EXPECT_GT(compare(lit, dark).largest, 0) << "the lights are out";
+    for (int i = 0; i < 3; ++i) {
+        GLSpy spy;
+        frame();
+        EXPECT_EQ(clearsInto(spy, lights), 0) << "dark frame " << i + 2;
+        EXPECT_EQ(compare(window(), dark).largest, 0) << "dark frame " << i + 2;
+    }
+    renderer->findLayer(LitLevel::kLighting)->visible = true;
+    EXPECT_EQ(compare(draw(), lit).largest, 0) << "the lights back on";
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ SPY_HOOK(glEnable, (GLenum c), (c), c)
 SPY_HOOK(glDisable, (GLenum c), (c), c)
 SPY_HOOK(glBlendFunc, (GLenum s, GLenum d), (s, d), s, d)
 SPY_HOOK(glBindFramebuffer, (GLenum t, GLuint f), (t, f), t, f)
+SPY_HOOK(glClear, (GLbitfield m), (m), m)
 
 decltype(epoxy_glDrawElements) real_glDrawElements = nullptr;
 void EPOXY_CALLSPEC hook_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* offset) {
@@ -53,7 +54,7 @@ void EPOXY_CALLSPEC hook_glDrawElements(GLenum mode, GLsizei count, GLenum type,
     X(glBindBuffer)                                                                                 \
     X(glBufferData)                                                                                 \
     X(glBufferSubData) X(glBindTexture) X(glActiveTexture) X(glUseProgram) X(glEnable) X(glDisable) \
-        X(glBlendFunc) X(glBindFramebuffer) X(glDrawElements)
+        X(glBlendFunc) X(glBindFramebuffer) X(glClear) X(glDrawElements)
 
 #define SAVED(fn) decltype(epoxy_##fn) saved_##fn = nullptr;
 SPY_ALL(SAVED)

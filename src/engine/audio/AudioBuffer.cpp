@@ -46,7 +46,7 @@ runtime::Ref<AudioBuffer> AudioBuffer::fromBytes(std::string_view bytes) {
 }
 
 void AudioBuffer::dispose() {
-    if (!disposed_) disposedLength_ = data.size();
+    if (!disposed_ && id == 0) keptLength_ = data.size();
     disposed_ = true;
     std::vector<std::uint8_t>().swap(data);  // `= {}` would keep the capacity
     deleteIfUnused();
@@ -59,6 +59,10 @@ unsigned AudioBuffer::attachSource() {
         context_ = al::context();
         al::bufferData(id, al::bufferFormat(channels, bitsPerSample), data.data(), static_cast<int>(data.size()),
                        sampleRate);
+        if (id != 0) {
+            keptLength_ = data.size();
+            std::vector<std::uint8_t>().swap(data);
+        }
     }
     ++sources_;
     return id;

@@ -8,6 +8,7 @@
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/rendering/gpu/FrameBuffer.h"
 #include "engine/rendering/gpu/Image.h"
+#include "engine/rendering/gpu/RenderingContext.h"
 #include "engine/rendering/gpu/SpriteBatch.h"
 #include "engine/rendering/layers/Layer.h"
 #include "engine/services/GameServices.h"
@@ -121,14 +122,14 @@ void FieldOfViewMarkerVisibilitySystem::afterRender(rendering::CameraComponent& 
     spriteBatch->setViewPositionAndScale(frameBufferCameraPosition, frameBufferCameraScale);
     spriteBatch->setBlendFunction(camera.blendSrc, camera.blendDst);
     spriteBatch->begin();
-    glClearColor(0, 0, 0, 1);
     readFbs = writeFbs;
     writeFbs = even ? &fbs : &fbs2;
     for (int i = 0; i < verticalFBCount; ++i) {
         for (int j = 0; j < horizontalFBCount; ++j) {
             FrameBuffer& fb = *(*writeFbs)[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
             fb.begin();
-            glClear(GL_COLOR_BUFFER_BIT);
+            // A target the lights did not reach last time is black already.
+            fb.context->clearTarget(0, 0, 0, 1);
             lightLayer->render(*spriteBatch);
             spriteBatch->flush();
             fb.end();

@@ -65,6 +65,7 @@ FrameBuffer::FrameBuffer(RenderingContext& context_, std::shared_ptr<Image> imag
 }
 
 FrameBuffer::~FrameBuffer() {
+    if (context && context->boundTarget == this) context->boundTarget = nullptr;
     if (id != 0 && registeredContext() && registeredContext()->valid) glDeleteFramebuffers(1, &id);
 }
 
@@ -96,7 +97,11 @@ void FrameBuffer::create() {
     // batch that draws with it later skip its bind while another texture is bound.
     texture->unbind();
     if (status == GL_FRAMEBUFFER_COMPLETE) {
-        if (texture->bitmapData->pixels().empty()) clearToTransparent();
+        holds.reset();
+        if (texture->bitmapData->pixels().empty()) {
+            clearToTransparent();
+            holds = std::array<float, 4>{0, 0, 0, 0};
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         return;
     }
@@ -106,6 +111,8 @@ void FrameBuffer::create() {
 }
 
 void FrameBuffer::destroy() {
+    if (context && context->boundTarget == this) context->boundTarget = nullptr;
+    holds.reset();
     if (texture) texture->destroy();
     if (id != 0 && contextLive()) glDeleteFramebuffers(1, &id);
     unregister();
@@ -120,10 +127,12 @@ void FrameBuffer::begin() {
     glBindFramebuffer(GL_FRAMEBUFFER, id);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     bound = true;
+    if (context) context->boundTarget = this;
 }
 
 void FrameBuffer::end() {
     bound = false;
+    if (context && context->boundTarget == this) context->boundTarget = nullptr;
     if (context) glViewport(0, 0, context->width, context->height);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -139,7 +148,11 @@ bool FrameBuffer::read(int x, int glRow, int width, int height, std::uint8_t* ou
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(x, glRow, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out);
     }
-    if (bindHere) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // Back to the target that was bound: another frame buffer in its pass, else the window.
+    if (bindHere) {
+        const FrameBuffer* other = context ? context->boundTarget : nullptr;
+        glBindFramebuffer(GL_FRAMEBUFFER, other && other != this ? other->id : 0);
+    }
     return complete;
 }
 

@@ -44,7 +44,8 @@ public:
     void create() override;
     // Destroys the texture and the framebuffer object and leaves the registry.
     void destroy() override;
-    // Makes this the render target with a viewport of its size (nothing when already bound).
+    // Makes this the render target with a viewport of its size (nothing when already bound),
+    // and the context's bound target.
     void begin();
     // Makes the window the render target again, with the context's viewport.
     void end();
@@ -66,6 +67,9 @@ public:
     unsigned id = 0;                      // the framebuffer object; 0 before create, after destroy
     RenderingContext* context = nullptr;  // null after destroy
     std::unique_ptr<Texture> texture;     // the colour attachment; null after destroy
+    // The colour the target holds alone since its last whole clear; none once drawn into
+    // (RenderingContext::clearTarget skips a clear that would change nothing).
+    std::optional<std::array<float, 4>> holds;
 
 private:
     // glReadPixels of the GL rectangle into `out` (room checked by the callers); false when

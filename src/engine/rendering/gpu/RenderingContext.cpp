@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/rendering/gpu/FrameBuffer.h"
+#include "engine/rendering/gpu/Texture.h"
 #include "platform/OpenGLView.h"
 #include "runtime/Reflect.h"
 
@@ -164,6 +166,8 @@ void RenderingContext::destroy() {
 
 void RenderingContext::contextLost() {
     valid = false;
+    boundTarget = nullptr;
+    windowHolds.reset();
     for (ManagedObject* object : managedObjects_) object->bound = false;
     lost.dispatch(this);
 }
@@ -180,5 +184,39 @@ void RenderingContext::contextRestored() {
     resize(width, height);
     restored.dispatch(this);
 }
+
+// --- Sheets of the scene -----------------------------------------------------------------------
+
+void RenderingContext::releaseAssetTextures() {
+    if (!valid) return;
+    for (ManagedObject* object : managedObjects_)
+        if (auto* texture = dynamic_cast<Texture*>(object)) texture->releaseStorage();
+}
+
+// --- What the render targets hold -------------------------------------------------------------
+
+void RenderingContext::clearTarget(float r, float g, float b, float a) {
+    std::optional<Colour>& holds = boundTarget ? boundTarget->holds : windowHolds;
+    const Colour colour{r, g, b, a};
+    if (glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE) {
+        glClearColor(r, g, b, a);
+        glClear(GL_COLOR_BUFFER_BIT);
+        holds.reset();
+        return;
+    }
+    if (holds == colour) return;
+    glClearColor(r, g, b, a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    holds = colour;
+}
+
+void RenderingContext::noteDrawn() {
+    if (boundTarget)
+        boundTarget->holds.reset();
+    else
+        windowHolds.reset();
+}
+
+void RenderingContext::noteWindowCleared(float r, float g, float b, float a) { windowHolds = Colour{r, g, b, a}; }
 
 }  // namespace tarnwick::engine::rendering

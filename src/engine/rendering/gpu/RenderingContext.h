@@ -12,9 +12,11 @@
 // Main thread only, with the window's GL context current.
 #pragma once
 
+#include <array>
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "ecs/signals/Signal.h"
@@ -24,6 +26,7 @@
 
 namespace tarnwick::engine::rendering {
 
+class FrameBuffer;
 class Image;
 class Texture;
 
@@ -58,6 +61,32 @@ public:
     virtual void contextRestored();
     // The GPU report, nine lines on standard output.
     virtual void printStats();
+
+    // --- What the render targets hold ---------------------------------------------------------
+    // A whole clear of a target that already holds nothing but the same colour changes no
+    // pixel, and the frame skips it. Every draw (the sprite batch's) and every other write marks
+    // the bound target as drawn; frame buffers keep their own state, the window's is here.
+    //
+    // Clears the bound target (the frame buffer begun last, else the window) to the colour,
+    // unless a whole clear to it is all the target has seen since; a clear inside a scissor
+    // rectangle always runs and counts as a draw. The colour mask is expected to be open.
+    void clearTarget(float r, float g, float b, float a);
+    // Something other than a whole clear wrote into the bound target.
+    void noteDrawn();
+    // The window was cleared outside the context (the stage's background), to the colour.
+    void noteWindowCleared(float r, float g, float b, float a);
+
+    // --- Sheets of the scene -------------------------------------------------------------------
+    // Gives back the GL storage of every texture read from an asset (Texture::releasable): a
+    // scene's atlases come back as it draws them, so sheets of the scenes before hold no memory
+    // meanwhile. Called between scenes.
+    void releaseAssetTextures();
+
+    using Colour = std::array<float, 4>;
+    // The bound frame buffer, null while the window is the target (set by FrameBuffer).
+    FrameBuffer* boundTarget = nullptr;
+    // The colour the window holds alone since it was last wholly cleared; none once drawn.
+    std::optional<Colour> windowHolds;
 
     const std::list<ManagedObject*>& managedObjects() const { return managedObjects_; }
 

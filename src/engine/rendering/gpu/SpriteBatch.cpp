@@ -239,6 +239,7 @@ void SpriteBatch::flush() { drawPending(6, kQuadFloats); }
 
 void SpriteBatch::drawPending(int indicesPerItem, int floatsPerItem) {
     if (idx == 0) return;
+    if (texture && texture->storageReleased()) texture->makeResident();  // first drawn in this scene
     if (texture && !texture->bound) {
         texture->bound = true;
         glBindTexture(static_cast<GLenum>(texture->target), texture->id);
@@ -248,6 +249,7 @@ void SpriteBatch::drawPending(int indicesPerItem, int floatsPerItem) {
     // Only the part written since the last draw goes to the GPU.
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(idx) * 4, vertexData_);
     glDrawElements(GL_TRIANGLES, spriteCount * indicesPerItem, GL_UNSIGNED_SHORT, nullptr);
+    if (context) context->noteDrawn();
     idx = 0;
     ++totalRenderCalls;
 }

@@ -34,11 +34,13 @@ void halve(const std::vector<std::uint8_t>& from, int w, int h, std::vector<std:
 // Uploads levels 1 and on, down to 1 × 1, made from level 0's pixels on the CPU: the software
 // GL driver would compile and run a shader per size for glGenerateMipmap.
 void uploadMipmaps(const Image& image, GLenum target) {
-    std::vector<std::uint8_t> level = image.pixels(), next;
+    // Level 1 is made from the image's own pixels: a copy of level 0 would double the largest
+    // allocation of the upload.
+    std::vector<std::uint8_t> level, next;
     int w = image.width(), h = image.height();
     for (int i = 1; w > 1 || h > 1; ++i) {
         const int w2 = std::max(1, w / 2), h2 = std::max(1, h / 2);
-        halve(level, w, h, next, w2, h2);
+        halve(i == 1 ? image.pixels() : level, w, h, next, w2, h2);
         glTexImage2D(target, i, GL_RGBA, w2, h2, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
         level.swap(next);
         w = w2;
@@ -87,9 +89,28 @@ void Texture::create() {
     setFilter(minFilter, magFilter, true);
     // An image read from an asset is read again for the upload rather than kept meanwhile.
     bitmapData->restorePixels();
+    const bool other = uploadedOther_;
     uploadImage(*bitmapData, format, dataType, genMipmaps, true);
+    uploadedOther_ = other;
     bitmapData->releasePixels();
+    storageReleased_ = false;
     unbind();
+}
+
+bool Texture::releasable() const { return bitmapData->released() && !uploadedOther_ && context; }
+
+void Texture::releaseStorage() {
+    if (!releasable() || storageReleased_ || id == 0) return;
+    SpriteBatch::forget(*this);
+    if (contextLive()) glDeleteTextures(1, &id);
+    id = 0;
+    bound = false;
+    storageReleased_ = true;
+}
+
+void Texture::makeResident() {
+    if (!storageReleased_ || !context || !contextLive()) return;
+    create();
 }
 
 void Texture::destroy() {
@@ -126,6 +147,7 @@ void Texture::setFilter(int minFilter_, int magFilter_, bool alreadyBound) {
 void Texture::uploadImage(const Image& image, int format_, int dataType_, bool mipmaps, bool alreadyBound) {
     if (format_ == 0) format_ = RGBA;
     if (dataType_ == 0) dataType_ = UNSIGNED_BYTE;
+    if (&image != bitmapData.get()) uploadedOther_ = true;
     width = image.width();
     height = image.height();
     if (!alreadyBound && !bound) {

@@ -6,6 +6,10 @@
 // for the next (Image.h), so GL holds the only copy. The image is uploaded unchanged: size limits, quality and power-of-two rounding are for the
 // code that prepares the image (atlases, frame buffers).
 //
+// Such a texture may also give its GL storage back between scenes (the rendering context
+// releases them all as a scene starts): it stays registered with its size and settings, and the
+// first draw that needs it reads the asset and uploads it again.
+//
 // `bound` is the texture's own record of being bound, not GL's: binding another texture to
 // the same target does not clear it. Owners unbind before others bind (the batches do so).
 // The sampling setters and `uploadImage` leave the texture bound; the caller unbinds.
@@ -59,6 +63,16 @@ public:
     // Always binds no texture to the target; the active unit stays.
     void unbind();
 
+    // Whether the GL storage can be given back: the image is an asset read again at will, and
+    // nothing else was uploaded into the texture.
+    bool releasable() const;
+    // Deletes the GL texture of a releasable one (nothing otherwise); `id` is 0 until
+    // `makeResident`.
+    void releaseStorage();
+    // Creates the GL texture again when its storage was given back. Leaves it unbound.
+    void makeResident();
+    bool storageReleased() const { return storageReleased_; }
+
     // "<GL name>: <width>, <height>"
     std::string toString() const;
 
@@ -75,6 +89,10 @@ public:
     std::shared_ptr<Image> bitmapData;  // what create uploads, also after a restore
     int format = RGBA;
     int dataType = UNSIGNED_BYTE;
+
+private:
+    bool storageReleased_ = false;
+    bool uploadedOther_ = false;  // uploadImage was given another image than bitmapData
 };
 
 }  // namespace tarnwick::engine::rendering

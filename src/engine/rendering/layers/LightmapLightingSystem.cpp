@@ -7,6 +7,7 @@
 #include "engine/rendering/gpu/Package.h"
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/rendering/gpu/FrameBuffer.h"
+#include "engine/rendering/gpu/RenderingContext.h"
 #include "engine/rendering/gpu/ShaderProgram.h"
 #include "engine/rendering/gpu/SpriteBatch.h"
 #include "engine/rendering/gpu/Texture.h"
@@ -68,9 +69,14 @@ void LightmapLightingSystem::afterRender(CameraComponent& lights) {
     lights.frameBufferScale = lightmapScale;
     CameraComponent* main = mainCamera.get();
     if (!spriteBatch || !main || !main->frameBuffer || !main->heightmapFrameBuffer || !lights.frameBuffer) return;
-    glClearColor(0, 0, 0, 1);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // The window, which the stage's black background has left untouched in a level.
+    if (RenderingContext* context = game ? game->get_context() : nullptr) {
+        context->clearTarget(0, 0, 0, 1);
+    } else {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     // The quad is the viewport itself: the camera's projection, without its view (the world
     // picture already shows the camera's position and zoom).
     spriteBatch->begin(&main->projectionMatrix, &identityView_);

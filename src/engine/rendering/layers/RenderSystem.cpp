@@ -8,6 +8,7 @@
 #include "engine/rendering/cameras/CameraPannerSystem.h"
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/rendering/gpu/FrameBuffer.h"
+#include "engine/rendering/gpu/RenderingContext.h"
 #include "engine/rendering/gpu/SpriteBatch.h"
 #include "engine/rendering/layers/Layer.h"
 #include "engine/rendering/layers/LayerSettings.h"
@@ -173,8 +174,14 @@ void RenderSystem::onStageResized(int, int) {
 }
 
 void RenderSystem::clear(int color) {
-    glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f, static_cast<float>((color >> 8) & 0xFF) / 255.0f,
-                 static_cast<float>(color & 0xFF) / 255.0f, 1.0f);
+    const float r = static_cast<float>((color >> 16) & 0xFF) / 255.0f;
+    const float g = static_cast<float>((color >> 8) & 0xFF) / 255.0f;
+    const float b = static_cast<float>(color & 0xFF) / 255.0f;
+    if (context) {
+        context->clearTarget(r, g, b, 1.0f);
+        return;
+    }
+    glClearColor(r, g, b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
@@ -217,15 +224,19 @@ void RenderSystem::setViewportAndBars(const CameraComponent& c) {
     const int barX = runtime::truncToInt(c.screenWidth * 0.5 - w * 0.5);
     const int barY = runtime::truncToInt(c.screenHeight * 0.5 - h * 0.5);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, w + 2 * barX, barY);
-    clear(0);
-    glScissor(barX, h + barY, w + 2 * barX, h + 2 * barY);
-    clear(0);
+    // A bar of no height or width, or past the window's edge (the window has the design's
+    // shape), has nothing to clear.
+    const int screenW = c.screenWidth, screenH = c.screenHeight;
+    auto bar = [this, screenW, screenH](int x, int y, int width, int height) {
+        if (width <= 0 || height <= 0 || x >= screenW || y >= screenH) return;
+        glScissor(x, y, width, height);
+        clear(0);
+    };
+    bar(0, 0, w + 2 * barX, barY);
+    bar(barX, h + barY, w + 2 * barX, h + 2 * barY);
     if (game && game->get_drawBlackBars()) {
-        glScissor(w + barX, barY, w + 2 * barX, h + barY);
-        clear(0);
-        glScissor(0, barY, barX, h + 2 * barY);
-        clear(0);
+        bar(w + barX, barY, w + 2 * barX, h + barY);
+        bar(0, barY, barX, h + 2 * barY);
     }
     glViewport(barX, barY, w, h);
     // The camera's own clear stays inside its viewport, so the bars stay black.
