@@ -4,10 +4,10 @@
 #include "script/Interp.h"
 
 #include <algorithm>
-#include <cassert>
 #include <typeinfo>
 #include <memory>
 
+#include "runtime/Assert.h"
 #include "runtime/Pulse.h"
 #include "runtime/Trace.h"
 #include "script/Enums.h"
@@ -1326,7 +1326,7 @@ Value evFunction(InterpCore& in, const Expr& e) {
         if (from < 0) continue;
         Cell* c = in.frame[from].cell;
         if (!c) continue;
-        assert(!in.frame[from].plain() && "a captured slot holds a shared record");
+        QUENDREL_ASSERT(!in.frame[from].plain(), "a captured slot holds a shared record");
         fn->captured.push_back({i, retainCell(c)});
     }
     Value result(fn);

@@ -11,6 +11,8 @@
 // φ = π − θ. A 2x3 matrix maps (x, y) to (a·x + c·y + tx, b·x + d·y + ty).
 #pragma once
 
+#include <cmath>
+
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -67,6 +69,8 @@ public:
     static int fastAbs(int x) noexcept;
     // Truncates toward zero (−1.5 gives −1), wrapping into 32 bits like a machine cast.
     static int fastFloor(double x) noexcept;
+    // The nearest whole number, halves rounded up (toward +infinity): 2.5 → 3, −2.5 → −2.
+    static double roundHalfUp(double x) noexcept { return std::floor(x + 0.5); }
     // The smallest power of two ≥ n, at least 2 and at most 2^30 (the largest that an int
     // holds): a request beyond 2^30 gets 2^30.
     static int closestPow2(int n) noexcept;

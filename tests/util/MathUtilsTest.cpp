@@ -108,6 +108,8 @@ TEST(MathUtilsScalars, ComparisonsAreInclusive) {
 TEST(MathUtilsScalars, IntegerHelpers) {
     const std::pair<double, int> floors[] = {{-2.7, -2}, {2.7, 2}, {-1.5, -1}, {0, 0}};
     for (auto [x, want] : floors) EXPECT_EQ(MathUtils::fastFloor(x), want) << x;
+    const std::pair<double, double> halves[] = {{2.5, 3}, {-2.5, -2}, {0.49, 0}, {-0.51, -1}, {7, 7}};
+    for (auto [x, want] : halves) EXPECT_EQ(MathUtils::roundHalfUp(x), want) << x;
     EXPECT_EQ(MathUtils::fastAbs(-5), 5);
     EXPECT_EQ(MathUtils::fastAbs(7), 7);
     EXPECT_EQ(MathUtils::fastAbs(INT_MIN), INT_MIN);

@@ -12,6 +12,7 @@
 #include "heist/systems/AchievementSystem.h"
 #include "heist/systems/Package.h"
 #include "runtime/Reflect.h"
+#include "util/MathUtils.h"
 
 namespace vesker::systems {
 
@@ -27,7 +28,7 @@ QUENDREL_DEFINE_CLASS(EndScoreSystem, &ecs::core::System::staticClass(), [](runt
 
 namespace {
 
-double roundHalfUp(double x) { return std::floor(x + 0.5); }
+constexpr auto roundHalfUp = &tarnwick::util::MathUtils::roundHalfUp;
 
 void setText(ecs::core::Entity* e, const std::string& text) {
     if (auto* t = e ? e->get<tarnwick::engine::rendering::PixelTextComponent>() : nullptr) t->set_text(text);

@@ -72,7 +72,7 @@ namespace {
 constexpr int kKeyH = 72;
 constexpr const char* kFolder = "assets/goons/";
 
-double roundHalfUp(double x) { return std::floor(x + 0.5); }
+constexpr auto roundHalfUp = &tarnwick::util::MathUtils::roundHalfUp;
 
 // The whole number nearest to a draw between a and b, halves up.
 int randomWhole(double a, double b) {

@@ -54,6 +54,7 @@
 #include "platform/StageEvent.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
+#include "util/MathUtils.h"
 
 namespace vesker::ui {
 
@@ -195,7 +196,7 @@ int bodyTint(int killed, int accidental) {
     return VeskerHUDSystem::kResultsTint;
 }
 
-int roundHalfUp(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+int roundHalfUp(double v) { return static_cast<int>(tarnwick::util::MathUtils::roundHalfUp(v)); }
 
 bool nonEmpty(const std::string& s) { return !s.empty(); }
 
