@@ -135,7 +135,7 @@ TEST(LevelsContent, EveryLevelHasCrewSpawnPointsACarAndWallsAndItsOwnFurniture) 
          std::map<std::string, std::string>{{"guard", "guard"},
                                             {"patrolA", "patrolPoint"},
                                             {"patrolD", "patrolPoint"},
-                                            {"backDoor", "levelDoorLocked"},
+                                            {"backDoor", "levelDoorLockedVertical"},
                                             {"till", "till"},
                                             {"safe", "levelSafe"}})
         EXPECT_EQ(placed["tutorial_kiosk"][object], definition) << object;

@@ -1,0 +1,169 @@
+// The level's watchers played against as the player plays: Kiosk Snag's guard, whose round leads
+// through the locked back door, unlocks it with his key on the way and is never on the far side
+// of it while it is locked; in the Central BB Bank a camera that sees a crew member with a drawn
+// pistol calls the police through the alarm circuit and the people run for the way out; with
+// the circuit cut at the fuse box first, the same walk calls nobody.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ContentGame.h"
+#include "engine/game/SightComponents.h"
+#include "engine/game/TeamComponent.h"
+#include "engine/navigation/HotspotComponent.h"
+#include "engine/steering/SteeringComponent.h"
+#include "heist/components/InventoryComponent.h"
+#include "heist/game/SuspicionComponents.h"
+#include "heist/navigation/EntranceComponent.h"
+#include "heist/systems/AlarmSystem.h"
+#include "heist/ui/VeskerHUDSystem.h"
+#include "runtime/Trace.h"
+
+namespace content_testing {
+namespace {
+
+namespace te = tarnwick::engine;
+using ecs::core::Entity;
+using geom::Vec2;
+
+Vec2 at(Entity* e) { return e->get<te::core::TransformComponent>()->get_position(); }
+std::string teamOf(Entity* e) {
+    auto* team = e->get<te::game::TeamComponent>();
+    return team ? team->name : "";
+}
+
+class Guards : public ContentGame {
+protected:
+    ecs::core::Engine& engine() { return *quendrel->engine; }
+    // The level entered with the hideout's crew, its ready prompt answered.
+    bool play(const std::string& name) {
+        if (!enterWithCrew(name)) return false;
+        auto* hud = engine().getSystem<vesker::ui::VeskerHUDSystem>();
+        if (!hud || !runUntil([&] { return hud->ready != nullptr; }, 120)) return false;
+        hud->readyClicked(nullptr);
+        frameAfter(16);
+        return true;
+    }
+    vesker::systems::AlarmSystem* alarm() { return engine().getSystem<vesker::systems::AlarmSystem>(); }
+    // The characters (they walk) of the team.
+    std::vector<Entity*> people(const std::string& team) {
+        std::vector<Entity*> out;
+        for (Entity* e = engine().entities().head; e; e = e->next)
+            if (teamOf(e) == team && e->has<te::ai::AIComponent>() && e->has<te::steering::SteeringComponent>())
+                out.push_back(e);
+        return out;
+    }
+    std::vector<Entity*> cameras() {
+        std::vector<Entity*> out;
+        for (Entity* e = engine().entities().head; e; e = e->next)
+            if (e->has<te::game::FieldOfViewComponent>() && e->has<vesker::game::EyewitnessComponent>() &&
+                !e->has<te::steering::SteeringComponent>())
+                out.push_back(e);
+        return out;
+    }
+    Entity* crewWith(const char* type) {
+        for (Entity* member : engine().getEntitiesByTag("goon"))
+            if (auto* inventory = member->get<vesker::components::InventoryComponent>(); inventory && inventory->hasItemOfType(type))
+                return member;
+        return nullptr;
+    }
+    void key(SDL_Keycode sym) {
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.sym = sym;
+            SDL_PushEvent(&e);
+            frameAfter(16);
+        }
+    }
+    // The gunner selected, the pistol drawn by its hot key, and sent into the shop's middle,
+    // where the shop's camera looks.
+    Entity* walkInArmed() {
+        Entity* gunner = crewWith("weapon");
+        Entity* middle = engine().getEntityByName("frontLight");
+        if (!gunner || !middle) return nullptr;
+        clickOn(*gunner, false);
+        key(SDLK_e);
+        clickOn(*middle, false, SDL_BUTTON_RIGHT);
+        return gunner;
+    }
+};
+
+TEST_F(Guards, KioskSnagsGuardUnlocksTheLockedBackDoorOnHisRoundAndIsNeverBehindItWhileLocked) {
+    runtime::trace::Capture capture;
+    ASSERT_TRUE(play("Kiosk Snag")) << capture.text();
+    Entity* guard = engine().getEntityByName("guard");
+    Entity* door = engine().getEntityByName("backDoor");
+    ASSERT_TRUE(guard && door);
+    auto* entrance = door->get<vesker::navigation::EntranceComponent>();
+    ASSERT_TRUE(entrance->locked) << "the back door starts locked";
+    const double doorX = at(door).x;
+    bool behindWhileLocked = false;
+    const bool inBack = runUntil([&] {
+        if (entrance->locked && at(guard).x > doorX + 0.3) behindWhileLocked = true;
+        return at(guard).x > doorX + 2;
+    }, 60 * 60);
+    EXPECT_TRUE(inBack) << "the guard's round reaches the back room within a minute, at " << at(guard).toString();
+    EXPECT_FALSE(entrance->locked) << "unlocked by the guard's key";
+    EXPECT_FALSE(behindWhileLocked) << "the guard passed the locked door";
+    EXPECT_FALSE(capture.contains("cannot perform the special action")) << capture.text();
+}
+
+TEST_F(Guards, TheBankCameraThatSeesADrawnPistolCallsThePoliceAndThePeopleFlee) {
+    runtime::trace::Capture capture;
+    ASSERT_TRUE(play("Central BB Bank")) << capture.text();
+    ASSERT_FALSE(cameras().empty());
+    // Only the cameras watch the crew: the guards are off duty.
+    for (Entity* guard : people("cops")) engine().removeEntity(guard);
+    frameAfter(16);
+    const std::vector<Entity*> civilians = people("civilians");
+    ASSERT_FALSE(civilians.empty());
+    ASSERT_TRUE(walkInArmed());
+    EXPECT_TRUE(runUntil([&] { return alarm()->policeCalled; }, 60 * 30)) << "a camera calls the police\n" << capture.text();
+    // The people run for the street: each has the panic flag and ends nearer to a way out.
+    std::vector<Entity*> exits;
+    for (const char* name : {"exitWest", "exitEast"}) exits.push_back(engine().getEntityByName(name));
+    ASSERT_TRUE(exits[0] && exits[1]);
+    auto toExit = [&](Entity* e) {
+        return std::min((at(e) - at(exits[0])).length(), (at(e) - at(exits[1])).length());
+    };
+    std::vector<double> before;
+    for (Entity* c : civilians) before.push_back(toExit(c));
+    for (int i = 0; i < 60 * 4; ++i) frameAfter(16);
+    for (std::size_t i = 0; i < civilians.size(); ++i) {
+        const std::string name = civilians[i]->name.value_or("a civilian");
+        if (!civilians[i]->alive) continue;  // out of the level already
+        EXPECT_TRUE(civilians[i]->get<te::ai::AIComponent>()->isFlagSet("panic")) << name;
+        EXPECT_LT(toExit(civilians[i]), before[i] - 2) << name << " runs for the way out, at " << at(civilians[i]).toString();
+    }
+}
+
+TEST_F(Guards, WithTheFuseBoxCutTheBankCamerasCallNobody) {
+    runtime::trace::Capture capture;
+    ASSERT_TRUE(play("Central BB Bank")) << capture.text();
+    for (Entity* guard : people("cops")) engine().removeEntity(guard);
+    for (Entity* civilian : people("civilians")) engine().removeEntity(civilian);
+    frameAfter(16);
+    Entity* fuses = engine().getEntityByName("fuseBox");
+    Entity* cutter = crewWith("weapon");
+    ASSERT_TRUE(fuses && cutter);
+    clickOn(*cutter, false);
+    clickOn(*fuses, false, SDL_BUTTON_RIGHT);
+    const std::vector<Entity*> watching = cameras();
+    ASSERT_FALSE(watching.empty());
+    EXPECT_TRUE(runUntil([&] {
+        return std::none_of(watching.begin(), watching.end(),
+                            [](Entity* c) { return c->get<te::game::FieldOfViewComponent>()->enabled(); });
+    }, 60 * 30)) << "the cameras go dark";
+    ASSERT_TRUE(walkInArmed());
+    for (int i = 0; i < 60 * 20; ++i) frameAfter(16);
+    EXPECT_FALSE(alarm()->policeCalled) << "a blind camera calls nobody";
+    for (Entity* camera : watching)
+        EXPECT_EQ(camera->get<vesker::game::EyewitnessComponent>()->get_currentLevel(), 0) << camera->name.value_or("?");
+}
+
+}  // namespace
+}  // namespace content_testing
