@@ -484,15 +484,12 @@ def furnish(level, lay, rooms):
         lay.add("loot", "cashPileLoot", back[0], back[1] - 1)
         lay.add("safe", "levelSafe", back[0] + 1, back[1] + 1)
         lay.add("shopkeeper", "shopkeeper", mid - 2, y0 + 2)
-        # The guard's round leads through the locked back door: he carries its key, and unlocks
-        # it on his way.
+        # The guard walks the staff-only back room, behind the locked back door, whose key he
+        # carries: he unlocks it when his way leads out (to the alarm button in the front room).
         keys = {"InventoryComponent": '{items: ["servicePistol", "pistolAmmo", "doorKey"]}'} if kind == "kiosk" else {}
-        lay.add("guard", "guard", x0 + 2, y0 + 2, **keys)
-        # The guard's round, in name order, over both rooms.
-        # Where a till stands at (mid - 1.5, y1 - 2.5) the second post keeps clear of it: a post
-        # inside the till's body cannot be reached, and an order at the till is walked from there.
-        post_b = y1 - (4.5 if has_till(level) else 2.5)
-        posts = [(x0 + 1.5, y0 + 1.5), (mid - 1.5, post_b), (x1 - 2.5, y1 - 2.5), (x1 - 2.5, y0 + 1.5)]
+        lay.add("guard", "guard", mid + 2.5, y0 + 2, **keys)
+        # The guard's round, in name order, around the back room's safe and cash.
+        posts = [(mid + 2.5, y0 + 1.5), (mid + 2.5, y1 - 2.5), (x1 - 2.5, y1 - 2.5), (x1 - 2.5, y0 + 1.5)]
         for i, (px, py) in enumerate(posts):
             lay.add("patrol%s" % "ABCD"[i], "patrolPoint", px, py)
     if has_till(level):

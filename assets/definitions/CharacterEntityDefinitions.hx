@@ -35,8 +35,7 @@ import vesker.LayerDefinitions;
 
 var characterBase = {components: [
     {c: TransformComponent},
-    // A body that collides: walls, closed doors and other characters stop it.
-    {c: RigidBodyComponent, d: {isDynamic: true, isSensor: false, layer: LayerDefinitions.LAYER_GOONS}},
+    {c: RigidBodyComponent, d: {isDynamic: true, layer: LayerDefinitions.LAYER_GOONS}},
     {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_CHARACTERS,
         collidesWith: [CollisionCategoryDefinitions.CC_WALLS, CollisionCategoryDefinitions.CC_CHARACTERS,
             CollisionCategoryDefinitions.CC_STATIC_OBSTACLE, CollisionCategoryDefinitions.CC_DOORS],
@@ -45,8 +44,6 @@ var characterBase = {components: [
     {c: SteeringComponent},
     {c: PathFollowerComponent},
     {c: HotspotGoerComponent},
-    // Stopped by a locked door: a guard with the key unlocks it, anyone else plans another way.
-    {c: EntranceGoerComponent},
     {c: AIComponent},
     {c: AudioSourceComponent},
     {c: AudioAIListenerComponent},
@@ -67,6 +64,9 @@ var characterBase = {components: [
 // and a surrendered person's, who takes the crew's orders.
 var crewRouteStyle = {
     thickness: 0.05, color: 0xF2EEDC, opacity: 0.7};
+// A level's people have solid bodies: walls, closed doors and locked ones stop them.
+var solidBody = {
+    c: RigidBodyComponent, d: {isDynamic: true, isSensor: false, layer: LayerDefinitions.LAYER_GOONS}};
 // A guard or civilian held at gunpoint: the raised hands over the head, and while the surrender
 // lasts the player selects and walks the person like a crew member.
 var surrender = {intimidatedIndicatorDefinition: intimidatedIndicator,
@@ -77,6 +77,9 @@ var surrender = {intimidatedIndicatorDefinition: intimidatedIndicator,
 
 // --- Guards ------------------------------------------------------------------------------------
 var guard = {extend: characterBase, components: [
+    solidBody,
+    // Stopped by a locked door: with the key he unlocks it, else he plans another way.
+    {c: EntranceGoerComponent},
     {c: SpriterComponent, d: {spriterEntityName: "guard", defaultCharMaps: ["guard"]}},
     {c: AIComponent, d: {brain: "levelGuard"}},
     {c: EyewitnessComponent, d: {witnessIndicatorDefinition: witnessIndicator,
@@ -98,6 +101,7 @@ var guardStationary = {extend: guard, components: [
 
 // --- Civilians ---------------------------------------------------------------------------------
 var civilianBase = {extend: characterBase, components: [
+    solidBody,
     {c: SpriterComponent, d: {spriterEntityName: "civilian", defaultCharMaps: ["civilianA"]}},
     {c: AIComponent, d: {brain: "levelCivilian"}},
     {c: EyewitnessComponent, d: {witnessIndicatorDefinition: witnessIndicator,
@@ -120,6 +124,7 @@ var shopkeeper = {extend: civilianBase, components: [
 // --- The police --------------------------------------------------------------------------------
 // Spawned by the alarm at the level's police arrival points.
 var police = {extend: characterBase, components: [
+    solidBody,
     {c: SpriterComponent, d: {spriterEntityName: "police", defaultCharMaps: ["police"]}},
     {c: AIComponent, d: {brain: "levelPolice"}},
     {c: InventoryComponent, d: {items: ["servicePistol", "pistolAmmo", "pistolAmmo"]}},

@@ -1,11 +1,13 @@
-// The level's watchers played against as the player plays: Kiosk Snag's guard, whose round leads
-// through the locked back door, unlocks it with his key on the way and is never on the far side
-// of it while it is locked; in the Central BB Bank a camera that sees a crew member with a drawn
+// The level's watchers played against as the player plays: Kiosk Snag's guard walks his round
+// behind the locked back door and never through it, and unlocks it with his key when he runs
+// out to call the police; the Jewelry Store's guards push the closed
+// back door open on their round; in the Central BB Bank a camera that sees a crew member with a drawn
 // pistol calls the police through the alarm circuit and the people run for the way out; with
 // the circuit cut at the fuse box first, the same walk calls nobody.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -92,7 +94,9 @@ protected:
     }
 };
 
-TEST_F(Guards, KioskSnagsGuardUnlocksTheLockedBackDoorOnHisRoundAndIsNeverBehindItWhileLocked) {
+// Kiosk Snag's guard walks the staff-only back room behind the locked back door, and in a
+// minute of his round never stands on the front room's side of it.
+TEST_F(Guards, KioskSnagsGuardWalksHisRoundBehindTheLockedBackDoorAndNeverThroughIt) {
     runtime::trace::Capture capture;
     ASSERT_TRUE(play("Kiosk Snag")) << capture.text();
     Entity* guard = engine().getEntityByName("guard");
@@ -101,15 +105,69 @@ TEST_F(Guards, KioskSnagsGuardUnlocksTheLockedBackDoorOnHisRoundAndIsNeverBehind
     auto* entrance = door->get<vesker::navigation::EntranceComponent>();
     ASSERT_TRUE(entrance->locked) << "the back door starts locked";
     const double doorX = at(door).x;
-    bool behindWhileLocked = false;
-    const bool inBack = runUntil([&] {
-        if (entrance->locked && at(guard).x > doorX + 0.3) behindWhileLocked = true;
-        return at(guard).x > doorX + 2;
-    }, 60 * 60);
-    EXPECT_TRUE(inBack) << "the guard's round reaches the back room within a minute, at " << at(guard).toString();
+    const Vec2 start = at(guard);
+    double walked = 0;
+    Vec2 last = start;
+    for (int i = 0; i < 60 * 60; ++i) {
+        frameAfter(16);
+        walked += (at(guard) - last).length();
+        last = at(guard);
+        ASSERT_GT(at(guard).x, doorX + 0.3) << "the guard through the locked door at frame " << i << ", at "
+                                            << at(guard).toString();
+    }
+    EXPECT_TRUE(entrance->locked);
+    EXPECT_GT(walked, 20) << "the guard walks his round";
+}
+
+// Turned on the crew (his flag set as a witness's is), Kiosk Snag's guard runs for the alarm
+// button in the front room: his way leads through the locked back door, which he unlocks with
+// his key before he passes it, and he calls the police.
+TEST_F(Guards, KioskSnagsGuardUnlocksTheBackDoorWithHisKeyOnHisWayToTheAlarmButton) {
+    runtime::trace::Capture capture;
+    ASSERT_TRUE(play("Kiosk Snag")) << capture.text();
+    Entity* guard = engine().getEntityByName("guard");
+    Entity* door = engine().getEntityByName("backDoor");
+    ASSERT_TRUE(guard && door);
+    auto* entrance = door->get<vesker::navigation::EntranceComponent>();
+    ASSERT_TRUE(entrance->locked);
+    auto* ais = engine().getSystem<te::ai::AISystem>();
+    auto* ai = guard->get<te::ai::AIComponent>();
+    ais->setFlag(guard, *ai, "aggressive");
+    ai->checkState = true;
+    const double doorX = at(door).x;
+    bool throughLocked = false;
+    EXPECT_TRUE(runUntil([&] {
+        if (entrance->locked && at(guard).x < doorX - 0.3) throughLocked = true;
+        return alarm()->policeCalled;
+    }, 60 * 40)) << "the guard calls the police, at " << at(guard).toString() << "\n" << capture.text();
     EXPECT_FALSE(entrance->locked) << "unlocked by the guard's key";
-    EXPECT_FALSE(behindWhileLocked) << "the guard passed the locked door";
+    EXPECT_FALSE(throughLocked) << "the guard passed the door while it was locked";
     EXPECT_FALSE(capture.contains("cannot perform the special action")) << capture.text();
+}
+
+// In the Jewelry Store the guards' round leads through the closed back door: a guard pushes it
+// open and walks on into the other room.
+TEST_F(Guards, TheJewelryStoresGuardsOpenTheClosedBackDoorOnTheirRound) {
+    runtime::trace::Capture capture;
+    ASSERT_TRUE(play("Jewelry Store")) << capture.text();
+    Entity* door = engine().getEntityByName("backDoor");
+    ASSERT_TRUE(door);
+    auto* entrance = door->get<vesker::navigation::EntranceComponent>();
+    ASSERT_FALSE(entrance->locked);
+    const double doorX = at(door).x;
+    const std::vector<Entity*> guards = people("cops");
+    ASSERT_FALSE(guards.empty());
+    std::vector<bool> side;
+    for (Entity* g : guards) side.push_back(at(g).x > doorX);
+    bool opened = false, crossed = false;
+    for (int i = 0; i < 60 * 60 && !(opened && crossed); ++i) {
+        frameAfter(16);
+        opened = opened || entrance->open;
+        for (std::size_t k = 0; k < guards.size(); ++k)
+            if ((at(guards[k]).x > doorX + 1) != side[k] && std::abs(at(guards[k]).x - doorX) > 1) crossed = true;
+    }
+    EXPECT_TRUE(opened) << "the back door swung open";
+    EXPECT_TRUE(crossed) << "a guard walked through it";
 }
 
 TEST_F(Guards, TheBankCameraThatSeesADrawnPistolCallsThePoliceAndThePeopleFlee) {
