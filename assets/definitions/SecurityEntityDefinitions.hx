@@ -53,12 +53,12 @@ var levelDoorKeycard = {extend: levelDoor, components: [
     {c: EntranceComponent, d: {locked: true, canBeLockpicked: false, keyName: "keycard"}}
 ]};
 // The same doors for a doorway in a wall that runs up and down: the leaf lies along y, its hinge
-// at its upper end (a door's leaf, not the map's rotation of it, says which way it closes).
+// at its lower end (a door's leaf, not the map's rotation of it, says which way it closes).
 var verticalLeaf = {c: ColliderComponent, d: {vertices: [
     [{x: -0.1, y: -0.5}, {x: 0.1, y: -0.5}, {x: 0.1, y: 0.5}, {x: -0.1, y: 0.5}],
     [{x: -0.06, y: -0.45}, {x: 0.06, y: -0.45}, {x: 0.06, y: 0.45}, {x: -0.06, y: 0.45}]]}};
 var verticalSprite = {
-    c: SpriteComponent, d: {name: "doorVertical"}};
+    c: SpriteComponent, d: {name: "doorUpright"}};
 var levelDoorVertical = {extend: levelDoor,
     components: [verticalSprite, verticalLeaf]};
 var levelDoorLockedVertical = {extend: levelDoorLocked,
