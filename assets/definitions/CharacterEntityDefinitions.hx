@@ -35,7 +35,8 @@ import vesker.LayerDefinitions;
 
 var characterBase = {components: [
     {c: TransformComponent},
-    {c: RigidBodyComponent, d: {isDynamic: true, layer: LayerDefinitions.LAYER_GOONS}},
+    // A body that collides: walls, closed doors and other characters stop it.
+    {c: RigidBodyComponent, d: {isDynamic: true, isSensor: false, layer: LayerDefinitions.LAYER_GOONS}},
     {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_CHARACTERS,
         collidesWith: [CollisionCategoryDefinitions.CC_WALLS, CollisionCategoryDefinitions.CC_CHARACTERS,
             CollisionCategoryDefinitions.CC_STATIC_OBSTACLE, CollisionCategoryDefinitions.CC_DOORS],
@@ -64,9 +65,6 @@ var characterBase = {components: [
 // and a surrendered person's, who takes the crew's orders.
 var crewRouteStyle = {
     thickness: 0.05, color: 0xF2EEDC, opacity: 0.7};
-// A level's people have solid bodies: walls, closed doors and locked ones stop them.
-var solidBody = {
-    c: RigidBodyComponent, d: {isDynamic: true, isSensor: false, layer: LayerDefinitions.LAYER_GOONS}};
 // A guard or civilian held at gunpoint: the raised hands over the head, and while the surrender
 // lasts the player selects and walks the person like a crew member.
 var surrender = {intimidatedIndicatorDefinition: intimidatedIndicator,
@@ -77,7 +75,6 @@ var surrender = {intimidatedIndicatorDefinition: intimidatedIndicator,
 
 // --- Guards ------------------------------------------------------------------------------------
 var guard = {extend: characterBase, components: [
-    solidBody,
     // Stopped by a locked door: with the key he unlocks it, else he plans another way.
     {c: EntranceGoerComponent},
     {c: SpriterComponent, d: {spriterEntityName: "guard", defaultCharMaps: ["guard"]}},
@@ -101,7 +98,6 @@ var guardStationary = {extend: guard, components: [
 
 // --- Civilians ---------------------------------------------------------------------------------
 var civilianBase = {extend: characterBase, components: [
-    solidBody,
     {c: SpriterComponent, d: {spriterEntityName: "civilian", defaultCharMaps: ["civilianA"]}},
     {c: AIComponent, d: {brain: "levelCivilian"}},
     {c: EyewitnessComponent, d: {witnessIndicatorDefinition: witnessIndicator,
@@ -124,7 +120,6 @@ var shopkeeper = {extend: civilianBase, components: [
 // --- The police --------------------------------------------------------------------------------
 // Spawned by the alarm at the level's police arrival points.
 var police = {extend: characterBase, components: [
-    solidBody,
     {c: SpriterComponent, d: {spriterEntityName: "police", defaultCharMaps: ["police"]}},
     {c: AIComponent, d: {brain: "levelPolice"}},
     {c: InventoryComponent, d: {items: ["servicePistol", "pistolAmmo", "pistolAmmo"]}},

@@ -39,15 +39,6 @@ std::string teamOf(Entity* e) {
 class Guards : public ContentGame {
 protected:
     ecs::core::Engine& engine() { return *quendrel->engine; }
-    // The level entered with the hideout's crew, its ready prompt answered.
-    bool play(const std::string& name) {
-        if (!enterWithCrew(name)) return false;
-        auto* hud = engine().getSystem<vesker::ui::VeskerHUDSystem>();
-        if (!hud || !runUntil([&] { return hud->ready != nullptr; }, 120)) return false;
-        hud->readyClicked(nullptr);
-        frameAfter(16);
-        return true;
-    }
     vesker::systems::AlarmSystem* alarm() { return engine().getSystem<vesker::systems::AlarmSystem>(); }
     // The characters (they walk) of the team.
     std::vector<Entity*> people(const std::string& team) {
@@ -71,15 +62,19 @@ protected:
                 return member;
         return nullptr;
     }
-    void key(SDL_Keycode sym) {
-        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.key.keysym.sym = sym;
-            SDL_PushEvent(&e);
-            frameAfter(16);
-        }
+    // Kiosk Snag started, its guard and the locked back door between his room and the front.
+    struct BackRoom {
+        Entity* guard = nullptr;
+        Entity* door = nullptr;
+        vesker::navigation::EntranceComponent* entrance = nullptr;
+    };
+    BackRoom startKioskSnag() {
+        BackRoom room;
+        if (!playLevel("Kiosk Snag")) return room;
+        room.guard = engine().getEntityByName("guard");
+        room.door = engine().getEntityByName("backDoor");
+        room.entrance = room.door ? room.door->get<vesker::navigation::EntranceComponent>() : nullptr;
+        return room;
     }
     // The gunner selected, the pistol drawn by its hot key, and sent into the shop's middle,
     // where the shop's camera looks.
@@ -88,7 +83,7 @@ protected:
         Entity* middle = engine().getEntityByName("frontLight");
         if (!gunner || !middle) return nullptr;
         clickOn(*gunner, false);
-        key(SDLK_e);
+        pressKey(SDLK_e);
         clickOn(*middle, false, SDL_BUTTON_RIGHT);
         return gunner;
     }
@@ -98,11 +93,11 @@ protected:
 // minute of his round never stands on the front room's side of it.
 TEST_F(Guards, KioskSnagsGuardWalksHisRoundBehindTheLockedBackDoorAndNeverThroughIt) {
     runtime::trace::Capture capture;
-    ASSERT_TRUE(play("Kiosk Snag")) << capture.text();
-    Entity* guard = engine().getEntityByName("guard");
-    Entity* door = engine().getEntityByName("backDoor");
-    ASSERT_TRUE(guard && door);
-    auto* entrance = door->get<vesker::navigation::EntranceComponent>();
+    const BackRoom room = startKioskSnag();
+    Entity* const guard = room.guard;
+    Entity* const door = room.door;
+    auto* const entrance = room.entrance;
+    ASSERT_TRUE(guard && door && entrance) << capture.text();
     ASSERT_TRUE(entrance->locked) << "the back door starts locked";
     const double doorX = at(door).x;
     const Vec2 start = at(guard);
@@ -124,11 +119,11 @@ TEST_F(Guards, KioskSnagsGuardWalksHisRoundBehindTheLockedBackDoorAndNeverThroug
 // his key before he passes it, and he calls the police.
 TEST_F(Guards, KioskSnagsGuardUnlocksTheBackDoorWithHisKeyOnHisWayToTheAlarmButton) {
     runtime::trace::Capture capture;
-    ASSERT_TRUE(play("Kiosk Snag")) << capture.text();
-    Entity* guard = engine().getEntityByName("guard");
-    Entity* door = engine().getEntityByName("backDoor");
-    ASSERT_TRUE(guard && door);
-    auto* entrance = door->get<vesker::navigation::EntranceComponent>();
+    const BackRoom room = startKioskSnag();
+    Entity* const guard = room.guard;
+    Entity* const door = room.door;
+    auto* const entrance = room.entrance;
+    ASSERT_TRUE(guard && door && entrance) << capture.text();
     ASSERT_TRUE(entrance->locked);
     auto* ais = engine().getSystem<te::ai::AISystem>();
     auto* ai = guard->get<te::ai::AIComponent>();
@@ -149,7 +144,7 @@ TEST_F(Guards, KioskSnagsGuardUnlocksTheBackDoorWithHisKeyOnHisWayToTheAlarmButt
 // open and walks on into the other room.
 TEST_F(Guards, TheJewelryStoresGuardsOpenTheClosedBackDoorOnTheirRound) {
     runtime::trace::Capture capture;
-    ASSERT_TRUE(play("Jewelry Store")) << capture.text();
+    ASSERT_TRUE(playLevel("Jewelry Store")) << capture.text();
     Entity* door = engine().getEntityByName("backDoor");
     ASSERT_TRUE(door);
     auto* entrance = door->get<vesker::navigation::EntranceComponent>();
@@ -172,7 +167,7 @@ TEST_F(Guards, TheJewelryStoresGuardsOpenTheClosedBackDoorOnTheirRound) {
 
 TEST_F(Guards, TheBankCameraThatSeesADrawnPistolCallsThePoliceAndThePeopleFlee) {
     runtime::trace::Capture capture;
-    ASSERT_TRUE(play("Central BB Bank")) << capture.text();
+    ASSERT_TRUE(playLevel("Central BB Bank")) << capture.text();
     ASSERT_FALSE(cameras().empty());
     // Only the cameras watch the crew: the guards are off duty.
     for (Entity* guard : people("cops")) engine().removeEntity(guard);
@@ -201,7 +196,7 @@ TEST_F(Guards, TheBankCameraThatSeesADrawnPistolCallsThePoliceAndThePeopleFlee) 
 
 TEST_F(Guards, WithTheFuseBoxCutTheBankCamerasCallNobody) {
     runtime::trace::Capture capture;
-    ASSERT_TRUE(play("Central BB Bank")) << capture.text();
+    ASSERT_TRUE(playLevel("Central BB Bank")) << capture.text();
     for (Entity* guard : people("cops")) engine().removeEntity(guard);
     for (Entity* civilian : people("civilians")) engine().removeEntity(civilian);
     frameAfter(16);

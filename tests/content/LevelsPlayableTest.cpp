@@ -104,16 +104,6 @@ class LevelsPlayable : public ContentGame, public ::testing::WithParamInterface<
 protected:
     ecs::core::Engine& engine() { return *quendrel->engine; }
 
-    // The level entered with the crew the hideout's van brought, and its ready prompt answered.
-    bool play(const std::string& name) {
-        if (!enterWithCrew(name)) return false;
-        auto* hud = engine().getSystem<vesker::ui::VeskerHUDSystem>();
-        if (!hud || !runUntil([&] { return hud->ready != nullptr; }, 120)) return false;
-        hud->readyClicked(nullptr);
-        frameAfter(16);
-        return true;
-    }
-
     // The level's guards: the characters (they walk) of the police's team who watch (the police
     // themselves come only when called; the cameras watch and never walk).
     std::vector<Entity*> guards() {
@@ -201,7 +191,7 @@ TEST_P(LevelsPlayable, EveryObjectiveStandsWhereACrewOrderReachesItAndTheGuardsM
     const auto& [name, folder] = GetParam();
     const std::vector<Objective> objectives = objectivesOf(folder);
     runtime::trace::Capture capture;
-    ASSERT_TRUE(play(name)) << capture.text();
+    ASSERT_TRUE(playLevel(name)) << capture.text();
 
     // The guards: each one walks a step or turns at its post within 60 s of game time.
     std::map<Entity*, std::pair<Vec2, double>> start;
