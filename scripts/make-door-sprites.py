@@ -8,6 +8,8 @@ sprite_idle:
   door        a wooden door leaf, 1 unit long along +x and 0.2 thick, hinge at the left
   doorVertical  a leaf 2 units long along +y (hinge at the bottom), for a two-tile doorway
                 in a wall that runs along y
+  doorUpright a leaf 1 unit long along +y (hinge at the bottom), for a one-tile doorway in a
+              wall that runs along y
   doorLocked  a padlock, the locked-door icon
   key         a gray key
   lockpick    a pair of picks
@@ -76,7 +78,8 @@ def main():
     os.makedirs(SHEETS.OUT, exist_ok=True)
     SHEETS.write_atlas("doors", [("door_idle", door(), None), ("doorVertical_idle", door(256).transpose(Image.ROTATE_90), None),
                                  ("doorLocked_idle", padlock(), None),
-                                 ("key_idle", key(), None), ("lockpick_idle", lockpick(), None)], 256)
+                                 ("key_idle", key(), None), ("lockpick_idle", lockpick(), None),
+                                 ("doorUpright_idle", door().transpose(Image.ROTATE_90), None)], 256)
 
 
 if __name__ == "__main__":

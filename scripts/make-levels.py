@@ -280,7 +280,7 @@ def building(level):
     lay.gap(front, y1 - 1)
     lay.gap(mid, inner)
     lay.add("frontDoor", "levelDoor", front + 0.5, y1 - 0.5)
-    lay.add("backDoor", "levelDoorLocked" if kind == "kiosk" else "levelDoor", mid + 0.5, inner + 0.5, rotation=90)
+    lay.add("backDoor", VERTICAL_DOORS["pick" if kind == "kiosk" else "open"], mid + 0.5, inner + 0.5)
     for i in range(3):
         lay.add("crewSpawn%d" % i, "goonSpawn", 2.5 + i, street + 2.5, GoonSpawnComponent="{goonIndex: %d}" % i)
     lay.add("getawayCar", "hideoutVan" if kind == "hideout" else "getawayVan", w - 5, street + 2)
@@ -345,6 +345,8 @@ SECURITY = {
                         cameras=4, prize=("goldBars", "takeTheGold")),
 }
 DOORS = {"open": "levelDoor", "pick": "levelDoorLocked", "keycard": "levelDoorKeycard"}
+# The back door stands in the wall that runs up and down: its leaf lies along y.
+VERTICAL_DOORS = {"open": "levelDoorVertical", "pick": "levelDoorLockedVertical", "keycard": "levelDoorKeycardVertical"}
 # The alarm circuit: the cameras see and the alarm button calls the police while it has power.
 CAMERA_CIRCUIT = '{circuit: "alarms", toggleComponents: ["FieldOfViewComponent", "EyewitnessComponent"]}'
 ALARM_CIRCUIT = '{circuit: "alarms", toggleComponents: ["HotspotComponent"]}'
@@ -373,7 +375,7 @@ def heist_building(level):
     lay.gap(front, y1 - 1)
     lay.gap(mid, inner)
     lay.add("frontDoor", "levelDoor", front + 0.5, y1 - 0.5)
-    lay.add("backDoor", DOORS[spec["back"]], mid + 0.5, inner + 0.5, rotation=90)
+    lay.add("backDoor", VERTICAL_DOORS[spec["back"]], mid + 0.5, inner + 0.5)
     # The office: rows y0 + 1 .. y0 + 3 of the shop, its door near the outer wall.
     shop_top = y0 + 1
     if spec.get("office"):
@@ -482,12 +484,12 @@ def furnish(level, lay, rooms):
         lay.add("loot", "cashPileLoot", back[0], back[1] - 1)
         lay.add("safe", "levelSafe", back[0] + 1, back[1] + 1)
         lay.add("shopkeeper", "shopkeeper", mid - 2, y0 + 2)
-        lay.add("guard", "guard", x0 + 2, y0 + 2)
-        # The guard's round, in name order, over both rooms.
-        # Where a till stands at (mid - 1.5, y1 - 2.5) the second post keeps clear of it: a post
-        # inside the till's body cannot be reached, and an order at the till is walked from there.
-        post_b = y1 - (4.5 if has_till(level) else 2.5)
-        posts = [(x0 + 1.5, y0 + 1.5), (mid - 1.5, post_b), (x1 - 2.5, y1 - 2.5), (x1 - 2.5, y0 + 1.5)]
+        # The guard walks the staff-only back room, behind the locked back door, whose key he
+        # carries: he unlocks it when his way leads out (to the alarm button in the front room).
+        keys = {"InventoryComponent": '{items: ["servicePistol", "pistolAmmo", "doorKey"]}'} if kind == "kiosk" else {}
+        lay.add("guard", "guard", mid + 2.5, y0 + 2, **keys)
+        # The guard's round, in name order, around the back room's safe and cash.
+        posts = [(mid + 2.5, y0 + 1.5), (mid + 2.5, y1 - 2.5), (x1 - 2.5, y1 - 2.5), (x1 - 2.5, y0 + 1.5)]
         for i, (px, py) in enumerate(posts):
             lay.add("patrol%s" % "ABCD"[i], "patrolPoint", px, py)
     if has_till(level):
@@ -589,7 +591,8 @@ MARKS = {"getawayVan": (230, 200, 40, 255), "hideoutVan": (230, 200, 40, 255), "
          "painting": (80, 200, 90, 255), "goldBars": (240, 200, 60, 255), "knoxHaul": (240, 200, 60, 255),
          "levelSafe": (120, 120, 130, 255), "till": (120, 120, 130, 255), "guard": (60, 90, 220, 255),
          "guardStationary": (60, 90, 220, 255), "levelDoorKeycard": (150, 90, 40, 255),
-         "keycardDesk": (120, 120, 130, 255), "securityCamera": (200, 60, 200, 255),
+         "levelDoorVertical": (150, 90, 40, 255), "levelDoorLockedVertical": (150, 90, 40, 255),
+         "levelDoorKeycardVertical": (150, 90, 40, 255), "keycardDesk": (120, 120, 130, 255), "securityCamera": (200, 60, 200, 255),
          "alarmFuseBox": (200, 60, 200, 255), "displayCase": (80, 200, 90, 255)}
 CREW_MARK = (220, 60, 50, 255)
 

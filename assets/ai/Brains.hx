@@ -28,13 +28,19 @@
     {
         name: "levelCivilian",
         states: ["heistOver", "userCommands", "handsUp", "flee", "wanderAbout"],
-        reactions: ["heistWon", "heistFailed", "panic"]
+        reactions: ["heistWon", "heistFailed", "panic", "panicAtAlarm"]
     },
     {
         name: "levelPolice",
         states: ["heistOver", "handsUp", "chase", "policeSearch"],
         reactions: ["heistWon", "heistFailed", "spotCrew", "policeOnTheWay"],
         flagStates: {aggressive: true}
+    },
+    // A security camera only watches: what it sees the crew do calls the police.
+    {
+        name: "securityCamera",
+        states: [],
+        reactions: ["cameraCallsPolice"]
     },
     // The crew: the player's orders, else waiting for them; the end of the heist stops them too.
     {

@@ -80,6 +80,25 @@
         triggers: [{name: "globalFlagChanged", params: {flagName: "policeCalled", newState: true}}],
         steps: [{name: "pickTargetFromVisible"}, {name: "checkState"}]
     },
+    // --- Security cameras and the people's panic ----------------------------------------------
+    // A camera that saw the crew at it calls the police through the alarm circuit (cut at the
+    // fuse box, the camera sees nothing).
+    {
+        name: "cameraCallsPolice",
+        triggers: [{name: "witnessedSuspiciousBehavior"}],
+        conditions: [{name: "flagNotSet", params: {name: "policeCalled", global: true}}],
+        steps: [{name: "setFlag", params: {name: "policeCalled", global: true}}]
+    },
+    // The police are called and the siren sounds: the people run for the way out.
+    {
+        name: "panicAtAlarm",
+        triggers: [{name: "globalFlagChanged", params: {flagName: "policeCalled", newState: true}}],
+        conditions: [{name: "flagNotSet", params: {name: "intimidated"}}],
+        steps: [
+            {name: "setFlag", params: {name: "panic", timer: 30}},
+            {name: "checkState"}
+        ]
+    },
     // The heist ends, won or lost: everybody stops.
     {
         name: "heistWon",

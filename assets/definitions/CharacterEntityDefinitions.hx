@@ -22,6 +22,7 @@ import tarnwick.engine.rendering.AnimationPriorityComponent;
 import tarnwick.engine.game.HealthComponent;
 import tarnwick.engine.game.TeamComponent;
 import tarnwick.engine.game.FogOfWarTargetComponent;
+import vesker.navigation.EntranceGoerComponent;
 import vesker.components.InventoryComponent;
 import vesker.components.CharacterInfoComponent;
 import vesker.components.SpeakerComponent;
@@ -34,7 +35,8 @@ import vesker.LayerDefinitions;
 
 var characterBase = {components: [
     {c: TransformComponent},
-    {c: RigidBodyComponent, d: {isDynamic: true, layer: LayerDefinitions.LAYER_GOONS}},
+    // A body that collides: walls, closed doors and other characters stop it.
+    {c: RigidBodyComponent, d: {isDynamic: true, isSensor: false, layer: LayerDefinitions.LAYER_GOONS}},
     {c: ColliderComponent, d: {radius: 0.3, collisionGroup: CollisionCategoryDefinitions.CC_CHARACTERS,
         collidesWith: [CollisionCategoryDefinitions.CC_WALLS, CollisionCategoryDefinitions.CC_CHARACTERS,
             CollisionCategoryDefinitions.CC_STATIC_OBSTACLE, CollisionCategoryDefinitions.CC_DOORS],
@@ -73,14 +75,18 @@ var surrender = {intimidatedIndicatorDefinition: intimidatedIndicator,
 
 // --- Guards ------------------------------------------------------------------------------------
 var guard = {extend: characterBase, components: [
+    // Stopped by a locked door: with the key he unlocks it, else he plans another way.
+    {c: EntranceGoerComponent},
     {c: SpriterComponent, d: {spriterEntityName: "guard", defaultCharMaps: ["guard"]}},
     {c: AIComponent, d: {brain: "levelGuard"}},
     {c: EyewitnessComponent, d: {witnessIndicatorDefinition: witnessIndicator,
         smallWitnessIconDefinition: smallWitnessIcon}},
     {c: IntimidatedComponent, d: surrender},
     {c: InventoryComponent, d: {items: ["servicePistol", "pistolAmmo"]}},
-    // The call to the police at the alarm button, with its progress shown.
-    {c: SpecialActionComponent, d: {actions: {call: {minDuration: 3, showProgress: true}}}},
+    // The call to the police at the alarm button, with its progress shown, and the key turned
+    // in a locked door on the round.
+    {c: SpecialActionComponent, d: {actions: {call: {minDuration: 3, showProgress: true},
+        fiddleWithLock: {minDuration: 1, showProgress: true}}}},
     {c: TeamComponent, d: {name: "cops"}},
     {c: LOSVisualizationComponent},
     {c: FogOfWarTargetComponent, d: crewSightTarget}

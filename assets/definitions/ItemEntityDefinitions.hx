@@ -27,6 +27,12 @@ var keycard = {components: [
     {c: SpriteComponent, d: {sheet: "doors", name: "key", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
     {c: ItemComponent, d: {type: "key", name: "keycard", lootable: true, inventorySpriteName: "ui-menu-item-action-unlock"}}
 ]};
+// The key of the levels' plain locked doors, which a guard whose round leads through one carries.
+var doorKey = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "doors", name: "key", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
+    {c: ItemComponent, d: {type: "key", name: "grayKey", lootable: true, inventorySpriteName: "ui-menu-item-action-unlock"}}
+]};
 var drill = {components: [
     {c: TransformComponent},
     {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-drill", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},

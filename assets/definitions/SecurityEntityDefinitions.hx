@@ -12,6 +12,7 @@ import vesker.control.ActionableComponent;
 import vesker.ActionDefinitions;
 import tarnwick.engine.navigation.HotspotComponent;
 import tarnwick.engine.game.TeamComponent;
+import tarnwick.engine.ai.AIComponent;
 import vesker.navigation.EntranceComponent;
 import vesker.game.EyewitnessComponent;
 import vesker.components.LOSVisualizationComponent;
@@ -51,6 +52,19 @@ var levelDoorLocked = {extend: levelDoor, components: [
 var levelDoorKeycard = {extend: levelDoor, components: [
     {c: EntranceComponent, d: {locked: true, canBeLockpicked: false, keyName: "keycard"}}
 ]};
+// The same doors for a doorway in a wall that runs up and down: the leaf lies along y, its hinge
+// at its lower end (a door's leaf, not the map's rotation of it, says which way it closes).
+var verticalLeaf = {c: ColliderComponent, d: {vertices: [
+    [{x: -0.1, y: -0.5}, {x: 0.1, y: -0.5}, {x: 0.1, y: 0.5}, {x: -0.1, y: 0.5}],
+    [{x: -0.06, y: -0.45}, {x: 0.06, y: -0.45}, {x: 0.06, y: 0.45}, {x: -0.06, y: 0.45}]]}};
+var verticalSprite = {
+    c: SpriteComponent, d: {name: "doorUpright"}};
+var levelDoorVertical = {extend: levelDoor,
+    components: [verticalSprite, verticalLeaf]};
+var levelDoorLockedVertical = {extend: levelDoorLocked,
+    components: [verticalSprite, verticalLeaf]};
+var levelDoorKeycardVertical = {extend: levelDoorKeycard,
+    components: [verticalSprite, verticalLeaf]};
 // Where a guard goes to call the police.
 var alarmButton = {extend: hotspot, components: [
     {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-call", layer: LayerDefinitions.LAYER_OBJECTS}},
@@ -72,6 +86,8 @@ var securityCamera = {components: [
         obstructors: [CollisionCategoryDefinitions.CC_WALLS, CollisionCategoryDefinitions.CC_DOORS]}},
     {c: EyewitnessComponent, d: {witnessIndicatorDefinition: witnessIndicator}},
     {c: TeamComponent, d: {name: "cops"}},
+    // What it sees the crew do calls the police (assets/ai/Brains.hx).
+    {c: AIComponent, d: {brain: "securityCamera"}},
     // Its cone shows the player where it looks.
     {c: LOSVisualizationComponent}
 ]};

@@ -17,6 +17,7 @@
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "heist/scenes/LevelBase.h"
 #include "heist/TheQuendrel.h"
+#include "heist/ui/VeskerHUDSystem.h"
 
 namespace content_testing {
 
@@ -77,6 +78,28 @@ protected:
     bool enterWithCrew(const std::string& name) {
         if (name == "Splash" || name == "Map" || name == "Hideout") return enter(name);
         return enter("Hideout") && boardCrew() && enter(name);
+    }
+
+    // Enters the level with its crew and answers its ready prompt, as the player starts a heist;
+    // false when the level or its prompt never comes.
+    bool playLevel(const std::string& name) {
+        if (!enterWithCrew(name)) return false;
+        auto* hud = quendrel->engine->getSystem<vesker::ui::VeskerHUDSystem>();
+        if (!hud || !runUntil([&] { return hud->ready != nullptr; }, 120)) return false;
+        hud->readyClicked(nullptr);
+        frameAfter(16);
+        return true;
+    }
+    // Presses and releases the key through the event pump, a frame each.
+    void pressKey(SDL_Keycode sym) {
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.sym = sym;
+            SDL_PushEvent(&e);
+            frameAfter(16);
+        }
     }
 
     // Runs frames until the condition holds; false when it never does within `frames`.

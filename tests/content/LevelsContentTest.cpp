@@ -135,7 +135,7 @@ TEST(LevelsContent, EveryLevelHasCrewSpawnPointsACarAndWallsAndItsOwnFurniture) 
          std::map<std::string, std::string>{{"guard", "guard"},
                                             {"patrolA", "patrolPoint"},
                                             {"patrolD", "patrolPoint"},
-                                            {"backDoor", "levelDoorLocked"},
+                                            {"backDoor", "levelDoorLockedVertical"},
                                             {"till", "till"},
                                             {"safe", "levelSafe"}})
         EXPECT_EQ(placed["tutorial_kiosk"][object], definition) << object;
@@ -183,16 +183,7 @@ protected:
     ecs::core::Engine& engine() { return *quendrel->engine; }
     // The player's first key on a level: any key but Escape answers the HUD's "ready" prompt
     // and starts the level.
-    void start() {
-        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.key.keysym.sym = SDLK_a;
-            SDL_PushEvent(&e);
-            frameAfter(16);
-        }
-    }
+    void start() { pressKey(SDLK_a); }
     vesker::components::CarComponent* car() {
         ecs::core::Entity* e = engine().getEntityByName("getawayCar");
         return e ? e->get<vesker::components::CarComponent>() : nullptr;

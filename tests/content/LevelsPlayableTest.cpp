@@ -25,6 +25,7 @@
 #include "engine/game/SightComponents.h"
 #include "engine/navigation/HotspotComponent.h"
 #include "engine/navigation/PathFollowerSystem.h"
+#include "engine/steering/SteeringComponent.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/LevelComponents.h"
 #include "heist/navigation/EntranceComponent.h"
@@ -103,22 +104,13 @@ class LevelsPlayable : public ContentGame, public ::testing::WithParamInterface<
 protected:
     ecs::core::Engine& engine() { return *quendrel->engine; }
 
-    // The level entered with the crew the hideout's van brought, and its ready prompt answered.
-    bool play(const std::string& name) {
-        if (!enterWithCrew(name)) return false;
-        auto* hud = engine().getSystem<vesker::ui::VeskerHUDSystem>();
-        if (!hud || !runUntil([&] { return hud->ready != nullptr; }, 120)) return false;
-        hud->readyClicked(nullptr);
-        frameAfter(16);
-        return true;
-    }
-
-    // The level's guards: the characters of the police's team who watch (the police themselves
-    // come only when called).
+    // The level's guards: the characters (they walk) of the police's team who watch (the police
+    // themselves come only when called; the cameras watch and never walk).
     std::vector<Entity*> guards() {
         std::vector<Entity*> out;
         for (Entity* e = engine().entities().head; e; e = e->next)
-            if (teamOf(e) == "cops" && e->has<te::ai::AIComponent>() && e->has<vesker::game::EyewitnessComponent>())
+            if (teamOf(e) == "cops" && e->has<te::ai::AIComponent>() && e->has<vesker::game::EyewitnessComponent>() &&
+                e->has<te::steering::SteeringComponent>())
                 out.push_back(e);
         return out;
     }
@@ -187,7 +179,9 @@ protected:
     void clearThePeople() {
         std::vector<Entity*> people;
         for (Entity* e = engine().entities().head; e; e = e->next)
-            if ((teamOf(e) == "cops" || teamOf(e) == "civilians") && e->has<te::ai::AIComponent>()) people.push_back(e);
+            if ((teamOf(e) == "cops" || teamOf(e) == "civilians") && e->has<te::ai::AIComponent>() &&
+                e->has<te::steering::SteeringComponent>())
+                people.push_back(e);
         for (Entity* e : people) engine().removeEntity(e);
         frameAfter(16);
     }
@@ -197,7 +191,7 @@ TEST_P(LevelsPlayable, EveryObjectiveStandsWhereACrewOrderReachesItAndTheGuardsM
     const auto& [name, folder] = GetParam();
     const std::vector<Objective> objectives = objectivesOf(folder);
     runtime::trace::Capture capture;
-    ASSERT_TRUE(play(name)) << capture.text();
+    ASSERT_TRUE(playLevel(name)) << capture.text();
 
     // The guards: each one walks a step or turns at its post within 60 s of game time.
     std::map<Entity*, std::pair<Vec2, double>> start;
@@ -252,7 +246,7 @@ TEST_P(LevelsPlayable, EveryObjectiveStandsWhereACrewOrderReachesItAndTheGuardsM
     if (Entity* fuses = engine().getEntityByName("fuseBox")) {
         std::vector<Entity*> cameras;
         for (Entity* e = engine().entities().head; e; e = e->next)
-            if (e->has<te::game::FieldOfViewComponent>() && !e->has<te::ai::AIComponent>()) cameras.push_back(e);
+            if (e->has<te::game::FieldOfViewComponent>() && !e->has<te::steering::SteeringComponent>()) cameras.push_back(e);
         Entity* alarm = engine().getEntityByName("alarmButton");
         ASSERT_FALSE(cameras.empty()) << "a fuse box and no camera";
         ASSERT_TRUE(alarm);

@@ -1,0 +1,222 @@
+// The level's watchers played against as the player plays: Kiosk Snag's guard walks his round
+// behind the locked back door and never through it, and unlocks it with his key when he runs
+// out to call the police; the Jewelry Store's guards push the closed
+// back door open on their round; in the Central BB Bank a camera that sees a crew member with a drawn
+// pistol calls the police through the alarm circuit and the people run for the way out; with
+// the circuit cut at the fuse box first, the same walk calls nobody.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ContentGame.h"
+#include "engine/game/SightComponents.h"
+#include "engine/game/TeamComponent.h"
+#include "engine/navigation/HotspotComponent.h"
+#include "engine/steering/SteeringComponent.h"
+#include "heist/components/InventoryComponent.h"
+#include "heist/game/SuspicionComponents.h"
+#include "heist/navigation/EntranceComponent.h"
+#include "heist/systems/AlarmSystem.h"
+#include "heist/ui/VeskerHUDSystem.h"
+#include "runtime/Trace.h"
+
+namespace content_testing {
+namespace {
+
+namespace te = tarnwick::engine;
+using ecs::core::Entity;
+using geom::Vec2;
+
+Vec2 at(Entity* e) { return e->get<te::core::TransformComponent>()->get_position(); }
+std::string teamOf(Entity* e) {
+    auto* team = e->get<te::game::TeamComponent>();
+    return team ? team->name : "";
+}
+
+class Guards : public ContentGame {
+protected:
+    ecs::core::Engine& engine() { return *quendrel->engine; }
+    vesker::systems::AlarmSystem* alarm() { return engine().getSystem<vesker::systems::AlarmSystem>(); }
+    // The characters (they walk) of the team.
+    std::vector<Entity*> people(const std::string& team) {
+        std::vector<Entity*> out;
+        for (Entity* e = engine().entities().head; e; e = e->next)
+            if (teamOf(e) == team && e->has<te::ai::AIComponent>() && e->has<te::steering::SteeringComponent>())
+                out.push_back(e);
+        return out;
+    }
+    std::vector<Entity*> cameras() {
+        std::vector<Entity*> out;
+        for (Entity* e = engine().entities().head; e; e = e->next)
+            if (e->has<te::game::FieldOfViewComponent>() && e->has<vesker::game::EyewitnessComponent>() &&
+                !e->has<te::steering::SteeringComponent>())
+                out.push_back(e);
+        return out;
+    }
+    Entity* crewWith(const char* type) {
+        for (Entity* member : engine().getEntitiesByTag("goon"))
+            if (auto* inventory = member->get<vesker::components::InventoryComponent>(); inventory && inventory->hasItemOfType(type))
+                return member;
+        return nullptr;
+    }
+    // Kiosk Snag started, its guard and the locked back door between his room and the front.
+    struct BackRoom {
+        Entity* guard = nullptr;
+        Entity* door = nullptr;
+        vesker::navigation::EntranceComponent* entrance = nullptr;
+    };
+    BackRoom startKioskSnag() {
+        BackRoom room;
+        if (!playLevel("Kiosk Snag")) return room;
+        room.guard = engine().getEntityByName("guard");
+        room.door = engine().getEntityByName("backDoor");
+        room.entrance = room.door ? room.door->get<vesker::navigation::EntranceComponent>() : nullptr;
+        return room;
+    }
+    // The gunner selected, the pistol drawn by its hot key, and sent into the shop's middle,
+    // where the shop's camera looks.
+    Entity* walkInArmed() {
+        Entity* gunner = crewWith("weapon");
+        Entity* middle = engine().getEntityByName("frontLight");
+        if (!gunner || !middle) return nullptr;
+        clickOn(*gunner, false);
+        pressKey(SDLK_e);
+        clickOn(*middle, false, SDL_BUTTON_RIGHT);
+        return gunner;
+    }
+};
+
+// Kiosk Snag's guard walks the staff-only back room behind the locked back door, and in a
+// minute of his round never stands on the front room's side of it.
+TEST_F(Guards, KioskSnagsGuardWalksHisRoundBehindTheLockedBackDoorAndNeverThroughIt) {
+    runtime::trace::Capture capture;
+    const BackRoom room = startKioskSnag();
+    Entity* const guard = room.guard;
+    Entity* const door = room.door;
+    auto* const entrance = room.entrance;
+    ASSERT_TRUE(guard && door && entrance) << capture.text();
+    ASSERT_TRUE(entrance->locked) << "the back door starts locked";
+    const double doorX = at(door).x;
+    const Vec2 start = at(guard);
+    double walked = 0;
+    Vec2 last = start;
+    for (int i = 0; i < 60 * 60; ++i) {
+        frameAfter(16);
+        walked += (at(guard) - last).length();
+        last = at(guard);
+        ASSERT_GT(at(guard).x, doorX + 0.3) << "the guard through the locked door at frame " << i << ", at "
+                                            << at(guard).toString();
+    }
+    EXPECT_TRUE(entrance->locked);
+    EXPECT_GT(walked, 20) << "the guard walks his round";
+}
+
+// Turned on the crew (his flag set as a witness's is), Kiosk Snag's guard runs for the alarm
+// button in the front room: his way leads through the locked back door, which he unlocks with
+// his key before he passes it, and he calls the police.
+TEST_F(Guards, KioskSnagsGuardUnlocksTheBackDoorWithHisKeyOnHisWayToTheAlarmButton) {
+    runtime::trace::Capture capture;
+    const BackRoom room = startKioskSnag();
+    Entity* const guard = room.guard;
+    Entity* const door = room.door;
+    auto* const entrance = room.entrance;
+    ASSERT_TRUE(guard && door && entrance) << capture.text();
+    ASSERT_TRUE(entrance->locked);
+    auto* ais = engine().getSystem<te::ai::AISystem>();
+    auto* ai = guard->get<te::ai::AIComponent>();
+    ais->setFlag(guard, *ai, "aggressive");
+    ai->checkState = true;
+    const double doorX = at(door).x;
+    bool throughLocked = false;
+    EXPECT_TRUE(runUntil([&] {
+        if (entrance->locked && at(guard).x < doorX - 0.3) throughLocked = true;
+        return alarm()->policeCalled;
+    }, 60 * 40)) << "the guard calls the police, at " << at(guard).toString() << "\n" << capture.text();
+    EXPECT_FALSE(entrance->locked) << "unlocked by the guard's key";
+    EXPECT_FALSE(throughLocked) << "the guard passed the door while it was locked";
+    EXPECT_FALSE(capture.contains("cannot perform the special action")) << capture.text();
+}
+
+// In the Jewelry Store the guards' round leads through the closed back door: a guard pushes it
+// open and walks on into the other room.
+TEST_F(Guards, TheJewelryStoresGuardsOpenTheClosedBackDoorOnTheirRound) {
+    runtime::trace::Capture capture;
+    ASSERT_TRUE(playLevel("Jewelry Store")) << capture.text();
+    Entity* door = engine().getEntityByName("backDoor");
+    ASSERT_TRUE(door);
+    auto* entrance = door->get<vesker::navigation::EntranceComponent>();
+    ASSERT_FALSE(entrance->locked);
+    const double doorX = at(door).x;
+    const std::vector<Entity*> guards = people("cops");
+    ASSERT_FALSE(guards.empty());
+    std::vector<bool> side;
+    for (Entity* g : guards) side.push_back(at(g).x > doorX);
+    bool opened = false, crossed = false;
+    for (int i = 0; i < 60 * 60 && !(opened && crossed); ++i) {
+        frameAfter(16);
+        opened = opened || entrance->open;
+        for (std::size_t k = 0; k < guards.size(); ++k)
+            if ((at(guards[k]).x > doorX + 1) != side[k] && std::abs(at(guards[k]).x - doorX) > 1) crossed = true;
+    }
+    EXPECT_TRUE(opened) << "the back door swung open";
+    EXPECT_TRUE(crossed) << "a guard walked through it";
+}
+
+TEST_F(Guards, TheBankCameraThatSeesADrawnPistolCallsThePoliceAndThePeopleFlee) {
+    runtime::trace::Capture capture;
+    ASSERT_TRUE(playLevel("Central BB Bank")) << capture.text();
+    ASSERT_FALSE(cameras().empty());
+    // Only the cameras watch the crew: the guards are off duty.
+    for (Entity* guard : people("cops")) engine().removeEntity(guard);
+    frameAfter(16);
+    const std::vector<Entity*> civilians = people("civilians");
+    ASSERT_FALSE(civilians.empty());
+    ASSERT_TRUE(walkInArmed());
+    EXPECT_TRUE(runUntil([&] { return alarm()->policeCalled; }, 60 * 30)) << "a camera calls the police\n" << capture.text();
+    // The people run for the street: each has the panic flag and ends nearer to a way out.
+    std::vector<Entity*> exits;
+    for (const char* name : {"exitWest", "exitEast"}) exits.push_back(engine().getEntityByName(name));
+    ASSERT_TRUE(exits[0] && exits[1]);
+    auto toExit = [&](Entity* e) {
+        return std::min((at(e) - at(exits[0])).length(), (at(e) - at(exits[1])).length());
+    };
+    std::vector<double> before;
+    for (Entity* c : civilians) before.push_back(toExit(c));
+    for (int i = 0; i < 60 * 4; ++i) frameAfter(16);
+    for (std::size_t i = 0; i < civilians.size(); ++i) {
+        const std::string name = civilians[i]->name.value_or("a civilian");
+        if (!civilians[i]->alive) continue;  // out of the level already
+        EXPECT_TRUE(civilians[i]->get<te::ai::AIComponent>()->isFlagSet("panic")) << name;
+        EXPECT_LT(toExit(civilians[i]), before[i] - 2) << name << " runs for the way out, at " << at(civilians[i]).toString();
+    }
+}
+
+TEST_F(Guards, WithTheFuseBoxCutTheBankCamerasCallNobody) {
+    runtime::trace::Capture capture;
+    ASSERT_TRUE(playLevel("Central BB Bank")) << capture.text();
+    for (Entity* guard : people("cops")) engine().removeEntity(guard);
+    for (Entity* civilian : people("civilians")) engine().removeEntity(civilian);
+    frameAfter(16);
+    Entity* fuses = engine().getEntityByName("fuseBox");
+    Entity* cutter = crewWith("weapon");
+    ASSERT_TRUE(fuses && cutter);
+    clickOn(*cutter, false);
+    clickOn(*fuses, false, SDL_BUTTON_RIGHT);
+    const std::vector<Entity*> watching = cameras();
+    ASSERT_FALSE(watching.empty());
+    EXPECT_TRUE(runUntil([&] {
+        return std::none_of(watching.begin(), watching.end(),
+                            [](Entity* c) { return c->get<te::game::FieldOfViewComponent>()->enabled(); });
+    }, 60 * 30)) << "the cameras go dark";
+    ASSERT_TRUE(walkInArmed());
+    for (int i = 0; i < 60 * 20; ++i) frameAfter(16);
+    EXPECT_FALSE(alarm()->policeCalled) << "a blind camera calls nobody";
+    for (Entity* camera : watching)
+        EXPECT_EQ(camera->get<vesker::game::EyewitnessComponent>()->get_currentLevel(), 0) << camera->name.value_or("?");
+}
+
+}  // namespace
+}  // namespace content_testing
