@@ -252,19 +252,22 @@ TEST_F(ScreensContent, TheHelpFromThePauseMenuTakesTheClicksBesideIt) {
     ASSERT_TRUE(enterLevel("Kiosk Snag")) << capture.text();
     hud()->readyClicked(nullptr);
     frames(3);
-    auto* pause = quendrel->engine->getSystem<te::game::PauseSystem>();
-    ASSERT_TRUE(pause && hud()->pauseButton);
+    ASSERT_TRUE(hud()->pauseButton);
     std::vector<std::string> hits;
     recordClicks(*hud()->pauseButton, "pauseButton", hits);
     const Vec2 pauseButton = hud()->pauseButton->get<te::core::TransformComponent>()->get_position();
+    // Clicks the middle of the pause menu entry's drawn label; false without the entry.
+    const auto clickEntry = [&](const char* tag) {
+        const auto found = menu()->escMenu ? menu()->escMenu->getChildEntitiesByTag(tag) : std::vector<Entity*>{};
+        if (found.empty()) return false;
+        const Box label = drawnText(*found.front());
+        clickAtDesign({(label.left + label.right) / 2, (label.top + label.bottom) / 2});
+        frames(2);
+        return true;
+    };
     tap(SDLK_ESCAPE);
     frames(2);
-    ASSERT_TRUE(menu()->escMenu);
-    const auto help = menu()->escMenu->getChildEntitiesByTag("escMenuHelp");
-    ASSERT_FALSE(help.empty());
-    const Box label = drawnText(*help.front());
-    clickAtDesign({(label.left + label.right) / 2, (label.top + label.bottom) / 2});
-    frames(2);
+    ASSERT_TRUE(clickEntry("escMenuHelp")) << "the pause menu with its help";
     ASSERT_TRUE(hud()->helpShowing) << "Help shows the picture";
     clickAtDesign(pauseButton);
     clickAtDesign({60, 60});
@@ -274,11 +277,7 @@ TEST_F(ScreensContent, TheHelpFromThePauseMenuTakesTheClicksBesideIt) {
     frames(2);
     ASSERT_TRUE(menu()->escMenu) << "Escape goes back to the pause menu";
     EXPECT_FALSE(hud()->helpShowing);
-    const auto go = menu()->escMenu->getChildEntitiesByTag("escMenuContinue");
-    ASSERT_FALSE(go.empty());
-    const Box on = drawnText(*go.front());
-    clickAtDesign({(on.left + on.right) / 2, (on.top + on.bottom) / 2});
-    frames(3);
+    ASSERT_TRUE(clickEntry("escMenuContinue"));
     EXPECT_FALSE(menu()->escMenu) << "\"Continue\" closes the menu";
     clickAtDesign(pauseButton);
     EXPECT_EQ(hits, std::vector<std::string>{"pauseButton"}) << "the pause button answers once the help is gone";
