@@ -12,6 +12,9 @@ sprite_animation[_frame]:
   witnessIcon  the small icon of a witness that has seen a crime (16 x 16)
   intimidator  the crosshair over an armed crew member
   blackout     a black square, scaled over the screen by the scene exit's fader
+  alertArrow   the off-screen alerts' arrow, pointing down: white with an ink rim, so an
+               alert's tint gives it its colour
+  siren        the off-screen alert's icon of arriving police: a light, red and blue
 
 The output is deterministic, so re-running it leaves the committed files unchanged. Needs
 Pillow (the system Python has it).
@@ -73,11 +76,30 @@ def blackout():
     return Image.new("RGBA", (32, 32), (0, 0, 0, 255))
 
 
+def alert_arrow():
+    img, d = canvas()
+    d.polygon([(3, 6), (28, 6), (16, 28)], fill=rgba(0xFFFFFF), outline=INK, width=2)
+    return img
+
+
+def siren():
+    img, d = canvas()
+    d.pieslice([5, 5, 26, 26], 180, 270, fill=rgba(0xE44824))
+    d.pieslice([5, 5, 26, 26], 270, 360, fill=rgba(0x3A78E8))
+    d.arc([5, 5, 26, 26], 180, 360, fill=INK, width=2)
+    d.line([(15, 6), (15, 15)], fill=INK, width=1)
+    d.rectangle([3, 16, 28, 22], fill=rgba(0x303030), outline=INK)
+    for a, b in (((2, 2), (5, 5)), ((29, 2), (26, 5)), ((15, 0), (15, 2))):
+        d.line([a, b], fill=rgba(0xF2D04A), width=2)
+    return img
+
+
 def main():
     frames = [("eye_rising_0001", eye(0.3, 0xE44824)), ("eye_rising_0002", eye(0.7, 0xE44824)),
               ("eye_normal", eye(1.0, 0xF2A33A)), ("hands_idle", hands(0)), ("hands_active_0001", hands(-2)),
               ("hands_active_0002", hands(2)), ("witnessIcon_idle", witness_icon()),
-              ("intimidator_idle", crosshair()), ("blackout_idle", blackout())]
+              ("intimidator_idle", crosshair()), ("blackout_idle", blackout()),
+              ("alertArrow_idle", alert_arrow()), ("siren_idle", siren())]
     width, x, y, shelf = 128, 1, 1, 0
     places = []
     for _, img in frames:

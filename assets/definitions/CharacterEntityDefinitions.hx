@@ -30,6 +30,7 @@ import vesker.components.LOSVisualizationComponent;
 import vesker.components.SpecialActionComponent;
 import vesker.game.EyewitnessComponent;
 import vesker.game.IntimidatedComponent;
+import vesker.ui.OffscreenAlertComponent;
 import vesker.CollisionCategoryDefinitions;
 import vesker.LayerDefinitions;
 
@@ -118,7 +119,8 @@ var shopkeeper = {extend: civilianBase, components: [
 ]};
 
 // --- The police --------------------------------------------------------------------------------
-// Spawned by the alarm at the level's police arrival points.
+// Spawned by the alarm at the level's police arrival points. An officer who arrives out of view
+// is pointed at by a blue arrow at the edge of the view for a few seconds.
 var police = {extend: characterBase, components: [
     {c: SpriterComponent, d: {spriterEntityName: "police", defaultCharMaps: ["police"]}},
     {c: AIComponent, d: {brain: "levelPolice"}},
@@ -127,4 +129,10 @@ var police = {extend: characterBase, components: [
     {c: TeamComponent, d: {name: "cops"}},
     {c: LOSVisualizationComponent},
     {c: FogOfWarTargetComponent, d: crewSightTarget}
+], children: [
+    {tag: "policeOffscreenAlert", components: [
+        {c: TransformComponent},
+        {c: OffscreenAlertComponent, d: {useParentAsTarget: true, baseDefinition: alertArrow,
+            iconDefinition: policeAlertIcon, baseTint: 0x6AADF8, lifetime: 4}}
+    ]}
 ]};

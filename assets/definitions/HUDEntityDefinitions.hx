@@ -30,14 +30,22 @@ var hudGoldFont = {
 // hint that a key goes on, in the band the picture keeps free at its foot, so it covers nothing
 // of the level (the first child only holds that place). It shows behind the
 // ready prompt; answering the prompt or a cinematic hides it all, and a cinematic takes the hint
-// away; the help button shows the picture again. The HUD centres it.
+// away; the help button shows the picture again. The HUD centres it. Its backdrop, switched on
+// by the HUD while the help button shows the picture, takes the clicks beside it (over the
+// level and the HUD, z 50 as the pause menu's), so the frozen heist below does not get them.
 var helpScreen = {name: "helpScreen", components: [
     {c: TransformComponent, d: {x: 640, y: 400}},
     {c: SpriteComponent, d: {sheet: "ui", name: "helpScreen", layer: LayerDefinitions.LAYER_UI}}
 ], children: [
     {tag: "helpAnchor", components: [{c: TransformComponent}]},
     {tag: "helpHint", components: [{c: TransformComponent, d: {y: 145}},
-        {c: PixelTextComponent, d: {text: "$helpPressAKey", fontDefinition: hudFont, align: TextAlign.center}}]}
+        {c: PixelTextComponent, d: {text: "$helpPressAKey", fontDefinition: hudFont, align: TextAlign.center}}]},
+    {tag: "helpBackdrop", components: [
+        {c: TransformComponent, d: {zIndex: 50}},
+        {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true, layer: LayerDefinitions.LAYER_UI}},
+        {c: ColliderComponent, d: {width: 1600, height: 1040, collisionGroup: CollisionCategoryDefinitions.CC_UI,
+            senses: [CollisionCategoryDefinitions.CC_MOUSE]}},
+        {c: ClickableComponent, d: {enabled: false}}]}
 ]};
 
 var veskerHUD = {name: "veskerHUD", components: [

@@ -19,10 +19,30 @@ import vesker.game.EyewitnessComponent;
 import vesker.game.SuspectComponent;
 import vesker.game.IntimidatorComponent;
 import vesker.game.IntimidatedComponent;
+import vesker.ui.OffscreenAlertComponent;
 import vesker.LayerDefinitions;
 
+// The off-screen alerts' parts: an arrow that turns with the alert entity towards what it
+// points at, standing ahead of the icon (the sprite points down and the alert faces along its
+// y axis, hence the half turn), white so the alert's tint colours it, and the icons that stay
+// upright in its middle: the eye of a witness growing suspicious, the light of arriving police.
+var alertArrow = {components: [
+    {c: TransformComponent, d: {rotation: 3.1415927, y: 0.3, scaleX: 0.6, scaleY: 0.6}},
+    {c: SpriteComponent, d: {sheet: "reactions", name: "alertArrow", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
+]};
+var witnessAlertIcon = {components: [
+    {c: TransformComponent, d: {zIndex: 1, scaleX: 0.7, scaleY: 0.7}},
+    {c: SpriteComponent, d: {sheet: "reactions", name: "eye", defaultAnimationName: "normal",
+        layer: LayerDefinitions.LAYER_IN_GAME_UI}}
+]};
+var policeAlertIcon = {components: [
+    {c: TransformComponent, d: {zIndex: 1, scaleX: 0.7, scaleY: 0.7}},
+    {c: SpriteComponent, d: {sheet: "reactions", name: "siren", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
+]};
+
 // Above a suspicious witness: the eye opens while the suspicion grows and holds ("normal")
-// while it stands or falls.
+// while it stands or falls. When the witness starts to grow suspicious out of view, an amber
+// arrow at the edge of the view points at it for a while; a click on the arrow looks there.
 var witnessIndicator = {components: [
     {c: TransformComponent, d: {y: 0.45}}
 ], children: [
@@ -30,6 +50,11 @@ var witnessIndicator = {components: [
         {c: TransformComponent},
         {c: SpriteComponent, d: {sheet: "reactions", name: "eye", defaultAnimationName: "rising",
             layer: LayerDefinitions.LAYER_IN_GAME_UI}}
+    ]},
+    {tag: "witnessOffscreenAlert", components: [
+        {c: TransformComponent},
+        {c: OffscreenAlertComponent, d: {useParentAsTarget: true, baseDefinition: alertArrow,
+            iconDefinition: witnessAlertIcon, baseTint: 0xF2A33A, lifetime: 3}}
     ]}
 ]};
 // Above a character being intimidated: raised hands that shake ("active") once the

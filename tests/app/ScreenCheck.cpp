@@ -223,9 +223,25 @@ std::vector<ScreenFinding> ScreenCheck::checkDrawn(const std::function<bool(cons
                                 "centred on the screen's origin, drawn over " + d.box.toString()});
     }
     // Texts wholly off the screen are the inside rule's business; two of them overlapping there
-    // is nothing a player sees.
+    // is nothing a player sees. Nor is a text of the screens below a modal one that lies wholly
+    // under an opaque panel of the modal's (a crew member's label under the hiring panel).
+    std::vector<PixelBox> panels;
+    if (ownedByModal)
+        for (const Drawn& d : all) {
+            auto* sprite = d.entity->get<te::rendering::SpriteComponent>();
+            if (sprite && !d.entity->get<te::rendering::PixelTextComponent>() && ownedByModal(*d.entity) &&
+                sprite->get_alpha() >= 1)
+                panels.push_back(d.box);
+        }
+    const auto underAPanel = [&](const Drawn& d) {
+        if (!ownedByModal || ownedByModal(*d.entity)) return false;
+        return std::any_of(panels.begin(), panels.end(), [&](const PixelBox& p) {
+            return d.box.left >= p.left && d.box.right <= p.right && d.box.top >= p.top && d.box.bottom <= p.bottom;
+        });
+    };
     std::vector<Drawn> seen;
-    std::copy_if(texts.begin(), texts.end(), std::back_inserter(seen), [&](const Drawn& d) { return d.box.intersects(screen, 0); });
+    std::copy_if(texts.begin(), texts.end(), std::back_inserter(seen),
+                 [&](const Drawn& d) { return d.box.intersects(screen, 0) && !underAPanel(d); });
     for (std::size_t i = 0; i < seen.size(); ++i)
         for (std::size_t j = i + 1; j < seen.size(); ++j) {
             // Glyph quads of neighbouring lines may share their blank edge: two pixels are let go.

@@ -21,6 +21,7 @@
 #include "heist/systems/GoonManagementSystem.h"
 #include "RecordingSaves.h"
 #include "heist/systems/SaveSystem.h"
+#include "heist/ui/UiClasses.h"
 #include "runtime/Objects.h"
 
 namespace app_testing {
@@ -52,6 +53,7 @@ void ReactionsTestLevelScene::loadAssets() {
     tarnwick::engine::game::registerEngineGameClasses();
     vesker::components::registerComponentsClasses();
     vesker::game::registerReactionClasses();
+    vesker::ui::registerUiClasses();  // the witness indicator's off-screen alert
     tarnwick::engine::EntityDefinitionsLoader loader;
     loader.load("assets/definitions/ReactionEntityDefinitions.hx", game->entityDefinitions);
     auto entry = runtime::newRecord();

@@ -84,6 +84,7 @@ TEST_F(TestLevelSceneReactions, SuspicionSurrenderOrdersRecoveryAndAnExit) {
     ASSERT_TRUE(guard->get<tarnwick::engine::game::FieldOfViewComponent>()->canSee(crew));
 
     // A suspicious special action under way: the guard grows fully suspicious.
+    ASSERT_TRUE(guard->has<vesker::game::EyewitnessComponent>()) << "the guard's witness content: " << capture.text();
     auto& eye = *guard->get<vesker::game::EyewitnessComponent>();
     eye.growthRate = 8;
     auto& action = *crew->get<vesker::components::SpecialActionComponent>();

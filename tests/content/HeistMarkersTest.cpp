@@ -30,7 +30,13 @@
 #include "heist/components/LOSVisualizationComponent.h"
 #include "heist/components/UserCommandComponent.h"
 #include "engine/game/PauseSystem.h"
+#include "heist/ui/OffscreenAlertSystem.h"
 #include "heist/ui/VeskerHUDSystem.h"
+#include "heist/components/InventoryComponent.h"
+#include "heist/components/ItemComponent.h"
+#include "heist/game/SuspicionComponents.h"
+#include "heist/systems/AlarmSystem.h"
+#include "engine/ai/AISystem.h"
 #include "runtime/Trace.h"
 
 namespace content_testing {
@@ -442,6 +448,173 @@ TEST_F(HeistMarkers, LabelsAndRingStandAtTheDrawnCrewMemberAsTheViewPansAndZooms
     for (int i = 0; i < 3; ++i) frameAfter(16);
     ASSERT_NE(camera->transform->get_scale().x, zoom) << "the wheel zooms the view";
     expectAtMember("zoomed");
+}
+
+}  // namespace
+}  // namespace content_testing
+
+namespace content_testing {
+namespace {
+
+using runtime::Value;
+using vesker::ui::OffscreenAlertComponent;
+
+// The off-screen alerts of a real level: a guard who grows suspicious of a crew member out of
+// view, and police officers who arrive out of view, are each pointed at by a marker on the edge
+// of the view (an amber arrow with an eye, a blue one with a light); a click on the police
+// marker brings the view to the officer. Saved as "kiosk_alert_witness" and "kiosk_alert_police".
+class HeistAlerts : public HeistMarkers {
+protected:
+    vesker::scenes::LevelBase& level() { return *dynamic_cast<vesker::scenes::LevelBase*>(quendrel->currentScene.get()); }
+    // The view's centre put on a world point (the rig's limiter keeps it inside the level).
+    void viewAt(Vec2 at) {
+        level().cameraRig->get<te::core::TransformComponent>()->set_position(at);
+        for (int i = 0; i < 3; ++i) frameAfter(16);
+    }
+    Vec2 viewCentre() {
+        Vec2 centre;
+        level().worldCameraComponent->viewportToWorld(centre, Vec2(0.5, 0.5));
+        return centre;
+    }
+    // The alert pointing at the transform, or null.
+    Entity* alertOn(te::core::TransformComponent* target) {
+        for (Entity* e = engine().entities().head; e; e = e->next)
+            if (auto* alert = e->get<OffscreenAlertComponent>(); alert && target && alert->targetTransform.get() == target)
+                return e;
+        return nullptr;
+    }
+    static bool drawn(Entity* e) {
+        auto* sprite = e ? e->get<te::rendering::SpriteComponent>() : nullptr;
+        return sprite && !sprite->shouldNotBeDrawn();
+    }
+    // Shown on the border of the alerts' rectangle, its arrow nearer the target than its middle,
+    // the arrow and the icon drawn; `what` names the case.
+    void expectPointingFromTheEdge(Entity* marker, Vec2 target, const std::string& what) {
+        ASSERT_TRUE(marker) << what << ": no alert points at it";
+        auto& alert = *marker->get<OffscreenAlertComponent>();
+        auto* alerts = engine().getSystem<vesker::ui::OffscreenAlertSystem>();
+        ASSERT_TRUE(alerts);
+        const Vec2 at = position(marker), tl = alerts->viewportTL, br = alerts->viewportBR;
+        const std::string look = what + ": marker at (" + std::to_string(at.x) + ", " + std::to_string(at.y) +
+                                 "), rectangle (" + std::to_string(tl.x) + ", " + std::to_string(tl.y) + ") to (" +
+                                 std::to_string(br.x) + ", " + std::to_string(br.y) + "), target (" +
+                                 std::to_string(target.x) + ", " + std::to_string(target.y) + ")";
+        EXPECT_FALSE(alert.targetVisible) << look;
+        const double eps = 1e-6;
+        const bool onBorder = std::abs(at.x - tl.x) < eps || std::abs(at.x - br.x) < eps ||
+                              std::abs(at.y - tl.y) < eps || std::abs(at.y - br.y) < eps;
+        EXPECT_TRUE(onBorder) << look;
+        EXPECT_TRUE(at.x >= tl.x - eps && at.x <= br.x + eps && at.y >= br.y - eps && at.y <= tl.y + eps) << look;
+        ASSERT_TRUE(alert.baseEntity && alert.iconEntity) << look;
+        const Vec2 arrow = position(alert.baseEntity.get());
+        EXPECT_LT((arrow - target).length(), (at - target).length() - 0.1) << look << ": the arrow points away";
+        EXPECT_TRUE(drawn(alert.baseEntity.get())) << look << ": the arrow is not drawn";
+        EXPECT_TRUE(drawn(alert.iconEntity.get())) << look << ": the icon is not drawn";
+    }
+    // Pixels of the colour around the marker's place on the screen.
+    template <class Keep>
+    int pixelsAtMarker(const rendering_testing::Pixels& shot, Entity* marker, Keep keep) {
+        return pixelsAround(shot, shot, position(marker), 40, [&](std::array<int, 4> p, std::array<int, 4>) { return keep(p); });
+    }
+};
+
+TEST_F(HeistAlerts, AGuardGrowingSuspiciousOutOfViewIsPointedAtFromTheEdge) {
+    start();
+    Entity* g = guard();
+    ASSERT_TRUE(g);
+    auto& eye = *g->get<vesker::game::EyewitnessComponent>();
+    // The guard three units from a crew member, each looking at the other; the crew member with
+    // a weapon drawn.
+    freeze(g);
+    const Vec2 at = position(crew[0]) + Vec2(0, 3);
+    hold = [&] {
+        place(g, at, facingFrom(at, position(crew[0])));
+        place(crew[0], position(crew[0]), facingFrom(position(crew[0]), at));
+    };
+    hold();
+    // The view a level's width away from them.
+    const Vec2 away = at.x > 12 ? Vec2(0, at.y) : Vec2(24, at.y);
+    viewAt(away);
+    ASSERT_GT((viewCentre() - at).length(), 6) << "the guard is out of view";
+    auto* inventory = crew[0]->get<vesker::components::InventoryComponent>();
+    Entity* weapon = nullptr;
+    for (const Value& item : inventory && inventory->items ? inventory->items->items : std::vector<Value>{})
+        if (auto* e = item.as<Entity>(); e && e->get<vesker::components::ItemComponent>() &&
+                                         e->get<vesker::components::ItemComponent>()->suspiciousness.isNumber())
+            weapon = e;
+    ASSERT_TRUE(weapon) << "the crew member carries a weapon";
+    inventory->equip(weapon);
+    for (int i = 0; i < 240 && !eye.witnessIndicator; ++i) {
+        hold();
+        frameAfter(16);
+    }
+    ASSERT_TRUE(eye.witnessIndicator) << "the guard grows suspicious: " << capture.text();
+    Entity* marker = alertOn(eye.witnessIndicator->get<te::core::TransformComponent>());
+    hold();
+    frameAfter(16);
+    expectPointingFromTheEdge(marker, position(eye.witnessIndicator.get()), "the suspicious guard");
+    const rendering_testing::Pixels shot = picture();
+    rendering_testing::savePixels("kiosk_alert_witness", shot);
+    // Amber and blue as the street's light leaves them.
+    auto amber = [](std::array<int, 4> p) { return p[0] > 110 && p[1] > p[0] / 2 && p[2] < p[0] / 2; };
+    EXPECT_GT(pixelsAtMarker(shot, marker, amber), 150) << "the amber arrow is drawn at the edge";
+
+    // Looked at, the guard needs no marker: it hides.
+    viewAt(at);
+    EXPECT_TRUE(marker->get<OffscreenAlertComponent>()->targetVisible) << "the marker hides with the guard in view";
+    EXPECT_FALSE(drawn(marker->get<OffscreenAlertComponent>()->baseEntity.get()));
+}
+
+TEST_F(HeistAlerts, PoliceArrivingOutOfViewArePointedAtAndAClickLooksThere) {
+    start();
+    auto* ais = engine().getSystem<te::ai::AISystem>();
+    auto* alarm = engine().getSystem<vesker::systems::AlarmSystem>();
+    ASSERT_TRUE(ais && alarm);
+    viewAt(Vec2(0, position(crew[0]).y));
+    ais->setGlobalFlag("policeCalled");
+    for (int i = 0; i < 5 && !alarm->policeCalled; ++i) frameAfter(16);
+    ASSERT_TRUE(alarm->policeCalled);
+    alarm->timeRemaining = 0.01;  // no half-minute wait
+    for (int i = 0; i < 5 && !alarm->policeSpawned; ++i) frameAfter(16);
+    ASSERT_TRUE(alarm->policeSpawned) << capture.text();
+    frameAfter(16);
+    // The officer farthest from the view.
+    Entity* far = nullptr;
+    for (Entity* e = engine().entities().head; e; e = e->next) {
+        auto* team = e->get<te::game::TeamComponent>();
+        if (!team || team->name != "cops" || !e->get<te::ai::AIComponent>() || e == guard()) continue;
+        if (!far || (position(e) - viewCentre()).length() > (position(far) - viewCentre()).length()) far = e;
+    }
+    ASSERT_TRUE(far) << "the police arrive: " << capture.text();
+    ASSERT_GT((position(far) - viewCentre()).length(), 8) << "an officer arrives out of view";
+    Entity* marker = alertOn(far->get<te::core::TransformComponent>());
+    expectPointingFromTheEdge(marker, position(far), "the arriving officer");
+    const rendering_testing::Pixels shot = picture();
+    rendering_testing::savePixels("kiosk_alert_police", shot);
+    auto blue = [](std::array<int, 4> p) { return p[2] > 120 && p[2] > p[0] + 60; };
+    EXPECT_GT(pixelsAtMarker(shot, marker, blue), 150) << "the blue arrow is drawn at the edge";
+
+    // A click on the marker brings the view to where the officer is.
+    const double before = (viewCentre() - position(far)).length();
+    Vec2 pixel;
+    level().worldCameraComponent->worldToScreen(pixel, position(marker));
+    for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = static_cast<int>(pixel.x);
+            e.motion.y = static_cast<int>(pixel.y);
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.x = static_cast<int>(pixel.x);
+            e.button.y = static_cast<int>(pixel.y);
+        }
+        SDL_PushEvent(&e);
+        for (int i = 0; i < 3; ++i) frameAfter(16);
+    }
+    for (int i = 0; i < 120; ++i) frameAfter(16);
+    EXPECT_LT((viewCentre() - position(far)).length(), before - 6) << "the view went to the officer";
 }
 
 }  // namespace

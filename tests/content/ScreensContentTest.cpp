@@ -4,7 +4,8 @@
 // screen, takes the clicks that miss its own buttons and keeps Escape from opening the pause
 // menu over it; the objective panel leaves at once behind the ready prompt, comes back with
 // the pause menu inside the screen with its headers; the help screen's hint stands inside its
-// panel; the city map's objective note is drawn over the polaroids with its lines on it.
+// panel, and the help opened from the pause menu takes the clicks beside it; the city map's
+// objective note is drawn over the polaroids with its lines on it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -241,6 +242,45 @@ TEST_F(ScreensContent, AScreenThatHoldsTheGameCoversTheScreenAndOwnsTheClicksAnd
         }
     }
     rendering_testing::savePixels("kiosk_results", rendering_testing::readPixels(windowWidth, windowHeight));
+}
+
+// The help picture opened from the pause menu holds the frozen heist: a click beside it (on the
+// pause button, on a crew member) reaches neither; back through Escape and "Continue", the
+// heist runs and the pause button answers again.
+TEST_F(ScreensContent, TheHelpFromThePauseMenuTakesTheClicksBesideIt) {
+    runtime::trace::Capture capture;
+    ASSERT_TRUE(enterLevel("Kiosk Snag")) << capture.text();
+    hud()->readyClicked(nullptr);
+    frames(3);
+    ASSERT_TRUE(hud()->pauseButton);
+    std::vector<std::string> hits;
+    recordClicks(*hud()->pauseButton, "pauseButton", hits);
+    const Vec2 pauseButton = hud()->pauseButton->get<te::core::TransformComponent>()->get_position();
+    // Clicks the middle of the pause menu entry's drawn label; false without the entry.
+    const auto clickEntry = [&](const char* tag) {
+        const auto found = menu()->escMenu ? menu()->escMenu->getChildEntitiesByTag(tag) : std::vector<Entity*>{};
+        if (found.empty()) return false;
+        const Box label = drawnText(*found.front());
+        clickAtDesign({(label.left + label.right) / 2, (label.top + label.bottom) / 2});
+        frames(2);
+        return true;
+    };
+    tap(SDLK_ESCAPE);
+    frames(2);
+    ASSERT_TRUE(clickEntry("escMenuHelp")) << "the pause menu with its help";
+    ASSERT_TRUE(hud()->helpShowing) << "Help shows the picture";
+    clickAtDesign(pauseButton);
+    clickAtDesign({60, 60});
+    EXPECT_TRUE(hits.empty()) << "the pause button under the help picture took a click";
+    EXPECT_TRUE(hud()->helpShowing) << "the picture stays until Escape";
+    tap(SDLK_ESCAPE);
+    frames(2);
+    ASSERT_TRUE(menu()->escMenu) << "Escape goes back to the pause menu";
+    EXPECT_FALSE(hud()->helpShowing);
+    ASSERT_TRUE(clickEntry("escMenuContinue"));
+    EXPECT_FALSE(menu()->escMenu) << "\"Continue\" closes the menu";
+    clickAtDesign(pauseButton);
+    EXPECT_EQ(hits, std::vector<std::string>{"pauseButton"}) << "the pause button answers once the help is gone";
 }
 
 // Behind the ready prompt the level stands nearly still; the panel's first slide runs on real

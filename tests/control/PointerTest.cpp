@@ -24,7 +24,8 @@ void pushFinger(Uint32 type, SDL_FingerID id, float x, float y) {
 
 class PointerTest : public platform::testing::ApplicationTest {
 protected:
-    void start(bool touch) {
+    // `listening`: with the two updates after which the pointer system hears the stage.
+    void start(bool touch, bool listening = true) {
         platform::multitouch::setSupportsTouchEvents(touch);
         tarnwick::engine::core::registerCoreClasses();
         registerControlClasses();
@@ -35,6 +36,7 @@ protected:
         engine->addSystem(runtime::make<PointerTrackerSystem>().get(), 8, &game);
         engine->addSystem(runtime::make<PointerStateResetSystem>().get(), 19, &game);
         for (auto* s = engine->systems().head; s; s = s->next) s->init();
+        if (!listening) return;
         engine->update(0.016);  // the listeners attach in the second update
         engine->update(0.016);
     }
@@ -141,6 +143,31 @@ TEST_F(PointerTest, AScreenProjectedTrackerMovesWithThePointerInScreenPixels) {
     EXPECT_EQ(tracker->get<TransformComponent>()->get_localPosition(), geom::Vec2(30, 25));
     engine->removeEntity(tracker.get());
     EXPECT_EQ(c->camera, nullptr);  // a tracker out of the system forgets its camera
+}
+
+// A scene starts while the mouse moves and then rests: the move before the listeners came is
+// not heard, yet the pointer starts where the mouse is, and a click without a further move
+// lands there.
+TEST_F(PointerTest, APointerThatStartsListeningStartsWhereTheMouseRests) {
+    start(false, false);
+    auto camera = Component::create<CameraComponent>();
+    camera->screenProjection = true;
+    auto c = Component::create<PointerTrackerComponent>();
+    c->camera = camera.get();
+    auto tracker = addTracker(c);
+    pushMotion(30, 25);
+    frame();
+    engine->update(0.016);  // deaf still
+    EXPECT_EQ(pointers->pointers[0]->currentPosition, geom::Vec2(0, 0));
+    engine->update(0.016);  // listening from now on
+    EXPECT_EQ(pointers->pointers[0]->currentPosition, geom::Vec2(30, 25));
+    EXPECT_EQ(tracker->get<TransformComponent>()->get_localPosition(), geom::Vec2(30, 25));
+    platform::testing::pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 30, 25);
+    platform::testing::pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 30, 25);
+    frame();
+    engine->update(0.016);
+    EXPECT_TRUE(c->clicked);
+    EXPECT_EQ(tracker->get<TransformComponent>()->get_localPosition(), geom::Vec2(30, 25));
 }
 
 TEST_F(PointerTest, APinchFromTwoTouchesAtOnePointDoesNotScale) {

@@ -27,6 +27,7 @@
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/ItemComponent.h"
 #include "heist/game/ReactionClasses.h"
+#include "heist/ui/UiClasses.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
 #include "script/Interp.h"
@@ -59,6 +60,7 @@ inline void registerReactionTestClasses() {
     tarnwick::engine::game::registerEngineGameClasses();
     vesker::components::registerComponentsClasses();
     vesker::game::registerReactionClasses();
+    vesker::ui::registerUiClasses();  // the witness indicator's off-screen alert
 }
 
 class ReactionsFixture : public testing::Test {

@@ -47,15 +47,7 @@ struct AwaitedMend {
     ScreenRule rule;
     const char* waitsFor;  // the finding, as the player meets it
 };
-const AwaitedMend kAwaitingMends[] = {
-        {"map before reveal", ScreenRule::covers,
-         "the city map before its reveal: the top-left corner of \"Back to the hideout\" misses its click box"},
-        {"hiring", ScreenRule::apart,
-         "a crew member's quick-key label in the hideout lies under the hiring panel: the panel hides it, but the "
-         "check does not tell a text covered by a panel from one drawn over it"},
-        {"pause menu help", ScreenRule::modal,
-         "the help picture shown from the pause menu: a click beside it reaches the paused level"},
-};
+const std::vector<AwaitedMend> kAwaitingMends = {};
 
 bool covers(const AwaitedMend& entry, const std::string& screen) {
     const std::string pattern = entry.screen;

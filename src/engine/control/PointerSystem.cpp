@@ -62,6 +62,13 @@ void PointerSystem::registerEventHandlers() {
         return;
     }
     listen(ev::MOUSE_MOVE, &PointerSystem::onMouseMove);
+    // Where the mouse rests now: the moves before the listeners came are not heard again.
+    Pointer& mouse = *pointers[0];
+    const geom::Vec2 resting{stage_->mouseX(), stage_->mouseY()};
+    if (mouse.currentPosition != resting) {
+        mouse.currentPosition = resting;
+        mouse.positionChanged = true;
+    }
     listenFlag(ev::CLICK, &Pointer::clicked, nullptr, true, false);
     listenFlag(ev::MOUSE_DOWN, &Pointer::down, &Pointer::pressed, true, true);
     listenFlag(ev::MOUSE_UP, &Pointer::down, &Pointer::up, false, false);

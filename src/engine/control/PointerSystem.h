@@ -3,7 +3,9 @@
 // Mouse mode (the desktop): one pointer fed by the mouse events. Touch mode: two pointers, the
 // primary touch point in pointer 0 and one further touch point in pointer 1; touch points beyond
 // those two are ignored until one of them ends. The listeners are attached in the system's
-// second update after construction, so input during a scene's first engine update is not seen.
+// second update after construction, so input during a scene's first engine update is not seen;
+// the mouse's pointer then starts where the stage last saw the mouse (a move it missed
+// included), so a scene entered under a resting mouse answers a click where the mouse is.
 //
 // Each update derives the press offset, the modifier keys from the key poller, the world
 // positions through the current camera (left as they were while there is none) and, with two

@@ -695,7 +695,18 @@ void VeskerHUDSystem::hideHelpScreen() {
         for (const auto& child : helpScreen->children())
             if (auto* hint = child->get<te::rendering::PixelTextComponent>()) hint->set_enabled(false);
     }
+    helpTakesClicks(false);
     helpShowing = false;
+}
+
+// Shown by the help button over a frozen heist, the picture is a screen of its own: a click
+// beside it must not reach the level below (select, order or pause there).
+void VeskerHUDSystem::helpTakesClicks(bool on) {
+    const std::vector<Entity*> backdrops =
+        helpScreen ? helpScreen->getChildEntitiesByTag(std::string("helpBackdrop")) : std::vector<Entity*>{};
+    for (Entity* backdrop : backdrops)
+        if (auto* clickable = backdrop->get<ClickableComponent>(); clickable && clickable->enabled() != on)
+            clickable->set_enabled(on);
 }
 
 void VeskerHUDSystem::setEdgeScroll(bool on) {
@@ -770,6 +781,7 @@ void VeskerHUDSystem::helpClicked(Entity*) {
     else
         hideLayers();
     setVisible(spriteOfEntity(helpScreen.get()), !helpShowing);
+    helpTakesClicks(!helpShowing);
     if (fullscreen) setEdgeScroll(helpShowing);
     helpShowing = !helpShowing;
 }
@@ -779,6 +791,7 @@ void VeskerHUDSystem::resetClicked(Entity*) {
     if (!helpShowing && helpScreen) {
         hideLayers();
         setVisible(spriteOfEntity(helpScreen.get()), true);
+        helpTakesClicks(true);
     }
     if (levelReset) levelReset->dispatch();
     createLoadingText();

@@ -296,6 +296,9 @@ private:
     void updateCountdown(double time);
     void acceptReadyPrompt();
     void hideHelpScreen();
+    // The help picture's backdrop (its child tagged "helpBackdrop", when its definition has
+    // one) takes every click beside the picture while the help button shows it.
+    void helpTakesClicks(bool on);
     void setEdgeScroll(bool on);
     void wireSkipToMap();
     void wireAreYouSure();
