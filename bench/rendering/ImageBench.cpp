@@ -1,7 +1,7 @@
 // Cost of bringing a 2048 x 2048 picture down to a texture's size: to half (the reduction an
 // atlas larger than the texture limit gets), to 64 x 64 and to 7 x 5, beside the floor of one
 // pass over the source (copying it whole into an image of its size). The ratios to the floor
-// are printed at the end: a large reduction should cost about what the halving costs, not
+// are printed at the end: a large reduction should cost a few passes over the source, not
 // grow with the reduction.
 //
 // Run: build-*/bench/rendering/bench_image --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
