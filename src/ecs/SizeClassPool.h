@@ -15,6 +15,8 @@
 #include <new>
 #include <type_traits>
 
+#include "runtime/Sanitizers.h"
+
 namespace ecs {
 
 class SizeClassPool {
@@ -67,14 +69,8 @@ public:
 
     // Whether the framework's classes use the shared pool (false under AddressSanitizer).
     static constexpr bool enabled() noexcept {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUENDREL_ADDRESS_SANITIZER)
         return false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-        return false;
-#else
-        return true;
-#endif
 #else
         return true;
 #endif

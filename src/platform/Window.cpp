@@ -6,7 +6,9 @@
 #include <stdexcept>
 #include <string_view>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "runtime/Sanitizers.h"
+
+#if defined(QUENDREL_ADDRESS_SANITIZER)
 #include <dlfcn.h>
 #include <link.h>
 
@@ -30,7 +32,7 @@ extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr
 namespace platform {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUENDREL_ADDRESS_SANITIZER)
 // LeakSanitizer checks at process exit. The GL driver that context creation loads is unloaded
 // again at SDL_Quit, and the memory its globals still point to then reads as leaked, with a
 // stack no one can name. Keeping every library loaded so far resident lets LeakSanitizer see

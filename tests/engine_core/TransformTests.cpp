@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "ecs/Ecs.h"
 #include "runtime/GeomValues.h"
@@ -344,6 +346,71 @@ TEST_F(TransformTest, AListenerThatRemovesTheTransformDoesNotFreeItMidDispatch) 
     EXPECT_EQ(remover.calls, 1);
     EXPECT_EQ(log.global, 1);
     EXPECT_FALSE(p.entity->has<TransformComponent>());
+}
+
+std::vector<double> xy(Vec2 v) { return {v.x, v.y}; }
+
+// Every setter that goes on after its marking (to store or return a value) finishes on the
+// transform it holds, and what it returns is a copy that outlives the transform. Under the
+// address sanitizer a setter that read or wrote the freed transform fails here.
+
+TEST_F(TransformTest, SettersWhoseListenerRemovesTheTransformReturnWhatTheySet) {
+    struct Case {
+        const char* name;
+        std::vector<double> (*set)(TransformComponent&);  // what the setter returned
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"localPositionFromValues",
+         [](TransformComponent& t) { return xy(t.localPositionFromValues(3, 4)); },
+         {3, 4}},
+        {"set_localPosition",
+         [](TransformComponent& t) {
+             return xy(t.set_localPosition({5, 6}));
+         },
+         {5, 6}},
+        {"translateWithValues",
+         [](TransformComponent& t) { return xy(t.translateWithValues(1, 2)); },
+         {1, 2}},
+        {"translate",
+         [](TransformComponent& t) {
+             return xy(t.translate({-1, 2}));
+         },
+         {-1, 2}},
+        {"localScaleFromValues",
+         [](TransformComponent& t) { return xy(t.localScaleFromValues(2, 3)); },
+         {2, 3}},
+        {"set_localScale",
+         [](TransformComponent& t) {
+             return xy(t.set_localScale({4, 5}));
+         },
+         {4, 5}},
+        {"set_simpleLocalScale",
+         [](TransformComponent& t) { return std::vector{t.set_simpleLocalScale(2)}; },
+         {2}},
+        {"set_localRotation",
+         [](TransformComponent& t) { return std::vector{t.set_localRotation(0.5)}; },
+         {0.5}},
+        {"rotate", [](TransformComponent& t) { return std::vector{t.rotate(0.25)}; }, {0.25}},
+        {"set_rotation", [](TransformComponent& t) { return std::vector{t.set_rotation(0.75)}; }, {0.75}},
+        {"set_local",
+         [](TransformComponent& t) {
+             const Mat23 m = t.set_local({2, 0, 0, 2, 7, 8});
+             return std::vector{m.a, m.d, m.tx, m.ty};
+         },
+         {2, 2, 7, 8}},
+    };
+    for (const Case& c : cases) {
+        auto p = placed(nullptr);
+        Remover remover{p.entity.get()};
+        p.t->localTransformChanged.add<&Remover::onLocal>(&remover);
+        const std::vector<double> got = c.set(*p.t);  // p.t is gone from here on
+        EXPECT_EQ(remover.calls, 1) << c.name;
+        EXPECT_FALSE(p.entity->has<TransformComponent>()) << c.name;
+        ASSERT_EQ(got.size(), c.expected.size()) << c.name;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], c.expected[i], eps) << c.name << " [" << i << "]";
+    }
 }
 
 }  // namespace

@@ -314,6 +314,47 @@ TEST(ImageTest, CopiesAreCutAtTheTargetAndResamplingKeepsAPlainColour) {
     EXPECT_EQ(Image(4, 4, plain).resampled(0, 3)->pixels().size(), 0u);
 }
 
+// Brought down to a quarter or less, an image has blocks of its pixels averaged first: the
+// result still spans the whole source in order, keeps its mean, and lets no transparent colour
+// bleed, whatever the shape (odd sizes, one axis only, both).
+TEST(ImageTest, LargeReductionsKeepTheGradientAndTheAlphaWeighting) {
+    struct Case {
+        const char* name;
+        int width, height, toWidth, toHeight;
+    };
+    const Case cases[] = {
+        {"across only", 256, 3, 8, 3},     {"down only", 3, 256, 3, 8},   {"both", 512, 384, 8, 6},
+        {"odd sizes", 257, 129, 7, 5},     {"to one pixel", 300, 200, 1, 1}, {"just past half", 33, 33, 16, 16},
+    };
+    for (const Case& c : cases) {
+        // Red rises left to right and green top to bottom over opaque pixels; every other pixel
+        // of each row is a fully transparent white that must not show.
+        std::vector<std::uint8_t> pixels;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                if ((x + y) % 2)
+                    pixels.insert(pixels.end(), {255, 255, 255, 0});
+                else
+                    pixels.insert(pixels.end(), {static_cast<std::uint8_t>(255.0 * (x + 0.5) / c.width),
+                                                 static_cast<std::uint8_t>(255.0 * (y + 0.5) / c.height), 0, 255});
+            }
+        auto out = Image(c.width, c.height, std::move(pixels)).resampled(c.toWidth, c.toHeight);
+        ASSERT_EQ(out->width(), c.toWidth) << c.name;
+        ASSERT_EQ(out->height(), c.toHeight) << c.name;
+        for (int y = 0; y < c.toHeight; ++y)
+            for (int x = 0; x < c.toWidth; ++x) {
+                const std::uint8_t* p = &out->pixels()[(static_cast<std::size_t>(y) * c.toWidth + x) * 4];
+                const std::string at = std::string(c.name) + " at " + std::to_string(x) + ", " + std::to_string(y);
+                // An edge pixel's filter, clamped at the edge, leans inward: a quarter of a pixel.
+                auto tolerance = [](int i, int n) { return 6 + (n > 1 && (i == 0 || i == n - 1) ? 64.0 / n : 0); };
+                EXPECT_NEAR(p[0], 255.0 * (x + 0.5) / c.toWidth, tolerance(x, c.toWidth)) << at;
+                EXPECT_NEAR(p[1], 255.0 * (y + 0.5) / c.toHeight, tolerance(y, c.toHeight)) << at;
+                EXPECT_LE(p[2], 3) << at << ": the transparent white bleeds";
+                EXPECT_NEAR(p[3], 128, 10) << at;
+            }
+    }
+}
+
 TEST_F(RenderingTest, ATextureTakesTheDefaultSettingsForZeros) {
     auto image = std::make_shared<Image>(4, 4);
     struct Case {

@@ -17,6 +17,7 @@
 #include "engine/rendering/layers/RenderSystem.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "platform/Process.h"
+#include "runtime/Sanitizers.h"
 #include "runtime/Trace.h"
 
 using namespace rendering_testing;
@@ -357,7 +358,7 @@ TEST_F(RenderSystemTest, AHiddenLayerAndAnUnlistedLayerDrawNothingAndBlendingIsR
 // Headless, a swap shows nothing and sends nothing to the GPU: unless the frame is flushed, the
 // GL driver keeps every frame's queued draws and their buffers (some 40 KB a frame here).
 TEST_F(RenderSystemTest, HeadlessFramesLeaveNoMemoryBehind) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUENDREL_ADDRESS_SANITIZER)
     // The address sanitizer keeps freed memory in quarantine, so the resident size grows with
     // every allocation and says nothing about what the driver keeps.
     GTEST_SKIP() << "resident size is not measured under the address sanitizer";

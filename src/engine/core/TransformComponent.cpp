@@ -44,7 +44,8 @@ void TransformComponent::detachFromParent() {
 // --- Change marking -----------------------------------------------------------------------
 
 // Both markings hold the transform while they dispatch: a listener may remove it from its
-// entity, which may have been its only holder.
+// entity, which may have been its only holder. A setter that goes on using the transform
+// after its marking (to store or return a value) holds it itself, to its end.
 void TransformComponent::markLocalChange() {
     runtime::Hold hold(this);
     _localHasChanged = true;
@@ -92,6 +93,7 @@ bool TransformComponent::set_globalHasChanged(bool) {
 double TransformComponent::get_simpleLocalScale() { return _simpleLocalScale; }
 
 double TransformComponent::set_simpleLocalScale(double value) {
+    runtime::Hold hold(this);
     if (_localScale.x != value || _localScale.y != value) {
         _localScale.setxy(value, value);
         markLocalChange();
@@ -102,9 +104,10 @@ double TransformComponent::set_simpleLocalScale(double value) {
 
 const Vec2& TransformComponent::get_localScale() { return _localScale; }
 
-const Vec2& TransformComponent::set_localScale(const Vec2& v) { return localScaleFromValues(v.x, v.y); }
+Vec2 TransformComponent::set_localScale(const Vec2& v) { return localScaleFromValues(v.x, v.y); }
 
-const Vec2& TransformComponent::localScaleFromValues(double x, double y) {
+Vec2 TransformComponent::localScaleFromValues(double x, double y) {
+    runtime::Hold hold(this);
     if (_localScale.x != x || _localScale.y != y) {
         _localScale.setxy(x, y);
         markLocalChange();
@@ -114,9 +117,10 @@ const Vec2& TransformComponent::localScaleFromValues(double x, double y) {
 
 const Vec2& TransformComponent::get_localPosition() { return _localPosition; }
 
-const Vec2& TransformComponent::set_localPosition(const Vec2& v) { return localPositionFromValues(v.x, v.y); }
+Vec2 TransformComponent::set_localPosition(const Vec2& v) { return localPositionFromValues(v.x, v.y); }
 
-const Vec2& TransformComponent::localPositionFromValues(double x, double y) {
+Vec2 TransformComponent::localPositionFromValues(double x, double y) {
+    runtime::Hold hold(this);
     if (_localPosition.x != x || _localPosition.y != y) {
         _localPosition.setxy(x, y);
         markLocalChange();
@@ -124,9 +128,10 @@ const Vec2& TransformComponent::localPositionFromValues(double x, double y) {
     return _localPosition;
 }
 
-const Vec2& TransformComponent::translate(const Vec2& delta) { return translateWithValues(delta.x, delta.y); }
+Vec2 TransformComponent::translate(const Vec2& delta) { return translateWithValues(delta.x, delta.y); }
 
-const Vec2& TransformComponent::translateWithValues(double dx, double dy) {
+Vec2 TransformComponent::translateWithValues(double dx, double dy) {
+    runtime::Hold hold(this);
     _localPosition.x += dx;
     _localPosition.y += dy;
     markLocalChange();
@@ -136,6 +141,7 @@ const Vec2& TransformComponent::translateWithValues(double dx, double dy) {
 double TransformComponent::get_localRotation() { return _localRotation; }
 
 double TransformComponent::set_localRotation(double value) {
+    runtime::Hold hold(this);
     if (_localRotation != value) {
         _localRotation = value;
         markLocalChange();
@@ -144,6 +150,7 @@ double TransformComponent::set_localRotation(double value) {
 }
 
 double TransformComponent::rotate(double angle) {
+    runtime::Hold hold(this);
     _localRotation += angle;
     markLocalChange();
     return _localRotation;
@@ -194,7 +201,8 @@ const Mat23& TransformComponent::get_local() {
     return _local;
 }
 
-const Mat23& TransformComponent::set_local(const Mat23& m) {
+Mat23 TransformComponent::set_local(const Mat23& m) {
+    runtime::Hold hold(this);
     _localPosition.setxy(m.tx, m.ty);
     _localScale.setxy(std::sqrt(m.a * m.a + m.b * m.b), std::sqrt(m.c * m.c + m.d * m.d));
     _localRotation = -std::atan2(m.b, m.a);

@@ -53,17 +53,19 @@ public:
     virtual bool set_globalHasChanged(bool value);
 
     // Local values. Setters mark a change only when a value differs, except the relative
-    // ones (`translate`, `rotate`), which always mark.
+    // ones (`translate`, `rotate`), which always mark. A listener of the marking may take the
+    // transform off its entity: the setters then finish on the transform they hold and
+    // return copies, so what they return stays good after the transform has gone.
     virtual double get_simpleLocalScale();
     virtual double set_simpleLocalScale(double value);
     virtual const Vec2& get_localScale();
-    virtual const Vec2& set_localScale(const Vec2& v);
-    virtual const Vec2& localScaleFromValues(double x, double y);
+    virtual Vec2 set_localScale(const Vec2& v);
+    virtual Vec2 localScaleFromValues(double x, double y);
     virtual const Vec2& get_localPosition();
-    virtual const Vec2& set_localPosition(const Vec2& v);
-    virtual const Vec2& localPositionFromValues(double x, double y);
-    virtual const Vec2& translate(const Vec2& delta);
-    virtual const Vec2& translateWithValues(double dx, double dy);
+    virtual Vec2 set_localPosition(const Vec2& v);
+    virtual Vec2 localPositionFromValues(double x, double y);
+    virtual Vec2 translate(const Vec2& delta);
+    virtual Vec2 translateWithValues(double dx, double dy);
     virtual double get_localRotation();
     virtual double set_localRotation(double value);
 
@@ -80,7 +82,7 @@ public:
     virtual const Vec2& get_forward();
     virtual const Vec2& get_right();
     virtual TransformComponent* get_root();
-    virtual const Mat23& set_local(const Mat23& m);
+    virtual Mat23 set_local(const Mat23& m);
     virtual const Mat23& get_local();
     virtual const Mat23& get_global();
 

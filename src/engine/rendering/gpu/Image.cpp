@@ -40,6 +40,53 @@ std::optional<std::string> chunkPastTheEnd(std::span<const std::uint8_t> bytes) 
     return std::nullopt;
 }
 
+// The averages of a source's pixels in blocks of about `across` x `down` (whole pixels,
+// the spare ones spread over the blocks, so the blocks span the source evenly), weighted by
+// alpha as the smooth filter weights them. One pass over the source, row by row, with integer
+// sums.
+struct Reduced {
+    int width, height;
+    std::vector<std::uint8_t> pixels;
+};
+Reduced averageBlocks(const std::uint8_t* from, int width, int height, int across, int down) {
+    Reduced out{width / across, height / down, {}};
+    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 4);
+    // Block i of n over a length spans [i * length / n, (i + 1) * length / n).
+    const auto edge = [](int i, int length, int n) {
+        return static_cast<int>(static_cast<std::int64_t>(i) * length / n);
+    };
+    std::vector<int> blockOf(width);
+    for (int x = 0; x < out.width; ++x)
+        std::fill(blockOf.begin() + edge(x, width, out.width), blockOf.begin() + edge(x + 1, width, out.width), x);
+    std::vector<std::uint64_t> sums(static_cast<std::size_t>(out.width) * 4);  // red, green, blue (by alpha), alpha
+    for (int y = 0; y < out.height; ++y) {
+        const int top = edge(y, height, out.height), bottom = edge(y + 1, height, out.height);
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int row = top; row < bottom; ++row) {
+            const std::uint8_t* p = from + static_cast<std::size_t>(row) * width * 4;
+            for (int x = 0; x < width; ++x, p += 4) {
+                std::uint64_t* sum = &sums[static_cast<std::size_t>(blockOf[x]) * 4];
+                sum[0] += std::uint32_t{p[0]} * p[3];
+                sum[1] += std::uint32_t{p[1]} * p[3];
+                sum[2] += std::uint32_t{p[2]} * p[3];
+                sum[3] += p[3];
+            }
+        }
+        std::uint8_t* to = out.pixels.data() + static_cast<std::size_t>(y) * out.width * 4;
+        for (int x = 0; x < out.width; ++x, to += 4) {
+            const std::uint64_t* sum = &sums[static_cast<std::size_t>(x) * 4];
+            const std::uint64_t alpha = sum[3];
+            if (alpha > 0)
+                for (int c = 0; c < 3; ++c) to[c] = static_cast<std::uint8_t>((sum[c] + alpha / 2) / alpha);
+            const std::uint64_t count =
+                static_cast<std::uint64_t>(edge(x + 1, width, out.width) - edge(x, width, out.width)) *
+                static_cast<std::uint64_t>(bottom - top);
+            to[3] = static_cast<std::uint8_t>((alpha + count / 2) / count);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 Image::Image(int width, int height)
@@ -124,10 +171,23 @@ std::shared_ptr<Image> Image::decode(std::span<const std::uint8_t> bytes, std::s
 std::shared_ptr<Image> Image::resampled(int width, int height) const {
     auto out = std::make_shared<Image>(width, height);
     if (width == 0 || height == 0 || width_ == 0 || height_ == 0) return out;
+    // The smooth filter's work grows with the source times the reduction: a large picture
+    // brought down to a few pixels would take seconds. Averaging blocks of whole pixels first
+    // (one cheap pass) brings a source of four or more times the target down to between two
+    // and four times it, so the smooth filter has little left to cover.
+    const std::uint8_t* from = pixels_.data();
+    int fromWidth = width_, fromHeight = height_;
+    Reduced reduced;
+    const int across = std::max(1, width_ / (2 * width)), down = std::max(1, height_ / (2 * height));
+    if (across > 1 || down > 1) {
+        reduced = averageBlocks(from, width_, height_, across, down);
+        from = reduced.pixels.data();
+        fromWidth = reduced.width;
+        fromHeight = reduced.height;
+    }
     // Alpha-weighted, so transparent pixels do not bleed their colour into their neighbours.
-    stbir_resize_uint8_generic(pixels_.data(), width_, height_, 0, out->pixels_.data(), width, height, 0, 4,
-                               3, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT, STBIR_COLORSPACE_LINEAR,
-                               nullptr);
+    stbir_resize_uint8_generic(from, fromWidth, fromHeight, 0, out->pixels_.data(), width, height, 0, 4, 3, 0,
+                               STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT, STBIR_COLORSPACE_LINEAR, nullptr);
     return out;
 }
 
