@@ -434,10 +434,10 @@ void Game::update(double dt) {
     // The stage cleared the window to its background just before it drew the view: a clear of
     // the window to that colour before anything draws is skipped.
     if (context && view && view->rendering() && view->stage()) {
-        if (const auto background = view->stage()->backgroundColor())
-            context->noteWindowCleared(static_cast<float>((*background >> 16) & 0xFF) / 255.0f,
-                                       static_cast<float>((*background >> 8) & 0xFF) / 255.0f,
-                                       static_cast<float>(*background & 0xFF) / 255.0f, 1.0f);
+        if (const auto background = view->stage()->backgroundColor()) {
+            const auto [r, g, b, a] = rendering::RenderingContext::opaque(*background);
+            context->noteWindowCleared(r, g, b, a);
+        }
     }
     if (hasFocus) {
         running->update(dt);

@@ -1,5 +1,7 @@
 #include "platform/OpenGLView.h"
 
+#include <utility>
+
 namespace platform {
 
 void OpenGLView::render() {
@@ -7,15 +9,12 @@ void OpenGLView::render() {
     // A copy, because the callback may replace or clear itself (the frame tick stops and
     // restarts inside its own frame when a scene switches).
     RenderCallback running = callback_;
-    const bool outer = !rendering_;
-    rendering_ = true;
-    try {
-        running();
-    } catch (...) {
-        if (outer) rendering_ = false;
-        throw;
-    }
-    if (outer) rendering_ = false;
+    struct Restore {
+        bool& flag;
+        bool was;
+        ~Restore() { flag = was; }
+    } restore{rendering_, std::exchange(rendering_, true)};
+    running();
 }
 
 }  // namespace platform

@@ -7,12 +7,6 @@
 
 namespace tarnwick::engine::ai {
 
-namespace {
-bool excluded(const std::vector<const runtime::Class*>* classes, const AINode& n) {
-    return classes && std::find(classes->begin(), classes->end(), n.getClass()) != classes->end();
-}
-}  // namespace
-
 void AISystem::waypointNodeAdded(ecs::core::Node* n) {
     auto* w = static_cast<WaypointNodeBase*>(n);
     waypointList.push_back(w);
@@ -75,9 +69,7 @@ WaypointNodeBase* AISystem::findNearestWaypointNodeInList(const geom::Vec2& posi
         return best;
     double bestSquared = maxDistance * maxDistance;
     for (WaypointNodeBase* w : list) {
-        AINode& a = *w->waypointComponent()->aiNode;
-        if (excluded(excludedClasses, a)) continue;
-        if (filter && filter(a)) continue;
+        if (waypointRejected(*w->waypointComponent()->aiNode, excludedClasses, filter)) continue;
         const double d = geom::Vec2::dsq(position, w->transformComponent()->get_position());
         if (d < bestSquared) {
             best = w;
@@ -92,7 +84,7 @@ std::vector<WaypointNodeBase*>& AISystem::findWaypointNodes(const geom::Vec2& po
                                                             std::vector<WaypointNodeBase*>& result) {
     const double limit = maxDistance * maxDistance;
     for (WaypointNodeBase* w : waypointList) {
-        if (excluded(excludedClasses, *w->waypointComponent()->aiNode)) continue;
+        if (excludedClass(excludedClasses, *w->waypointComponent()->aiNode)) continue;
         if (geom::Vec2::dsq(position, w->transformComponent()->get_position()) < limit) result.push_back(w);
     }
     return result;

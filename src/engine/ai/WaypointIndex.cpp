@@ -58,7 +58,6 @@ void WaypointIndex::add(WaypointNodeBase* waypoint) {
     Entry& e = entries_[static_cast<std::size_t>(slot)];
     e = Entry{waypoint, t, arrivals_++, 0, -1, false};
     slotOf_[waypoint] = slot;
-    ++count_;
     place(slot, cellOf(t->get_position()));
     std::vector<int>& sharing = byTransform_[t];
     if (sharing.empty()) t->globalTransformChanged.add<&WaypointIndex::transformChanged>(this);
@@ -81,7 +80,6 @@ void WaypointIndex::remove(WaypointNodeBase* waypoint) {
     }
     e = Entry{};
     freeSlots_.push_back(slot);
-    --count_;
 }
 
 void WaypointIndex::clear() {
@@ -94,7 +92,6 @@ void WaypointIndex::clear() {
     cells_.clear();
     outside_.clear();
     dirty_.clear();
-    count_ = 0;
 }
 
 void WaypointIndex::transformChanged(core::TransformComponent* transform) {
@@ -128,10 +125,7 @@ void WaypointIndex::consider(int slot, const geom::Vec2& position, double limit,
     if (!(d < limit)) return;
     if (best >= 0 && !(d < bestSquared || (d == bestSquared && e.arrival < entries_[static_cast<std::size_t>(best)].arrival)))
         return;
-    AINode& a = *e.waypoint->waypointComponent()->aiNode;
-    if (excludedClasses && std::find(excludedClasses->begin(), excludedClasses->end(), a.getClass()) != excludedClasses->end())
-        return;
-    if (filter && filter(a)) return;
+    if (waypointRejected(*e.waypoint->waypointComponent()->aiNode, excludedClasses, filter)) return;
     best = slot;
     bestSquared = d;
 }
@@ -152,7 +146,7 @@ bool WaypointIndex::nearest(const geom::Vec2& position, double maxDistance,
     const auto y0 = static_cast<std::int64_t>(std::floor((position.y - reach) / kCellSize));
     const auto y1 = static_cast<std::int64_t>(std::floor((position.y + reach) / kCellSize));
     const double cellsCovered = static_cast<double>(x1 - x0 + 1) * static_cast<double>(y1 - y0 + 1);
-    if (cellsCovered > static_cast<double>(count_) + 16) return false;  // a walk is cheaper
+    if (cellsCovered > static_cast<double>(slotOf_.size()) + 16) return false;  // a walk is cheaper
 
     refresh();
     const double limit = maxDistance * maxDistance;

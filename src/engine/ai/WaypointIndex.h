@@ -12,6 +12,7 @@
 // over every waypoint) says so, and the caller walks the list.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
@@ -21,6 +22,16 @@
 #include "geom/Vec2.h"
 
 namespace tarnwick::engine::ai {
+
+// Whether the waypoint queries pass over a node: of an excluded class (when a list is given).
+inline bool excludedClass(const std::vector<const runtime::Class*>* classes, const AINode& n) {
+    return classes && std::find(classes->begin(), classes->end(), n.getClass()) != classes->end();
+}
+// The same, or refused by the query's filter (when one is given).
+inline bool waypointRejected(AINode& n, const std::vector<const runtime::Class*>* classes,
+                             const std::function<bool(AINode&)>& filter) {
+    return excludedClass(classes, n) || (filter && filter(n));
+}
 
 class WaypointIndex {
 public:
@@ -34,7 +45,7 @@ public:
     void remove(WaypointNodeBase* waypoint);
     // Forgets every waypoint and stops listening to their transforms.
     void clear();
-    std::size_t size() const { return count_; }
+    std::size_t size() const { return slotOf_.size(); }
 
     // The nearest waypoint strictly within maxDistance of `position` that is not of an
     // excluded class and that `filter` (when given) does not reject, or null; false when the
@@ -78,7 +89,6 @@ private:
     std::vector<int> outside_;
     std::vector<int> dirty_;
     std::uint64_t arrivals_ = 0;
-    std::size_t count_ = 0;
 };
 
 }  // namespace tarnwick::engine::ai

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
@@ -83,6 +84,11 @@ public:
     void releaseAssetTextures();
 
     using Colour = std::array<float, 4>;
+    // An opaque 0xRRGGBB colour as the clears take it.
+    static Colour opaque(std::uint32_t rgb) {
+        return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
+                static_cast<float>(rgb & 0xFF) / 255.0f, 1.0f};
+    }
     // The bound frame buffer, null while the window is the target (set by FrameBuffer).
     FrameBuffer* boundTarget = nullptr;
     // The colour the window holds alone since it was last wholly cleared; none once drawn.

@@ -174,14 +174,12 @@ void RenderSystem::onStageResized(int, int) {
 }
 
 void RenderSystem::clear(int color) {
-    const float r = static_cast<float>((color >> 16) & 0xFF) / 255.0f;
-    const float g = static_cast<float>((color >> 8) & 0xFF) / 255.0f;
-    const float b = static_cast<float>(color & 0xFF) / 255.0f;
+    const auto [r, g, b, a] = RenderingContext::opaque(static_cast<std::uint32_t>(color));
     if (context) {
-        context->clearTarget(r, g, b, 1.0f);
+        context->clearTarget(r, g, b, a);
         return;
     }
-    glClearColor(r, g, b, 1.0f);
+    glClearColor(r, g, b, a);
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
