@@ -14,7 +14,7 @@
 #include "ecs/core/Engine.h"
 #include "engine/PersistedData.h"
 #include "engine/core/CoreClasses.h"
-#include "heist/systems/SaveSystem.h"
+#include "heist/progression/SaveSystem.h"
 #include "runtime/Content.h"
 #include "support/TestServices.h"
 

@@ -60,66 +60,77 @@ LAYERS = {
     # subsystems and reach the shell through engine/services (the main class through its
     # GameState); the edges between them are written out. SEAMS lists where the game reaches
     # up and how that is resolved.
-    "heist/components": ENGINE,  # the game's data components
-    # Sight relays, fog of war and the gameplay rules; the rules read the data components.
-    "engine/game": ENGINE + ["heist/components"],
-    "heist/navigation": ENGINE + ["heist/components", "engine/game"],  # doors
-    "heist/tables": ENGINE + ["heist/components", "engine/game", "heist/navigation"],
+    # Sight relays, fog of war and the gameplay rules that need no game component.
+    "engine/game": ENGINE,
+    "heist/components": ENGINE + ["engine/game"],  # the game's data components
+    # The gameplay rules over the data components: health and damage, bodies, health bars,
+    # the offered actions' indicators (package tarnwick.engine.game).
+    "heist/rules": ENGINE + ["engine/game", "heist/components"],
+    "heist/navigation": ENGINE + ["engine/game", "heist/components", "heist/rules"],  # doors
+    "heist/tables": ENGINE + ["engine/game", "heist/components", "heist/rules", "heist/navigation"],
     "heist/ai": ENGINE + ["heist/navigation", "heist/tables"],  # the waypoint graph builder
-    "heist/control": ENGINE + ["heist/components", "engine/game", "heist/navigation", "heist/tables"],  # player commands
-    "heist/game": ENGINE + ["heist/components", "engine/game", "heist/control"],  # NPC reactions
+    "heist/control": ENGINE + ["engine/game", "heist/components", "heist/rules", "heist/navigation", "heist/tables"],  # player commands
+    "heist/game": ENGINE + ["engine/game", "heist/components", "heist/rules", "heist/control"],  # NPC reactions
     # The store client (achievements and statistics): inactive, or kept in the storage folder.
     "heist/store": ENGINE,
-    # Heist mechanics, crew and progression, in-heist presentation.
-    "heist/systems": ENGINE + ["heist/store", "heist/components", "engine/game", "heist/navigation", "heist/tables", "heist/control", "heist/game"],
-    "heist/ui": ENGINE + ["heist/store", "heist/components", "engine/game", "heist/tables", "heist/control", "heist/game", "heist/systems"],
-    "heist/scenes": ENGINE + ["engine", "heist/store", "heist/components", "engine/game", "heist/navigation", "heist/tables", "heist/ai", "heist/control", "heist/game", "heist/systems", "heist/ui"],
+    # Heist mechanics: inventory, special actions, looting, unlock targets, weapons, the getaway
+    # vehicle, the alarm, circuits.
+    "heist/mechanics": ENGINE + ["engine/game", "heist/components", "heist/rules", "heist/navigation", "heist/tables", "heist/control"],
+    # The crew and the heist's progression: crew and hiring, saves, the store, objectives,
+    # achievements, the end score.
+    "heist/progression": ENGINE + ["heist/store", "engine/game", "heist/components", "heist/rules", "heist/game", "heist/mechanics"],
+    # In-heist presentation: sight cones, drawn plans and orders, progress meters, speech, the
+    # hover animation, the music director.
+    "heist/presentation": ENGINE + ["engine/game", "heist/components", "heist/control", "heist/game", "heist/mechanics"],
+    "heist/ui": ENGINE + ["heist/store", "engine/game", "heist/components", "heist/rules", "heist/tables", "heist/control", "heist/game", "heist/mechanics", "heist/progression", "heist/presentation"],
+    "heist/scenes": ENGINE + ["engine", "heist/store", "engine/game", "heist/components", "heist/rules", "heist/navigation", "heist/tables", "heist/ai", "heist/control", "heist/game", "heist/mechanics", "heist/progression", "heist/presentation", "heist/ui"],
     # The main class, its crash reporter, the store-client and analytics wrappers.
-    "heist": ENGINE + ["engine", "heist/store", "heist/components", "engine/game", "heist/navigation", "heist/tables", "heist/ai", "heist/control", "heist/game", "heist/systems", "heist/ui", "heist/scenes"],
+    "heist": ENGINE + ["engine", "heist/store", "engine/game", "heist/components", "heist/rules", "heist/navigation", "heist/tables", "heist/ai", "heist/control", "heist/game", "heist/mechanics", "heist/progression", "heist/presentation", "heist/ui", "heist/scenes"],
     "app": ["platform", "engine", "heist"],
 }
 
 # Where the game reaches a folder above it, and the seam that keeps the include pointing down:
 # (folder, folder above, what it needs, how).
 SEAMS = [
-    ("engine/game, heist/systems, heist/ui, heist/scenes", "heist",
+    ("engine/game, heist/mechanics, heist/progression, heist/ui, heist/scenes", "heist",
      "the main class's demo flag and playlist, unlocks, completed objectives, seasonal switch and cinematics table",
      "`GameState` (engine/services), which the main class implements, found through `GameServices::get_gameState`"),
-    ("heist/systems, heist/game", "heist/ui",
+    ("heist/mechanics, heist/game", "heist/ui",
      "the HUD's `hideLayers`, `showLayers` and `getawayClicked`",
      "the HUD-control interface, found through `GameServices`; the vehicle system's getaway finds it among the "
      "engine's systems through the shell's header-only `engine/HudControl.h`, which `HEADERS_BELOW` allows"),
-    ("engine/game", "heist/systems",
+    ("heist/rules", "heist/mechanics",
      "the damage rules drop a knocked-out character's items (`InventorySystem.dropAllItems`)",
-     "an item-dropping interface declared in engine/game, implemented by the inventory system, found among the engine's systems"),
-    ("engine/game, heist/control", "heist/systems",
+     "an item-dropping interface declared in engine/game (`RulesSeams.h`), implemented by the inventory system, found among the engine's systems"),
+    ("engine/game, heist/control", "heist/presentation",
      "the cinematic player's pause and music (`PauseSystem`, `MusicDirectorSystem.playTargetMusic`); the command system's pause signals",
      "pause and music interfaces declared in engine/game, implemented by those systems, found among the engine's systems"),
-    ("engine/game", "heist/game, heist/control",
+    ("heist/rules", "heist/game, heist/control",
      "the damage rules read a witness's suspicion level; the indicators show the targets of the crew's offered actions",
-     "interfaces declared in engine/game, implemented by the suspicion and command systems"),
-    ("heist/systems", "heist/scenes",
+     "interfaces declared in engine/game (`RulesSeams.h`), implemented by the suspicion and command systems"),
+    ("heist/mechanics", "heist/scenes",
      "the alarm's tutorial check (the current scene is `TutorialJailScene`)",
-     "a tutorial-level interface declared in heist/systems, implemented by that scene, asked of the current scene"),
-    ("heist/systems", "heist/scenes",
+     "a tutorial-level interface declared in heist/mechanics, implemented by that scene, asked of the current scene"),
+    ("heist/presentation", "heist/scenes",
      "the music director's seasonal level (the current scene is `SuspiciousAlleyScene`)",
-     "`SeasonalMusicLevel`, declared in heist/systems (`MusicDirectorSystem.h`), implemented by that scene, "
+     "`SeasonalMusicLevel`, declared in heist/presentation (`MusicDirectorSystem.h`), implemented by that scene, "
      "asked of `GameServices::get_currentSceneObject`"),
-    ("heist/navigation", "heist/control, heist/systems",
+    ("heist/navigation", "heist/control, heist/mechanics",
      "door spawning hands the door's order data to its gate, door costs test for commanded characters, lock steps run timed special actions",
      "interfaces declared in heist/navigation, implemented by the command and special-action systems"),
-    ("heist/control", "heist/systems",
+    ("heist/control", "heist/mechanics",
      "the command system tests for the weapon-use plan node; direct control fires the equipped weapon",
      "a weapon interface declared in heist/control, implemented by the weapon system"),
-    ("heist/game", "heist/systems",
+    ("heist/game", "heist/progression",
      "the scene exits save the crew and the save file",
      "a save interface declared in heist/game, implemented by the save and crew systems"),
-    ("heist/systems", "heist/ui, heist/scenes",
+    ("heist/mechanics", "heist/progression, heist/presentation",
+     "the special actions' `SNITCH` achievement and the redraws of their progress meters",
+     "`AchievementReports` and `ProgressMeters`, declared in heist/mechanics (`MechanicsSeams.h`), implemented by the "
+     "achievement and progress-meter systems, found among the engine's systems"),
+    ("heist/progression", "heist/ui, heist/scenes",
      "the save system listens to the HUD's `goToHideout` and `levelReset`; the save and store systems ask whether the scene is the hideout or a tutorial",
-     "`HudSaveSignals` and `ProgressLevel`, declared in heist/systems (`SaveSystem.h`), implemented by the HUD and those scenes"),
-    ("heist/components", "engine/game",
-     "the weapon's default damage type is the rules' `DamageType.base`",
-     "the one header `engine/game/DamageType.h`, header-only, which `HEADERS_BELOW` of this script allows"),
+     "`HudSaveSignals` and `ProgressLevel`, declared in heist/progression (`SaveSeams.h`), implemented by the HUD and those scenes"),
     ("heist/ui", "engine",
      "the shell's HUD interface (`hideLayers`, `showLayers`, `getawayClicked`), which the HUD implements",
      "the one header `engine/HudControl.h`, header-only, which `HEADERS_BELOW` of this script allows"),
@@ -129,8 +140,7 @@ SEAMS = [
 # tables name paths) to the folders. Such a header stands alone: it needs no library of its
 # folder, so the link order keeps the layers.
 HEADERS_BELOW = {
-    "engine/game/DamageType.h": ["heist/components"],
-    "engine/HudControl.h": ["heist/systems", "heist/ui"],
+    "engine/HudControl.h": ["heist/mechanics", "heist/ui"],
 }
 
 # Test and benchmark folder: the folders it exercises (and the test folders it uses).
@@ -160,12 +170,14 @@ TESTS = {
     "tests/registry": ["heist"],
     "tests/tables": ["heist/tables", "heist"],
     "tests/components": ["heist/components", "tests/rendering"],
-    "tests/commands": ["heist/control", "heist/systems", "heist", "tests/navigation"],
-    "tests/heist_control": ["heist/control", "heist/systems", "heist", "tests/navigation"],
-    "tests/engine_game": ["engine/game", "tests/rendering"],
-    "tests/game": ["heist/game", "heist/systems", "engine", "tests/rendering", "heist", "tests/app"],
+    "tests/commands": ["heist/control", "heist/mechanics", "heist", "tests/navigation"],
+    "tests/heist_control": ["heist/control", "heist/mechanics", "heist", "tests/navigation"],
+    "tests/engine_game": ["engine/game", "heist/rules", "tests/rendering"],
+    "tests/game": ["heist/game", "heist/mechanics", "heist/progression", "engine", "tests/rendering", "heist", "tests/app"],
     "tests/heist_game": ["heist/game", "tests/rendering", "tests/engine_game"],
-    "tests/heist_systems": ["heist/systems", "heist/control", "heist/scenes", "engine", "tests/rendering", "tests/platform", "tests/game", "tests/engine_game", "tests/app"],
+    "tests/heist/mechanics": ["heist/mechanics", "heist/progression", "heist/scenes", "engine", "tests/engine_game"],
+    "tests/heist/progression": ["heist/progression", "heist/scenes", "engine", "tests/rendering", "tests/platform", "tests/engine_game", "tests/app", "tests/heist/mechanics"],
+    "tests/heist/presentation": ["heist/presentation", "heist/tables", "engine", "tests/rendering", "tests/platform", "tests/game", "tests/engine_game", "tests/heist/mechanics"],
     "tests/ui": ["heist/ui", "engine", "tests/rendering"],
     # The game's content as the game reads it; the scene check runs scenes in the app fixture.
     # What the benchmarks share: the game's shell over a scratch folder, the heap counter.
@@ -179,22 +191,22 @@ TESTS = {
     "bench/physics": ["engine/physics"],
     "bench/tiled": ["engine/tiled"],
     "bench/ai": ["engine/ai"],
-    "bench/rules": ["engine/game"],
-    "bench/presentation": ["heist/systems", "engine", "bench/rendering", "bench/support"],
+    "bench/rules": ["engine/game", "heist/rules"],
+    "bench/presentation": ["heist/presentation", "engine", "bench/rendering", "bench/support"],
     "bench/steering": ["engine/steering"],
     "bench/navigation": ["engine/navigation", "heist/ai"],
     "bench/doors": ["heist/navigation"],
     "bench/tables": ["heist/tables", "heist"],
     "bench/spriter": ["engine/spriter", "engine/rendering/gpu"],
-    "bench/scene": ["engine", "heist/ai", "heist/systems", "heist", "tests/app", "bench/support"],
-    "fuzz": ["heist/ai", "heist/navigation", "heist/systems", "engine", "engine/tiled", "engine/rendering/text"],
+    "bench/scene": ["engine", "heist/ai", "heist/mechanics", "heist/progression", "heist", "tests/app", "bench/support"],
+    "fuzz": ["heist/ai", "heist/navigation", "heist/progression", "engine", "engine/tiled", "engine/rendering/text"],
     "bench/components": ["heist/components"],
     "bench/perception": ["engine/game", "bench/rendering", "tests/rendering"],
     "bench/commands": ["heist/control", "heist", "bench/support"],
     "bench/reactions": ["heist/game"],
-    "bench/heist": ["heist/systems"],
-    "bench/weapons": ["heist/systems"],
-    "bench/saves": ["heist/systems", "engine"],
+    "bench/heist": ["heist/mechanics", "heist/progression"],
+    "bench/weapons": ["heist/mechanics", "heist/progression"],
+    "bench/saves": ["heist/progression", "engine"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

@@ -24,10 +24,10 @@
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/ItemComponent.h"
 #include "heist/components/SpecialActionComponent.h"
-#include "heist/systems/InventorySystem.h"
-#include "heist/systems/LootingSystem.h"
-#include "heist/systems/SpecialActionSystem.h"
-#include "heist/systems/SystemsClasses.h"
+#include "heist/mechanics/InventorySystem.h"
+#include "heist/mechanics/LootingSystem.h"
+#include "heist/mechanics/SpecialActionSystem.h"
+#include "heist/progression/SystemsClasses.h"
 
 namespace {
 

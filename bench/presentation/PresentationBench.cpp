@@ -21,8 +21,8 @@
 #include <numbers>
 #include <vector>
 
+#include "BenchWindow.h"
 #include "Interleaved.h"
-#include "support/BenchAllocations.h"
 #include "ecs/core/Engine.h"
 #include "engine/ai/AIComponent.h"
 #include "engine/ai/AINode.h"
@@ -41,10 +41,10 @@
 #include "heist/components/AIPlanVisualizationComponent.h"
 #include "heist/components/LOSVisualizationComponent.h"
 #include "heist/components/SpecialActionComponent.h"
-#include "heist/systems/AIPlanVisualizationSystem.h"
-#include "heist/systems/LOSRenderSystem2.h"
-#include "heist/systems/SpecialActionVisualizationSystem.h"
-#include "BenchWindow.h"
+#include "heist/presentation/AIPlanVisualizationSystem.h"
+#include "heist/presentation/LOSRenderSystem2.h"
+#include "heist/presentation/SpecialActionVisualizationSystem.h"
+#include "support/BenchAllocations.h"
 #include "util/MathUtils.h"
 #include "util/Visibility.h"
 

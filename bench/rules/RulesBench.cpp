@@ -15,13 +15,13 @@
 #include "engine/core/GarbageCollectorSystem.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/core/TransformSystem.h"
-#include "engine/game/DamageSystem.h"
 #include "engine/game/DestroyerSystems.h"
 #include "engine/game/EngineGameClasses.h"
-#include "engine/game/HealthBarSystem.h"
 #include "engine/game/SpawnerSystem.h"
 #include "engine/game/TeamSystem.h"
 #include "engine/rendering/cameras/CameraComponent.h"
+#include "heist/rules/DamageSystem.h"
+#include "heist/rules/HealthBarSystem.h"
 #include "runtime/Objects.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "ecs/core/Engine.h"
 #include "engine/PersistedData.h"
 #include "engine/services/GameServices.h"
-#include "heist/systems/SaveSystem.h"
+#include "heist/progression/SaveSystem.h"
 #include "runtime/Objects.h"
 
 namespace {

@@ -6,11 +6,11 @@
 
 #include "Interleaved.h"
 #include "ecs/core/Entity.h"
-#include "engine/game/HealthComponent.h"
 #include "heist/TheQuendrel.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/ItemComponent.h"
 #include "heist/components/SkillComponent.h"
+#include "heist/rules/HealthComponent.h"
 #include "heist/tables/ActionDefinition.h"
 #include "heist/tables/ActionDefinitions.h"
 

@@ -23,9 +23,9 @@
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/ItemComponent.h"
 #include "heist/components/WeaponComponent.h"
-#include "heist/systems/SystemsClasses.h"
-#include "heist/systems/UseWeaponOnTargetAINode.h"
-#include "heist/systems/WeaponSystem.h"
+#include "heist/mechanics/UseWeaponOnTargetAINode.h"
+#include "heist/mechanics/WeaponSystem.h"
+#include "heist/progression/SystemsClasses.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // crew system does for a scene exit, the pause menu or Escape in the hideout).
 #pragma once
 
-#include "heist/systems/SaveSystem.h"
+#include "heist/progression/SaveSystem.h"
 
 namespace test_support {
 

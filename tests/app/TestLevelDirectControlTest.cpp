@@ -23,7 +23,7 @@
 #include "heist/components/ItemComponent.h"
 #include "heist/components/WeaponComponent.h"
 #include "heist/control/DirectControlSystem.h"
-#include "heist/systems/SystemsClasses.h"
+#include "heist/progression/SystemsClasses.h"
 #include "platform/Stage.h"
 #include "runtime/Trace.h"
 

@@ -4,10 +4,10 @@
 
 #include "engine/EntityDefinitionsLoader.h"
 #include "engine/Game.h"
-#include "engine/game/HealthComponent.h"
 #include "heist/navigation/EntranceComponent.h"
 #include "heist/navigation/EntranceOpenCloseSystem.h"
 #include "heist/navigation/EntranceSystem.h"
+#include "heist/rules/HealthComponent.h"
 
 namespace app_testing::doors {
 

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include "RenderScene.h"
 #include "TestLevelCommands.h"
 #include "TestLevelFixture.h"
 #include "ecs/core/Engine.h"
@@ -19,10 +20,8 @@
 #include "engine/core/GarbageCollectorSystem.h"
 #include "engine/core/TweenerComponent.h"
 #include "engine/core/TweenerSystem.h"
-#include "engine/game/DamageSystem.h"
 #include "engine/game/DestroyerSystems.h"
 #include "engine/game/EngineGameClasses.h"
-#include "engine/game/HealthComponent.h"
 #include "engine/game/PauseSystem.h"
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "engine/rendering/text/PixelTextSystem.h"
@@ -31,17 +30,18 @@
 #include "heist/components/ItemComponent.h"
 #include "heist/components/LootableComponent.h"
 #include "heist/components/UserCommandComponent.h"
-#include "heist/systems/AchievementSystem.h"
-#include "heist/systems/InventorySystem.h"
-#include "heist/systems/LootingSystem.h"
-#include "heist/systems/MemoInventorySystem.h"
-#include "heist/systems/SpecialActionSystem.h"
-#include "heist/systems/SystemsClasses.h"
-#include "heist/systems/UnlockTargetSystem.h"
-#include "RenderScene.h"
+#include "heist/mechanics/InventorySystem.h"
+#include "heist/mechanics/LootingSystem.h"
+#include "heist/mechanics/MemoInventorySystem.h"
+#include "heist/mechanics/SpecialActionSystem.h"
+#include "heist/mechanics/UnlockTargetSystem.h"
+#include "heist/progression/AchievementSystem.h"
+#include "heist/progression/SystemsClasses.h"
+#include "heist/rules/DamageSystem.h"
+#include "heist/rules/HealthComponent.h"
 #include "runtime/Random.h"
-#include "support/Values.h"
 #include "runtime/Trace.h"
+#include "support/Values.h"
 
 namespace app_testing {
 

@@ -3,9 +3,9 @@
 // the help screen closed first, each entry, the menu without the HUD (the map scene's
 // Halloween entry), demo mode, the hideout saving the crew, continue during a cinematic, and
 // a picture of the menu over the level.
-#include "TestLevelHudFixture.h"
-#include "heist/systems/GoonManagementSystem.h"
 #include "RecordingSaves.h"
+#include "TestLevelHudFixture.h"
+#include "heist/progression/GoonManagementSystem.h"
 
 namespace app_testing {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "RecordingSaves.h"
 #include "ecs/core/Engine.h"
 #include "engine/EntityDefinitionsLoader.h"
 #include "engine/Game.h"
@@ -18,9 +19,9 @@
 #include "heist/game/ReactionClasses.h"
 #include "heist/game/SceneLoadSystem.h"
 #include "heist/game/SuspicionSystem.h"
-#include "heist/systems/GoonManagementSystem.h"
-#include "RecordingSaves.h"
-#include "heist/systems/SaveSystem.h"
+#include "heist/progression/GoonManagementSystem.h"
+#include "heist/progression/SaveSystem.h"
+#include "heist/rules/RulesClasses.h"
 #include "heist/ui/UiClasses.h"
 #include "runtime/Objects.h"
 
@@ -51,6 +52,7 @@ void ReactionsTestLevelScene::loadAssets() {
     TestLevelScene::loadAssets();
     // The classes its definitions import.
     tarnwick::engine::game::registerEngineGameClasses();
+    tarnwick::engine::game::registerHeistRulesClasses();
     vesker::components::registerComponentsClasses();
     vesker::game::registerReactionClasses();
     vesker::ui::registerUiClasses();  // the witness indicator's off-screen alert

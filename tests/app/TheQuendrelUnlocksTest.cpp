@@ -5,7 +5,7 @@
 #include "GameFixture.h"
 #include "heist/TheQuendrel.h"
 #include "heist/components/UnlockComponents.h"
-#include "heist/systems/AchievementSystem.h"
+#include "heist/progression/AchievementSystem.h"
 #include "runtime/Json.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"

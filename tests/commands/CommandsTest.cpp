@@ -7,10 +7,10 @@
 #include "CommandsFixture.h"
 #include "engine/control/PointerTrackerSystem.h"
 #include "engine/game/PauseSystem.h"
-#include "heist/components/CharacterComponents.h"
 #include "engine/navigation/NavigationNodes.h"
+#include "heist/components/CharacterComponents.h"
+#include "heist/mechanics/UseWeaponOnTargetAINode.h"
 #include "heist/navigation/EntranceComponent.h"
-#include "heist/systems/UseWeaponOnTargetAINode.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
 

@@ -18,8 +18,8 @@
 #include "engine/steering/SteeringComponent.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/game/SuspicionComponents.h"
+#include "heist/mechanics/AlarmSystem.h"
 #include "heist/navigation/EntranceComponent.h"
-#include "heist/systems/AlarmSystem.h"
 #include "heist/ui/VeskerHUDSystem.h"
 #include "runtime/Trace.h"
 

@@ -10,12 +10,12 @@
 
 #include "ContentGame.h"
 #include "RenderScene.h"
+#include "engine/game/PauseSystem.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/LootableComponent.h"
+#include "heist/mechanics/MemoInventorySystem.h"
 #include "heist/navigation/EntranceComponent.h"
-#include "engine/game/PauseSystem.h"
-#include "heist/systems/MemoInventorySystem.h"
-#include "heist/systems/ObjectiveSystem.h"
+#include "heist/progression/ObjectiveSystem.h"
 #include "heist/ui/VeskerHUDSystem.h"
 #include "runtime/Trace.h"
 

@@ -14,17 +14,17 @@
 
 #include "ContentGame.h"
 #include "RenderScene.h"
-#include "platform/PlatformFixture.h"
 #include "engine/control/ClickableComponent.h"
 #include "engine/game/PauseSystem.h"
+#include "engine/rendering/layers/LayerSettings.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/text/PixelTextComponent.h"
-#include "engine/rendering/layers/LayerSettings.h"
 #include "heist/components/UnlockComponents.h"
+#include "heist/progression/ObjectiveSystem.h"
 #include "heist/scenes/MapScene.h"
-#include "heist/systems/ObjectiveSystem.h"
 #include "heist/ui/VeskerEscMenuSystem.h"
 #include "heist/ui/VeskerHUDSystem.h"
+#include "platform/PlatformFixture.h"
 #include "runtime/Trace.h"
 
 namespace content_testing {

@@ -8,10 +8,10 @@
 #include "RenderScene.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/game/EngineGameClasses.h"
-#include "engine/game/HealthBarSystem.h"
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "heist/components/CharacterComponents.h"
 #include "heist/components/ComponentsClasses.h"
+#include "heist/rules/HealthBarSystem.h"
 #include "support/Values.h"
 
 namespace tarnwick::engine::game {

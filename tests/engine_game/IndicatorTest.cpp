@@ -2,11 +2,11 @@
 // child entities leaving with the indicated entity.
 #include "RulesFixture.h"
 #include "engine/game/FogOfWarTargetComponent.h"
-#include "engine/game/IndicatorSystem.h"
 #include "engine/game/SightComponents.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "heist/components/ItemComponent.h"
+#include "heist/rules/IndicatorSystem.h"
 
 namespace rules_test {
 namespace {

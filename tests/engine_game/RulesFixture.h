@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "PlannerEvents.h"
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
 #include "engine/ai/AIClasses.h"
@@ -17,18 +18,17 @@
 #include "engine/core/GarbageCollectorSystem.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/core/TransformSystem.h"
-#include "engine/game/DamageComponents.h"
-#include "engine/game/DamageSystem.h"
 #include "engine/game/EngineGameClasses.h"
-#include "engine/game/HealthComponent.h"
 #include "engine/game/RulesSeams.h"
 #include "engine/game/TeamComponent.h"
 #include "engine/game/TeamSystem.h"
-#include "heist/components/ComponentsClasses.h"
 #include "engine/services/GameState.h"
+#include "heist/components/ComponentsClasses.h"
+#include "heist/rules/DamageComponents.h"
+#include "heist/rules/DamageSystem.h"
+#include "heist/rules/HealthComponent.h"
 #include "runtime/Objects.h"
 #include "runtime/Random.h"
-#include "PlannerEvents.h"
 #include "support/TestServices.h"
 #include "support/Values.h"
 

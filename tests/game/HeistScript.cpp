@@ -25,8 +25,8 @@
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "heist/components/CharacterComponents.h"
+#include "heist/progression/GoonManagementSystem.h"
 #include "heist/scenes/SplashScene.h"
-#include "heist/systems/GoonManagementSystem.h"
 #include "runtime/Random.h"
 #include "runtime/Reflect.h"
 

@@ -2,16 +2,16 @@
 // scene's payload, the fader of a scene's first frame, and the statistics by name.
 #include "ReactionsFixture.h"
 #include "engine/core/TweenerComponent.h"
+#include "engine/game/TeamComponent.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
-#include "heist/game/GameStats.h"
-#include "heist/game/SceneLoadSystem.h"
-#include "heist/systems/GoonManagementSystem.h"
-#include "heist/systems/SaveSystem.h"
 #include "heist/components/CharacterComponents.h"
 #include "heist/components/InventoryComponent.h"
-#include "heist/systems/GoonNode.h"
-#include "engine/game/HealthComponent.h"
-#include "engine/game/TeamComponent.h"
+#include "heist/game/GameStats.h"
+#include "heist/game/SceneLoadSystem.h"
+#include "heist/mechanics/GoonNode.h"
+#include "heist/progression/GoonManagementSystem.h"
+#include "heist/progression/SaveSystem.h"
+#include "heist/rules/HealthComponent.h"
 
 namespace reactions_test {
 namespace {

@@ -28,8 +28,8 @@
 #include "ecs/core/Entity.h"
 #include "engine/control/ClickableComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
+#include "heist/progression/EndScoreSystem.h"
 #include "heist/scenes/LevelScenes.h"
-#include "heist/systems/EndScoreSystem.h"
 
 namespace heist_testing {
 namespace {

@@ -8,9 +8,9 @@
 #include "heist/components/ItemComponent.h"
 #include "heist/components/WeaponComponent.h"
 #include "heist/control/DirectInputSlideKillingFilter.h"
-#include "heist/systems/InventoryAINodes.h"
-#include "heist/systems/InventorySystem.h"
-#include "heist/systems/WeaponSystem.h"
+#include "heist/mechanics/InventoryAINodes.h"
+#include "heist/mechanics/InventorySystem.h"
+#include "heist/mechanics/WeaponSystem.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
 

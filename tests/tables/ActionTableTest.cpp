@@ -4,7 +4,6 @@
 
 #include "ActionFixture.h"
 #include "engine/game/FogOfWarTargetComponent.h"
-#include "engine/game/HealthComponent.h"
 #include "engine/game/TeamComponent.h"
 #include "engine/navigation/HotspotComponent.h"
 #include "heist/components/CarComponent.h"
@@ -13,6 +12,7 @@
 #include "heist/components/SkillComponent.h"
 #include "heist/components/UserCommandComponent.h"
 #include "heist/navigation/EntranceComponent.h"
+#include "heist/rules/HealthComponent.h"
 #include "heist/tables/ItemActions.h"
 #include "runtime/GeomValues.h"
 #include "runtime/Reflect.h"

@@ -15,7 +15,7 @@
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/ItemComponent.h"
 #include "heist/components/WeaponComponent.h"
-#include "heist/systems/GoonManagementSystem.h"
+#include "heist/progression/GoonManagementSystem.h"
 #include "heist/ui/CharacterInfoSystem.h"
 #include "runtime/Trace.h"
 

@@ -23,6 +23,7 @@
 #include "engine/rendering/layers/GameLayers.h"
 #include "engine/rendering/text/PixelTextSystem.h"
 #include "heist/components/ComponentsClasses.h"
+#include "heist/rules/RulesClasses.h"
 #include "heist/tables/CollisionCategoryDefinitions.h"
 #include "heist/tables/LayerDefinitions.h"
 #include "heist/ui/UiClasses.h"
@@ -49,6 +50,7 @@ protected:
         te::control::registerControlClasses();
         te::ai::registerAIClasses();
         te::game::registerEngineGameClasses();
+        te::game::registerHeistRulesClasses();
         te::rendering::registerTextClasses();
         vesker::components::registerComponentsClasses();
         vesker::ui::registerUiClasses();

@@ -1,8 +1,6 @@
 #include "engine/game/EngineGameClasses.h"
 
 #include "engine/game/CinematicSystem.h"
-#include "engine/game/DamageComponents.h"
-#include "engine/game/DamageSystem.h"
 #include "engine/game/DestroyerSystems.h"
 
 #include "engine/game/FieldOfViewMarkerVisibilitySystem.h"
@@ -10,9 +8,6 @@
 #include "engine/game/FogOfWarAreaVisibilitySystem.h"
 #include "engine/game/FogOfWarSystem.h"
 #include "engine/game/FogOfWarTargetComponent.h"
-#include "engine/game/HealthBarSystem.h"
-#include "engine/game/HealthComponent.h"
-#include "engine/game/IndicatorSystem.h"
 #include "engine/game/PauseSystem.h"
 #include "engine/game/SightComponents.h"
 #include "engine/game/SpawnerSystem.h"
@@ -25,12 +20,6 @@ namespace {
 
 // The gameplay rules.
 void registerRulesClasses() {
-    (void)damageTypeEnum();
-    (void)DamageComponent::staticClass();
-    (void)CollisionDamageComponent::staticClass();
-    (void)HealthGiverComponent::staticClass();
-    (void)BodyComponent::staticClass();
-    (void)DamageSystem::staticClass();
     (void)TeamSystem::staticClass();
     (void)TimerDestroyerComponent::staticClass();
     (void)DistanceDestroyerComponent::staticClass();
@@ -39,11 +28,7 @@ void registerRulesClasses() {
     (void)spawnOrderEnum();
     (void)SpawnerComponent::staticClass();
     (void)SpawnerSystem::staticClass();
-    (void)HealthBarComponent::staticClass();
-    (void)HealthBarSystem::staticClass();
     (void)CinematicSystem::staticClass();
-    (void)IndicatorComponent::staticClass();
-    (void)IndicatorSystem::staticClass();
 }
 
 }  // namespace
@@ -60,7 +45,6 @@ void registerEngineGameClasses() {
     (void)RaySourceComponent::staticClass();
     (void)RayTargetComponent::staticClass();
     (void)FogOfWarAreaVisibilitySystem::staticClass();
-    (void)HealthComponent::staticClass();
     (void)PauseSystem::staticClass();
     (void)TeamComponent::staticClass();
     registerRulesClasses();

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ecs/Component.h"
-#include "engine/game/DamageType.h"
+#include "heist/components/DamageType.h"
 
 namespace vesker::components {
 

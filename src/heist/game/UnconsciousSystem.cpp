@@ -5,10 +5,10 @@
 #include "ecs/core/Engine.h"
 #include "engine/ai/AIComponent.h"
 #include "engine/ai/AISystem.h"
-#include "engine/game/HealthComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/services/GameServices.h"
 #include "heist/game/Package.h"
+#include "heist/rules/HealthComponent.h"
 
 namespace vesker::game {
 

@@ -14,9 +14,9 @@
 #include "ecs/core/Node.h"
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/core/TransformComponent.h"
-#include "engine/game/DamageComponents.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "heist/game/UnconsciousVisualization.h"
+#include "heist/rules/DamageComponents.h"
 
 namespace tarnwick::engine::ai {
 class AISystem;

@@ -20,7 +20,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/tiled/TileMap.h"
-#include "heist/systems/SaveSeams.h"
+#include "heist/progression/SaveSeams.h"
 
 namespace vesker::scenes {
 

@@ -1,7 +1,7 @@
 #include "heist/scenes/LevelScenes.h"
 
+#include "heist/progression/EndScoreSystem.h"
 #include "heist/scenes/Package.h"
-#include "heist/systems/EndScoreSystem.h"
 #include "heist/tables/SpriteSheetDefinitions.h"
 #include "runtime/Objects.h"
 

@@ -7,10 +7,10 @@
 #include <array>
 #include <string_view>
 
+#include "heist/mechanics/AlarmSystem.h"
+#include "heist/presentation/MusicDirectorSystem.h"
+#include "heist/progression/SaveSeams.h"
 #include "heist/scenes/LevelBase.h"
-#include "heist/systems/AlarmSystem.h"
-#include "heist/systems/MusicDirectorSystem.h"
-#include "heist/systems/SaveSeams.h"
 
 namespace vesker::scenes {
 

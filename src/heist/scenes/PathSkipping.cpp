@@ -4,9 +4,9 @@
 
 #include "engine/navigation/HotspotComponent.h"
 #include "engine/navigation/NavigationNodes.h"
+#include "heist/mechanics/LootingSystem.h"
 #include "heist/navigation/DoorSteps.h"
 #include "heist/navigation/EntranceComponent.h"
-#include "heist/systems/LootingSystem.h"
 #include "heist/tables/CollisionCategories.h"
 
 namespace vesker::scenes {

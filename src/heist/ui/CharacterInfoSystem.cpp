@@ -11,7 +11,7 @@
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "heist/components/ItemComponent.h"
 #include "heist/components/WeaponComponent.h"
-#include "heist/systems/GoonManagementSystem.h"
+#include "heist/progression/GoonManagementSystem.h"
 #include "heist/ui/Package.h"
 #include "heist/ui/Parts.h"
 #include "runtime/Objects.h"

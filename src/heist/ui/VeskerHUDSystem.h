@@ -37,7 +37,7 @@
 #include "ecs/core/System.h"
 #include "ecs/signals/Signal.h"
 #include "engine/HudControl.h"
-#include "heist/systems/SaveSeams.h"
+#include "heist/progression/SaveSeams.h"
 #include "heist/ui/Parts.h"
 #include "platform/Stage.h"
 #include "runtime/Objects.h"

@@ -1,0 +1,314 @@
+// The crew management's hiring screen in the hideout: the candidates' cards, choosing them,
+// the cost and the messages, hiring and closing.
+#include "heist/progression/GoonManagementSystem.h"
+
+#include <algorithm>
+#include <set>
+
+#include "ecs/core/Engine.h"
+#include "engine/control/ClickableComponent.h"
+#include "engine/core/TweenerComponent.h"
+#include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
+#include "engine/rendering/text/PixelTextComponent.h"
+#include "engine/services/GameServices.h"
+#include "heist/components/ItemComponent.h"
+#include "heist/mechanics/HeistSupport.h"
+#include "heist/progression/AchievementSystem.h"
+#include "heist/progression/GoonSupport.h"
+#include "heist/progression/SaveSystem.h"
+#include "platform/KeyCodes.h"
+#include "runtime/Content.h"
+
+namespace vesker::systems {
+
+using ecs::core::Entity;
+using runtime::Array;
+using runtime::Record;
+using runtime::Ref;
+using runtime::Value;
+namespace content = runtime::content;
+namespace te = tarnwick::engine;
+using goons::number;
+using goons::roundHalfUp;
+using goons::word;
+
+namespace {
+
+constexpr int kKeyH = 72;
+
+void setText(Entity* e, const std::string& text) {
+    if (auto* t = e ? e->get<te::rendering::PixelTextComponent>() : nullptr) t->set_text(text);
+}
+
+Entity* firstTagged(Entity* e, const std::string& tag) {
+    const auto found = e ? e->getChildEntitiesByTag(tag) : std::vector<Entity*>{};
+    return found.empty() ? nullptr : found.front();
+}
+
+// The screen camera's virtual size (0 without one).
+geom::Vec2 screenSize(ecs::core::Engine* engine) {
+    auto* cameras = engine ? engine->getSystem<te::rendering::CameraSystem>() : nullptr;
+    te::rendering::CameraComponent* screen = cameras ? cameras->screen.get() : nullptr;
+    return screen ? geom::Vec2{static_cast<double>(screen->get_virtualWidth()), static_cast<double>(screen->get_virtualHeight())}
+
+}  // namespace
+
+Ref<Entity> GoonManagementSystem::createFrom(const std::string& name, Entity* parent) {
+    runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
+    const Value definition = definitions ? definitions->get(name) : Value();
+    if (!definition.isObject()) {
+        traceOnce("the entity definition \"" + name + "\" is missing; nothing is made of it");
+        return nullptr;
+    }
+    Ref<Entity> made = Entity::create(definition, parent, true);
+    // A pooled entity comes back with the parent it was last given (none once it left the
+    // engine), not the one asked for now: a card's marker or icon would stand off the card.
+    if (made->parent() != parent) made->set_parent(parent);
+    return made;
+}
+
+Value GoonManagementSystem::clickHandler(void (GoonManagementSystem::*method)(Entity*)) {
+    std::weak_ptr<int> alive = alive_;
+    return Value(runtime::newFunction([this, alive, method](runtime::Args a) {
+        if (!alive.expired()) (this->*method)(runtime::argAt(a, 0).as<Entity>());
+        return Value();
+    }));
+}
+
+bool GoonManagementSystem::anyoneAffordable() {
+    const int money = saves() ? saves()->get_totalLoot() : 0;
+    for (const Value& candidate : hirableGoons->items)
+        if (roundHalfUp(number(candidate, "price")) <= money) return true;
+    return hirableGoons->length() == 0;
+}
+
+int GoonManagementSystem::get_totalCost() {
+    int total = 0;
+    for (int i : selectedForHire) total += static_cast<int>(roundHalfUp(number(hirableGoons->get(i), "price")));
+    return total;
+}
+
+void GoonManagementSystem::keyDownListener(const platform::StageEvent& event) {
+    const ProgressLevel* level = progressLevelOf(game);
+    if (!level || !level->isHideout()) return;
+    if (event.keyCode == platform::Keyboard::ESCAPE)
+        closeHireScreen();
+    else if (event.keyCode == kKeyH && hireScreen && hireScreen->alive)
+        closeHireScreen();
+    else if (event.keyCode == kKeyH)
+        hireClicked();
+}
+
+void GoonManagementSystem::hireClicked() {
+    if (hireScreen && hireScreen->alive) return;
+    if (!hireScreen) hireScreen = createFrom("hireScreen", engine->getEntityByName("veskerHUD"));
+    if (!hireScreen) return;
+    engine->addEntity(hireScreen.get());
+    if (game) game->addMenuOpen(Value(hireScreen));
+    while (hirableGoons->length() < kHireCandidates) hirableGoons->push(generateNewGoon(getRandomGender()));
+    for (int i = hirableGoonsInfoEnt->length(); i < hirableGoons->length(); ++i) {
+        Ref<Entity> card = createHireGoonInfo(hirableGoons->get(i), i);
+        if (!card) break;
+        hirableGoonsInfoEnt->push(Value(card));
+        card->set_parent(hireScreen.get());
+        engine->addEntity(card.get());
+    }
+    const geom::Vec2 size = screenSize(engine);
+    if (auto* t = hireScreen->get<te::core::TransformComponent>()) t->positionFromValues(size.x * 0.5, size.y * 1.5);
+    if (auto* tween = hireScreen->get<te::core::TweenerComponent>()) {
+        auto from = runtime::newRecord(), to = runtime::newRecord();
+        from->set("x", Value(size.x * 0.5));
+        from->set("y", Value(size.y * 1.5));
+        to->set("x", Value(size.x * 0.5));
+        to->set("y", Value(size.y * 0.5));
+        tween->set_values(Value(runtime::newArray({Value(from), Value(to)})));
+        tween->reset(0);
+    }
+    for (const auto& [name, method] : {std::pair{"AcceptHire", &GoonManagementSystem::acceptHireClicked},
+                                       std::pair{"CancelHire", &GoonManagementSystem::closeHireScreen}}) {
+        Entity* button = engine->getEntityByName(name);
+        if (auto* clickable = button ? button->get<te::control::ClickableComponent>() : nullptr)
+            clickable->callback = clickHandler(method);
+    }
+}
+
+Ref<Entity> GoonManagementSystem::createHireGoonInfo(const Value& candidate, int index) {
+    Ref<Entity> card = createFrom("charInfo", nullptr);
+    if (!card) return nullptr;
+    ensureTransform(*card).positionFromValues(0, 160.0 * index - 100);
+    const Value visuals = content::get(candidate, "visuals");
+    for (const Ref<Entity>& c : card->children()) {
+        const std::string name = c->name ? *c->name : "";
+        if (name == "goonName") setText(c.get(), runtime::toString(content::get(candidate, "name")));
+        if (name == "goonPrice") setText(c.get(), "$" + runtime::toString(content::get(candidate, "price")));
+        if (name == "goonQuote") setText(c.get(), "Quote: \"" + runtime::toString(content::get(candidate, "quote")) + "\"");
+        if (auto* sprite = name == "goonMugShot" ? c->get<te::rendering::SpriteComponent>() : nullptr) {
+            sprite->sheet = runtime::toString(content::get(visuals, "mugSheet"));
+            sprite->set_name(runtime::toString(content::get(visuals, "mugName")));
+        }
+    }
+    Entity* stats = firstTagged(card.get(), "goonStats");
+    for (const auto& [skill, group, star] : {std::tuple{"accuracySkill", "goonAccuracy", "goonAccuracyStar"},
+                                             std::tuple{"healthSkill", "goonHealth", "goonHealthStar"},
+                                             std::tuple{"speedSkill", "goonSpeed", "goonSpeedStar"}}) {
+        const int stars = static_cast<int>(roundHalfUp(number(candidate, skill) * 3));
+        Entity* groupEntity = firstTagged(stats, group);
+        for (int n = 1; n <= std::min(stars, 3); ++n)
+            if (Entity* s = firstTagged(groupEntity, star + std::to_string(n)))
+                if (auto* sprite = s->get<te::rendering::SpriteComponent>()) sprite->set_alpha(1);
+    }
+    runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
+    int k = 0;
+    for (const std::string& item : runtime::fieldNames(content::get(candidate, "inventory"))) {
+        const Value definition = definitions ? definitions->get(item) : Value();
+        if (item == "fistItem" || !definition.isObject()) continue;
+        ecs::ClassMap<Value> parameters;
+        Entity::extendComponentDefinition(definition, parameters);
+        if (!parameters.find(&te::rendering::SpriteComponent::staticClass())) continue;
+        const Value* itemParams = parameters.find(&components::ItemComponent::staticClass());
+        Ref<Entity> icon = createFrom("hireItemIcon", card.get());
+        if (!icon) break;
+        if (auto* sprite = icon->get<te::rendering::SpriteComponent>())
+            sprite->set_name(itemParams ? runtime::toString(content::get(*itemParams, "inventorySpriteName")) : "");
+        auto& t = ensureTransform(*icon);
+        t.localPositionFromValues(t.get_localPosition().x + 40.0 * k, t.get_localPosition().y);
+        engine->addEntity(icon.get());
+        ++k;
+    }
+    if (auto* clickable = card->get<te::control::ClickableComponent>()) {
+        clickable->callback = clickHandler(&GoonManagementSystem::goonHireInfoClicked);
+        clickable->secondaryCallback = clickHandler(&GoonManagementSystem::goonHireInfoSecClicked);
+    }
+    return card;
+}
+
+int GoonManagementSystem::cardIndex(Entity* card) const {
+    const auto& cards = hirableGoonsInfoEnt->items;
+    const auto it = std::find_if(cards.begin(), cards.end(), [&](const Value& v) { return v.as<Entity>() == card; });
+    return it == cards.end() ? -1 : static_cast<int>(it - cards.begin());
+}
+
+void GoonManagementSystem::showMessage(Ref<Entity>& message, const char* definitionName) {
+    if (!message) message = createFrom(definitionName, nullptr);
+    if (!message) return;
+    if (!message->alive) engine->addEntity(message.get());
+    const geom::Vec2 size = screenSize(engine);
+    if (auto* t = message->get<te::core::TransformComponent>()) t->positionFromValues(size.x * 0.5, size.y * 0.5);
+    if (auto* tween = message->get<te::core::TweenerComponent>()) tween->reset(0);
+}
+
+void GoonManagementSystem::goonHireInfoClicked(Entity* card) {
+    if (!card) return;
+    bool select = true, affordable = true;
+    for (const Ref<Entity>& c : std::vector<Ref<Entity>>(card->children())) {
+        if (!c->name) continue;
+        if (*c->name == "HireSelected") {
+            engine->removeEntity(c.get());
+            select = false;
+            break;
+        }
+        if (*c->name == "HireDeselected") {
+            engine->removeEntity(c.get());
+            break;
+        }
+    }
+    const int i = cardIndex(card);
+    if (select && i >= 0) {
+        const int price = static_cast<int>(roundHalfUp(number(hirableGoons->get(i), "price")));
+        if (get_totalCost() + price > (saves() ? saves()->get_totalLoot() : 0)) {
+            affordable = false;
+            showMessage(outOfCash, "UIOutOfCash");
+        }
+    }
+    if (select && affordable && i >= 0) {
+        selectedForHire.push_back(i);
+        if (Ref<Entity> marker = createFrom("hireSelected", card)) engine->addEntity(marker.get());
+    } else if (const auto at = std::find(selectedForHire.begin(), selectedForHire.end(), i); at != selectedForHire.end()) {
+        selectedForHire.erase(at);
+    }
+}
+
+void GoonManagementSystem::goonHireInfoSecClicked(Entity* card) {
+    if (!card) return;
+    bool marker = true;
+    for (const Ref<Entity>& c : std::vector<Ref<Entity>>(card->children())) {
+        if (!c->name) continue;
+        if (*c->name == "HireSelected") {
+            engine->removeEntity(c.get());
+            break;
+        }
+        if (*c->name == "HireDeselected") {
+            engine->removeEntity(c.get());
+            marker = false;
+            break;
+        }
+    }
+    const int i = cardIndex(card);
+    if (const auto at = std::find(selectedForHire.begin(), selectedForHire.end(), i); i >= 0 && at != selectedForHire.end())
+        selectedForHire.erase(at);
+    if (!marker) return;
+    if (Ref<Entity> m = createFrom("hireDeselected", card)) engine->addEntity(m.get());
+}
+
+void GoonManagementSystem::acceptHireClicked(Entity* button) {
+    if (!saves()) return;
+    if (saves()->get_totalGoons() + static_cast<int>(selectedForHire.size()) > maxAvailableGoons) {
+        showMessage(tooManyGoons, "UITooManyGoons");
+        return;
+    }
+    // The money is checked again: the store may have spent some since the selection. With no
+    // one selected, a crew whose money covers no candidate is told so too, instead of the
+    // screen closing as if someone had been hired.
+    if (get_totalCost() > saves()->get_totalLoot() || (selectedForHire.empty() && !anyoneAffordable())) {
+        showMessage(outOfCash, "UIOutOfCash");
+        return;
+    }
+    saves()->set_totalLoot(saves()->get_totalLoot() - get_totalCost());
+    std::vector<Value> hired;
+    double offset = 0;
+    for (int i : selectedForHire) {
+        const Value candidate = hirableGoons->get(i);
+        const std::string name = runtime::toString(content::get(candidate, "name"));
+        saves()->saveGoonByData(candidate);
+        spawnGoon(name, spawnPosX + offset, spawnPosY, 0);
+        offset += 1.25;
+        hired.push_back(candidate);
+    }
+    auto& candidates = hirableGoons->items;
+    std::erase_if(candidates, [&](const Value& c) {
+        return std::any_of(hired.begin(), hired.end(), [&](const Value& h) { return h.as<Record>() == c.as<Record>(); });
+    });
+    selectedForHire.clear();
+    closeHireScreen(button);
+    saves()->writeSave = true;
+    auto* achievements = engine->getSystem<AchievementSystem>();
+    if (!achievements) return;
+    if (saves()->get_totalGoons() == 6) achievements->setAchievement("YOUR_POSSE");
+    std::set<std::string> surnames;
+    const Ref<Array> saved = saves()->getAllGoons();
+    for (const Value& name : saved->items) {
+        const std::string surname = word(runtime::toString(name), 1);
+        if (!surnames.insert(surname).second && surname != "Dovod") {
+            achievements->setAchievement("FAMILY_BUSINESS");
+            break;
+        }
+    }
+}
+
+void GoonManagementSystem::closeHireScreen(Entity*) {
+    if (hireScreen && hireScreen->alive) {
+        for (const Value& card : hirableGoonsInfoEnt->items)
+            if (auto* e = card.as<Entity>(); e && e->alive) engine->removeEntity(e);
+        hirableGoonsInfoEnt = runtime::newArray();
+        engine->removeEntity(hireScreen.get());
+        if (game) game->removeMenuOpen(Value(hireScreen));
+        if (outOfCash && outOfCash->alive) engine->removeEntity(outOfCash.get());
+        outOfCash = nullptr;
+        selectedForHire.clear();
+    }
+    hireScreen = nullptr;
+}
+
+}  // namespace vesker::systems

@@ -1,0 +1,188 @@
+// The crew management's spawning of the saved crew at the level's spawn points, and the crew
+// records it keeps up to date as the crew gets into the car, gets out and dies.
+#include "heist/progression/GoonManagementSystem.h"
+
+#include <algorithm>
+
+#include "ecs/core/Engine.h"
+#include "engine/core/GarbageComponent.h"
+#include "engine/game/TeamComponent.h"
+#include "engine/services/GameServices.h"
+#include "engine/services/GameState.h"
+#include "engine/spriter/SpriterComponent.h"
+#include "engine/steering/SteeringComponent.h"
+#include "heist/components/CharacterComponents.h"
+#include "heist/components/InventoryComponent.h"
+#include "heist/components/ItemComponent.h"
+#include "heist/mechanics/GoonNode.h"
+#include "heist/mechanics/HeistSupport.h"
+#include "heist/progression/GoonSupport.h"
+#include "heist/progression/SaveSystem.h"
+#include "heist/rules/HealthComponent.h"
+#include "runtime/Content.h"
+
+namespace vesker::systems {
+
+using ecs::core::Entity;
+using runtime::Record;
+using runtime::Ref;
+using runtime::Value;
+namespace content = runtime::content;
+namespace te = tarnwick::engine;
+using goons::clamp01;
+using goons::ensure;
+using goons::number;
+
+bool GoonManagementSystem::sceneSpawnsSavedCrew() const {
+    te::GameState* state = game ? game->get_gameState() : nullptr;
+    if (state && state->get_isDemo()) return true;
+    // The hideout and the two tutorials: the scenes whose getaway writes the save.
+    const ProgressLevel* level = progressLevelOf(game);
+    return level && level->writesSaveOnGetaway();
+}
+
+void GoonManagementSystem::nodeAdded(GoonSpawnNode* node) {
+    if (allGoons->length() == 0) createStartingGoons();
+    const int index = node->spawner->goonIndex;
+    const geom::Vec2 at = node->transform->get_position();
+    const double rotation = node->transform->get_rotation();
+    // A heist entered without a crew chosen in the hideout (the first one, straight from the
+    // jail's map) takes the saved crew: with no one to spawn it would fail at once.
+    const bool savedCrew = sceneSpawnsSavedCrew() || missionGoons.empty();
+    if (savedCrew && index >= 0 && index < allGoons->length()) {
+        spawnGoon(runtime::toString(allGoons->get(index)), at.x, at.y, rotation);
+        missionGoons.clear();
+    } else if (index >= 0 && index < static_cast<int>(missionGoons.size())) {
+        spawnGoon(missionGoons[static_cast<std::size_t>(index)], at.x, at.y, rotation);
+    }
+    node->entity->add(te::core::GarbageComponent::reusableInstance());
+}
+
+Entity* GoonManagementSystem::spawnGoon(const std::string& name, double x, double y, double rotation) {
+    Ref<Entity> goon = createFrom("goonBase", nullptr);
+    if (!goon) return nullptr;
+    auto& info = ensure<components::CharacterInfoComponent>(*goon);
+    auto& health = ensure<te::game::HealthComponent>(*goon);
+    auto& spriter = ensure<te::spriter::SpriterComponent>(*goon);
+    auto& inventory = ensure<components::InventoryComponent>(*goon);
+    Value record = saves() ? saves()->loadGoon(name) : Value(runtime::newRecord());
+    if (runtime::toString(content::get(record, "visualName")).empty() || content::get(record, "visualName").isNull())
+        record = generateNewGoon(isMale(name));
+    Record& r = *record.as<Record>();
+    inventory.removeAllItems();
+    createItems(record, *goon);
+    info.set_name(name);
+    if (number(record, "maxHealth") == 0) r.set("maxHealth", Value(5));
+    health.maxHealth = number(record, "maxHealth");
+    if (number(record, "health") == 0) r.set("health", r.get("maxHealth"));
+    health.set_currentHealth(number(record, "health"));
+    info.health = clamp01(r.get("healthSkill"));
+    info.quote = runtime::toString(content::get(record, "quote"));
+    info.accuracy = clamp01(r.get("accuracySkill"));
+    info.speed = clamp01(r.get("speedSkill"));
+    if (auto* steering = goon->get<te::steering::SteeringComponent>())
+        for (const char* mode : {"walk", "run"}) {
+            const auto it = steering->modes.find(mode);
+            if (it == steering->modes.end()) continue;
+            if (!r.has("speedSkill")) r.set("speedSkill", Value(0));
+            // A copy: the component may share the default modes with every other character.
+            const auto& m = *it->second;
+            it->second = runtime::make<te::steering::MovementModeDefinition>(m.maxSpeed + info.speed * 5,
+                                                                              m.maxAngularSpeed, m.stepInterval);
+        }
+    info.visuals = getVisualData(runtime::toString(r.get("visualName")));
+    if (!info.visuals.isNull()) {
+        spriter.defaultCharMaps = {runtime::toString(content::get(info.visuals, "name"))};
+        if (const Value suffix = content::get(info.visuals, "animationSuffix"); !suffix.isNull())
+            spriter.animationSuffix = runtime::toString(suffix);
+    }  // else the look of "goonBase" stays
+    info.isMale = isMale(name);
+    auto& transform = ensureTransform(*goon);
+    transform.positionFromValues(x, y);
+    transform.set_rotation(rotation);
+    engine->addEntity(goon.get());
+    return goon.get();
+}
+
+// The record's items: at most the inventory's `maxSize` entities, ordered by "inventoryOrder"
+// and then in creation order. A name that gives no item definition is skipped (traced).
+void GoonManagementSystem::createItems(const Value& record, Entity& goon) {
+    auto& inventory = *goon.get<components::InventoryComponent>();
+    runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
+    std::vector<Ref<Entity>> made;
+    const Value items = content::get(record, "inventory");
+    for (const std::string& name : runtime::fieldNames(items)) {
+        const Value amount = content::get(content::get(items, name), "amount");
+        int count = runtime::toInt(amount);
+        if (count == 0) count = 1;
+        const Value definition = definitions ? definitions->get(name) : Value();
+        while (count > 0 && static_cast<int>(made.size()) < inventory.maxSize) {
+            if (!definition.isObject()) {
+                --count;
+                continue;
+            }
+            Ref<Entity> item = Entity::create(definition, nullptr, true);
+            auto* data = item->get<components::ItemComponent>();
+            if (!data) {
+                traceOnce("the crew record of " + runtime::toString(content::get(record, "name")) + " names \"" + name +
+                          "\", which is no item; it is skipped");
+                break;
+            }
+            if (data->removeAfterLevel) break;
+            const int units = data->stackable ? std::max(1, std::min(count, data->maxStack)) : 1;
+            if (data->stackable) data->amount = units;
+            count -= units;
+            made.push_back(item);
+        }
+    }
+    std::string order = runtime::toString(content::get(record, "inventoryOrder"));
+    if (content::get(record, "inventoryOrder").isNull()) order.clear();
+    for (std::size_t from = 0; from < order.size();) {
+        const std::size_t comma = std::min(order.find(',', from), order.size());
+        const std::string name = order.substr(from, comma - from);
+        from = comma + 1;
+        const auto it = std::find_if(made.begin(), made.end(), [&](const Ref<Entity>& e) {
+            return e && runtime::toString(content::get(e->definition(), "definitionVarName")) == name;
+        });
+        if (it == made.end()) continue;
+        inventory.addItem(it->get());
+        *it = nullptr;
+    }
+    for (const Ref<Entity>& item : made)
+        if (item) inventory.addItem(item.get());
+}
+
+void GoonManagementSystem::saveAllGoons() {
+    if (!saves() || !engine) return;
+    const std::shared_ptr<ecs::core::NodeList> characters = engine->getNodeList(GoonNode::nodeClass());
+    for (GoonNode* node : ecs::core::NodesOf<GoonNode>(*characters)) {
+        auto* team = node->entity->get<te::game::TeamComponent>();
+        if (team && team->name == "goons") saves()->saveGoon(node);
+    }
+}
+
+void GoonManagementSystem::enteredCar(Entity* entity) {
+    const ProgressLevel* level = progressLevelOf(game);
+    auto* info = entity ? entity->get<components::CharacterInfoComponent>() : nullptr;
+    if (level && level->isHideout() && info) {
+        const std::string name = runtime::toString(info->get_name());
+        if (std::find(missionGoons.begin(), missionGoons.end(), name) == missionGoons.end()) missionGoons.push_back(name);
+    }
+    if (saves()) saves()->saveGoonByEntity(entity);
+}
+
+void GoonManagementSystem::carUnloaded() {
+    const ProgressLevel* level = progressLevelOf(game);
+    if (level && level->isHideout()) missionGoons.clear();
+}
+
+// Only a crew member's death removes a record: other characters draw their names from the
+// same tables, and a guard of a crew member's name must not delete that member.
+void GoonManagementSystem::characterDied(Entity* entity) {
+    auto* info = entity ? entity->get<components::CharacterInfoComponent>() : nullptr;
+    auto* team = entity ? entity->get<te::game::TeamComponent>() : nullptr;
+    if (info && team && team->name == "goons" && saves()) saves()->removeGoon(runtime::toString(info->get_name()));
+    if (saves()) allGoons = saves()->getAllGoons();
+}
+
+}  // namespace vesker::systems

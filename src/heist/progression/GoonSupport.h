@@ -1,0 +1,37 @@
+// What the crew management's files share (GoonManagementSystem.cpp and its tables,
+// generation, spawning and hiring-screen files): readers of the crew tables' records, the
+// draws, and the component an entity gets on first use.
+#pragma once
+
+#include <string>
+
+#include "ecs/Component.h"
+#include "ecs/core/Entity.h"
+#include "runtime/Objects.h"
+#include "util/MathUtils.h"
+
+namespace vesker::systems::goons {
+
+inline constexpr auto roundHalfUp = &tarnwick::util::MathUtils::roundHalfUp;
+
+// The whole number nearest to a draw between a and b, halves up.
+int randomWhole(double a, double b);
+// The value as an array, or a new empty array when it is none.
+runtime::Ref<runtime::Array> arrayOr(const runtime::Value& v);
+// The first (index 0) or second (index 1) word of a name; empty when there is none.
+std::string word(const std::string& name, int index);
+// A number clamped into 0..1; anything else reads as 0.
+double clamp01(const runtime::Value& v);
+// The record's number under `key`; 0 when it is missing or no number.
+double number(const runtime::Value& record, const char* key);
+
+// The entity's component of class C, added first when it has none.
+template <class C>
+C& ensure(ecs::core::Entity& e) {
+    if (C* c = e.get<C>()) return *c;
+    auto c = tarnwick::engine::Component::create<C>();
+    e.add(c);
+    return *c;
+}
+
+}  // namespace vesker::systems::goons
