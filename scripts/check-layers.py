@@ -8,7 +8,8 @@ test folders it names. A file belongs to the longest folder of the tables its pa
 An include is resolved beside the including file, then under src/, tests/ and bench/, then as a
 file of a test or benchmark folder (their targets put those folders on the include path); one
 found nowhere is a library header and not checked. The table must hold no cycle, every folder
-it names must exist, and the layer table in docs/architecture.md must be this one.
+it names must exist, and the layer table and the table of seams in docs/architecture.md must be
+these.
 
 Usage: scripts/check-layers.py [--edges | --markdown] [repository root]
   --edges     prints, per folder, the folders its includes reach (a * marks a refused one)
@@ -131,6 +132,17 @@ SEAMS = [
     ("heist/progression", "heist/ui, heist/scenes",
      "the save system listens to the HUD's `goToHideout` and `levelReset`; the save and store systems ask whether the scene is the hideout or a tutorial",
      "`HudSaveSignals` and `ProgressLevel`, declared in heist/progression (`SaveSeams.h`), implemented by the HUD and those scenes"),
+    ("engine/rendering/sprites, engine/rendering/text", "engine/physics, engine/control",
+     "sprite clipping and the scroll views read a collider's bounds, a rigid body and a clickable's hover callbacks",
+     "the component views of `engine/core/ComponentViews.h` (`ColliderView`, `RigidBodyView`, `ClickableView`), "
+     "implemented by those components, found on the entity (`Entity::find<I>()`)"),
+    ("engine/ai", "heist/components",
+     "the step \"spawnSpeak\" hands the line to the speaker's `addNewText`",
+     "`ai::Speaker`, declared in engine/ai (`Speaker.h`), implemented by the speaker component, found on the entity"),
+    ("engine/navigation", "heist/components",
+     "the objective hook of hotspots",
+     "`navigation::HotspotObjective`, declared in engine/navigation (`HotspotObjective.h`), implemented by the "
+     "objective component"),
     ("heist/ui", "engine",
      "the shell's HUD interface (`hideLayers`, `showLayers`, `getawayClicked`), which the HUD implements",
      "the one header `engine/HudControl.h`, header-only, which `HEADERS_BELOW` of this script allows"),
@@ -214,6 +226,8 @@ SOURCES = (".h", ".hpp", ".cpp", ".cc", ".inl")
 DOCS = "docs/architecture.md"
 DOCS_START = "<!-- layer table: scripts/check-layers.py --markdown -->"
 DOCS_END = "<!-- end of layer table -->"
+SEAMS_START = "<!-- seams: scripts/check-layers.py --markdown -->"
+SEAMS_END = "<!-- end of seams -->"
 
 
 def allowed_for(folder):
@@ -321,19 +335,27 @@ def markdown():
               "| test or benchmark folder | exercises (it may include these, what they may include, `tests/support`) |",
               "| --- | --- |"]
     lines += [f"| `{folder}` | {cell(areas)} |" for folder, areas in TESTS.items()]
-    lines += ["", "| from | up to | for | resolved by |", "| --- | --- | --- | --- |"]
-    lines += [f"| {low} | {high} | {what} | {how} |" for low, high, what, how in SEAMS]
     return "\n".join(lines + [DOCS_END])
+
+
+def seams_markdown():
+    """The seams as docs/architecture.md shows them."""
+    lines = [SEAMS_START, "| from | up to | for | resolved by |", "| --- | --- | --- | --- |"]
+    lines += [f"| {low} | {high} | {what} | {how} |" for low, high, what, how in SEAMS]
+    return "\n".join(lines + [SEAMS_END])
 
 
 def docs_problem(root):
     with open(os.path.join(root, DOCS), encoding="utf-8") as f:
         text = f.read()
-    start, end = text.find(DOCS_START), text.find(DOCS_END)
-    if start < 0 or end < 0 or text[start:end + len(DOCS_END)] != markdown():
-        return [f"{DOCS}: its layer table is not the one of scripts/check-layers.py; "
-                "put in the output of scripts/check-layers.py --markdown"]
-    return []
+    problems = []
+    for name, first, last, want in (("layer table", DOCS_START, DOCS_END, markdown()),
+                                    ("table of seams", SEAMS_START, SEAMS_END, seams_markdown())):
+        start, end = text.find(first), text.find(last)
+        if start < 0 or end < 0 or text[start:end + len(last)] != want:
+            problems.append(f"{DOCS}: its {name} is not the one of scripts/check-layers.py; "
+                            "put in the output of scripts/check-layers.py --markdown")
+    return problems
 
 
 def main():
@@ -341,7 +363,7 @@ def main():
     mode = args.pop(0) if args and args[0].startswith("--") else None
     root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), ".."))
     if mode == "--markdown":
-        print(markdown())
+        print(markdown() + "\n\n" + seams_markdown())
         return 0
     problems = [] if mode == "--edges" else table_problems(root) + docs_problem(root)
     used = {}

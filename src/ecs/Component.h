@@ -16,11 +16,8 @@
 #include <vector>
 
 #include "ecs/SizeClassPool.h"
+#include "ecs/fwd.h"
 #include "runtime/Bind.h"
-
-namespace ecs::core {
-class Entity;
-}
 
 namespace tarnwick::engine {
 

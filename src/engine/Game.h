@@ -33,29 +33,17 @@
 #include "engine/HudControl.h"
 #include "engine/PersistedData.h"
 #include "engine/Scene.h"
+#include "engine/audio/fwd.h"
+#include "engine/fwd.h"
+#include "engine/navigation/fwd.h"
+#include "engine/rendering/gpu/fwd.h"
+#include "engine/rendering/sprites/fwd.h"
 #include "engine/services/GameServices.h"
 #include "platform/Stage.h"
+#include "platform/fwd.h"
 #include "runtime/Bind.h"
 
-namespace platform {
-class DisplayObjectContainer;
-class KeyPoll;
-class OpenGLView;
-}  // namespace platform
-
 namespace tarnwick::engine {
-
-namespace rendering {
-class RenderingContext;
-class SpritesheetManager;
-}  // namespace rendering
-namespace audio {
-class AudioAssetManager;
-}
-namespace navigation {
-struct HotspotNode;
-}
-class RenderTickProvider;
 
 class Game : public runtime::Object, public GameServices {
     QUENDREL_CLASS(Game)

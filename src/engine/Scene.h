@@ -28,29 +28,15 @@
 #include <string>
 #include <vector>
 
+#include "ecs/fwd.h"
+#include "engine/core/fwd.h"
+#include "engine/fwd.h"
+#include "engine/physics/fwd.h"
+#include "engine/tiled/fwd.h"
+#include "platform/fwd.h"
 #include "runtime/Bind.h"
 
-namespace ecs::core {
-class Engine;
-class Entity;
-class System;
-}  // namespace ecs::core
-namespace platform {
-class DisplayObjectContainer;
-}
-
 namespace tarnwick::engine {
-
-class Game;
-namespace core {
-class TransformComponent;
-}
-namespace physics {
-class PhysicsSystem;
-}
-namespace tiled {
-class TileMap;
-}
 
 class Scene : public runtime::Object {
     QUENDREL_CLASS(Scene)

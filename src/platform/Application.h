@@ -26,10 +26,9 @@
 #include "platform/OpenAL.h"
 #include "platform/Stage.h"
 #include "platform/Window.h"
+#include "platform/fwd.h"
 
 namespace platform {
-
-class SdlEventTranslator;
 
 class Application {
 public:

@@ -8,10 +8,9 @@
 #include <map>
 
 #include "platform/Stage.h"
+#include "platform/fwd.h"
 
 namespace platform {
-
-class Window;
 
 class SdlEventTranslator {
 public:

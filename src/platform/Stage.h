@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "platform/StageEvent.h"
+#include "platform/fwd.h"
 
 namespace platform {
 
 class Stage;
-class Window;
 
 enum class DisplayState {
     NORMAL,                  // a window

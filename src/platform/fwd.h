@@ -6,8 +6,10 @@ namespace platform {
 class Application;
 class Clock;
 class DisplayObject;
+class DisplayObjectContainer;
 class KeyPoll;
 class OpenGLView;
+class SdlEventTranslator;
 class Stage;
 class Window;
 struct StageEvent;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "runtime/Value.h"
+#include "runtime/fwd.h"
 
 namespace runtime {
 
@@ -148,7 +149,6 @@ private:
 
 // A registered enumeration: constructors by name and index, each with a number of
 // arguments. Values of a constructor without arguments are shared.
-class EnumValue;
 class Enum {
 public:
     struct Ctor {

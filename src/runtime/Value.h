@@ -6,6 +6,8 @@
 // identity is the object's address.
 #pragma once
 
+#include "runtime/fwd.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,7 +16,6 @@
 
 namespace runtime {
 
-class Class;
 class Object;
 
 // Intrusive strong reference to a heap object.

@@ -23,10 +23,9 @@
 
 #include "runtime/Value.h"
 #include "script/Syntax.h"
+#include "script/fwd.h"
 
 namespace script {
-
-class InterpCore;
 
 class Interp {
 public:

@@ -17,6 +17,7 @@
 
 #include "runtime/Class.h"
 #include "runtime/Value.h"
+#include "script/fwd.h"
 
 namespace script {
 
@@ -68,7 +69,6 @@ enum class ExprKind : std::uint8_t {
     Switch,
 };
 
-class InterpCore;
 struct Expr;
 // How the interpreter evaluates a node: chosen per node when the program is built
 // (specialised by operator and target kind), so evaluation dispatches through a call per

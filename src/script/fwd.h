@@ -7,6 +7,7 @@
 namespace script {
 class Parser;
 class Interp;
+class InterpCore;
 struct Expr;
 struct Program;
 using ProgramPtr = std::shared_ptr<const Program>;

@@ -7,10 +7,7 @@
 #include <string_view>
 
 #include "runtime/Value.h"
-
-namespace runtime {
-class Class;
-}
+#include "runtime/fwd.h"
 
 namespace tarnwick::util {
 

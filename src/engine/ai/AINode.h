@@ -23,6 +23,7 @@
 #include "ecs/core/Entity.h"
 #include "engine/ai/DistanceCache.h"
 #include "engine/ai/StepParams.h"
+#include "engine/ai/fwd.h"
 #include "engine/core/TransformComponent.h"
 #include "geom/Vec2.h"
 #include "runtime/Bind.h"
@@ -30,7 +31,6 @@
 namespace tarnwick::engine::ai {
 
 class AINode;
-struct GraphNode;
 
 // The one-way dead mark of a node (`killme`): reads and is set as a bool, and every setting
 // from clear to set is counted, so that the planner walks its graph for dead nodes only

@@ -17,12 +17,11 @@
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/ai/AudioAIListenerComponent.h"
 #include "engine/ai/PlannerLink.h"
+#include "engine/ai/fwd.h"
 #include "engine/audio/AudioSourceComponent.h"
 #include "engine/core/TransformComponent.h"
 
 namespace tarnwick::engine::ai {
-
-class AISystem;
 
 struct AudioAIListenerNode : ecs::core::Node {
     core::TransformComponent* transform = nullptr;

@@ -2,11 +2,12 @@
 // without the planner's header.
 #pragma once
 
+#include "engine/ai/fwd.h"
+
 #include <memory>
 
 namespace tarnwick::engine::ai {
 
-class AISystem;
 template <class S>
 class PlannerBinder;
 

@@ -8,15 +8,10 @@
 #include "ecs/core/Node.h"
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/control/CameraControlComponent.h"
+#include "engine/core/fwd.h"
+#include "engine/rendering/cameras/fwd.h"
 #include "geom/Vec2.h"
 #include "platform/Stage.h"
-
-namespace tarnwick::engine::core {
-class TransformComponent;
-}
-namespace tarnwick::engine::rendering {
-class CameraSystem;
-}
 
 namespace tarnwick::engine::control {
 

@@ -37,17 +37,10 @@
 #include "engine/control/PointerTrackerComponent.h"
 #include "engine/control/SelectableComponent.h"
 #include "engine/control/SelectionVisualizationSprite.h"
+#include "engine/core/fwd.h"
+#include "engine/physics/fwd.h"
+#include "engine/rendering/cameras/fwd.h"
 #include "geom/Vec2.h"
-
-namespace tarnwick::engine::core {
-class TransformComponent;
-}
-namespace tarnwick::engine::physics {
-class ColliderComponent;
-}
-namespace tarnwick::engine::rendering {
-class CameraSystem;
-}
 
 namespace tarnwick::engine::control {
 

@@ -6,10 +6,9 @@
 #include <string>
 
 #include "ecs/Component.h"
+#include "engine/control/fwd.h"
 
 namespace tarnwick::engine::control {
-
-class Gamepad;
 
 class GamepadComponent : public Component {
     QUENDREL_CLASS(GamepadComponent)

@@ -4,10 +4,9 @@
 #pragma once
 
 #include "ecs/core/System.h"
+#include "engine/control/fwd.h"
 
 namespace tarnwick::engine::control {
-
-class PointerSystem;
 
 class PointerStateResetSystem : public ecs::core::System {
     QUENDREL_CLASS(PointerStateResetSystem)

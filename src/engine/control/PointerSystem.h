@@ -19,12 +19,8 @@
 
 #include "ecs/core/System.h"
 #include "engine/control/Pointer.h"
+#include "engine/rendering/cameras/fwd.h"
 #include "platform/Stage.h"
-
-namespace tarnwick::engine::rendering {
-class CameraSystem;
-class CameraComponent;
-}  // namespace tarnwick::engine::rendering
 
 namespace tarnwick::engine::control {
 

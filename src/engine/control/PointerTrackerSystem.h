@@ -7,14 +7,10 @@
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/control/Pointer.h"
 #include "engine/control/PointerTrackerComponent.h"
-
-namespace tarnwick::engine::core {
-class TransformComponent;
-}
+#include "engine/control/fwd.h"
+#include "engine/core/fwd.h"
 
 namespace tarnwick::engine::control {
-
-class PointerSystem;
 
 struct PointerTrackerNode : ecs::core::Node {
     core::TransformComponent* transform = nullptr;

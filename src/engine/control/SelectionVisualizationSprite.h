@@ -10,14 +10,13 @@
 #include <memory>
 #include <vector>
 
+#include "engine/rendering/cameras/fwd.h"
+#include "engine/rendering/layers/fwd.h"
 #include "geom/Vec2.h"
 #include "platform/Stage.h"
 #include "runtime/Objects.h"
 
 namespace tarnwick::engine::rendering {
-class CameraComponent;
-class CameraSystem;
-class LineDrawer;
 class RenderingContext;
 }  // namespace tarnwick::engine::rendering
 

@@ -15,13 +15,11 @@
 
 #include "ecs/core/System.h"
 #include "engine/core/TweenerComponent.h"
+#include "engine/game/fwd.h"
 #include "platform/Stage.h"
 #include "runtime/Objects.h"
 
 namespace tarnwick::engine::game {
-
-class MusicDirector;
-class PauseSystem;
 
 class CinematicSystem : public ecs::core::System {
     QUENDREL_CLASS(CinematicSystem)

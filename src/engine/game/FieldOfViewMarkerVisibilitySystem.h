@@ -18,13 +18,9 @@
 
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/game/FieldOfViewSystem.h"
-
-namespace tarnwick::engine::rendering {
-class CameraComponent;
-class FrameBuffer;
-class Layer;
-class SpriteBatch;
-}  // namespace tarnwick::engine::rendering
+#include "engine/rendering/cameras/fwd.h"
+#include "engine/rendering/gpu/fwd.h"
+#include "engine/rendering/layers/fwd.h"
 
 namespace tarnwick::engine::game {
 

@@ -22,17 +22,11 @@
 #include "engine/ai/AINode.h"
 #include "engine/ai/PlannerLink.h"
 #include "engine/ai/StepResult.h"
+#include "engine/ai/fwd.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/game/SightComponents.h"
+#include "engine/physics/fwd.h"
 #include "runtime/Content.h"
-
-namespace tarnwick::engine::ai {
-class AISystem;
-struct AIComponentNode;
-}  // namespace tarnwick::engine::ai
-namespace tarnwick::engine::physics {
-class PhysicsSystem;
-}
 
 namespace tarnwick::engine::game {
 

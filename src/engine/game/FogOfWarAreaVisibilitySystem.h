@@ -28,22 +28,12 @@
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/game/RayTargets.h"
 #include "engine/game/SightComponents.h"
+#include "engine/physics/fwd.h"
 #include "engine/physics/kit/Kit.h"
+#include "engine/rendering/cameras/fwd.h"
+#include "engine/rendering/gpu/fwd.h"
+#include "engine/rendering/layers/fwd.h"
 #include "geom/Mat23.h"
-
-namespace tarnwick::engine::physics {
-class PhysicsSystem;
-}
-namespace tarnwick::engine::rendering {
-class CameraComponent;
-class CameraSystem;
-class FrameBuffer;
-class LineCanvas;
-class ShaderProgram;
-class SpriteBatch;
-class Texture;
-class TriangleBatch;
-}  // namespace tarnwick::engine::rendering
 
 namespace tarnwick::engine::game {
 

@@ -14,11 +14,10 @@
 #include "ecs/Component.h"
 #include "ecs/core/Node.h"
 #include "engine/core/TransformComponent.h"
+#include "engine/game/fwd.h"
 #include "geom/Vec2.h"
 
 namespace tarnwick::engine::game {
-
-class FieldOfViewComponent;
 
 class RaySourceComponent : public Component {
     QUENDREL_CLASS(RaySourceComponent)

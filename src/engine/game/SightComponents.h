@@ -22,10 +22,7 @@
 #include "ecs/signals/Signal.h"
 #include "engine/game/RayTargets.h"
 #include "engine/physics/kit/Kit.h"
-
-namespace tarnwick::engine::rendering {
-class FrameBuffer;
-}
+#include "engine/rendering/gpu/fwd.h"
 
 namespace tarnwick::engine::game {
 

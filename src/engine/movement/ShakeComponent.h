@@ -11,11 +11,8 @@
 #include <string>
 
 #include "ecs/Component.h"
+#include "engine/rendering/cameras/fwd.h"
 #include "geom/Vec2.h"
-
-namespace tarnwick::engine::rendering {
-class CameraComponent;
-}
 
 namespace tarnwick::engine::movement {
 

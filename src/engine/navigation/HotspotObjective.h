@@ -4,9 +4,7 @@
 // knows nothing of teams.
 #pragma once
 
-namespace ecs::core {
-class Entity;
-}
+#include "ecs/fwd.h"
 
 namespace tarnwick::engine::navigation {
 

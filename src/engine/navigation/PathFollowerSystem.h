@@ -27,24 +27,14 @@
 
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/ai/AISystem.h"
+#include "engine/core/fwd.h"
 #include "engine/navigation/NavigationNodes.h"
+#include "engine/navigation/fwd.h"
+#include "engine/physics/fwd.h"
 #include "engine/physics/kit/Kit.h"
-
-namespace tarnwick::engine::core {
-class TransformComponent;
-}
-namespace tarnwick::engine::physics {
-class ColliderComponent;
-class PhysicsSystem;
-class RigidBodyComponent;
-}  // namespace tarnwick::engine::physics
-namespace tarnwick::engine::steering {
-class SteeringComponent;
-}
+#include "engine/steering/fwd.h"
 
 namespace tarnwick::engine::navigation {
-
-class PathFollowerComponent;
 
 struct PathFollowerNode : ecs::core::Node {
     core::TransformComponent* transform = nullptr;

@@ -18,12 +18,9 @@
 #include <vector>
 
 #include "ecs/Component.h"
+#include "ecs/fwd.h"
 #include "engine/core/ComponentViews.h"
 #include "engine/physics/kit/Kit.h"
-
-namespace ecs::core {
-class Entity;
-}
 
 namespace tarnwick::engine::physics {
 

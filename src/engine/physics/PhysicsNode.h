@@ -4,15 +4,10 @@
 #pragma once
 
 #include "ecs/core/Node.h"
-
-namespace tarnwick::engine::core {
-class TransformComponent;
-}
+#include "engine/core/fwd.h"
+#include "engine/physics/fwd.h"
 
 namespace tarnwick::engine::physics {
-
-class RigidBodyComponent;
-class ColliderComponent;
 
 struct PhysicsNode : ecs::core::Node {
     RigidBodyComponent* rigidBody = nullptr;

@@ -16,12 +16,10 @@
 
 #include "ecs/Component.h"
 #include "engine/core/ComponentViews.h"
+#include "engine/physics/fwd.h"
 #include "engine/physics/kit/Kit.h"
 
 namespace tarnwick::engine::physics {
-
-class ColliderComponent;
-struct PhysicsNode;
 
 class RigidBodyComponent : public Component, public core::RigidBodyView {
     QUENDREL_CLASS(RigidBodyComponent)

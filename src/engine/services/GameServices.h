@@ -15,7 +15,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/services/fwd.h"
 #include "runtime/Value.h"
+#include "runtime/fwd.h"
 
 namespace ecs::core {
 class Engine;
@@ -30,17 +32,9 @@ class DisplayObjectContainer;
 class KeyPoll;
 class Stage;
 }  // namespace platform
-namespace runtime {
-class IntMap;
-class Object;
-class Record;
-class StringMap;
-}  // namespace runtime
 
 namespace tarnwick::engine {
 
-class GameState;
-class SaveStore;
 class Scene;
 namespace rendering {
 class RenderingContext;

@@ -16,10 +16,7 @@
 #include <vector>
 
 #include "runtime/Value.h"
-
-namespace runtime {
-class StringMap;
-}
+#include "runtime/fwd.h"
 
 namespace tarnwick::engine {
 

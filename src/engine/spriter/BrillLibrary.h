@@ -10,11 +10,8 @@
 // Surplus children and the character's alpha are the Spriter system's business.
 #pragma once
 
+#include "ecs/fwd.h"
 #include "engine/spriter/scml/AbstractLibrary.h"
-
-namespace ecs::core {
-class Engine;
-}
 
 namespace tarnwick::engine::spriter {
 

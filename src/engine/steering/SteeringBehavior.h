@@ -17,12 +17,9 @@
 #include <optional>
 #include <string>
 
+#include "engine/physics/fwd.h"
 #include "geom/Vec2.h"
 #include "runtime/Bind.h"
-
-namespace tarnwick::engine::physics {
-class PhysicsSystem;
-}
 
 namespace tarnwick::engine::steering {
 

@@ -29,15 +29,10 @@
 
 #include "ecs/Component.h"
 #include "ecs/fwd.h"
+#include "engine/core/fwd.h"
+#include "engine/physics/fwd.h"
 #include "engine/steering/BehaviorQueue.h"
 #include "engine/steering/SteeringBehavior.h"
-
-namespace tarnwick::engine::core {
-class TransformComponent;
-}
-namespace tarnwick::engine::physics {
-class RigidBodyComponent;
-}
 
 namespace tarnwick::engine::steering {
 

@@ -21,22 +21,12 @@
 #include "engine/ai/AINode.h"
 #include "engine/ai/PlannerLink.h"
 #include "engine/ai/StepResult.h"
-
-namespace tarnwick::engine::core {
-class TransformComponent;
-}
-namespace tarnwick::engine::physics {
-class PhysicsSystem;
-class RigidBodyComponent;
-}  // namespace tarnwick::engine::physics
-namespace tarnwick::engine::ai {
-class AISystem;
-struct AIComponentNode;
-}  // namespace tarnwick::engine::ai
+#include "engine/ai/fwd.h"
+#include "engine/core/fwd.h"
+#include "engine/physics/fwd.h"
+#include "engine/steering/fwd.h"
 
 namespace tarnwick::engine::steering {
-
-class SteeringComponent;
 
 struct SteeringNode : ecs::core::Node {
     SteeringComponent* steering = nullptr;

@@ -17,14 +17,9 @@
 
 #include "ecs/Component.h"
 #include "ecs/core/Entity.h"
+#include "ecs/fwd.h"
+#include "engine/rendering/sprites/fwd.h"
 #include "geom/Vec2.h"
-
-namespace ecs::core {
-class Engine;
-}
-namespace tarnwick::engine::rendering {
-class SpriteComponent;
-}
 
 namespace vesker::control {
 

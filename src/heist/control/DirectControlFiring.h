@@ -3,18 +3,11 @@
 // among the engine's systems (`tarnwick::engine::game::findSystem`).
 #pragma once
 
-namespace ecs::core {
-class Entity;
-}
-namespace tarnwick::engine::ai {
-class AIComponent;
-}
-namespace tarnwick::engine::audio {
-class AudioSourceComponent;
-}
-namespace tarnwick::engine::spriter {
-class SpriterComponent;
-}
+#include "ecs/fwd.h"
+#include "engine/ai/fwd.h"
+#include "engine/audio/fwd.h"
+#include "engine/spriter/fwd.h"
+
 namespace vesker::components {
 class InventoryComponent;
 class WeaponComponent;

@@ -14,22 +14,12 @@
 
 #include "ecs/core/Node.h"
 #include "ecs/tools/ListIteratingSystem.h"
+#include "engine/ai/fwd.h"
+#include "engine/control/fwd.h"
+#include "engine/core/fwd.h"
+#include "engine/steering/fwd.h"
 #include "runtime/Value.h"
 
-namespace tarnwick::engine::ai {
-class AIComponent;
-class AISystem;
-}  // namespace tarnwick::engine::ai
-namespace tarnwick::engine::control {
-class Gamepad;
-class GamepadComponent;
-}  // namespace tarnwick::engine::control
-namespace tarnwick::engine::core {
-class TransformComponent;
-}
-namespace tarnwick::engine::steering {
-class SteeringComponent;
-}
 namespace vesker::components {
 class InventoryComponent;
 }

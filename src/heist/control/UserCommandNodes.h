@@ -13,21 +13,12 @@
 #include "ecs/core/Entity.h"
 #include "ecs/core/Node.h"
 #include "engine/ai/AINode.h"
+#include "engine/ai/fwd.h"
+#include "engine/control/fwd.h"
+#include "engine/core/fwd.h"
+#include "engine/physics/fwd.h"
 #include "geom/Vec2.h"
 #include "runtime/Bind.h"
-
-namespace tarnwick::engine::ai {
-class AIComponent;
-}
-namespace tarnwick::engine::core {
-class TransformComponent;
-}
-namespace tarnwick::engine::physics {
-class ColliderComponent;
-}
-namespace tarnwick::engine::control {
-class SelectableComponent;
-}
 
 namespace vesker::control {
 

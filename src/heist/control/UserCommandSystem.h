@@ -27,25 +27,13 @@
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/ai/PlannerLink.h"
 #include "engine/ai/StepResult.h"
+#include "engine/ai/fwd.h"
+#include "engine/control/fwd.h"
 #include "engine/game/RulesSeams.h"
+#include "engine/game/fwd.h"
+#include "engine/physics/fwd.h"
 #include "engine/physics/kit/Kit.h"
 #include "heist/control/UserCommandNodes.h"
-
-namespace tarnwick::engine::ai {
-class AISystem;
-struct AIComponentNode;
-struct WaypointNodeBase;
-}  // namespace tarnwick::engine::ai
-namespace tarnwick::engine::physics {
-class PhysicsSystem;
-}
-namespace tarnwick::engine::control {
-class PointerTrackerSystem;
-class PointerTrackerComponent;
-}  // namespace tarnwick::engine::control
-namespace tarnwick::engine::game {
-class PauseSystem;
-}
 
 namespace vesker::control {
 

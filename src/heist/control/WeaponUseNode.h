@@ -3,11 +3,8 @@
 // implements this interface and names its own class, so the test stays one of exact class.
 #pragma once
 
+#include "engine/ai/fwd.h"
 #include "runtime/Class.h"
-
-namespace tarnwick::engine::ai {
-class AINode;
-}
 
 namespace vesker::control {
 

@@ -9,10 +9,7 @@
 #include <unordered_set>
 
 #include "ecs/core/Entity.h"
-
-namespace ecs::core {
-class Engine;
-}
+#include "ecs/fwd.h"
 
 namespace vesker::game {
 

@@ -9,11 +9,8 @@
 #include "ecs/core/Node.h"
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/ai/AIComponent.h"
+#include "engine/ai/fwd.h"
 #include "heist/game/IntimidationComponents.h"
-
-namespace tarnwick::engine::ai {
-class AISystem;
-}
 
 namespace vesker::game {
 

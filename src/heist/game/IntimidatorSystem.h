@@ -17,14 +17,11 @@
 #include "ecs/core/Node.h"
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/ai/PlannerLink.h"
+#include "engine/ai/fwd.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/game/SightComponents.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/game/IntimidationComponents.h"
-
-namespace tarnwick::engine::ai {
-class AISystem;
-}
 
 namespace vesker::game {
 

@@ -15,17 +15,13 @@
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/game/SightComponents.h"
+#include "engine/rendering/cameras/fwd.h"
+#include "engine/rendering/gpu/fwd.h"
+#include "engine/rendering/layers/fwd.h"
 #include "engine/spriter/SpriterComponent.h"
 #include "heist/game/Indicators.h"
 #include "heist/game/IntimidationComponents.h"
 #include "heist/game/SuspicionComponents.h"
-
-namespace tarnwick::engine::rendering {
-class CameraComponent;
-class CameraSystem;
-class LineDrawer;
-class RenderingContext;
-}  // namespace tarnwick::engine::rendering
 
 namespace vesker::game {
 

@@ -23,13 +23,10 @@
 #include "ecs/core/Node.h"
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/ai/PlannerLink.h"
+#include "engine/ai/fwd.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/game/SightComponents.h"
 #include "heist/game/SuspicionComponents.h"
-
-namespace tarnwick::engine::ai {
-class AISystem;
-}
 
 namespace vesker::game {
 

@@ -13,14 +13,11 @@
 
 #include "ecs/core/Node.h"
 #include "ecs/tools/ListIteratingSystem.h"
+#include "engine/ai/fwd.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "heist/game/UnconsciousVisualization.h"
 #include "heist/rules/DamageComponents.h"
-
-namespace tarnwick::engine::ai {
-class AISystem;
-}
 
 namespace vesker::game {
 

@@ -6,12 +6,9 @@
 #include <memory>
 
 #include "ecs/core/NodeList.h"
+#include "engine/rendering/cameras/fwd.h"
+#include "engine/rendering/gpu/fwd.h"
 #include "engine/rendering/layers/LineDrawer.h"
-
-namespace tarnwick::engine::rendering {
-class CameraComponent;
-class RenderingContext;
-}  // namespace tarnwick::engine::rendering
 
 namespace vesker::game {
 

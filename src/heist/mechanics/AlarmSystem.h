@@ -11,11 +11,8 @@
 #include "ecs/core/Node.h"
 #include "ecs/core/System.h"
 #include "engine/ai/AIComponent.h"
+#include "engine/ai/fwd.h"
 #include "engine/game/TeamComponent.h"
-
-namespace tarnwick::engine::ai {
-class AISystem;
-}
 
 namespace vesker::systems {
 

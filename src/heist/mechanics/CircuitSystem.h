@@ -18,14 +18,9 @@
 #include "engine/ai/AINode.h"
 #include "engine/ai/PlannerLink.h"
 #include "engine/ai/StepResult.h"
+#include "engine/ai/fwd.h"
+#include "engine/services/fwd.h"
 #include "heist/components/CircuitComponent.h"
-
-namespace tarnwick::engine {
-class GameServices;
-}
-namespace tarnwick::engine::ai {
-class AISystem;
-}
 
 namespace vesker::systems {
 

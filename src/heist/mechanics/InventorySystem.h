@@ -17,14 +17,11 @@
 #include "engine/ai/AIComponent.h"
 #include "engine/ai/PlannerLink.h"
 #include "engine/ai/StepResult.h"
+#include "engine/ai/fwd.h"
 #include "engine/game/RulesSeams.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/ItemComponent.h"
 #include "heist/mechanics/InventoryAINodes.h"
-
-namespace tarnwick::engine::ai {
-class AISystem;
-}
 
 namespace vesker::systems {
 

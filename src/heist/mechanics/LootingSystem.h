@@ -22,17 +22,12 @@
 #include "engine/ai/AINode.h"
 #include "engine/ai/PlannerLink.h"
 #include "engine/ai/StepResult.h"
+#include "engine/ai/fwd.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/physics/ColliderComponent.h"
+#include "engine/physics/fwd.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/LootableComponent.h"
-
-namespace tarnwick::engine::ai {
-class AISystem;
-}
-namespace tarnwick::engine::physics {
-class PhysicsSystem;
-}
 
 namespace vesker::systems {
 

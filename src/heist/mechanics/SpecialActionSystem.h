@@ -22,14 +22,11 @@
 #include "engine/ai/AINode.h"
 #include "engine/ai/PlannerLink.h"
 #include "engine/ai/StepResult.h"
+#include "engine/ai/fwd.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/spriter/SpriterComponent.h"
 #include "heist/components/SpecialActionComponent.h"
 #include "heist/navigation/DoorSteps.h"
-
-namespace tarnwick::engine::ai {
-class AISystem;
-}
 
 namespace vesker::systems {
 

@@ -18,12 +18,9 @@
 #include "engine/ai/AINode.h"
 #include "engine/ai/PlannerLink.h"
 #include "engine/ai/StepResult.h"
+#include "engine/ai/fwd.h"
 #include "heist/components/CarComponent.h"
 #include "heist/components/InventoryComponent.h"
-
-namespace tarnwick::engine::ai {
-class AISystem;
-}
 
 namespace vesker::systems {
 

@@ -24,29 +24,18 @@
 #include "engine/ai/AINode.h"
 #include "engine/ai/PlannerLink.h"
 #include "engine/ai/StepResult.h"
+#include "engine/ai/fwd.h"
+#include "engine/audio/fwd.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/game/SightComponents.h"
+#include "engine/navigation/fwd.h"
+#include "engine/physics/fwd.h"
 #include "engine/physics/kit/Kit.h"
+#include "engine/spriter/fwd.h"
 #include "engine/steering/SteeringComponent.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/WeaponComponent.h"
 #include "heist/control/DirectControlFiring.h"
-
-namespace tarnwick::engine::ai {
-class AISystem;
-}
-namespace tarnwick::engine::physics {
-class PhysicsSystem;
-}
-namespace tarnwick::engine::navigation {
-class PathFollowerSystem;
-}
-namespace tarnwick::engine::audio {
-class AudioSourceComponent;
-}
-namespace tarnwick::engine::spriter {
-class SpriterComponent;
-}
 
 namespace vesker::systems {
 

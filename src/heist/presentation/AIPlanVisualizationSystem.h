@@ -12,25 +12,14 @@
 
 #include "ecs/core/Node.h"
 #include "ecs/tools/ListIteratingSystem.h"
+#include "engine/ai/fwd.h"
+#include "engine/core/fwd.h"
+#include "engine/rendering/cameras/fwd.h"
+#include "engine/rendering/gpu/fwd.h"
+#include "engine/rendering/layers/fwd.h"
 #include "geom/Vec2.h"
 #include "runtime/Value.h"
-
-namespace tarnwick::engine::ai {
-class AIComponent;
-class Plan;
-}  // namespace tarnwick::engine::ai
-namespace tarnwick::engine::core {
-class TransformComponent;
-}
-namespace tarnwick::engine::rendering {
-class CameraComponent;
-class CameraSystem;
-class LineDrawer;
-class RenderingContext;
-}  // namespace tarnwick::engine::rendering
-namespace runtime {
-class StringMap;
-}
+#include "runtime/fwd.h"
 
 namespace vesker::systems {
 

@@ -6,14 +6,8 @@
 
 #include "ecs/core/Node.h"
 #include "ecs/tools/ListIteratingSystem.h"
-
-namespace tarnwick::engine::control {
-class ClickableComponent;
-}
-namespace tarnwick::engine::core {
-class TransformComponent;
-class TweenerComponent;
-}  // namespace tarnwick::engine::core
+#include "engine/control/fwd.h"
+#include "engine/core/fwd.h"
 
 namespace vesker::systems {
 

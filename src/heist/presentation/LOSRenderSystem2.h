@@ -25,33 +25,16 @@
 
 #include "ecs/core/Node.h"
 #include "ecs/tools/ListIteratingSystem.h"
+#include "engine/ai/fwd.h"
+#include "engine/core/fwd.h"
+#include "engine/game/fwd.h"
+#include "engine/physics/fwd.h"
+#include "engine/rendering/cameras/fwd.h"
+#include "engine/rendering/gpu/fwd.h"
 #include "engine/rendering/layers/RenderLayer.h"
 #include "geom/Vec2.h"
 #include "util/Visibility.h"
 
-namespace tarnwick::engine::ai {
-class AISystem;
-}
-namespace tarnwick::engine::core {
-class TransformComponent;
-}
-namespace tarnwick::engine::game {
-class FieldOfViewComponent;
-class TeamComponent;
-}  // namespace tarnwick::engine::game
-namespace tarnwick::engine::physics {
-class PhysicsSystem;
-namespace kit {
-struct InteractionFilter;
-class Shape;
-}  // namespace kit
-}  // namespace tarnwick::engine::physics
-namespace tarnwick::engine::rendering {
-class CameraComponent;
-class CameraSystem;
-class ShaderProgram;
-class TriangleBatch;
-}  // namespace tarnwick::engine::rendering
 namespace vesker::components {
 class LOSVisualizationComponent;
 }

@@ -18,21 +18,11 @@
 
 #include "ecs/core/Entity.h"
 #include "ecs/core/System.h"
+#include "ecs/fwd.h"
+#include "engine/ai/fwd.h"
+#include "engine/audio/fwd.h"
+#include "engine/core/fwd.h"
 #include "engine/game/RulesSeams.h"
-
-namespace ecs::core {
-class NodeList;
-struct Node;
-}  // namespace ecs::core
-namespace tarnwick::engine::ai {
-class AISystem;
-}
-namespace tarnwick::engine::audio {
-class AudioSourceComponent;
-}
-namespace tarnwick::engine::core {
-class TweenerComponent;
-}
 
 namespace vesker::systems {
 

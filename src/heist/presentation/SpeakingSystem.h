@@ -17,13 +17,9 @@
 
 #include "ecs/core/Node.h"
 #include "ecs/tools/ListIteratingSystem.h"
+#include "engine/core/fwd.h"
+#include "engine/rendering/text/fwd.h"
 
-namespace tarnwick::engine::core {
-class TransformComponent;
-}
-namespace tarnwick::engine::rendering {
-class PixelTextSystem;
-}
 namespace vesker::components {
 class SpeakerComponent;
 }

@@ -14,24 +14,15 @@
 
 #include "ecs/core/Node.h"
 #include "ecs/tools/ListIteratingSystem.h"
+#include "engine/ai/fwd.h"
+#include "engine/core/fwd.h"
+#include "engine/rendering/cameras/fwd.h"
+#include "engine/rendering/gpu/fwd.h"
+#include "engine/rendering/layers/fwd.h"
+#include "engine/spriter/fwd.h"
 #include "heist/mechanics/MechanicsSeams.h"
 #include "heist/mechanics/SpecialActionSystem.h"  // SpecialActionNode
 
-namespace tarnwick::engine::ai {
-class AIComponent;
-}
-namespace tarnwick::engine::core {
-class TransformComponent;
-}
-namespace tarnwick::engine::spriter {
-class SpriterComponent;
-}
-namespace tarnwick::engine::rendering {
-class CameraComponent;
-class CameraSystem;
-class LineDrawer;
-class RenderingContext;
-}  // namespace tarnwick::engine::rendering
 namespace vesker::components {
 class SpecialActionComponent;
 }

@@ -8,16 +8,10 @@
 
 #include "ecs/core/Node.h"
 #include "ecs/tools/ListIteratingSystem.h"
+#include "engine/ai/fwd.h"
+#include "engine/control/fwd.h"
+#include "engine/core/fwd.h"
 
-namespace tarnwick::engine::ai {
-class AIComponent;
-}
-namespace tarnwick::engine::core {
-class TransformComponent;
-}
-namespace tarnwick::engine::control {
-class SelectableComponent;
-}
 namespace vesker::control {
 class UserCommandComponent;
 }

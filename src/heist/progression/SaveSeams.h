@@ -3,11 +3,8 @@
 #pragma once
 
 #include "ecs/signals/Signal.h"
+#include "engine/services/fwd.h"
 #include "runtime/Value.h"
-
-namespace tarnwick::engine {
-class GameServices;
-}
 
 namespace vesker::systems {
 

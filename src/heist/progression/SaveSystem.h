@@ -22,14 +22,11 @@
 
 #include "ecs/core/System.h"
 #include "ecs/signals/Signal.h"
+#include "engine/services/fwd.h"
 #include "heist/game/SaveServices.h"
 #include "heist/progression/SaveSeams.h"
 #include "platform/Stage.h"
 #include "runtime/Objects.h"
-
-namespace tarnwick::engine {
-class SaveStore;
-}
 
 namespace vesker::systems {
 

@@ -24,15 +24,13 @@
 #include "ecs/signals/Signal.h"
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/ai/PlannerLink.h"
+#include "engine/ai/fwd.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/physics/ColliderComponent.h"
 #include "heist/rules/DamageComponents.h"
 #include "heist/rules/HealthComponent.h"
 #include "runtime/Content.h"
 
-namespace tarnwick::engine::ai {
-class AISystem;
-}
 namespace vesker::components {
 class WeaponComponent;
 }

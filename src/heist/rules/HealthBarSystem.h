@@ -18,14 +18,10 @@
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/game/RectangleLayer.h"
+#include "engine/rendering/cameras/fwd.h"
 #include "engine/services/GameServices.h"
 #include "heist/rules/HealthComponent.h"
 #include "platform/DisplayObjectContainer.h"
-
-namespace tarnwick::engine::rendering {
-class CameraComponent;
-class CameraSystem;
-}  // namespace tarnwick::engine::rendering
 
 namespace tarnwick::engine::game {
 

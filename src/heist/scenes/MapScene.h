@@ -25,11 +25,8 @@
 
 #include "ecs/core/Entity.h"
 #include "engine/Scene.h"
+#include "engine/core/fwd.h"
 #include "geom/Vec2.h"
-
-namespace tarnwick::engine::core {
-class TweenerComponent;
-}
 
 namespace vesker::scenes {
 

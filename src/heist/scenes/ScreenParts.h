@@ -5,15 +5,10 @@
 #include <functional>
 
 #include "ecs/core/Entity.h"
+#include "ecs/fwd.h"
+#include "engine/fwd.h"
 #include "geom/Vec2.h"
 #include "runtime/Value.h"
-
-namespace ecs::core {
-class Engine;
-}
-namespace tarnwick::engine {
-class Game;
-}
 
 namespace vesker::scenes {
 

@@ -24,11 +24,8 @@
 
 #include "ecs/core/Entity.h"
 #include "engine/Scene.h"
+#include "engine/fwd.h"
 #include "platform/Stage.h"
-
-namespace tarnwick::engine {
-class PersistedData;
-}
 
 namespace vesker::scenes {
 

@@ -15,14 +15,9 @@
 #include <memory>
 #include <string>
 
+#include "ecs/fwd.h"
+#include "engine/services/fwd.h"
 #include "runtime/Value.h"
-
-namespace ecs::core {
-class Engine;
-}
-namespace tarnwick::engine {
-class SaveStore;
-}
 
 namespace vesker::store {
 

@@ -22,11 +22,8 @@
 #include <string_view>
 #include <utility>
 
+#include "ecs/fwd.h"
 #include "runtime/Objects.h"
-
-namespace ecs::core {
-class Entity;
-}
 
 namespace vesker::actions {
 

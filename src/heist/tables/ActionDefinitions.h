@@ -11,12 +11,9 @@
 // every call of a record's function builds new step records and a new list.
 #pragma once
 
+#include "ecs/fwd.h"
 #include "geom/Vec2.h"
 #include "runtime/Bind.h"
-
-namespace ecs::core {
-class Entity;
-}
 
 namespace vesker {
 

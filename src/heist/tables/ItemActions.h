@@ -8,11 +8,8 @@
 // record's name, target name and icons are those of the moment it was built.
 #pragma once
 
+#include "ecs/fwd.h"
 #include "runtime/Objects.h"
-
-namespace ecs::core {
-class Entity;
-}
 
 namespace vesker::actions {
 

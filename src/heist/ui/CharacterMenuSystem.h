@@ -25,16 +25,13 @@
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/ai/AIComponent.h"
 #include "engine/control/SelectableComponent.h"
+#include "engine/control/fwd.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/physics/RigidBodyComponent.h"
 #include "heist/components/CharacterComponents.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/UserCommandComponent.h"
 #include "heist/ui/PlacedEntities.h"
-
-namespace tarnwick::engine::control {
-class ClickAndSelectSystem;
-}
 
 namespace vesker::ui {
 

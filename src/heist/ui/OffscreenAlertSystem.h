@@ -11,19 +11,13 @@
 #pragma once
 
 #include "ecs/tools/ListIteratingSystem.h"
+#include "engine/ai/fwd.h"
+#include "engine/rendering/cameras/fwd.h"
 #include <memory>
 
 #include "engine/ai/PlannerKit.h"
 #include "heist/ui/OffscreenAlerts.h"
 #include "heist/ui/PlacedEntities.h"
-
-namespace tarnwick::engine::ai {
-struct AIComponentNode;
-}
-namespace tarnwick::engine::rendering {
-class CameraComponent;
-class CameraSystem;
-}  // namespace tarnwick::engine::rendering
 
 namespace vesker::ui {
 

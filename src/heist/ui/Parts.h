@@ -11,22 +11,13 @@
 #include <vector>
 
 #include "ecs/core/Entity.h"
+#include "ecs/fwd.h"
+#include "engine/control/fwd.h"
+#include "engine/rendering/sprites/fwd.h"
+#include "engine/rendering/text/fwd.h"
+#include "engine/services/fwd.h"
 #include "geom/Vec2.h"
 #include "platform/Stage.h"
-
-namespace ecs::core {
-class Engine;
-}
-namespace tarnwick::engine {
-class GameServices;
-}
-namespace tarnwick::engine::control {
-class ClickableComponent;
-}
-namespace tarnwick::engine::rendering {
-class PixelTextComponent;
-class SpriteComponent;
-}  // namespace tarnwick::engine::rendering
 
 namespace vesker::ui {
 

@@ -35,37 +35,24 @@
 
 #include "ecs/core/Node.h"
 #include "ecs/core/System.h"
+#include "ecs/fwd.h"
 #include "ecs/signals/Signal.h"
 #include "engine/HudControl.h"
+#include "engine/ai/fwd.h"
+#include "engine/control/fwd.h"
+#include "engine/core/fwd.h"
+#include "engine/game/fwd.h"
+#include "engine/navigation/fwd.h"
+#include "engine/rendering/sprites/fwd.h"
+#include "engine/rendering/text/fwd.h"
 #include "heist/progression/SaveSeams.h"
 #include "heist/ui/Parts.h"
 #include "platform/Stage.h"
 #include "runtime/Objects.h"
 
-namespace ecs::core {
-class NodeList;
-}
-namespace tarnwick::engine::ai {
-class AISystem;
-}
-namespace tarnwick::engine::control {
-class CameraControlSystem;
-}
-namespace tarnwick::engine::core {
-class TransformComponent;
-}
 namespace tarnwick::engine::game {
 class BodyComponent;
-class PauseSystem;
-class TeamComponent;
 }  // namespace tarnwick::engine::game
-namespace tarnwick::engine::navigation {
-class PathFollowerComponent;
-}
-namespace tarnwick::engine::rendering {
-class PixelTextComponent;
-class SpriteComponent;
-}  // namespace tarnwick::engine::rendering
 namespace vesker::components {
 class CarComponent;
 class InventoryComponent;

@@ -35,7 +35,7 @@ class HiringFixture : public CrewFixture {
 protected:
     void SetUp() override {
         ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        const char* argv[] = {"heist_systems_tests"};
+        const char* argv[] = {"heist_progression_tests"};
         app = std::make_unique<platform::Application>(1, argv, platform::testing::smallWindow(), &clock);
         app->pumpEvents();
         CrewFixture::SetUp();

@@ -40,16 +40,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/physics/fwd.h"
 #include "geom/Vec2.h"
 #include "runtime/Bind.h"
 
 class b2Body;
 class b2Fixture;
 class b2Joint;
-
-namespace tarnwick::engine::physics {
-struct PhysicsNode;
-}
 
 namespace tarnwick::engine::physics::kit {
 

@@ -30,20 +30,13 @@
 #include <vector>
 
 #include "ecs/Component.h"
+#include "ecs/fwd.h"
+#include "engine/core/fwd.h"
+#include "engine/rendering/gpu/fwd.h"
 #include "geom/Vec2.h"
 #include "util/MathUtils.h"
 
-namespace ecs::core {
-class Entity;
-}
-
-namespace tarnwick::engine::core {
-class TransformComponent;
-}
-
 namespace tarnwick::engine::rendering {
-
-class FrameBuffer;
 
 class CameraComponent : public Component {
     QUENDREL_CLASS(CameraComponent)

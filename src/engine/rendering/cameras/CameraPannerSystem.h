@@ -11,12 +11,8 @@
 
 #include "ecs/core/Node.h"
 #include "ecs/tools/ListIteratingSystem.h"
+#include "engine/core/fwd.h"
 #include "engine/rendering/cameras/CameraPannerComponent.h"
-
-namespace tarnwick::engine::core {
-class TransformComponent;
-class TweenerComponent;
-}  // namespace tarnwick::engine::core
 
 namespace tarnwick::engine::rendering {
 

@@ -20,11 +20,8 @@
 
 #include "ecs/core/Node.h"
 #include "ecs/tools/ListIteratingSystem.h"
+#include "engine/core/fwd.h"
 #include "engine/rendering/cameras/CameraComponent.h"
-
-namespace tarnwick::engine::core {
-class TransformComponent;
-}
 
 namespace tarnwick::engine::rendering {
 

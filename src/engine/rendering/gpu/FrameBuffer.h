@@ -19,11 +19,9 @@
 
 #include "engine/rendering/gpu/Image.h"
 #include "engine/rendering/gpu/ManagedObject.h"
+#include "engine/rendering/gpu/fwd.h"
 
 namespace tarnwick::engine::rendering {
-
-class RenderingContext;
-class Texture;
 
 class FrameBuffer : public ManagedObject {
 public:

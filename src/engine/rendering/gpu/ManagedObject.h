@@ -5,9 +5,9 @@
 // the GL context the context calls `create` on every registered object, in registration order.
 #pragma once
 
-namespace tarnwick::engine::rendering {
+#include "engine/rendering/gpu/fwd.h"
 
-class RenderingContext;
+namespace tarnwick::engine::rendering {
 
 class ManagedObject {
 public:

@@ -22,14 +22,11 @@
 
 #include "ecs/signals/Signal.h"
 #include "engine/rendering/gpu/ManagedObject.h"
+#include "engine/rendering/gpu/fwd.h"
 #include "platform/fwd.h"
 #include "runtime/Value.h"
 
 namespace tarnwick::engine::rendering {
-
-class FrameBuffer;
-class Image;
-class Texture;
 
 class RenderingContext {
 public:

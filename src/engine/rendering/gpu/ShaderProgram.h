@@ -16,10 +16,9 @@
 #include <string_view>
 
 #include "engine/rendering/gpu/ManagedObject.h"
+#include "engine/rendering/gpu/fwd.h"
 
 namespace tarnwick::engine::rendering {
-
-class RenderingContext;
 
 class ShaderProgram : public ManagedObject {
 public:

@@ -30,18 +30,13 @@
 #include <optional>
 #include <span>
 
+#include "engine/rendering/gpu/fwd.h"
 #include "geom/Mat23.h"
 #include "geom/Vec2.h"
 #include "runtime/Assert.h"
 #include "util/MathUtils.h"
 
 namespace tarnwick::engine::rendering {
-
-class IndexBuffer;
-class RenderingContext;
-class ShaderProgram;
-class Texture;
-class VertexBuffer;
 
 class SpriteBatch {
 public:

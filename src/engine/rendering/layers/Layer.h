@@ -23,11 +23,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/rendering/gpu/fwd.h"
 #include "engine/rendering/layers/RenderLayer.h"
 
 namespace tarnwick::engine::rendering {
-
-class Texture;
 
 class Layer : public RenderLayer {
 public:

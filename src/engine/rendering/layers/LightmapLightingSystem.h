@@ -21,13 +21,11 @@
 #include "ecs/Component.h"
 #include "ecs/core/System.h"
 #include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/cameras/fwd.h"
+#include "engine/rendering/gpu/fwd.h"
 #include "geom/Mat23.h"
 
 namespace tarnwick::engine::rendering {
-
-class CameraSystem;
-class ShaderProgram;
-class SpriteBatch;
 
 class LightmapLightingSystem : public ecs::core::System {
     QUENDREL_CLASS(LightmapLightingSystem)

@@ -9,15 +9,14 @@
 #include <memory>
 #include <vector>
 
+#include "engine/rendering/cameras/fwd.h"
+#include "engine/rendering/gpu/fwd.h"
+#include "engine/rendering/layers/fwd.h"
 #include "geom/Vec2.h"
 #include "platform/Stage.h"
 #include "runtime/Objects.h"
 
 namespace tarnwick::engine::rendering {
-
-class CameraComponent;
-class LineDrawer;
-class RenderingContext;
 
 class LineCanvas : public platform::DisplayObject {
 public:

@@ -11,16 +11,12 @@
 
 #include <memory>
 
+#include "engine/rendering/cameras/fwd.h"
+#include "engine/rendering/gpu/fwd.h"
 #include "geom/Mat23.h"
 #include "geom/Vec2.h"
 
 namespace tarnwick::engine::rendering {
-
-class CameraComponent;
-class CameraSystem;
-class RenderingContext;
-class ShaderProgram;
-class TriangleBatch;
 
 class LineDrawer {
 public:

@@ -7,18 +7,12 @@
 #pragma once
 
 #include "ecs/core/Node.h"
-
-namespace tarnwick::engine {
-class GameServices;
-}
-namespace tarnwick::engine::core {
-class TransformComponent;
-}
+#include "engine/core/fwd.h"
+#include "engine/rendering/gpu/fwd.h"
+#include "engine/rendering/sprites/fwd.h"
+#include "engine/services/fwd.h"
 
 namespace tarnwick::engine::rendering {
-
-class SpriteBatch;
-class SpriteComponent;
 
 struct RenderNode : ecs::core::Node {
     SpriteComponent* sprite = nullptr;

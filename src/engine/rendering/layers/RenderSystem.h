@@ -31,14 +31,12 @@
 #include "ecs/core/Node.h"
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/cameras/fwd.h"
+#include "engine/rendering/gpu/fwd.h"
 #include "engine/rendering/layers/RenderLayer.h"
+#include "engine/rendering/layers/fwd.h"
 
 namespace tarnwick::engine::rendering {
-
-class CameraSystem;
-class Layer;
-class RenderingContext;
-class SpriteBatch;
 
 class RenderSystem : public ecs::tools::ListIteratingSystemOf<RenderNode> {
     QUENDREL_CLASS(RenderSystem)

@@ -37,13 +37,12 @@
 
 #include "ecs/Component.h"
 #include "ecs/signals/Signal.h"
+#include "engine/rendering/gpu/fwd.h"
 #include "engine/rendering/sprites/SpriteAnimation.h"
 #include "engine/rendering/sprites/Tilesheet.h"
+#include "engine/rendering/sprites/fwd.h"
 
 namespace tarnwick::engine::rendering {
-
-class SpritesheetManager;
-class Texture;
 
 class SpriteComponent : public Component {
     QUENDREL_CLASS(SpriteComponent)

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/rendering/gpu/fwd.h"
 #include "engine/rendering/sprites/Tilesheet.h"
 #include "runtime/Bind.h"
 
@@ -28,8 +29,6 @@ class GameServices;
 }
 
 namespace tarnwick::engine::rendering {
-
-class RenderingContext;
 
 class SpritesheetManager : public runtime::Object {
     QUENDREL_CLASS(SpritesheetManager)

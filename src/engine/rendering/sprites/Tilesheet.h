@@ -33,13 +33,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/rendering/gpu/fwd.h"
 #include "runtime/Bind.h"
 
 namespace tarnwick::engine::rendering {
-
-class Image;
-class RenderingContext;
-class Texture;
 
 // A rectangle in pixels: x, y of its top-left corner (image rows grow downwards), size.
 struct Rectangle {

@@ -21,13 +21,10 @@
 #include <string_view>
 
 #include "engine/rendering/gpu/Image.h"
+#include "engine/rendering/gpu/fwd.h"
 #include "platform/Stage.h"
 
 namespace tarnwick::engine::rendering {
-
-class RenderingContext;
-class SpriteBatch;
-class Texture;
 
 // The settings a text field is drawn with; unset ones keep their defaults.
 struct TextFormat {

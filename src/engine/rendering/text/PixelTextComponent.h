@@ -17,11 +17,8 @@
 #include <vector>
 
 #include "ecs/Component.h"
+#include "ecs/fwd.h"
 #include "runtime/Value.h"
-
-namespace ecs::core {
-class Entity;
-}
 
 namespace tarnwick::engine::rendering {
 

@@ -19,15 +19,11 @@
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/rendering/sprites/Tilesheet.h"
+#include "engine/rendering/sprites/fwd.h"
 #include "engine/rendering/text/PixelTextComponent.h"
-
-namespace runtime {
-class IntMap;
-}
+#include "runtime/fwd.h"
 
 namespace tarnwick::engine::rendering {
-
-class SpriteComponent;
 
 struct PixelTextNode : ecs::core::Node {
     core::TransformComponent* transform = nullptr;

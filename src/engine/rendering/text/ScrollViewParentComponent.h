@@ -7,10 +7,7 @@
 #include <vector>
 
 #include "ecs/Component.h"
-
-namespace ecs::core {
-class Entity;
-}
+#include "ecs/fwd.h"
 
 namespace tarnwick::engine::rendering {
 

@@ -11,13 +11,12 @@
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/cameras/fwd.h"
+#include "engine/rendering/gpu/fwd.h"
 #include "engine/rendering/text/FontTextComponent.h"
 #include "geom/Vec2.h"
 
 namespace tarnwick::engine::rendering {
-
-class CameraComponent;
-class SpriteBatch;
 
 struct TextNode : ecs::core::Node {
     core::TransformComponent* transform = nullptr;

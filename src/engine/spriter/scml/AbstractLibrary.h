@@ -11,12 +11,10 @@
 #include <string_view>
 
 #include "engine/spriter/scml/SpatialInfo.h"
+#include "engine/spriter/scml/fwd.h"
 #include "runtime/Value.h"
 
 namespace tarnwick::engine::spriter {
-
-class ScmlObject;
-struct SpriterFile;
 
 class AbstractLibrary {
 public:

@@ -17,11 +17,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/spriter/scml/fwd.h"
 #include "runtime/Value.h"
 
 namespace tarnwick::engine::spriter {
-
-class XmlElement;
 
 // How often tag-line and variable-line keys fire.
 enum class MetaDispatch { ONCE, ONCE_PER_LOOP, ALWAYS };

@@ -18,13 +18,11 @@
 
 #include "engine/spriter/scml/MetaLines.h"
 #include "engine/spriter/scml/TimelineKey.h"
+#include "engine/spriter/scml/fwd.h"
 
 namespace tarnwick::engine::spriter {
 
-class AbstractLibrary;
-class ScmlObject;
 class SpriterEntity;
-class XmlElement;
 
 // A string-keyed map in insertion order (so every walk repeats); a later value under a name
 // replaces the earlier one in its place. Lookups walk it: the maps of a file are small.

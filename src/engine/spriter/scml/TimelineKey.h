@@ -15,10 +15,10 @@
 #include <optional>
 
 #include "engine/spriter/scml/SpatialInfo.h"
+#include "engine/spriter/scml/fwd.h"
 
 namespace tarnwick::engine::spriter {
 
-class XmlElement;
 class SpriteTimelineKey;
 
 class TimelineKey {
