@@ -14,18 +14,7 @@
 
 namespace vesker::systems {
 
-using ecs::core::Entity;
-using runtime::Array;
-using runtime::Record;
-using runtime::Ref;
-using runtime::Value;
-namespace content = runtime::content;
-namespace te = tarnwick::engine;
-using goons::arrayOr;
-using goons::number;
-using goons::randomWhole;
-using goons::roundHalfUp;
-using goons::word;
+using namespace goons;  // the names the crew management's files share
 
 namespace {
 

@@ -23,16 +23,7 @@
 
 namespace vesker::systems {
 
-using ecs::core::Entity;
-using runtime::Array;
-using runtime::Record;
-using runtime::Ref;
-using runtime::Value;
-namespace content = runtime::content;
-namespace te = tarnwick::engine;
-using goons::number;
-using goons::roundHalfUp;
-using goons::word;
+using namespace goons;  // the names the crew management's files share
 
 namespace {
 
@@ -52,6 +43,8 @@ geom::Vec2 screenSize(ecs::core::Engine* engine) {
     auto* cameras = engine ? engine->getSystem<te::rendering::CameraSystem>() : nullptr;
     te::rendering::CameraComponent* screen = cameras ? cameras->screen.get() : nullptr;
     return screen ? geom::Vec2{static_cast<double>(screen->get_virtualWidth()), static_cast<double>(screen->get_virtualHeight())}
+                  : geom::Vec2{0, 0};
+}
 
 }  // namespace
 

@@ -20,14 +20,7 @@
 
 namespace vesker::systems {
 
-using ecs::core::Entity;
-using runtime::Array;
-using runtime::Ref;
-using runtime::Value;
-namespace content = runtime::content;
-namespace te = tarnwick::engine;
-using goons::randomWhole;
-using goons::roundHalfUp;
+using namespace goons;  // the names the crew management's files share
 
 QUENDREL_DEFINE_NODE(GoonSpawnNode, spawner, transform)
 

@@ -23,15 +23,7 @@
 
 namespace vesker::systems {
 
-using ecs::core::Entity;
-using runtime::Record;
-using runtime::Ref;
-using runtime::Value;
-namespace content = runtime::content;
-namespace te = tarnwick::engine;
-using goons::clamp01;
-using goons::ensure;
-using goons::number;
+using namespace goons;  // the names the crew management's files share
 
 bool GoonManagementSystem::sceneSpawnsSavedCrew() const {
     te::GameState* state = game ? game->get_gameState() : nullptr;

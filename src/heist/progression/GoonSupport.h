@@ -7,29 +7,38 @@
 
 #include "ecs/Component.h"
 #include "ecs/core/Entity.h"
+#include "runtime/Content.h"
 #include "runtime/Objects.h"
 #include "util/MathUtils.h"
 
 namespace vesker::systems::goons {
+
+using ecs::core::Entity;
+using runtime::Array;
+using runtime::Record;
+using runtime::Ref;
+using runtime::Value;
+namespace content = runtime::content;
+namespace te = tarnwick::engine;
 
 inline constexpr auto roundHalfUp = &tarnwick::util::MathUtils::roundHalfUp;
 
 // The whole number nearest to a draw between a and b, halves up.
 int randomWhole(double a, double b);
 // The value as an array, or a new empty array when it is none.
-runtime::Ref<runtime::Array> arrayOr(const runtime::Value& v);
+Ref<Array> arrayOr(const Value& v);
 // The first (index 0) or second (index 1) word of a name; empty when there is none.
 std::string word(const std::string& name, int index);
 // A number clamped into 0..1; anything else reads as 0.
-double clamp01(const runtime::Value& v);
+double clamp01(const Value& v);
 // The record's number under `key`; 0 when it is missing or no number.
-double number(const runtime::Value& record, const char* key);
+double number(const Value& record, const char* key);
 
 // The entity's component of class C, added first when it has none.
 template <class C>
-C& ensure(ecs::core::Entity& e) {
+C& ensure(Entity& e) {
     if (C* c = e.get<C>()) return *c;
-    auto c = tarnwick::engine::Component::create<C>();
+    auto c = te::Component::create<C>();
     e.add(c);
     return *c;
 }

@@ -15,12 +15,7 @@
 
 namespace vesker::systems {
 
-using runtime::Record;
-using runtime::Value;
-namespace content = runtime::content;
-namespace te = tarnwick::engine;
-using goons::arrayOr;
-using goons::clamp01;
+using namespace goons;  // the names the crew management's files share
 
 namespace {
 

@@ -295,6 +295,32 @@ protected:
     std::vector<Ref<Entity>> performers;
 };
 
+// The special-action system asks the meters to redraw when it ends an action, so a meter that
+// showed progress is drawn away in the next frame; a level without the meters goes without.
+TEST_F(Meters, RedrawnWhenTheSpecialActionSystemEndsAnAction) {
+    auto specialActions = runtime::make<vesker::systems::SpecialActionSystem>();
+    engine->addSystem(specialActions.get(), specialActions->getSystemPriority(), &game);
+    auto& action = performer({1, 1}, 5, 10, false);
+    action.currentAction = "pick";
+    draw();
+    ASSERT_FALSE(meters->visualization->needsUpdate);
+    drawer().calls.clear();
+    auto* node = static_cast<vesker::systems::SpecialActionNode*>(specialActions->nodeList->head);
+    ASSERT_NE(node, nullptr);
+    specialActions->stopLingeringSpecialAction(node);
+    EXPECT_TRUE(action.currentAction.empty());
+    EXPECT_TRUE(meters->visualization->needsUpdate);
+    draw();
+    EXPECT_EQ(drawer().calls, (std::vector<std::string>{"begin", "end"}));
+
+    const runtime::Ref<vesker::systems::SpecialActionVisualization> kept = meters->visualization;
+    engine->removeSystem(meters.get());
+    action.currentAction = "pick";
+    specialActions->stopLingeringSpecialAction(node);
+    EXPECT_TRUE(action.currentAction.empty());
+    EXPECT_FALSE(kept->needsUpdate);
+}
+
 TEST_F(Meters, ArcSegments) {
     constexpr double kPi = std::numbers::pi;
     const double r = 27.0 / 128, drawn = r / std::cos(kPi / 32);
