@@ -22,6 +22,7 @@
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "heist/rules/DamageSystem.h"
 #include "heist/rules/HealthBarSystem.h"
+#include "heist/rules/RulesClasses.h"
 #include "runtime/Objects.h"
 
 namespace {
@@ -58,6 +59,7 @@ struct World {
         ecs::registerEcsClasses();
         tarnwick::engine::core::registerCoreClasses();
         registerEngineGameClasses();
+        registerHeistRulesClasses();
         engine->addSystem(system.get(), system->getSystemPriority(), nullptr);
         system->init();
         for (int i = 0; i < n; ++i) {
@@ -148,6 +150,7 @@ void BM_FortyCharacterFrame(benchmark::State& state) {
     ecs::registerEcsClasses();
     tarnwick::engine::core::registerCoreClasses();
     registerEngineGameClasses();
+    registerHeistRulesClasses();
     auto engine = runtime::make<ecs::core::Engine>();
     std::vector<Ref<ecs::core::System>> systems = {runtime::make<DamageSystem>(), runtime::make<TeamSystem>(),
                                                    runtime::make<SpawnerSystem>(), runtime::make<HealthBarSystem>(),

@@ -37,6 +37,7 @@
 #include "heist/mechanics/WeaponSystem.h"
 #include "heist/progression/SystemsClasses.h"
 #include "heist/rules/HealthComponent.h"
+#include "heist/rules/RulesClasses.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ struct Level {
         tarnwick::engine::core::registerCoreClasses();
         tarnwick::engine::ai::registerAIClasses();
         tarnwick::engine::game::registerEngineGameClasses();
+        tarnwick::engine::game::registerHeistRulesClasses();
         hc::registerComponentsClasses();
         hs::registerHeistSystemsClasses();
         systems = {runtime::make<ai::AISystem>(), runtime::make<hs::AlarmSystem>(), runtime::make<hs::WeaponSystem>(),

@@ -26,6 +26,7 @@
 #include "heist/mechanics/UseWeaponOnTargetAINode.h"
 #include "heist/mechanics/WeaponSystem.h"
 #include "heist/progression/SystemsClasses.h"
+#include "heist/rules/RulesClasses.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ struct Fixture {
         tarnwick::engine::core::registerCoreClasses();
         tarnwick::engine::ai::registerAIClasses();
         tarnwick::engine::game::registerEngineGameClasses();
+        tarnwick::engine::game::registerHeistRulesClasses();
         hc::registerComponentsClasses();
         hs::registerHeistSystemsClasses();
         engine->addSystem(planner.get(), 5);

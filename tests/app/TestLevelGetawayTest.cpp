@@ -45,6 +45,7 @@
 #include "heist/rules/DamageComponents.h"
 #include "heist/rules/DamageSystem.h"
 #include "heist/rules/HealthComponent.h"
+#include "heist/rules/RulesClasses.h"
 #include "heist/scenes/PathSkipping.h"
 #include "heist/tables/CollisionCategories.h"
 #include "runtime/Random.h"
@@ -97,6 +98,7 @@ public:
     void loadAssets() override {
         TestLevelScene::loadAssets();
         te::game::registerEngineGameClasses();
+        te::game::registerHeistRulesClasses();
         hs::registerHeistSystemsClasses();
         te::EntityDefinitionsLoader loader;
         loader.load("assets/definitions/HeistEntityDefinitions.hx", game->entityDefinitions);

@@ -39,6 +39,7 @@
 #include "heist/progression/SystemsClasses.h"
 #include "heist/rules/DamageSystem.h"
 #include "heist/rules/HealthComponent.h"
+#include "heist/rules/RulesClasses.h"
 #include "runtime/Random.h"
 #include "runtime/Trace.h"
 #include "support/Values.h"
@@ -79,6 +80,7 @@ public:
     void loadAssets() override {
         TestLevelScene::loadAssets();
         te::game::registerEngineGameClasses();
+        te::game::registerHeistRulesClasses();
         hs::registerHeistSystemsClasses();
         te::EntityDefinitionsLoader loader;
         loader.load("assets/definitions/HeistEntityDefinitions.hx", game->entityDefinitions);

@@ -5,11 +5,12 @@
 #include "RulesFixture.h"
 #include "engine/physics/ColliderComponent.h"
 #include "engine/physics/PhysicsSystem.h"
-#include "engine/spriter/SpriterClasses.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
+#include "engine/spriter/SpriterClasses.h"
 #include "engine/spriter/SpriterComponent.h"
 #include "heist/components/ItemComponent.h"
 #include "heist/components/WeaponComponent.h"
+#include "heist/rules/RulesClasses.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
 
@@ -50,6 +51,7 @@ Value texts(std::initializer_list<const char*> items) {
 
 TEST(HealthComponentTest, DefinitionsApplyMaximumFirstWhateverTheOrder) {
     tarnwick::engine::game::registerEngineGameClasses();
+    tarnwick::engine::game::registerHeistRulesClasses();
     struct Case {
         Fields fields;
         double expected;
@@ -77,6 +79,7 @@ TEST(HealthComponentTest, DefinitionsApplyMaximumFirstWhateverTheOrder) {
 
 TEST(HealthComponentTest, TypeAndTransferListsReadNullUntilADefinitionGivesThem) {
     tarnwick::engine::game::registerEngineGameClasses();
+    tarnwick::engine::game::registerHeistRulesClasses();
     const char* names[] = {"fatalDamageTypes", "immuneDamageTypes", "transferComponentsToBody"};
     for (const char* name : names) {
         auto none = Component::create<HealthComponent>();
@@ -96,6 +99,7 @@ TEST(HealthComponentTest, TypeAndTransferListsReadNullUntilADefinitionGivesThem)
 
 TEST(HealthComponentTest, SpawnMapsConvertOnEveryWriteAndFallBackToBase) {
     tarnwick::engine::game::registerEngineGameClasses();
+    tarnwick::engine::game::registerHeistRulesClasses();
     runtime::trace::Capture capture;
     auto h = Component::create<HealthComponent>(record(
         {{"spawnOnDamage", Value(record({{"base", texts({"blood"})}, {"bullet", texts({"sparks"})}, {"laser", texts({"x"})}}))}}));

@@ -20,8 +20,9 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/rendering/cameras/CameraComponent.h"
-#include "engine/rendering/layers/LineCanvas.h"
 #include "engine/rendering/gpu/FrameBuffer.h"
+#include "engine/rendering/layers/LineCanvas.h"
+#include "heist/rules/RulesClasses.h"
 #include "runtime/Assets.h"
 #include "runtime/Trace.h"
 #include "support/Values.h"
@@ -52,6 +53,7 @@ protected:
         RenderScene::SetUp();
         tarnwick::engine::physics::registerPhysicsClasses();
         tarnwick::engine::game::registerEngineGameClasses();
+        tarnwick::engine::game::registerHeistRulesClasses();
         engine->addSystem(physics.get(), 9, &game);
         engine->addSystem(sight.get(), sight->getSystemPriority(), &game);
         fog->fboScaleFactor = 1.0 / 32;  // the buffer covers ±16 units

@@ -12,6 +12,7 @@
 #include "heist/components/CharacterComponents.h"
 #include "heist/components/ComponentsClasses.h"
 #include "heist/rules/HealthBarSystem.h"
+#include "heist/rules/RulesClasses.h"
 #include "support/Values.h"
 
 namespace tarnwick::engine::game {
@@ -36,6 +37,7 @@ std::vector<std::string> shown(const HealthBarComponent& bar) {
 
 TEST(HealthBarShapeTest, TheRectanglesFollowTheFractionAndTheOptions) {
     registerEngineGameClasses();
+    registerHeistRulesClasses();
     struct Case {
         const char* what;
         test_support::Fields fields;
@@ -67,6 +69,7 @@ TEST(HealthBarShapeTest, TheRectanglesFollowTheFractionAndTheOptions) {
 
 TEST(HealthBarShapeTest, AFullBarKeepsWhatItShowedAndDisablingClearsIt) {
     registerEngineGameClasses();
+    registerHeistRulesClasses();
     auto bar = Component::create<HealthBarComponent>(record({{"width", Value(40.0)}}));
     bar->redraw(50, 100);
     const auto half = shown(*bar);
@@ -89,6 +92,7 @@ protected:
         game.w = kWidth;  // the stage is the window
         game.h = kHeight;
         registerEngineGameClasses();
+        registerHeistRulesClasses();
         vesker::components::registerComponentsClasses();
         engine->addSystem(bars.get(), bars->getSystemPriority(), &game);
         bars->init();

@@ -12,6 +12,7 @@
 #include "engine/rendering/gpu/FrameBuffer.h"
 #include "engine/rendering/layers/Layer.h"
 #include "engine/rendering/layers/RenderSystem.h"
+#include "heist/rules/RulesClasses.h"
 
 namespace rendering_testing {
 namespace {
@@ -31,6 +32,7 @@ protected:
     void SetUp() override {
         RenderScene::SetUp();
         tarnwick::engine::game::registerEngineGameClasses();
+        tarnwick::engine::game::registerHeistRulesClasses();
         engine->addSystem(lights.get(), lights->getSystemPriority(), &game);
         lights->init();
         layer = dynamic_cast<Layer*>(renderer->findLayer(kLighting, true));

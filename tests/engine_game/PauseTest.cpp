@@ -9,6 +9,7 @@
 #include "ecs/core/Engine.h"
 #include "engine/game/EngineGameClasses.h"
 #include "engine/game/PauseSystem.h"
+#include "heist/rules/RulesClasses.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
 #include "support/TestServices.h"
@@ -21,6 +22,7 @@ class PauseTest : public testing::Test {
 protected:
     void SetUp() override {
         tarnwick::engine::game::registerEngineGameClasses();
+        tarnwick::engine::game::registerHeistRulesClasses();
         fresh();
     }
     // A new pause system in the engine, running at factor 1, its signals recorded.

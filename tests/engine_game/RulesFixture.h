@@ -27,6 +27,7 @@
 #include "heist/rules/DamageComponents.h"
 #include "heist/rules/DamageSystem.h"
 #include "heist/rules/HealthComponent.h"
+#include "heist/rules/RulesClasses.h"
 #include "runtime/Objects.h"
 #include "runtime/Random.h"
 #include "support/TestServices.h"
@@ -70,6 +71,7 @@ protected:
         tarnwick::engine::ai::registerAIClasses();
         vesker::components::registerComponentsClasses();
         tarnwick::engine::game::registerEngineGameClasses();
+        tarnwick::engine::game::registerHeistRulesClasses();
         for (const runtime::Class* c :
              {&TransformComponent::staticClass(), &AIComponent::staticClass(), &HealthComponent::staticClass(),
               &TeamComponent::staticClass(), &BodyComponent::staticClass(), &DamageComponent::staticClass()})

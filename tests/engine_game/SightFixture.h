@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PlannerEvents.h"
 #include "ecs/Ecs.h"
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
@@ -24,8 +25,8 @@
 #include "engine/physics/ColliderComponent.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBodyComponent.h"
+#include "heist/rules/RulesClasses.h"
 #include "runtime/Objects.h"
-#include "PlannerEvents.h"
 #include "support/TestServices.h"
 #include "support/Values.h"
 
@@ -53,6 +54,7 @@ protected:
         tarnwick::engine::physics::registerPhysicsClasses();
         tarnwick::engine::ai::registerAIClasses();
         tarnwick::engine::game::registerEngineGameClasses();
+        tarnwick::engine::game::registerHeistRulesClasses();
         for (const runtime::Class* c :
              {&TransformComponent::staticClass(), &AIComponent::staticClass(), &FieldOfViewComponent::staticClass(),
               &FieldOfViewMarkerComponent::staticClass(),

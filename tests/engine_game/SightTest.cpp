@@ -6,6 +6,7 @@
 
 #include "SightFixture.h"
 #include "engine/physics/kit/Kit.h"
+#include "heist/rules/RulesClasses.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
 
@@ -17,6 +18,7 @@ constexpr double kPi = std::numbers::pi;
 
 TEST(SightComponents, SettersKeepTheDerivedValuesAlsoForDefinitionsAndWritesByName) {
     tarnwick::engine::game::registerEngineGameClasses();
+    tarnwick::engine::game::registerHeistRulesClasses();
     auto bare = Component::create<FieldOfViewComponent>();
     EXPECT_EQ(bare->halfFovInRad, 0);
     EXPECT_EQ(bare->squaredFovRadius, 0);

@@ -27,6 +27,7 @@
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/ItemComponent.h"
 #include "heist/game/ReactionClasses.h"
+#include "heist/rules/RulesClasses.h"
 #include "heist/ui/UiClasses.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
@@ -58,6 +59,7 @@ inline void registerReactionTestClasses() {
     tarnwick::engine::audio::registerAudioClasses();
     tarnwick::engine::spriter::registerSpriterClasses();
     tarnwick::engine::game::registerEngineGameClasses();
+    tarnwick::engine::game::registerHeistRulesClasses();
     vesker::components::registerComponentsClasses();
     vesker::game::registerReactionClasses();
     vesker::ui::registerUiClasses();  // the witness indicator's off-screen alert
