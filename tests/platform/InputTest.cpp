@@ -149,8 +149,54 @@ TEST(KeyPollTest, IgnoresCodesOutsideItsRangeAndLeavesTheStageWhenDestroyed) {
         poll.clear();
         EXPECT_TRUE(poll.isUp(Keyboard::ESCAPE));
     }
-    for (std::string_view type : {events::KEY_DOWN, events::KEY_UP, events::ACTIVATE, events::DEACTIVATE})
+    for (std::string_view type :
+         {events::KEY_DOWN, events::KEY_UP, events::ACTIVATE, events::DEACTIVATE, events::EXIT_FRAME})
         EXPECT_EQ(stage.listenerCount(type), 0u) << type;
+}
+
+// A tap shorter than a frame (down and up in one event pump) is seen by the next frame's
+// systems, then ends with that frame; a key held over frames goes up with its key-up.
+TEST(KeyPollTest, ATapBetweenTwoFramesReadsDownForOneFrame) {
+    Stage stage;
+    KeyPoll poll(stage);
+    const int key = Keyboard::digit(1);
+    auto send = [&](std::string_view type) {
+        StageEvent e(type);
+        e.keyCode = key;
+        stage.dispatchEvent(e);
+    };
+    auto frameEnds = [&] { stage.dispatchEvent(StageEvent(events::EXIT_FRAME)); };
+
+    send(events::KEY_DOWN);
+    send(events::KEY_UP);
+    EXPECT_TRUE(poll.isUp(key)) << "before the first frame a key-up takes effect at once";
+
+    frameEnds();
+    send(events::KEY_DOWN);
+    send(events::KEY_UP);
+    EXPECT_TRUE(poll.isDown(key)) << "the tap waits for a frame to see it";
+    frameEnds();
+    EXPECT_TRUE(poll.isUp(key)) << "and ends with that frame";
+
+    send(events::KEY_DOWN);
+    frameEnds();
+    frameEnds();
+    EXPECT_TRUE(poll.isDown(key)) << "held over frames";
+    send(events::KEY_UP);
+    EXPECT_TRUE(poll.isUp(key)) << "a key some frame saw goes up with its key-up";
+
+    send(events::KEY_DOWN);
+    send(events::KEY_UP);
+    send(events::KEY_DOWN);
+    frameEnds();
+    EXPECT_TRUE(poll.isDown(key)) << "pressed again within the frame: still held";
+
+    send(events::KEY_UP);
+    send(events::KEY_DOWN);
+    send(events::KEY_UP);
+    stage.dispatchEvent(StageEvent(events::DEACTIVATE));
+    frameEnds();
+    EXPECT_TRUE(poll.isUp(key)) << "losing the window forgets a pending tap";
 }
 
 // ---- mouse -----------------------------------------------------------------------------------
