@@ -3,8 +3,8 @@
 
     /usr/bin/python3 scripts/make-spriter-character.py [output folder]
 
-The default output is tests/engine/spriter/fixtures: the skeletal animation tests draw it (the game's
-own characters come with the levels). Seen from above and facing up, like the game's people:
+The default output is tests/engine/spriter/fixtures: the skeletal animation tests draw it (the
+game's own characters come with the levels). Seen from above and facing up, like the game's people:
 
   bones    body (the root), armL and armR at the shoulders, legL and legR at the hips
   images   in drawing order: two feet, two arms with their hands, the torso, the head, the cap

@@ -166,6 +166,7 @@ TEST_F(KitTest, CoreStepEntriesSolveIntoEqualNodes) {
         {"trace", record({{"text", "x"}})},
     };
     for (const auto& [name, params] : cases) {
+        SCOPED_TRACE(name);
         auto first = solve(name, params);
         ASSERT_TRUE(first && first->nodes.size() == 1 && first->nodes[0]) << name;
         const Value entry = first->nodes[0]->toStep();

@@ -233,6 +233,7 @@ TEST_F(LoopTest, TheEntityStandsOnTheNearestPassableWaypoint) {
         {30, 0, false, "null"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         node("w1")->dynamicCost = [&c, a](Entity* e, AINode* from, AINode*) -> std::optional<double> {
             EXPECT_EQ(e, a);
             EXPECT_EQ(from, nullptr);

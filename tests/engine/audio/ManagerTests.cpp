@@ -126,6 +126,7 @@ TEST_F(ManagerTest, BadManifestsAreTracedAndTheRestRegisters) {
         {"shapes.json", "Clip manifest shapes.json: clip \"two\" has an entry that is not an object"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]) << ": " << c.path);
         runtime::trace::Capture trace;
         manager.loadDefinitions(c.path);
         EXPECT_TRUE(trace.contains(c.trace)) << trace.text();

@@ -226,6 +226,7 @@ TEST_F(SystemTest, NothingHappensWithoutAListenerAndOnlyTheFirstCounts) {
 
 TEST_F(SystemTest, ASourceLeavingTheEngineStopsAtOnce) {
     for (bool wholeEntity : {true, false}) {
+        SCOPED_TRACE(::testing::Message() << "wholeEntity " << (wholeEntity ? "true" : "false"));
         Entity* e = entity(1, 0);
         const auto s = Component::create<AudioSourceComponent>();
         e->add(s.get());

@@ -209,6 +209,7 @@ TEST_F(ClickAndSelectTest, AClickLandsOnTheHigherLayerThenZIndexThenTheNearerOri
          "second"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]) << ": " << c.what);
         std::vector<Ref<Entity>> made;
         for (const auto& [name, side] : {std::pair{"first", c.first}, std::pair{"second", c.second}}) {
             auto e = clickable(name, side.at, false, 0.5, side.bodyLayer, side.zIndex);
@@ -250,6 +251,7 @@ TEST_F(ClickAndSelectTest, ClicksSelectWithShiftAddingOrRemoving) {
     };
     const std::map<std::string, Vec2> at{{"a", {-1, 0}}, {"b", {1, 0}}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]) << ": " << c.what);
         rig->get<TransformComponent>()->set_position({0, 0});  // a reselect centres it
         std::map<std::string, Ref<Entity>> crew;
         for (const auto& [name, where] : at) crew[name] = clickable(name, where, true, 0.3);
@@ -277,6 +279,7 @@ TEST_F(ClickAndSelectTest, AQuickReselectCentresTheCameraRig) {
         bool centred;
     } cases[] = {{0, true}, {1, false}};  // the second click comes 0.25 s, then exactly 0.5 s later
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         rig->get<TransformComponent>()->set_position({0, 0});
         auto crew = clickable("crew", {1, 0.5}, true, 0.3);
         auto other = clickable("other", {-1, 0}, true, 0.3);
@@ -314,6 +317,7 @@ TEST_F(ClickAndSelectTest, IndicatorsFadeOrHideWithTheSelection) {
         bool startSelected;
     } cases[] = {{0.25, false}, {0, false}, {0.25, true}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         auto e = Entity::construct();
         e->add(Component::create<TransformComponent>());
         e->add(Component::create<ColliderComponent>());
@@ -398,6 +402,7 @@ TEST_F(ClickAndSelectTest, TheRubberBandSelectsTheSelectableClickablesInItsBox) 
          PointerTrackerComponent::PRIMARY, SDL_BUTTON_RIGHT},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]) << ": " << c.what);
         tracker().paintSelectWhenDown = c.paintButton;
         const bool paints = c.paintButton == PointerTrackerComponent::PRIMARY ? c.button == SDL_BUTTON_LEFT
                             : c.paintButton == PointerTrackerComponent::SECONDARY ? c.button == SDL_BUTTON_RIGHT

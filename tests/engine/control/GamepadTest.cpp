@@ -104,6 +104,7 @@ TEST_F(GamepadTest, EachControllerAxisLandsInItsAxisEntry) {
     };
     int device = 0;
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         pushAxis(device, c.axis, c.value);
         frame();
         const Gamepad& p = pad(device);

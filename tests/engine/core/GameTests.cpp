@@ -97,6 +97,7 @@ TEST_F(GameTest, SpawnPlacesTurnsAndScalesOnlyWhatIsGiven) {
         {"bare", 0, 0, 0, 0, 0, 0, 0, 1},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]) << ": " << c.name);
         Entity* e = game->spawn(c.name, c.x, c.y, c.rotation, c.scale);
         ASSERT_NE(e, nullptr);
         EXPECT_TRUE(e->alive);

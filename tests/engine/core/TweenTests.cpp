@@ -149,6 +149,7 @@ TEST_F(TweenTest, FramesWriteTheSegmentFromItsStartValueToItsEndValue) {
         {0.25, {0, 0.25, 0.5, 0.75, 1, 1}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         const std::string what = "frame " + std::to_string(c.frame);
         auto t = fader(numbers({0, 1}));
         Entity* e = add(t);
@@ -165,6 +166,7 @@ TEST_F(TweenTest, FramesWriteTheSegmentFromItsStartValueToItsEndValue) {
 
 TEST_F(TweenTest, SegmentsFollowEachOtherAndRepeatStartsAgain) {
     for (bool repeat : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "repeat " << (repeat ? "true" : "false"));
         auto t = fader(numbers({0, 1, 3}), {{"repeat", Value(repeat)}});
         Entity* e = add(t);
         frames(10, 0.5);
@@ -191,6 +193,7 @@ TEST_F(TweenTest, FewerThanTwoValuesWriteNothingOrHoldTheirOneValue) {
         {{5}, true, {5, 5, 5, 5, 5, 5}, true},  // a segment without an end holds its start
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         const std::string what =
             std::to_string(c.values.size()) + " values, repeat " + std::to_string(c.repeat);
         auto t = fader(numbers(c.values), {{"repeat", Value(c.repeat)}});
@@ -241,6 +244,7 @@ TEST_F(TweenTest, AMissingTargetNeverAdvancesNorFinishes) {
         bool entityHasTarget;
     };
     for (const Case& c : {Case{"NotRegistered", true}, Case{"TweenTarget", false}}) {
+        SCOPED_TRACE(c.component);
         auto t = fader(numbers({0, 1}), {{"component", Value(c.component)}});
         Entity* e = add(t, c.entityHasTarget);
         frames(5, 0.3);
@@ -272,6 +276,7 @@ TEST_F(TweenTest, DisablingRewindsOnlyWithResetOnDisableAndWritesNothing) {
         double firstWriteAfterEnabling;
     };
     for (const Case& c : {Case{true, 1.0, 0.0}, Case{false, 0.5, 0.5}}) {
+        SCOPED_TRACE(c.resetOnDisable ? "resetOnDisable" : "no resetOnDisable");
         auto t = fader(numbers({0, 1}), {{"resetOnDisable", Value(c.resetOnDisable)}});
         Entity* e = add(t);
         frames(2, 0.25);
@@ -311,6 +316,7 @@ TEST_F(TweenTest, RandomStartTimePicksAPointOfTheFirstSegment) {
     // Both ways of meeting the system: the entity joins a running system, or the system
     // joins an engine that already holds the entity.
     for (bool systemJoinsLater : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "systemJoinsLater " << (systemJoinsLater ? "true" : "false"));
         for (std::uint64_t seed : {1u, 7u, 42u, 1234u}) {
             runtime::setRandomSeed(seed);
             const double expected = 2.0 * runtime::random();
@@ -370,6 +376,7 @@ TEST_F(TweenTest, VectorTweensMoveATransformThroughTheSystemsOneVector) {
 // inside the target's setter; the frame must not touch the tweener afterwards.
 TEST_F(TweenTest, ASetterMayRemoveTheTweenerOrItsEntity) {
     for (bool wholeEntity : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "wholeEntity " << (wholeEntity ? "true" : "false"));
         Entity* e = add(fader(numbers({0, 1})));
         target(e).onWrite = [this, e, wholeEntity](TweenTarget&) {
             if (wholeEntity)

@@ -306,6 +306,7 @@ TEST_F(DamageTest, ABodyTakesTheListedComponentsAndACarriedLook) {
     };
     const Case cases[] = {{{"guardGun", "x"}, "guard", {"guardGun_carried"}}, {{}, "civilian", {}}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         auto v = character({0, 0}, {{"spawnAsBody", Value(record({{"base", texts({"carried"})}}))},
                                     {"transferComponentsToBody", texts({"TeamComponent", "NoSuchComponent"})},
                                     {"fatalDamageTypes", texts({"bullet"})}});
@@ -381,6 +382,7 @@ TEST_F(DamageTest, TeamConditionsAreComplementsForEveryMissingCase) {
                           {goons, nameless.get(), false},  {goons, nullptr, false},        {TeamParams{std::string()}, crew.get(), false},
                           {TeamParams{}, crew.get(), false}, {std::nullopt, crew.get(), false}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         EXPECT_EQ(teams->otherBelongsToTeam(c.params, nullptr, c.other), c.belongs);
         EXPECT_EQ(teams->otherDoesNotBelongToTeam(c.params, nullptr, c.other), !c.belongs);
     }

@@ -229,6 +229,7 @@ TEST_F(FogRenderer, TheSwitchKeepsTheBufferAndTheFrameRestoresGLState) {
     auto o = observer({-8, 0}, kPi / 2);
     frames(1);
     for (const bool blend : {true, false}) {
+        SCOPED_TRACE(::testing::Message() << "blend " << (blend ? "true" : "false"));
         blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
         fog->update(0);
         EXPECT_EQ(glIsEnabled(GL_BLEND) == GL_TRUE, blend);

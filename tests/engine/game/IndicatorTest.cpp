@@ -38,6 +38,7 @@ TEST_F(IndicatorTest, RequirementsSettleIntoTheirModes) {
                           {false, true, true, true, false},
                           {false, false, false, false, false}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         auto e = indicated({{"requiresLineOfSight", Value(c.los)}, {"requiresDiscovery", Value(c.discovery)}});
         engine->addEntity(e.get());
         auto& ind = *e->get<IndicatorComponent>();

@@ -56,6 +56,7 @@ TEST(SightComponents, QueriesTellOwnFromRelayedSightAndAnswerFalseForNoEntity) {
     };
     for (const Case& k : {Case{own.get(), true, false, true}, Case{relayed.get(), true, true, false},
                           Case{other.get(), false, false, false}, Case{nullptr, false, false, false}}) {
+        SCOPED_TRACE(k.e == own.get() ? "own" : k.e == relayed.get() ? "relayed" : k.e ? "other" : "no entity");
         EXPECT_EQ(c->canSee(k.e), k.see);
         EXPECT_EQ(c->canSeeRelayed(k.e), k.seeRelayed);
         EXPECT_EQ(c->canSeeNotRelayed(k.e), k.seeOwn);

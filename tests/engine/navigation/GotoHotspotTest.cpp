@@ -54,6 +54,7 @@ TEST_F(GotoHotspot, APatrolWalksItsRouteInACircleOrBackAndForth) {
     } cases[] = {{"patrol", "a b c a b c a"}, {"patrolBackAndForth", "a b c b a b c b"}};
     double y = 0;
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         y += 10;
         const std::string group = std::string("route ") + c.behavior;
         std::map<std::string, Ref<Entity>> posts = {{"c", hotspot("c", {7, y}, group)},

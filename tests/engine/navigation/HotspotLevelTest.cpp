@@ -109,6 +109,7 @@ TEST_F(HotspotLevel, CanGotoHotspotAsksForAPath) {
 
 TEST_F(HotspotLevel, AGoerWalksToAHotspotAndTurnsToItsFacing) {
     for (const double facing : {90.0, -90.0}) {
+        SCOPED_TRACE(::testing::Message() << "facing " << facing);
         const std::string name = "window " + std::to_string(facing);
         auto h = hotspot(name, cell(6, facing > 0 ? 4 : 1));
         hs(h).set_facing(facing);

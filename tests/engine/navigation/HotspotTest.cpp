@@ -18,6 +18,7 @@ TEST_F(HotspotComponents, FacingIsNormalisedIntoTheHalfOpenCircle) {
         double written, read;
     } cases[] = {{270, -90}, {180, 180}, {-180, 180}, {540, 180}, {360, 0}, {190, -170}, {0, 0}, {-90, -90}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         auto h = Component::create<HotspotComponent>();
         EXPECT_FALSE(h->hasFacing);
         EXPECT_EQ(h->set_facing(c.written), c.read) << c.written;
@@ -346,6 +347,7 @@ TEST_F(HotspotPlanWatch, AGoerGivesUpAHotspotSomeoneElseHolds) {
     } cases[] = {{3, 5, false}, {3, 3, true}, {-1, 10, true}};
     double x = 0;
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         x += 30;
         auto h = hotspot("post", {x, 5});
         goer("sitter", {x, 5});

@@ -119,6 +119,7 @@ protected:
 // Avoidance stays on until the last 0.7 before a final place; exactly 0.7 away it is still on.
 TEST_F(Handler, AvoidanceIsOffOnTheLastStretchToAFinalPlace) {
     for (const auto& [distance, on] : {std::pair{2.0, true}, {0.7, true}, {0.5, false}}) {
+        SCOPED_TRACE(::testing::Message() << "at " << distance);
         Entity* e = walker(4, 4);
         frame();
         auto target = runtime::make<GotoCoordinatesAINode>(4 + distance, 4);

@@ -109,6 +109,7 @@ TEST(KitConformance, ASplitPolygonBeginsAndEndsOncePerShapePair) {
     ASSERT_GT(convexDecomposition(u).size(), 1u);
     ASSERT_GT(convexDecomposition(round).size(), 1u);
     for (const auto& outline : {u, round}) {
+        SCOPED_TRACE(outline.size() == u.size() ? "the U" : "the round outline");
         World w;
         auto poly = runtime::make<Polygon>(outline);
         auto wall = w.body(BodyType::STATIC, {0, 0}, poly);

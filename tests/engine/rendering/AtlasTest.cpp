@@ -185,6 +185,7 @@ TEST_F(AtlasTest, FrameCornersAreCentredOnTheUntrimmedFrame) {
     };
     auto a = atlas(128, 128, 4);
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         const int i = a->addDefinition("f", c.region, c.frame);
         float v[8];
         a->getVertices(v, i);
@@ -308,6 +309,7 @@ TEST_F(AtlasTest, SparrowRejectsBrokenDocumentsWithTheReason) {
          "\"frameY\""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]) << ": " << c.xml);
         try {
             SparrowTilesheet::parse(c.xml);
             ADD_FAILURE() << "accepted: " << c.xml;
@@ -424,6 +426,7 @@ TEST_F(AtlasTest, TiledTilesetsAreCutIntoAGridWithSpacingAndMargin) {
         {64, 64, 0, 0, 0, 0, {}},    // no tile size
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         auto a = runtime::make<TiledTilesheet>(*context, pattern(c.iw, c.ih), nullptr,
                                                tileset(c.iw, c.ih, c.tw, c.th, c.spacing, c.margin), 1.0 / 32);
         ASSERT_EQ(a->tileCount, static_cast<int>(c.regions.size())) << c.iw << "x" << c.ih;
@@ -559,6 +562,7 @@ TEST_F(ManagerTest, MissingFilesRegisterNothing) {
 
 TEST_F(ManagerTest, AnEntryWithoutPixelDensityTakesDensityOne) {
     for (const Value& density : {Value(), Value(0), Value(-4), Value("x")}) {
+        SCOPED_TRACE(::testing::Message() << "pixelDensity " << runtime::toString(density));
         manager->removeSheet("chars");
         manager->addSpriteSheet("chars", characters(density.isNull() ? std::initializer_list<std::pair<const char*, Value>>{}
                                                                      : std::initializer_list<std::pair<const char*, Value>>{

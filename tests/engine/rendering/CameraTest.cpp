@@ -100,7 +100,7 @@ TEST(CameraComponent, ViewTranslationSnapsToWholePixels) {
         {-0.2, 3.99, 1, true, 1, -3},
     };
     for (const SnapCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " at " << c.scale << (c.snap ? " snapped" : ""));
+        SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y << " at " << c.scale << (c.snap ? " snapped" : ""));
         auto camera = Component::create<CameraComponent>();
         camera->snapPositionToPixelCoordinates = c.snap;
         camera->setViewPositionAndScale({c.x, c.y}, {c.scale, c.scale});
@@ -143,6 +143,7 @@ TEST(CameraComponent, AnOrdinaryCameraConvertsAsItDraws) {
     p.camera->resize(800, 600);
     p.camera->setViewPositionAndScale(p.transform->get_position(), p.transform->get_scale());
     for (Vec2 world : {Vec2(100, 50), Vec2(-100, 200), Vec2(123.25, -7.5)}) {
+        SCOPED_TRACE(world.toString());
         Vec2 screen;
         p.camera->worldToScreen(screen, world);
         const Vec2 drawn = drawnAt(*p.camera, world);

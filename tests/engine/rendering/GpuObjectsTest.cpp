@@ -327,6 +327,7 @@ TEST(ImageTest, LargeReductionsKeepTheGradientAndTheAlphaWeighting) {
         {"odd sizes", 257, 129, 7, 5},     {"to one pixel", 300, 200, 1, 1}, {"just past half", 33, 33, 16, 16},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]) << ": " << c.name);
         // Red rises left to right and green top to bottom over opaque pixels; every other pixel
         // of each row is a fully transparent white that must not show.
         std::vector<std::uint8_t> pixels;

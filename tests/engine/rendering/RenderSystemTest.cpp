@@ -343,6 +343,7 @@ TEST_F(RenderSystemTest, AHiddenLayerAndAnUnlistedLayerDrawNothingAndBlendingIsR
     addCamera({FLOOR, 9}, 0, 0, 64);  // 9: neither a layer nor settings
     layer(FLOOR)->visible = false;
     for (bool blend : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "blend " << (blend ? "true" : "false"));
         if (blend)
             glEnable(GL_BLEND);
         else

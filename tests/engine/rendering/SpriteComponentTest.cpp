@@ -105,6 +105,7 @@ TEST_F(SpriteTest, DefaultAnimationIsDefaultOrIdleMetFirstElseTheFirstAnimation)
         {"lamp", "default", {"default"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]) << ": " << c.name);
         auto s = sprite(c.name);
         EXPECT_TRUE(s->get_enabled()) << c.name;
         EXPECT_EQ(s->defaultAnimationName, c.defaultAnimation);

@@ -44,6 +44,7 @@ TEST_F(SpriterComponentTest, CountsWholeMillisecondsAndSavesTheRest) {
         {1, {0.4, 2.4}, 2, 0.4},      // a longer frame leaves the saved time alone
     };
     for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&k - &cases[0]));
         c().playAnim("run", true);
         c().playbackSpeed = k.speed;
         c().excessFrameTime = 0;
@@ -70,6 +71,7 @@ TEST_F(SpriterComponentTest, PlaysAndNamesAnimationsWithPrefixAndSuffix) {
     };
     for (const Case& k : {Case{"p", "", false, "p_walk", "walk"}, Case{"p", "", true, "walk", "walk"},
                           Case{"p", "s", false, "p_walk_s", "walk"}, Case{"", "", false, "walk", "walk"}}) {
+        SCOPED_TRACE(k.prefix);
         c().animationPrefix = k.prefix;
         c().animationSuffix = k.suffix;
         c().playAnim("idle", true, true);

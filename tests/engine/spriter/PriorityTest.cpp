@@ -49,6 +49,7 @@ TEST_F(AnimationPriorityTest, PlaysTheFirstRequestOfTheChain) {
         {"shoot", "walk", "aim", "think", "shoot"},  // an action plays without the prefix
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]) << ": " << c.action);
         a().setAction(c.action);
         a().setMovement(c.movement);
         a().setWeaponHandling(c.weapon);
@@ -63,6 +64,7 @@ TEST_F(AnimationPriorityTest, PlaysTheFirstRequestOfTheChain) {
 TEST_F(AnimationPriorityTest, HoldsARequestForItsDelay) {
     ASSERT_TRUE(a().setMovement("walk", 0.5));
     for (double left : {0.3, 0.1, 0.0}) {
+        SCOPED_TRACE(::testing::Message() << "left " << left);
         frame(0.2);
         EXPECT_NEAR(a().movementDelay, left, 1e-12);
         EXPECT_EQ(playing(), "p_walk");

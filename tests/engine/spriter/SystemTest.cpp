@@ -195,6 +195,7 @@ TEST_F(SpriterSystemTest, TracesRefusedFilesWithTheirPathAndTheReadersText) {
          "WARNING: Could not load SCML file: cut.scml: XML error: Error parsing element attribute at offset 81"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]) << ": " << c.file);
         runtime::trace::Capture trace;
         load(c.file, c.text);
         EXPECT_EQ(trace.text(), std::string(c.trace) + "\n");

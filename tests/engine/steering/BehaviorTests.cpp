@@ -90,6 +90,7 @@ TEST(SteeringFunctions, AlignPredictsFourFramesAheadAndWrapsTheDifference) {
 TEST(SteeringFunctions, NonFiniteTargetsGiveNoOutput) {
     SteeringBehavior b;
     for (Vec2 target : {Vec2(kInf, 0), Vec2(kNaN, 1), Vec2(-kInf, kInf)}) {
+        SCOPED_TRACE(target.toString());
         EXPECT_FALSE(b.seek(body(), target));
         EXPECT_FALSE(b.flee(body(), target));
         EXPECT_FALSE(b.arrive(body(), target));
@@ -220,6 +221,7 @@ TEST(SteeringBehaviors, WanderSeeksAJitteredPointOnACircleAhead) {
     expectForce(w.calculate(in), *w.seek(in, {1 + 0.24 * std::cos(1.0), 1 + 0.24 * std::sin(1.0)})->linear);
     // The jitter: uniform in [−|change|, |change|), the same for either sign, never wrapped.
     for (double change : {0.3, -0.3}) {
+        SCOPED_TRACE(::testing::Message() << "change " << change);
         runtime::setRandomSeed(77);
         const double u = runtime::random();
         runtime::setRandomSeed(77);

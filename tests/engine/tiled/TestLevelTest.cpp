@@ -61,6 +61,7 @@ TEST_F(TestLevel, LoadsIntoItsEntitiesAndDraws) {
     EXPECT_EQ(map->objects[9]->name, "cashBag");
     // Topdown: reversed, the patrol's hotspots first.
     for (const auto& [i, name] : {std::pair{0, "patrolC"}, {1, "patrolB"}, {2, "patrolA"}}) {
+        SCOPED_TRACE(name);
         auto* hotspot = static_cast<HotspotComponent*>(map->objects[i]->get(HotspotComponent::staticClass()));
         ASSERT_TRUE(hotspot) << name;
         EXPECT_EQ(hotspot->name, name);

@@ -181,6 +181,7 @@ TEST_F(Components, SettersRunOnDefinitionsAndByNameWrites) {
 TEST_F(Components, EquipmentSlotsAreSharedAndUnknownNamesFail) {
     using namespace vesker::components;
     for (std::size_t i = 0; i < kEquipmentSlotNames.size(); ++i) {
+        SCOPED_TRACE(kEquipmentSlotNames[i]);
         const auto slot = static_cast<EquipmentSlot>(i);
         EXPECT_EQ(runtime::toString(slotValue(slot)), kEquipmentSlotNames[i]);
         EXPECT_EQ(slotValue(slotNamed(kEquipmentSlotNames[i])).heap(), slotValue(slot).heap());

@@ -69,7 +69,7 @@ TEST_F(Inventory, StacksMergeByTypeIntoTheReceivingStacksLimit) {
         {6, 3, 5, 1, false, 6, 2, 1, 1},        // the rest does not fit a full inventory
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "maxStack " << c.maxStack << ", incoming " << c.incomingAmount);
+        SCOPED_TRACE(::testing::Message() << "maxStack " << c.maxStack << ", incoming " << c.incomingAmount);
         inventory = Component::create<InventoryComponent>();
         inventory->maxSize = c.maxSize;
         Listener counts;
@@ -158,6 +158,7 @@ TEST_F(Inventory, DepletionTakesFirstItemsFirstAfterDispatching) {
     };
     const Case cases[] = {{{3, 0, 5}, 7, {0, 0, 1}}, {{3, 0, 5}, 20, {0, 0, 0}}, {{4}, 0, {4}}, {{2, 6}, 5, {0, 3}}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         inventory = Component::create<InventoryComponent>();
         Listener counts;
         inventory->changed.add<&Listener::onChanged>(&counts);

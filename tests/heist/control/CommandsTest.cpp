@@ -263,6 +263,7 @@ TEST_F(Commands, CrewAndObstacleChecksRejectActionsAtThePointer) {
         bool offered;
     };
     for (const Case& c : {Case{{0.2, 0}, false}, Case{{0.5, 0}, true}, Case{{0.75, 0}, false}, Case{{0.7, -1}, true}}) {
+        SCOPED_TRACE(c.at.toString());
         auto found = commands->getPossibleActionsForEntity(c.at, node(e), {}, nullptr);
         ASSERT_TRUE(found);
         EXPECT_EQ(!found->empty(), c.offered) << c.at.toString();
@@ -299,6 +300,7 @@ TEST_F(Commands, ARightDragFromTheCharacterTurnsIt) {
     PointerTrackerComponent pointer;
     commands->possiblyActionableEntities = {e};
     for (const auto& [distance, armed] : {std::pair{0.25, false}, std::pair{0.24, true}}) {
+        SCOPED_TRACE(::testing::Message() << "at " << distance);
         uc.canStartDragging = false;
         pointer.secondaryPressed = true;
         EXPECT_FALSE(commands->handleRightDragLookAt(pointer, {2 + distance, 2}));

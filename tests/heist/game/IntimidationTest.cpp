@@ -129,6 +129,7 @@ TEST_F(Intimidation, SurrenderAddsTheComponentsAndTheFlagAndShoutsOnce) {
     sees(i, b);
     step();
     for (const auto& n : {a, b}) {
+        SCOPED_TRACE(n == a ? "a" : "b");
         EXPECT_DOUBLE_EQ(mood(n).get_intimidationLevel(), 1.0);
         EXPECT_TRUE(n->has<vesker::control::UserCommandComponent>());
         EXPECT_TRUE(n->has<tarnwick::engine::control::ClickableComponent>());

@@ -44,6 +44,7 @@ TEST_F(UnconsciousTest, ABodyCountsDownThenItsCharacterWakesHalfHealedWhereItLie
         double woken;
     };
     for (const Case& c : {Case{100, 50}, Case{45, 23}}) {
+        SCOPED_TRACE(::testing::Message() << "maxHealth " << c.maxHealth);
         auto guard = character({0, 0}, {{"maxHealth", Value(c.maxHealth)}});
         guard->get<AIComponent>()->set_flagStates(Value(record({{"panic", Value(true)}})));
         hp(guard).currentHealth = -5;

@@ -109,6 +109,7 @@ TEST_F(ActionTest, TheWeaponActionsCheckTheirConditionsInOrder) {
         SCOPED_TRACE(c.what);
         for (const auto& [action, type, expected] :
              {std::tuple{A::shoot, "weapon", c.shoot}, std::tuple{A::attack, "melee", c.attack}}) {
+            SCOPED_TRACE(type);
             auto crew = at("crew");
             add<vc::SkillComponent>(crew.get(), {{"skills", skills({"shooting"})}});
             Entity* weapon = give(crew.get(), item({{"type", Value(type)}, {"equippable", Value(true)}}), true);

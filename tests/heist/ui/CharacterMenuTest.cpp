@@ -218,6 +218,7 @@ TEST_F(ActionRing, AClickWithEitherButtonHandsTheActionOnAndClosesTheRing) {
 
 TEST_F(ActionRing, APressOffTheIconsOrOnAnEmptySlotClosesTheRing) {
     for (auto [pressed, secondaryUp] : {std::pair{true, false}, {false, true}}) {
+        SCOPED_TRACE(pressed ? "pressed" : "secondary up");
         open({group({action("a")})});
         update();
         EXPECT_TRUE(ring());

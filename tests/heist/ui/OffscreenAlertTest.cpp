@@ -170,6 +170,7 @@ TEST_F(OffscreenAlerts, TheBaseTakesTheTintAndTurnsTheIconStaysUpright) {
         int expected;
     };
     for (const Case c : {Case{0xFFFFFF, 0x123456}, Case{0xFF0000, 0xFF0000}}) {
+        SCOPED_TRACE(::testing::Message() << "baseTint " << c.baseTint);
         auto e = alert(view(-1, -1), {{"baseTint", Value(c.baseTint)}, {"iconDefinition", definition("offscreenAlertIcon")}},
                        nullptr, false);
         of(e).baseDefinition = Value(tinted);

@@ -39,6 +39,7 @@ TEST(TimelineKeys, ShapeTheTimeFractionByCurve) {
         {"time=\"900\"", 900, 1000, 1100, 2},            // not clamped
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]) << ": " << c.attributes);
         auto doc = keysDocument(std::string("<key id=\"0\" ") + c.attributes + "><object/></key>");
         const SpatialTimelineKey& k = key(*doc, 0);
         EXPECT_EQ(k.time, c.time);
@@ -143,6 +144,7 @@ TEST(SpatialInfos, ComposeUnderTheirParent) {
 
     // A parent at 720 turns like one at 360, one at -90 like one at 270.
     for (auto [angle, same] : {std::pair{720.0, 360.0}, std::pair{-90.0, 270.0}}) {
+        SCOPED_TRACE(::testing::Message() << "parent at " << angle);
         const SpatialInfo a = child.unmapFromParent({0, 0, angle, 1, 1, 1, 1});
         const SpatialInfo b = child.unmapFromParent({0, 0, same, 1, 1, 1, 1});
         EXPECT_NEAR(a.x, b.x, 1e-9);

@@ -239,7 +239,10 @@ TEST(Playback, PlaysNothingForUnsupportedDataAndNamesIt) {
     Player p(body);
     for (const char* name : {"zero", "keyless", "broken"}) {
         p.doc->setCurrentAnimation(name);
-        for (int time : {0, 50, 100}) EXPECT_EQ(p.at(time), Frame{}) << name;
+        for (int time : {0, 50, 100}) {
+            SCOPED_TRACE(::testing::Message() << "time " << time);
+            EXPECT_EQ(p.at(time), Frame{}) << name;
+        }
     }
     EXPECT_EQ(p.tags, std::vector<std::string>{"null"});  // no tag list: the callback hears null
     EXPECT_FALSE(p.doc->applyCharacterMap("m", false) && p.doc->getFile(8, 0));
