@@ -39,11 +39,11 @@ seeds() {
     fuzz_atlas) find "$CORPUS/sparrow-atlas" "$ROOT/assets/spritesheets" -name '*.xml' ;;
     fuzz_map) find "$CORPUS/tiled-json" "$ROOT/assets/maps" -name '*.json' -o -name '*.tmj' ;;
     fuzz_tileset) find "$CORPUS/tiled-json" -name '*.tsj' ;;
-    fuzz_ai) find "$ROOT/assets/ai" "$ROOT/assets/definitions" "$ROOT/tests/ai/scripts" -type f ;;
+    fuzz_ai) find "$ROOT/assets/ai" "$ROOT/assets/definitions" "$ROOT/tests/engine/ai/scripts" -type f ;;
     fuzz_text) find "$ROOT/assets/definitions" "$CORPUS" -name '*.hx' -o -name '*.md' ;;
     fuzz_audio) find "$ROOT/assets/audio" "$ROOT/tests/platform/fixtures" -name '*.wav' -o -name '*.ogg' ;;
     fuzz_clips) find "$ROOT/assets/audio" -name '*.json' ;;
-    fuzz_scml) find "$CORPUS/spriter-scml" "$ROOT/assets" "$ROOT/tests/spriter" -name '*.scml' ;;
+    fuzz_scml) find "$CORPUS/spriter-scml" "$ROOT/assets" "$ROOT/tests/engine/spriter" -name '*.scml' ;;
     fuzz_definitions) find "$ROOT/assets/definitions" "$ROOT/tests/script" -name '*.hx' ;;
     fuzz_save | fuzz_settings) find "$ROOT/tests" -name '*.dat.json' ;;
   esac 2>/dev/null | while read -r f; do cp "$f" "$dir/$(echo "$f" | md5sum | cut -c1-12)-$(basename "$f")"; done

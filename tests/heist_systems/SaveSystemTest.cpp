@@ -208,6 +208,7 @@ TEST_F(SaveSystemTest, SavingAGoonByNameTakesItsEntityAndNothingDoesNothing) {
 
 TEST_F(SaveSystemTest, DiscoveryIsTheRoundedShareOfTheObjectives) {
     for (const auto& [done, percent] : {std::pair{21, 33}, std::pair{1, 2}, std::pair{0, 0}}) {
+        SCOPED_TRACE(::testing::Message() << done << " objectives done");
         auto records = runtime::newRecord();
         for (int i = 0; i < done; ++i) records->set("o" + std::to_string(i), Value(runtime::newRecord()));
         store->set("objectives", Value(records), false);

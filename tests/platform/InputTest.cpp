@@ -136,6 +136,7 @@ TEST(KeyPollTest, IgnoresCodesOutsideItsRangeAndLeavesTheStageWhenDestroyed) {
     {
         KeyPoll poll(stage);
         for (int code : {-1, KEY_CODE_COUNT, 100000}) {
+            SCOPED_TRACE(::testing::Message() << "code " << code);
             StageEvent down(events::KEY_DOWN);
             down.keyCode = code;
             stage.dispatchEvent(down);
@@ -214,6 +215,7 @@ TEST_F(MouseTest, EachButtonReportsDownUpAndClickAtTheStagePoint) {
         {SDL_BUTTON_MIDDLE, {"middleMouseDown", "middleMouseUp", "middleClick"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         EventRecorder recorder(stage(),
                                {events::MOUSE_DOWN, events::MOUSE_UP, events::CLICK, events::RIGHT_MOUSE_DOWN,
                                 events::RIGHT_MOUSE_UP, events::RIGHT_CLICK, events::MIDDLE_MOUSE_DOWN,
