@@ -83,13 +83,15 @@ TEST_F(SaveFileTest, EveryMemberOfTheEarlierFormatReadsAsWritten) {
 
     // The nested records read each field the file gives.
     const auto duz = content::readExact<sf::CrewMember>(content::get(sf::get(save.get(), &Save::goons), "Duzidoz Dovod"));
-    EXPECT_EQ(duz.nick, "Duz");
-    EXPECT_EQ(duz.health, 4.5);
-    EXPECT_EQ(duz.maxHealth, 5);
+    EXPECT_EQ(duz.name, "Duzidoz Dovod");
+    EXPECT_EQ(duz.nick, "");
+    EXPECT_EQ(duz.health, 9.5);
+    EXPECT_EQ(duz.maxHealth, 13);
+    EXPECT_EQ(duz.speedSkill, 0.8);
     EXPECT_EQ(duz.visualName, "duzidoz");
-    EXPECT_EQ(duz.inventoryOrder, "lockpick,cashBag,cashBag,cashBag,");
+    EXPECT_EQ(duz.inventoryOrder, "fistItem,lockpick,fistItem,cashBag,cashBag,cashBag,");
     EXPECT_EQ(content::readExact<sf::CarriedItem>(duz.inventory->get("cashBag")).amount, 3);
-    EXPECT_FALSE(duz.name.has_value()) << "a story crew member's record holds no name";
+    EXPECT_FALSE(duz.price.has_value()) << "only a hired member's record has a price";
     const auto hired = content::readExact<sf::CrewMember>(content::get(sf::get(save.get(), &Save::goons), "Rolf Tamsin"));
     EXPECT_EQ(hired.name, "Rolf Tamsin");
     EXPECT_EQ(hired.price, 900);
