@@ -25,6 +25,7 @@
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/sprites/SpritesheetManager.h"
 #include "engine/rendering/text/PixelTextComponent.h"
+#include "engine/services/SaveFile.h"
 #include "engine/spriter/SpriterClasses.h"
 #include "engine/steering/SteeringClasses.h"
 #include "engine/tiled/TileMapSystem.h"
@@ -691,8 +692,8 @@ void Game::loadLatestSave() {
     std::int64_t best = 0;
     std::shared_ptr<PersistedData> chosen;
     for (const auto& save : allSaves) {
-        Value date = save ? save->get("date") : Value();
-        std::int64_t time = date.isString() ? PersistedData::parseDateText(date.asString()) : 0;
+        const std::optional<std::string> date = savefile::read(save.get(), &savefile::SaveRecord::date);
+        std::int64_t time = date ? PersistedData::parseDateText(*date) : 0;
         if (time > best) {
             best = time;
             chosen = save;
@@ -718,7 +719,7 @@ void Game::startNewSave() {
         digits.erase(std::remove(digits.begin(), digits.end(), removed), digits.end());
     auto save = std::make_shared<PersistedData>();
     save->dataName = uniqueSaveName(digits);
-    save->set("loot", Value(0), true);
+    savefile::set(*save, &savefile::SaveRecord::loot, Value(0), true);
     allSaves.push_back(save);
     save->save();
     loadSaveByFile(save);

@@ -297,5 +297,30 @@ TEST_F(SaveSystemTest, HandWrittenSavesLoadWhatTheyCanAndKeepTheRestAside) {
     }
 }
 
+// A save in the format the game has always written (tests/support/saves) loads whole: the crew
+// in its order with the first member first, the money, every crew record as written, the level
+// items; a write puts the three values back as they were, with nothing traced or kept aside.
+TEST_F(SaveSystemTest, ASaveOfTheEarlierFormatLoadsAsWrittenAndWritesBackTheSame) {
+    const std::string written =
+            runtime::readFile(std::string(QUENDREL_SOURCE_DIR) + "/tests/support/saves/vesker_20261219154303.dat.json")
+                    .value_or("");
+    ASSERT_FALSE(written.empty()) << "the save fixture is missing";
+    const Value file = *runtime::json::parse(written);
+    runtime::trace::Capture trace;
+    handWritten(written);
+    EXPECT_EQ(text(Value(saves->getAllGoons())), R"(["Zezi Dovod","Duzidoz Dovod","Rolf Tamsin"])");
+    EXPECT_EQ(saves->get_totalLoot(), 1785);
+    for (const char* name : {"Zezi Dovod", "Duzidoz Dovod", "Rolf Tamsin"})
+        EXPECT_EQ(text(saves->loadGoon(name)), text(get(get(file, "goons"), name))) << name;
+    EXPECT_TRUE(saves->hasLevelData("Kiosk Snag"));
+    saves->loadLevelItems("Bar");  // the empty object a level holds before its items are saved
+    saves->writeSaveDataToFile();
+    const Value back = fileObject(path());
+    for (const char* key : {"goons", "levels", "loot", "unlocks", "objectives", "accumulatedLoot", "playTime"})
+        EXPECT_EQ(text(get(back, key)), text(get(file, key))) << key;
+    EXPECT_FALSE(trace.contains("WARNING")) << trace.text();
+    EXPECT_FALSE(fs::exists(path() + ".broken"));
+}
+
 }  // namespace
 }  // namespace saves_test

@@ -7,6 +7,7 @@
 #include "engine/game/CinematicSystem.h"
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "engine/services/GameServices.h"
+#include "engine/services/SaveFile.h"
 #include "engine/services/SaveStore.h"
 #include "heist/game/GameStats.h"
 #include "heist/systems/AchievementSystem.h"
@@ -148,7 +149,7 @@ void EndScoreSystem::showCount(double f) {
             // A save without the survivors' text (no getaway wrote it) leaves the line as its
             // definition gives it, never the text "null".
             tarnwick::engine::SaveStore* save = game ? game->get_currentSave() : nullptr;
-            const Value survivors = save ? save->get("greens") : Value();
+            const Value survivors = tarnwick::engine::savefile::get(save, &tarnwick::engine::savefile::SaveRecord::greens);
             if (!survivors.isNull()) setText(greens.get(), runtime::toString(survivors));
             break;
         }

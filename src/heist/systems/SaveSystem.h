@@ -99,7 +99,7 @@ private:
     bool isDemo() const;
     GoonManagementSystem* crewManager();
     // The save's object under the key, deep-copied and cleaned as the header says.
-    runtime::Value loadCache(const char* key);
+    runtime::Value loadCache(std::string_view key);
     void keepBrokenFileAside();
     void traceMisfit(const std::string& key, const runtime::Value& value, std::string_view expected);
 
