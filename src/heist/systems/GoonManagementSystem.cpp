@@ -69,7 +69,6 @@ QUENDREL_DEFINE_CLASS(GoonManagementSystem, &ecs::tools::ListIteratingSystem::st
 
 namespace {
 
-constexpr int kKeyH = 72;
 constexpr const char* kFolder = "assets/goons/";
 
 constexpr auto roundHalfUp = &tarnwick::util::MathUtils::roundHalfUp;
@@ -628,9 +627,9 @@ void GoonManagementSystem::keyDownListener(const platform::StageEvent& event) {
     if (!level || !level->isHideout()) return;
     if (event.keyCode == platform::Keyboard::ESCAPE)
         closeHireScreen();
-    else if (event.keyCode == kKeyH && hireScreen && hireScreen->alive)
+    else if (event.keyCode == platform::Keyboard::letter('H') && hireScreen && hireScreen->alive)
         closeHireScreen();
-    else if (event.keyCode == kKeyH)
+    else if (event.keyCode == platform::Keyboard::letter('H'))
         hireClicked();
 }
 
