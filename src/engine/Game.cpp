@@ -569,6 +569,7 @@ void Game::loadSceneClass(const runtime::Class& sceneClass, const Value& payload
     }
     if (!name.empty()) scene->name = name;
     openMenus.clear();
+    forgetReports();  // the new scene reports its broken content afresh
     // The atlases of the scenes before give their GL storage back; the new scene's come back
     // as it draws them.
     if (context) context->releaseAssetTextures();

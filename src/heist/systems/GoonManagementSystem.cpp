@@ -147,7 +147,6 @@ geom::Vec2 screenSize(ecs::core::Engine* engine) {
 
 void GoonManagementSystem::addToEngine(ecs::core::Engine& e, te::GameServices* g, platform::DisplayObjectContainer* c) {
     ListIteratingSystemOf::addToEngine(e, g, c);
-    traced_.clear();
     parseNames();
     parseVisuals();
     parseQuotes();
@@ -219,17 +218,17 @@ void GoonManagementSystem::update(double time) {
     saveGoons = false;
 }
 
-void GoonManagementSystem::traceOnce(const std::string& line) {
-    if (traced_.insert(line).second) TRACE("WARNING: GoonManagementSystem: " + line);
+void GoonManagementSystem::warn(const std::string& line) {
+    game->firstReport("WARNING: GoonManagementSystem: " + line);
 }
 
 Value GoonManagementSystem::pick(const Value& list, const char* what) {
-    if (content::length(list) == 0) traceOnce(std::string("the list of ") + what + " is empty");
+    if (content::length(list) == 0) warn(std::string("the list of ") + what + " is empty");
     return randomEntry(list);
 }
 
 Value GoonManagementSystem::pickHead(const Value& list, double fraction, const char* what) {
-    if (content::length(list) == 0) traceOnce(std::string("the list of ") + what + " is empty");
+    if (content::length(list) == 0) warn(std::string("the list of ") + what + " is empty");
     return headEntry(list, fraction);
 }
 
@@ -246,7 +245,7 @@ Value GoonManagementSystem::table(const char* file) {
     std::string error = "it cannot be read";
     const std::optional<Value> parsed = text ? runtime::json::parse(*text, &error) : std::nullopt;
     if (parsed && parsed->as<Record>()) return *parsed;
-    traceOnce(path + " is no crew table (" + (parsed ? std::string("not an object") : error) + "); it reads as empty");
+    warn(path + " is no crew table (" + (parsed ? std::string("not an object") : error) + "); it reads as empty");
     return Value(runtime::newRecord());
 }
 
@@ -524,7 +523,7 @@ void GoonManagementSystem::createItems(const Value& record, Entity& goon) {
             Ref<Entity> item = Entity::create(definition, nullptr, true);
             auto* data = item->get<components::ItemComponent>();
             if (!data) {
-                traceOnce("the crew record of " + runtime::toString(content::get(record, "name")) + " names \"" + name +
+                warn("the crew record of " + runtime::toString(content::get(record, "name")) + " names \"" + name +
                           "\", which is no item; it is skipped");
                 break;
             }
@@ -591,7 +590,7 @@ Ref<Entity> GoonManagementSystem::createFrom(const std::string& name, Entity* pa
     runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
     const Value definition = definitions ? definitions->get(name) : Value();
     if (!definition.isObject()) {
-        traceOnce("the entity definition \"" + name + "\" is missing; nothing is made of it");
+        warn("the entity definition \"" + name + "\" is missing; nothing is made of it");
         return nullptr;
     }
     Ref<Entity> made = Entity::create(definition, parent, true);

@@ -1,7 +1,6 @@
 #include "heist/systems/ObjectiveSystem.h"
 
 #include <algorithm>
-#include <set>
 
 #include "ecs/core/Engine.h"
 #include "engine/core/TransformComponent.h"
@@ -28,11 +27,6 @@ using runtime::Value;
 namespace te = tarnwick::engine;
 
 namespace {
-
-void traceOnce(const std::string& line) {
-    static std::set<std::string> traced;
-    if (traced.insert(line).second) TRACE("WARNING: ObjectiveSystem: " + line);
-}
 
 bool holds(const runtime::Array& list, const std::string& name) {
     return std::any_of(list.items.begin(), list.items.end(), [&](const Value& v) { return runtime::toString(v) == name; });
@@ -124,7 +118,8 @@ runtime::Ref<Entity> ObjectiveSystem::overlay(const char* name, double x, double
     runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
     const Value definition = definitions ? definitions->get(name) : Value();
     if (!definition.isObject()) {
-        traceOnce(std::string("the entity definition \"") + name + "\" is missing; that part of the panel is not shown");
+        game->firstReport(std::string("WARNING: ObjectiveSystem: the entity definition \"") + name +
+                          "\" is missing; that part of the panel is not shown");
         return nullptr;
     }
     runtime::Ref<Entity> e = Entity::create(definition);

@@ -146,7 +146,7 @@ void VeskerEscMenuSystem::createEscMenu() {
     if (objectiveSys) objectiveSys->showObjectives();
     const Value d = systems::definitionOf(game, Value(std::string("escMenu")));
     if (!d.isObject()) {
-        traceOnce(game, "WARNING: VeskerEscMenuSystem: no entity definition \"escMenu\"");
+        game->firstReport("WARNING: VeskerEscMenuSystem: no entity definition \"escMenu\"");
         return;
     }
     // The game's addMenuOpen calls the scene's menuShown hook for the first open menu.
@@ -186,7 +186,7 @@ void VeskerEscMenuSystem::removeEscMenu() {
 
 Entity* VeskerEscMenuSystem::entry(const char* tag) const {
     std::vector<Entity*> found = escMenu ? escMenu->getChildEntitiesByTag(std::string(tag)) : std::vector<Entity*>{};
-    if (found.empty()) traceOnce(game, "WARNING: VeskerEscMenuSystem: no child tagged \"" + std::string(tag) + "\" in \"escMenu\"");
+    if (found.empty()) game->firstReport("WARNING: VeskerEscMenuSystem: no child tagged \"" + std::string(tag) + "\" in \"escMenu\"");
     return found.empty() ? nullptr : found.front();
 }
 
@@ -194,7 +194,7 @@ void VeskerEscMenuSystem::onClick(const char* tag, void (VeskerEscMenuSystem::*h
     Entity* e = entry(tag);
     auto* clickable = e ? e->get<te::control::ClickableComponent>() : nullptr;
     if (!clickable) {
-        if (e) traceOnce(game, "WARNING: VeskerEscMenuSystem: no ClickableComponent on \"" + std::string(tag) + "\"");
+        if (e) game->firstReport("WARNING: VeskerEscMenuSystem: no ClickableComponent on \"" + std::string(tag) + "\"");
         return;
     }
     std::weak_ptr<int> alive = alive_;

@@ -228,14 +228,14 @@ void VeskerHUDSystem::trackBodyCounts() const {
 Value VeskerHUDSystem::definition(const char* name) const {
     Value d = systems::definitionOf(game, Value(std::string(name)));
     if (!d.isObject())
-        traceOnce(game, "WARNING: VeskerHUDSystem: no entity definition \"" + std::string(name) + "\"");
+        game->firstReport("WARNING: VeskerHUDSystem: no entity definition \"" + std::string(name) + "\"");
     return d.isObject() ? d : Value();
 }
 
 Entity* VeskerHUDSystem::named(const char* name) const {
     Entity* e = engine->getEntityByName(name);
     if (!e)
-        traceOnce(game, "WARNING: VeskerHUDSystem: no entity named \"" + std::string(name) + "\" in the engine");
+        game->firstReport("WARNING: VeskerHUDSystem: no entity named \"" + std::string(name) + "\" in the engine");
     return e;
 }
 
@@ -244,7 +244,7 @@ void VeskerHUDSystem::setClick(Entity* entity, const char* element, void (Vesker
     auto* clickable = entity ? entity->get<ClickableComponent>() : nullptr;
     if (!clickable) {
         if (entity)
-            traceOnce(game, "WARNING: VeskerHUDSystem: no ClickableComponent on \"" + std::string(element) + "\"");
+            game->firstReport("WARNING: VeskerHUDSystem: no ClickableComponent on \"" + std::string(element) + "\"");
         return;
     }
     std::weak_ptr<int> alive = alive_;
@@ -347,7 +347,7 @@ void VeskerHUDSystem::wireAreYouSure() {
         std::vector<Entity*> children = areyousure->getChildEntitiesByTag(std::string(tag));
         auto* clickable = children.empty() ? nullptr : children.front()->get<ClickableComponent>();
         if (!clickable) {
-            traceOnce(game, "WARNING: VeskerHUDSystem: no \"" + std::string(tag) +
+            game->firstReport("WARNING: VeskerHUDSystem: no \"" + std::string(tag) +
                       "\" child with a ClickableComponent in \"areyousure\"");
             return;
         }
@@ -565,7 +565,7 @@ void VeskerHUDSystem::wireSkipToMap() {
     for (Entity* e : std::vector<Entity*>(engine->getEntitiesByTag("skipToMap"))) {
         auto* clickable = e->get<ClickableComponent>();
         if (!clickable) {
-            traceOnce(game, "WARNING: VeskerHUDSystem: an entity tagged \"skipToMap\" has no ClickableComponent");
+            game->firstReport("WARNING: VeskerHUDSystem: an entity tagged \"skipToMap\" has no ClickableComponent");
             continue;
         }
         std::weak_ptr<int> alive = alive_;
@@ -1080,7 +1080,7 @@ void VeskerHUDSystem::createResetHeistButton() {
             return Value();
         }));
     } else {
-        traceOnce(game, "WARNING: VeskerHUDSystem: no ClickableComponent on \"resetButton\"");
+        game->firstReport("WARNING: VeskerHUDSystem: no ClickableComponent on \"resetButton\"");
     }
     engine->addEntity(resetButton.get());
 }
@@ -1215,7 +1215,7 @@ void VeskerHUDSystem::askBeforeLeaving() {
         if (text)
             text->set_text(key);
         else
-            traceOnce(game, "WARNING: VeskerHUDSystem: no \"" + std::string(tag) +
+            game->firstReport("WARNING: VeskerHUDSystem: no \"" + std::string(tag) +
                       "\" child with a PixelTextComponent in \"areyousure\"");
     }
 }
