@@ -58,6 +58,7 @@ class GoonManagementSystem final : public ecs::tools::ListIteratingSystemOf<Goon
                              public game::CrewSaving {
     QUENDREL_CLASS(GoonManagementSystem)
 public:
+    bool needsGame() const override { return true; }
     using Entity = ecs::core::Entity;
     using Value = runtime::Value;
     static constexpr int kHireCandidates = 3;
