@@ -654,6 +654,7 @@ void Game::showHudLayers() {
 // The HUD belongs to the game's own layer, above this one: the first system that implements
 // the shell's HUD interface. The engine's answer follows the system list, so a scene's cleanup
 // that removes the HUD before another system that still closes a menu finds none.
+// The engine is null once the game has exited: the systems torn down after it may still ask.
 HudControl* Game::hud() { return engine ? engine->getSystem<HudControl>() : nullptr; }
 
 // ---- saves ---------------------------------------------------------------------------------
@@ -768,7 +769,7 @@ Entity* Game::spawnEntityDefinition(const runtime::Value& definition, double x, 
 
 Entity* Game::spawnAtHotspot(std::string_view name, std::string_view hotspotName, double x, double y,
                              double rotation, double scale, bool useFacing) {
-    auto* hotspots = engine ? engine->getSystem<navigation::HotspotSystem>() : nullptr;
+    auto* hotspots = engine ? engine->getSystem<navigation::HotspotSystem>() : nullptr;  // null after exit
     if (!hotspots) return nullptr;
     auto criteria = runtime::newRecord();
     criteria->set("name", hotspotName);
