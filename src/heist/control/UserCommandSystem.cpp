@@ -161,7 +161,7 @@ void forEachNode(ecs::core::NodeList& list, F&& fn) {
     for (auto* n = list.head; n; n = n->next) fn(*static_cast<UserCommandNode*>(n));
 }
 bool isDown(const te::GameServices* game, int key) {
-    const platform::KeyPoll* poll = game ? game->get_keyPoll() : nullptr;
+    const platform::KeyPoll* poll = game->get_keyPoll();
     return poll && poll->isDown(key);
 }
 }  // namespace
@@ -238,7 +238,7 @@ bool UserCommandSystem::secondaryButtonStep(te::control::PointerTrackerComponent
         return true;
     }
     if (!pointer.secondaryDown) return false;
-    if (game) secondaryDownTime += game->getUnadjustedFrameTime();
+    secondaryDownTime += game->getUnadjustedFrameTime();
     if (movingNodesCount == 0) return false;
     if (beyond) {
         if (currentRotatingActionIndicators.empty())

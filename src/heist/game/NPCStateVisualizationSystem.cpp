@@ -98,7 +98,7 @@ NPCStateVisualizationSystem::~NPCStateVisualizationSystem() = default;
 
 void NPCStateVisualizationSystem::init() {
     ListIteratingSystemOf::init();
-    if (auto* context = game ? game->get_context() : nullptr)
+    if (auto* context = game->get_context())
         visualization = std::make_unique<NPCStateVisualization>(*context);
 }
 

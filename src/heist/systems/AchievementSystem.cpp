@@ -69,7 +69,7 @@ void AchievementSystem::levelFinished(const std::string& levelName, bool allObje
     if (allLoot)
         for (const LevelAchievement& a : kLootLevels)
             if (levelName == a.level) setAchievement(a.id);
-    tarnwick::engine::SaveStore* save = game ? game->get_currentSave() : nullptr;
+    tarnwick::engine::SaveStore* save = game->get_currentSave();
     const runtime::Value loot = save ? save->get("accumulatedLoot") : runtime::Value();
     const runtime::Value played = save ? save->get("playTime") : runtime::Value();
     if (loot.isNumber() && loot.asNumber() >= 1000000) setAchievement("MILLION_DOLLARS");

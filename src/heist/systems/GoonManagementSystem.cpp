@@ -135,7 +135,7 @@ C& ensure(Entity& e) {
 
 // The screen camera's virtual size (0 without one).
 geom::Vec2 screenSize(ecs::core::Engine* engine) {
-    auto* cameras = engine ? engine->getSystem<te::rendering::CameraSystem>() : nullptr;
+    auto* cameras = engine->getSystem<te::rendering::CameraSystem>();
     te::rendering::CameraComponent* screen = cameras ? cameras->screen.get() : nullptr;
     return screen ? geom::Vec2{static_cast<double>(screen->get_virtualWidth()), static_cast<double>(screen->get_virtualHeight())}
                   : geom::Vec2{0, 0};
@@ -189,8 +189,8 @@ void GoonManagementSystem::removeFromEngine(ecs::core::Engine& e) {
 }
 
 void GoonManagementSystem::subscribe(bool on) {
-    auto* damage = engine ? engine->getSystem<te::game::DamageSystem>() : nullptr;
-    auto* hud = engine ? te::game::findSystem<HudSaveSignals>(engine) : nullptr;
+    auto* damage = engine->getSystem<te::game::DamageSystem>();
+    auto* hud = te::game::findSystem<HudSaveSignals>(engine);
     auto* toHideout = hud ? hud->get_goToHideout() : nullptr;
     if (on) {
         if (vehicle) {
@@ -267,7 +267,7 @@ void GoonManagementSystem::parseUniqueGoons() {
 
 void GoonManagementSystem::parseDemoGoons() {
     demoGoons = runtime::newArray();
-    te::GameState* state = game ? game->get_gameState() : nullptr;
+    te::GameState* state = game->get_gameState();
     if (!state) return;
     const Value crews = table("demoGoons.json");
     for (const std::string& level : state->get_demoLevels()) {
@@ -353,7 +353,7 @@ Value GoonManagementSystem::generateStartingItems(double fraction) {
     if (itemInfo.isNull()) itemInfo = table("startingItems.json");
     const Value kit = pickHead(content::get(itemInfo, "items"), fraction, "starting kits");
     auto result = runtime::newRecord();
-    runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
+    runtime::Record* definitions = game->get_entityDefinitions();
     const Ref<Array> kitItems = arrayOr(content::get(kit, "items"));
     for (const Value& item : kitItems->items) {
         const std::string name = runtime::toString(item);
@@ -406,7 +406,7 @@ Value GoonManagementSystem::generateNewGoon(bool male) {
 
 void GoonManagementSystem::createStartingGoons() {
     if (!saves()) return;
-    te::GameState* state = game ? game->get_gameState() : nullptr;
+    te::GameState* state = game->get_gameState();
     const bool demo = state && state->get_isDemo();
     Value crew = uniqueGoons;
     if (demo) {
@@ -433,7 +433,7 @@ void GoonManagementSystem::createStartingGoons() {
 // ---- spawning --------------------------------------------------------------------------------
 
 bool GoonManagementSystem::sceneSpawnsSavedCrew() const {
-    te::GameState* state = game ? game->get_gameState() : nullptr;
+    te::GameState* state = game->get_gameState();
     if (state && state->get_isDemo()) return true;
     // The hideout and the two tutorials: the scenes whose getaway writes the save.
     const ProgressLevel* level = progressLevelOf(game);
@@ -507,7 +507,7 @@ Entity* GoonManagementSystem::spawnGoon(const std::string& name, double x, doubl
 // and then in creation order. A name that gives no item definition is skipped (traced).
 void GoonManagementSystem::createItems(const Value& record, Entity& goon) {
     auto& inventory = *goon.get<components::InventoryComponent>();
-    runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
+    runtime::Record* definitions = game->get_entityDefinitions();
     std::vector<Ref<Entity>> made;
     const Value items = content::get(record, "inventory");
     for (const std::string& name : runtime::fieldNames(items)) {
@@ -587,7 +587,7 @@ void GoonManagementSystem::characterDied(Entity* entity) {
 // ---- the hiring screen -----------------------------------------------------------------------
 
 Ref<Entity> GoonManagementSystem::createFrom(const std::string& name, Entity* parent) {
-    runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
+    runtime::Record* definitions = game->get_entityDefinitions();
     const Value definition = definitions ? definitions->get(name) : Value();
     if (!definition.isObject()) {
         warn("the entity definition \"" + name + "\" is missing; nothing is made of it");
@@ -637,7 +637,7 @@ void GoonManagementSystem::hireClicked() {
     if (!hireScreen) hireScreen = createFrom("hireScreen", engine->getEntityByName("veskerHUD"));
     if (!hireScreen) return;
     engine->addEntity(hireScreen.get());
-    if (game) game->addMenuOpen(Value(hireScreen));
+    game->addMenuOpen(Value(hireScreen));
     while (hirableGoons->length() < kHireCandidates) hirableGoons->push(generateNewGoon(getRandomGender()));
     for (int i = hirableGoonsInfoEnt->length(); i < hirableGoons->length(); ++i) {
         Ref<Entity> card = createHireGoonInfo(hirableGoons->get(i), i);
@@ -690,7 +690,7 @@ Ref<Entity> GoonManagementSystem::createHireGoonInfo(const Value& candidate, int
             if (Entity* s = firstTagged(groupEntity, star + std::to_string(n)))
                 if (auto* sprite = s->get<te::rendering::SpriteComponent>()) sprite->set_alpha(1);
     }
-    runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
+    runtime::Record* definitions = game->get_entityDefinitions();
     int k = 0;
     for (const std::string& item : runtime::fieldNames(content::get(candidate, "inventory"))) {
         const Value definition = definitions ? definitions->get(item) : Value();
@@ -834,7 +834,7 @@ void GoonManagementSystem::closeHireScreen(Entity*) {
             if (auto* e = card.as<Entity>(); e && e->alive) engine->removeEntity(e);
         hirableGoonsInfoEnt = runtime::newArray();
         engine->removeEntity(hireScreen.get());
-        if (game) game->removeMenuOpen(Value(hireScreen));
+        game->removeMenuOpen(Value(hireScreen));
         if (outOfCash && outOfCash->alive) engine->removeEntity(outOfCash.get());
         outOfCash = nullptr;
         selectedForHire.clear();

@@ -178,10 +178,10 @@ void SaveSystem::gotAway() {
     if (level && level->writesSaveOnGetaway()) writeSave = true;
 }
 
-te::SaveStore* SaveSystem::save() const { return game ? game->get_currentSave() : nullptr; }
+te::SaveStore* SaveSystem::save() const { return game->get_currentSave(); }
 
 bool SaveSystem::isDemo() const {
-    te::GameState* state = game ? game->get_gameState() : nullptr;
+    te::GameState* state = game->get_gameState();
     return state && state->get_isDemo();
 }
 
@@ -368,7 +368,7 @@ bool SaveSystem::hasLevelData(const std::string& name) { return getAllLevelsSave
 
 void SaveSystem::loadLevelItems(const std::string& name) {
     const Value entries = content::get(getLevelData(getAllLevelsSaveData(), name), "items");
-    runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
+    runtime::Record* definitions = game->get_entityDefinitions();
     for (int i = 0; i < content::length(entries); ++i) {
         const Value entry = content::at(entries, i);
         const std::string item = runtime::toString(content::get(entry, "name"));
@@ -397,7 +397,7 @@ void SaveSystem::loadLevelItems(const std::string& name) {
 
 void SaveSystem::saveLevelItems() {
     const Value levels = getAllLevelsSaveData();
-    const std::string name = game ? game->get_currentSceneName() : std::string();
+    const std::string name = game->get_currentSceneName();
     if (name.empty()) {
         TRACE(kNoLevelNameLine);
         return;

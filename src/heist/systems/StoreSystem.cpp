@@ -100,7 +100,7 @@ void StoreSystem::parseAllItems() {
 // ---- parts -----------------------------------------------------------------------------------
 
 runtime::Ref<Entity> StoreSystem::createFrom(const std::string& name, Entity* parent, bool pooled) {
-    runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
+    runtime::Record* definitions = game->get_entityDefinitions();
     const Value definition = definitions ? definitions->get(name) : Value();
     if (!definition.isObject()) {
         warn(game, "the entity definition \"" + name + "\" is missing; nothing is made of it");
@@ -156,7 +156,7 @@ bool StoreSystem::offered(const Value& item) const {
     if (!content::has(item, "unlockName")) return false;
     const std::string unlock = textOf(item, "unlockName");
     if (unlock.empty()) return true;
-    te::GameState* state = game ? game->get_gameState() : nullptr;
+    te::GameState* state = game->get_gameState();
     return state && !state->getUnlocked(unlock).isNull();
 }
 
@@ -169,7 +169,7 @@ void StoreSystem::storeClicked() {
     if (!storeScreen) storeScreen = createFrom("storeScreen", engine->getEntityByName("veskerHUD"));
     if (!storeScreen) return;
     engine->addEntity(storeScreen.get());
-    if (game) game->addMenuOpen(Value(storeScreen));
+    game->addMenuOpen(Value(storeScreen));
     if (!storeTitle) storeTitle = child("storeTitle");
     if (!emptyBitsPg1) emptyBitsPg1 = child("emptyBits");
     if (!emptyBitsPg2) emptyBitsPg2 = child("emptyBitsPg2");
@@ -375,7 +375,7 @@ void StoreSystem::closeStoreScreen(Entity*) {
         selectedItems = runtime::newArray();
         set_totalPrice(0);
         currentPage = 0;
-        if (game) game->removeMenuOpen(Value(storeScreen));
+        game->removeMenuOpen(Value(storeScreen));
         for (runtime::Ref<Entity>* part : {&prevPageButton, &nextPageButton, &totalPriceText, &buyStoreItemsButton}) {
             hide(part->get());
             *part = nullptr;

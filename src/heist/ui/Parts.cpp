@@ -71,7 +71,7 @@ std::optional<std::string> keyLabel(int code) {
 
 geom::Vec2 screenPointOf(te::GameServices* game, ecs::core::Engine* engine, const geom::Vec2& world,
                          std::string_view who) {
-    auto* cameras = engine ? engine->getSystem<te::rendering::CameraSystem>() : nullptr;
+    auto* cameras = engine->getSystem<te::rendering::CameraSystem>();
     geom::Vec2 out;
     if (cameras && cameras->current) return cameras->current->worldToScreen(out, world);
     game->firstReport("WARNING: " + std::string(who) + ": no world camera, placed at the screen origin");

@@ -216,13 +216,13 @@ bool VeskerHUDSystem::inHideout() const {
 }
 
 void VeskerHUDSystem::track(const std::string& label, int value) const {
-    runtime::Object* scene = game ? game->get_currentSceneObject() : nullptr;
+    runtime::Object* scene = game->get_currentSceneObject();
     Analytics::trackEvent("play", scene ? scene->getClass()->name() : std::string(), label, value);
 }
 
 void VeskerHUDSystem::trackBodyCounts() const {
-    track("bodyCount", game ? game->get_killedAmount() : 0);
-    track("bodyCountAccidental", game ? game->get_accidentalAmount() : 0);
+    track("bodyCount", game->get_killedAmount());
+    track("bodyCountAccidental", game->get_accidentalAmount());
 }
 
 Value VeskerHUDSystem::definition(const char* name) const {
@@ -311,7 +311,7 @@ void VeskerHUDSystem::init() {
         [this](const platform::StageEvent& e) { keyUpListener(e); });
     if (Value d = definition("areyousure"); !d.isNull()) areyousure = Entity::create(d);
     wireAreYouSure();
-    if (auto* resized = game ? game->get_stageResized() : nullptr)
+    if (auto* resized = game->get_stageResized())
         resized->add<&VeskerHUDSystem::stageResize>(this);
     if (Value d = definition("veskerHUD"); !d.isNull()) {
         hudBase = Entity::create(d);
@@ -322,7 +322,7 @@ void VeskerHUDSystem::init() {
     createPauseIndicator();
     createPauseButton();
     createReadyText();
-    te::GameState* state = game ? game->get_gameState() : nullptr;
+    te::GameState* state = game->get_gameState();
     if (state && state->get_isDemo() && state->get_demoIndex() == 0) {
         if (Value d = definition("quendrelOverlayLogo"); !d.isNull()) {
             EntityRef logo = Entity::create(d);
@@ -334,7 +334,7 @@ void VeskerHUDSystem::init() {
         }
     }
     if (pauseButtonSprite && pauseButtonSprite->get_visible()) pauseButtonSprite->set_visible(false);
-    stageResize(game ? game->get_w() : 0, game ? game->get_h() : 0);
+    stageResize(game->get_w(), game->get_h());
     if (pauseSystem) pauseSystem->pause(READY_SLOW_FACTOR);
     cameraControlSystem = engine->getSystem<te::control::CameraControlSystem>();
     track("begin");
@@ -369,7 +369,7 @@ void VeskerHUDSystem::wireAreYouSure() {
 void VeskerHUDSystem::removeFromEngine(ecs::core::Engine& e) {
     System::removeFromEngine(e);
     alive_ = std::make_shared<int>(0);
-    if (auto* resized = game ? game->get_stageResized() : nullptr)
+    if (auto* resized = game->get_stageResized())
         resized->remove<&VeskerHUDSystem::stageResize>(this);
     keyListeners_.removeAll(game);
     if ((pauseSystem = e.getSystem<te::game::PauseSystem>())) {
@@ -384,7 +384,7 @@ void VeskerHUDSystem::removeFromEngine(ecs::core::Engine& e) {
     }
     characterNodes = nullptr;
     // A level left while paused never heard `resumed`: its bars would cover every later scene.
-    if (holdsBlackBars && game) game->removeBlackBars();
+    if (holdsBlackBars) game->removeBlackBars();
     holdsBlackBars = false;
     if (hudBase && hudBase->alive) e.removeEntity(hudBase.get());
     removeLootCounter();
@@ -513,7 +513,7 @@ void VeskerHUDSystem::removeSucces() { removeAndClear(success, successText, succ
 
 void VeskerHUDSystem::removeBodyCount() {
     removeAndClear(bodyCount, bodyCountText, bodyCountTransform);
-    if (game) game->resetBodyCounts();
+    game->resetBodyCounts();
 }
 
 void VeskerHUDSystem::removeResultsBg() { removeAndClear(resultsBg, resultsBgTransform); }
@@ -558,7 +558,7 @@ void VeskerHUDSystem::update(double time) {
         if (!hireButton) createHireButton();
         if (!storeButton) createStoreButton();
     }
-    if (game) levelPlayTime += game->getUnadjustedFrameTime();
+    levelPlayTime += game->getUnadjustedFrameTime();
 }
 
 void VeskerHUDSystem::wireSkipToMap() {
@@ -641,7 +641,7 @@ void VeskerHUDSystem::updateCountdown(double time) {
     }
     if (!policeCountdown) {
         createPoliceCountdown();
-        stageResize(game ? game->get_w() : 0, game ? game->get_h() : 0);
+        stageResize(game->get_w(), game->get_h());
     }
     min = static_cast<int>(alarmSystem->timeRemaining / 60);
     sec = static_cast<int>(alarmSystem->timeRemaining) - min * 60;
@@ -652,14 +652,14 @@ void VeskerHUDSystem::updateCountdown(double time) {
 // ---- controls ------------------------------------------------------------------------------
 
 void VeskerHUDSystem::keyDownListener(const platform::StageEvent& event) {
-    if (game && !game->get_hasFocus()) return;
+    if (!game->get_hasFocus()) return;
     if (ready && !firstFrame && !allowPauseToggling) {
         if (event.keyCode != KEY_ESCAPE) readyClicked(nullptr);
         return;
     }
     if (allowPauseToggling && event.keyCode == KEY_SPACE && pauseSystem) {
         allowPauseToggling = false;
-        if (!(game && game->get_menuShowing()) && !helpShowing) pauseSystem->toggle();
+        if (!game->get_menuShowing() && !helpShowing) pauseSystem->toggle();
     }
 }
 
@@ -683,7 +683,7 @@ void VeskerHUDSystem::acceptReadyPrompt() {
     if (pauseButton) setVisible(pauseButtonSprite, true);
     showLayers();
     hideHelpScreen();
-    if (game && game->get_isFullscreen()) setEdgeScroll(true);
+    if (game->get_isFullscreen()) setEdgeScroll(true);
 }
 
 // The hint's characters are laid out by the text system on its next update, which shows them
@@ -714,7 +714,7 @@ void VeskerHUDSystem::setEdgeScroll(bool on) {
 }
 
 void VeskerHUDSystem::paused() {
-    if (game) game->addBlackBars();
+    game->addBlackBars();
     holdsBlackBars = true;
     track("paused");
     if (!pauseIndicator) return;
@@ -728,7 +728,7 @@ void VeskerHUDSystem::paused() {
 }
 
 void VeskerHUDSystem::resumed() {
-    if (game && holdsBlackBars) game->removeBlackBars();
+    if (holdsBlackBars) game->removeBlackBars();
     holdsBlackBars = false;
     if (pauseIndicator) {
         setVisible(pauseIndicatorSprite, false);
@@ -748,17 +748,16 @@ void VeskerHUDSystem::resumed() {
 
 void VeskerHUDSystem::pauseClicked(Entity*) {
     track("pauseClicked");
-    if (pauseSystem && !(game && game->get_menuShowing())) pauseSystem->toggle();
+    if (pauseSystem && !game->get_menuShowing()) pauseSystem->toggle();
 }
 
 void VeskerHUDSystem::quitClicked(Entity*) {
     track("quitClicked");
-    if (game) game->exit();
+    game->exit();
 }
 
 void VeskerHUDSystem::fullscreenClicked(Entity*) {
     track("fullscreenClicked");
-    if (!game) return;
     game->toggleFullscreen();
     setEdgeScroll(game->get_isFullscreen());
 }
@@ -775,7 +774,7 @@ void VeskerHUDSystem::storeClicked(Entity*) {
 
 void VeskerHUDSystem::helpClicked(Entity*) {
     track("helpClicked");
-    const bool fullscreen = game && game->get_isFullscreen();
+    const bool fullscreen = game->get_isFullscreen();
     if (helpShowing)
         showLayers();
     else
@@ -795,7 +794,7 @@ void VeskerHUDSystem::resetClicked(Entity*) {
     }
     if (levelReset) levelReset->dispatch();
     createLoadingText();
-    stageResize(game ? game->get_w() : 0, game ? game->get_h() : 0);
+    stageResize(game->get_w(), game->get_h());
     te::GameServices* services = game;
     engine->updateComplete.addOnce(
         ecs::signals::Signal0::Callback::value(Value(runtime::newFunction([services](runtime::Args) {
@@ -806,21 +805,21 @@ void VeskerHUDSystem::resetClicked(Entity*) {
 
 void VeskerHUDSystem::hideLayers() {
     if (container) container->visible = false;
-    if (auto* renderer = engine ? engine->getSystem<te::rendering::RenderSystem>() : nullptr)
+    if (auto* renderer = engine->getSystem<te::rendering::RenderSystem>())
         if (auto* layer = renderer->findLayer(te::rendering::layers::LAYER_IN_GAME_UI))
             layer->visible = false;
 }
 
 void VeskerHUDSystem::showLayers() {
     if (container) container->visible = true;
-    if (auto* renderer = engine ? engine->getSystem<te::rendering::RenderSystem>() : nullptr)
+    if (auto* renderer = engine->getSystem<te::rendering::RenderSystem>())
         if (auto* layer = renderer->findLayer(te::rendering::layers::LAYER_IN_GAME_UI)) layer->visible = true;
 }
 
 // ---- layout --------------------------------------------------------------------------------
 
 void VeskerHUDSystem::stageResize(int, int) {
-    auto* cameras = engine ? engine->getSystem<te::rendering::CameraSystem>() : nullptr;
+    auto* cameras = engine->getSystem<te::rendering::CameraSystem>();
     te::rendering::CameraComponent* screen = cameras ? cameras->screen.get() : nullptr;
     if (!screen) return;
     const double W = screen->get_virtualWidth();
@@ -865,7 +864,7 @@ void VeskerHUDSystem::loadSceneAtFrameEnd(const std::string& name) {
 void VeskerHUDSystem::leaveFor(ecs::signals::Signal0* signal, const std::string& scene) {
     if (signal) signal->dispatch();
     createLoadingText();
-    stageResize(game ? game->get_w() : 0, game ? game->get_h() : 0);
+    stageResize(game->get_w(), game->get_h());
     loadSceneAtFrameEnd(scene);
 }
 
@@ -899,9 +898,9 @@ void VeskerHUDSystem::createLootStatsText(int loot, int target) {
 }
 
 void VeskerHUDSystem::createBodyCountText(int tint) {
-    const int unconscious = game ? game->get_unconsciousAmount() : 0;
-    const int killed = game ? game->get_killedAmount() : 0;
-    const int accidental = game ? game->get_accidentalAmount() : 0;
+    const int unconscious = game->get_unconsciousAmount();
+    const int killed = game->get_killedAmount();
+    const int accidental = game->get_accidentalAmount();
     bodyCount = createResultsText("Unconscious: " + std::to_string(unconscious) + " Killed: " +
                                       std::to_string(killed) + " Accidental: " + std::to_string(accidental),
                                   -1, 0, 1.0 / 3.0, tint, bodyCountText, bodyCountTransform);
@@ -928,8 +927,8 @@ Entity* VeskerHUDSystem::createResultsBg() {
 }
 
 void VeskerHUDSystem::setupLevelPassed() {
-    const int killed = game ? game->get_killedAmount() : 0;
-    const int accidental = game ? game->get_accidentalAmount() : 0;
+    const int killed = game->get_killedAmount();
+    const int accidental = game->get_accidentalAmount();
     track("levelPassed", currentLoot);
     trackBodyCounts();
     removePauseButton();
@@ -940,7 +939,7 @@ void VeskerHUDSystem::setupLevelPassed() {
     // The first rule of the rating that holds; the fee keeps a third less per kill.
     const int target = targetValue.isNull() ? 0 : runtime::toInt(targetValue);  // a text "1500" is 1500
     createSuccessText(ratingText(killed, currentLoot, target));
-    if (Entity* bg = createResultsBg(); bg && game) game->addMenuOpen(Value(EntityRef(bg)));
+    if (Entity* bg = createResultsBg(); bg) game->addMenuOpen(Value(EntityRef(bg)));
     createLootStatsText(currentLoot, target);
     const double fee = cleaningFee(killed, accidental);
     const int tint = bodyTint(killed, accidental);
@@ -950,11 +949,11 @@ void VeskerHUDSystem::setupLevelPassed() {
     createFinalLootText(final);
     if (save) save->set_totalLoot(save->get_totalLoot() + final);
     writeHeistToSave(final);
-    te::GameState* state = game ? game->get_gameState() : nullptr;
+    te::GameState* state = game->get_gameState();
     if (!(state && state->get_isDemo() && final < 1 && state->get_demoIndex() > 0)) createBackToHideoutButton(true);
     createResetHeistButton();
     createUnlocks();
-    stageResize(game ? game->get_w() : 0, game ? game->get_h() : 0);
+    stageResize(game->get_w(), game->get_h());
     if (ais) ais->trigger("win", std::nullopt);
     auto* objectives = engine->getSystem<systems::ObjectiveSystem>();
     if (objectives) objectives->completeObjectives();
@@ -968,7 +967,7 @@ void VeskerHUDSystem::setupLevelPassed() {
 // The heist's keys are set first and the file written once: a kill between two writes would
 // leave the loot counted and the play time lost.
 void VeskerHUDSystem::writeHeistToSave(int finalLoot) {
-    te::SaveStore* current = game ? game->get_currentSave() : nullptr;
+    te::SaveStore* current = game->get_currentSave();
     if (!current) return;
     auto stored = [&](const char* key) {
         const Value v = current->get(key);
@@ -994,12 +993,12 @@ void VeskerHUDSystem::setupGameOver(const std::string& reason) {
     removePauseIndicator();
     removePoliceCountDown();
     removeLootCounter();
-    if (Entity* bg = createResultsBg(); bg && game) game->addMenuOpen(Value(EntityRef(bg)));
+    if (Entity* bg = createResultsBg(); bg) game->addMenuOpen(Value(EntityRef(bg)));
     createGameOverText(reason);
     createBodyCountText();
     createResetHeistButton();
     if (save) save->set_currentLevelLoot(0);
-    stageResize(game ? game->get_w() : 0, game ? game->get_h() : 0);
+    stageResize(game->get_w(), game->get_h());
     if (ais) ais->trigger("fail", std::nullopt);
 }
 
@@ -1041,7 +1040,7 @@ void VeskerHUDSystem::createBackToHideoutButton(bool isContinue) {
             collider->setOffset(geom::Vec2());
         }
     }
-    te::GameState* state = game ? game->get_gameState() : nullptr;
+    te::GameState* state = game->get_gameState();
     if (state && state->get_isDemo() &&
         state->get_demoIndex() + 1 == static_cast<int>(state->get_demoLevels().size())) {
         if (auto* clickable = backToHideoutButton->get<ClickableComponent>()) clickable->set_enabled(false);
@@ -1055,7 +1054,7 @@ void VeskerHUDSystem::createBackToHideoutButton(bool isContinue) {
 void VeskerHUDSystem::backToHideoutClicked(Entity*) {
     if (auto* c = backToHideoutButton ? backToHideoutButton->get<ClickableComponent>() : nullptr)
         c->callback = Value();
-    te::GameState* state = game ? game->get_gameState() : nullptr;
+    te::GameState* state = game->get_gameState();
     if (state && state->get_isDemo()) {
         state->loadNextDemoScene();
     } else if (getAwayVehicle && !getAwayVehicle->loadLevel.empty()) {
@@ -1113,7 +1112,7 @@ std::string VeskerHUDSystem::survivorsText(const Value& goons) {
 
 void VeskerHUDSystem::recordUnlocks(Entity* crewMember) {
     systems::markForRemoval(crewMember);
-    te::GameState* state = game ? game->get_gameState() : nullptr;
+    te::GameState* state = game->get_gameState();
     if (state && state->get_isDemo()) return;
     auto* carried = crewMember->get<InventoryComponent>();
     if (!carried) return;
@@ -1145,7 +1144,7 @@ void VeskerHUDSystem::removeResultsForLeaving(bool hire) {
     removeBackToHideoutButton();
     removeResetButton();
     removeUnlocks();
-    stageResize(game ? game->get_w() : 0, game ? game->get_h() : 0);
+    stageResize(game->get_w(), game->get_h());
 }
 
 void VeskerHUDSystem::getawayClicked(Entity*, bool confirmed) {
@@ -1191,7 +1190,7 @@ void VeskerHUDSystem::getawayClicked(Entity*, bool confirmed) {
         removeResultsForLeaving(false);
         if (currentLoot >= kFinalHeistLoot) {
             game::GameStats::FortKnoxLoot = currentLoot;
-            if (te::SaveStore* current = game ? game->get_currentSave() : nullptr)
+            if (te::SaveStore* current = game->get_currentSave())
                 current->set("greens", Value(survivorsText(current->get("goons"))));
             loadSceneAtFrameEnd("Score");
             return;
