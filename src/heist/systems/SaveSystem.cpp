@@ -178,10 +178,12 @@ void SaveSystem::gotAway() {
     if (level && level->writesSaveOnGetaway()) writeSave = true;
 }
 
-te::SaveStore* SaveSystem::save() const { return game->get_currentSave(); }
+// The money and the records may be asked of a save system before it is added (no services
+// yet): it then has no save and holds what it is given.
+te::SaveStore* SaveSystem::save() const { return game ? game->get_currentSave() : nullptr; }
 
 bool SaveSystem::isDemo() const {
-    te::GameState* state = game->get_gameState();
+    te::GameState* state = game ? game->get_gameState() : nullptr;
     return state && state->get_isDemo();
 }
 
