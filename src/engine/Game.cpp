@@ -570,6 +570,7 @@ void Game::loadSceneClass(const runtime::Class& sceneClass, const Value& payload
     }
     if (!name.empty()) scene->name = name;
     openMenus.clear();
+    forgetReports();  // the new scene reports its broken content afresh
     // The atlases of the scenes before give their GL storage back; the new scene's come back
     // as it draws them.
     if (context) context->releaseAssetTextures();
@@ -654,6 +655,7 @@ void Game::showHudLayers() {
 // The HUD belongs to the game's own layer, above this one: the first system that implements
 // the shell's HUD interface. The engine's answer follows the system list, so a scene's cleanup
 // that removes the HUD before another system that still closes a menu finds none.
+// The engine is null once the game has exited: the systems torn down after it may still ask.
 HudControl* Game::hud() { return engine ? engine->getSystem<HudControl>() : nullptr; }
 
 // ---- saves ---------------------------------------------------------------------------------
@@ -768,7 +770,7 @@ Entity* Game::spawnEntityDefinition(const runtime::Value& definition, double x, 
 
 Entity* Game::spawnAtHotspot(std::string_view name, std::string_view hotspotName, double x, double y,
                              double rotation, double scale, bool useFacing) {
-    auto* hotspots = engine ? engine->getSystem<navigation::HotspotSystem>() : nullptr;
+    auto* hotspots = engine ? engine->getSystem<navigation::HotspotSystem>() : nullptr;  // null after exit
     if (!hotspots) return nullptr;
     auto criteria = runtime::newRecord();
     criteria->set("name", hotspotName);

@@ -176,7 +176,7 @@ void TheQuendrel::unlockItem(std::string_view name, const Value& definition) { u
 
 void TheQuendrel::unlockTarget(std::string_view name, const Value& definition) {
     if (name.empty() || !getUnlocked(name).isNull()) return;
-    if (auto* achievements = engine ? engine->getSystem<systems::AchievementSystem>() : nullptr)
+    if (auto* achievements = engine ? engine->getSystem<systems::AchievementSystem>() : nullptr)  // null after exit
         achievements->unlockedItem();
     unlock(sf::keyOf(&sf::Unlocks::targets), name, definition);
 }

@@ -122,13 +122,13 @@ void LevelBase::unloadAssets() {
 }
 
 void LevelBase::preCreateEntities() {
-    engine->getSystem<te::tiled::TileMapSystem>()->registerMapHandler(ai::VeskerMapHandler::staticClass());
-    physicsSystem = Ref<te::physics::PhysicsSystem>(engine->getSystem<te::physics::PhysicsSystem>());
+    engine->requireSystem<te::tiled::TileMapSystem>()->registerMapHandler(ai::VeskerMapHandler::staticClass());
+    physicsSystem = Ref<te::physics::PhysicsSystem>(engine->requireSystem<te::physics::PhysicsSystem>());
     loadAI({"assets/ai/States.hx"}, {"assets/ai/Reactions.hx"}, {"assets/ai/Brains.hx"});
 }
 
 void LevelBase::createCameras() {
-    auto* cameras = engine->getSystem<te::rendering::CameraSystem>();
+    auto* cameras = engine->requireSystem<te::rendering::CameraSystem>();
     Entity* rig = game->spawn("cameraRig");
     Entity* ui = game->spawn("uiCamera");
     auto* uiCamera = ui ? ui->get<te::rendering::CameraComponent>() : nullptr;
@@ -141,9 +141,9 @@ void LevelBase::createCameras() {
     worldCameraComponent = Ref<te::rendering::CameraComponent>(world);
     world->renderToTexture = true;
     world->renderHeightmap = true;
-    auto* lights = engine->getSystem<te::rendering::LightmapLightingSystem>();
+    auto* lights = engine->requireSystem<te::rendering::LightmapLightingSystem>();
     lights->mainCamera = worldCameraComponent;
-    auto* marker = engine->getSystem<te::game::FieldOfViewMarkerVisibilitySystem>();
+    auto* marker = engine->requireSystem<te::game::FieldOfViewMarkerVisibilitySystem>();
     lighting->afterRender = [lights, marker](te::rendering::CameraComponent& camera) {
         lights->afterRender(camera);
         marker->afterRender(camera);
@@ -245,7 +245,7 @@ Ref<te::tiled::TileMap> LevelBase::createMap(const std::string& folder, const st
     mapInfo = readLevelInfo("assets/maps/" + mapName + "/info.json");
     const std::string level = levelName(mapInfo);
 
-    clipNames = engine->getSystem<systems::MusicDirectorSystem>()->parseMusicToLoad(musicOf(mapInfo));
+    clipNames = engine->requireSystem<systems::MusicDirectorSystem>()->parseMusicToLoad(musicOf(mapInfo));
     if (auto* audio = game->get_audioAssetManager()) audio->loadSounds(clipNames);
     fillObjectives(mapInfo, level);
 
@@ -281,8 +281,8 @@ void LevelBase::firstView() {
 }
 
 void LevelBase::setUpLightMeasurement() {
-    auto* marker = engine->getSystem<te::game::FieldOfViewMarkerVisibilitySystem>();
-    auto* renderer = engine->getSystem<te::rendering::RenderSystem>();
+    auto* marker = engine->requireSystem<te::game::FieldOfViewMarkerVisibilitySystem>();
+    auto* renderer = engine->requireSystem<te::rendering::RenderSystem>();
     auto* layer = dynamic_cast<te::rendering::Layer*>(renderer->findLayer(te::rendering::layers::LAYER_LIGHTING, true));
     const double meter = physicsSystem->meter;
     marker->setupRenderAllLightsToFBs(static_cast<int>(map->w * meter), static_cast<int>(map->h * meter),

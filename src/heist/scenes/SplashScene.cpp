@@ -49,6 +49,7 @@
 #include "heist/tables/CollisionCategories.h"
 #include "heist/tables/SpriteSheetDefinitions.h"
 #include "heist/ui/Analytics.h"
+#include "platform/KeyCodes.h"
 #include "platform/KeyPoll.h"
 #include "runtime/Content.h"
 #include "runtime/Objects.h"
@@ -85,7 +86,6 @@ QUENDREL_DEFINE_CLASS(SplashScene, &te::Scene::staticClass(), [](runtime::ClassB
 
 namespace {
 
-constexpr int kEscape = 27;
 constexpr double kScreenGuard = 0.1;  // seconds after a change in which only forced changes happen
 constexpr std::size_t kCrewSlots = 6;
 
@@ -287,7 +287,7 @@ void SplashScene::goBack() {
 }
 
 void SplashScene::update(double time) {
-    if (platform::KeyPoll* keys = game->get_keyPoll(); keys && keys->isDown(kEscape)) inMenu ? goBack() : goForward();
+    if (platform::KeyPoll* keys = game->get_keyPoll(); keys && keys->isDown(platform::Keyboard::ESCAPE)) inMenu ? goBack() : goForward();
     if (!inMenu && currentScreen == "MainMenu") {
         inMenu = true;
         splashesShown = true;

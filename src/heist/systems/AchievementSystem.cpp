@@ -70,7 +70,7 @@ void AchievementSystem::levelFinished(const std::string& levelName, bool allObje
     if (allLoot)
         for (const LevelAchievement& a : kLootLevels)
             if (levelName == a.level) setAchievement(a.id);
-    tarnwick::engine::SaveStore* save = game ? game->get_currentSave() : nullptr;
+    tarnwick::engine::SaveStore* save = game->get_currentSave();
     namespace sf = tarnwick::engine::savefile;
     if (sf::read(save, &sf::SaveRecord::accumulatedLoot) >= 1000000) setAchievement("MILLION_DOLLARS");
     if (sf::read(save, &sf::SaveRecord::playTime) >= 28800) setAchievement("DAYJOB");

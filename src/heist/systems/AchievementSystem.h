@@ -15,6 +15,7 @@ namespace vesker::systems {
 class AchievementSystem : public ecs::core::System {
     QUENDREL_CLASS(AchievementSystem)
 public:
+    bool needsGame() const override { return true; }
     virtual void setAchievement(const std::string& id);
     virtual void clearAchievement(const std::string& id);
     virtual int getStat(const std::string& id);

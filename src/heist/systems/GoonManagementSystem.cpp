@@ -69,7 +69,6 @@ QUENDREL_DEFINE_CLASS(GoonManagementSystem, &ecs::tools::ListIteratingSystem::st
 
 namespace {
 
-constexpr int kKeyH = 72;
 constexpr const char* kFolder = "assets/goons/";
 
 constexpr auto roundHalfUp = &tarnwick::util::MathUtils::roundHalfUp;
@@ -136,7 +135,7 @@ C& ensure(Entity& e) {
 
 // The screen camera's virtual size (0 without one).
 geom::Vec2 screenSize(ecs::core::Engine* engine) {
-    auto* cameras = engine ? engine->getSystem<te::rendering::CameraSystem>() : nullptr;
+    auto* cameras = engine->getSystem<te::rendering::CameraSystem>();
     te::rendering::CameraComponent* screen = cameras ? cameras->screen.get() : nullptr;
     return screen ? geom::Vec2{static_cast<double>(screen->get_virtualWidth()), static_cast<double>(screen->get_virtualHeight())}
                   : geom::Vec2{0, 0};
@@ -148,7 +147,6 @@ geom::Vec2 screenSize(ecs::core::Engine* engine) {
 
 void GoonManagementSystem::addToEngine(ecs::core::Engine& e, te::GameServices* g, platform::DisplayObjectContainer* c) {
     ListIteratingSystemOf::addToEngine(e, g, c);
-    traced_.clear();
     parseNames();
     parseVisuals();
     parseQuotes();
@@ -191,8 +189,8 @@ void GoonManagementSystem::removeFromEngine(ecs::core::Engine& e) {
 }
 
 void GoonManagementSystem::subscribe(bool on) {
-    auto* damage = engine ? engine->getSystem<te::game::DamageSystem>() : nullptr;
-    auto* hud = engine ? te::game::findSystem<HudSaveSignals>(engine) : nullptr;
+    auto* damage = engine->getSystem<te::game::DamageSystem>();
+    auto* hud = te::game::findSystem<HudSaveSignals>(engine);
     auto* toHideout = hud ? hud->get_goToHideout() : nullptr;
     if (on) {
         if (vehicle) {
@@ -220,17 +218,17 @@ void GoonManagementSystem::update(double time) {
     saveGoons = false;
 }
 
-void GoonManagementSystem::traceOnce(const std::string& line) {
-    if (traced_.insert(line).second) TRACE("WARNING: GoonManagementSystem: " + line);
+void GoonManagementSystem::warn(const std::string& line) {
+    game->firstReport("WARNING: GoonManagementSystem: " + line);
 }
 
 Value GoonManagementSystem::pick(const Value& list, const char* what) {
-    if (content::length(list) == 0) traceOnce(std::string("the list of ") + what + " is empty");
+    if (content::length(list) == 0) warn(std::string("the list of ") + what + " is empty");
     return randomEntry(list);
 }
 
 Value GoonManagementSystem::pickHead(const Value& list, double fraction, const char* what) {
-    if (content::length(list) == 0) traceOnce(std::string("the list of ") + what + " is empty");
+    if (content::length(list) == 0) warn(std::string("the list of ") + what + " is empty");
     return headEntry(list, fraction);
 }
 
@@ -247,7 +245,7 @@ Value GoonManagementSystem::table(const char* file) {
     std::string error = "it cannot be read";
     const std::optional<Value> parsed = text ? runtime::json::parse(*text, &error) : std::nullopt;
     if (parsed && parsed->as<Record>()) return *parsed;
-    traceOnce(path + " is no crew table (" + (parsed ? std::string("not an object") : error) + "); it reads as empty");
+    warn(path + " is no crew table (" + (parsed ? std::string("not an object") : error) + "); it reads as empty");
     return Value(runtime::newRecord());
 }
 
@@ -269,7 +267,7 @@ void GoonManagementSystem::parseUniqueGoons() {
 
 void GoonManagementSystem::parseDemoGoons() {
     demoGoons = runtime::newArray();
-    te::GameState* state = game ? game->get_gameState() : nullptr;
+    te::GameState* state = game->get_gameState();
     if (!state) return;
     const Value crews = table("demoGoons.json");
     for (const std::string& level : state->get_demoLevels()) {
@@ -355,7 +353,7 @@ Value GoonManagementSystem::generateStartingItems(double fraction) {
     if (itemInfo.isNull()) itemInfo = table("startingItems.json");
     const Value kit = pickHead(content::get(itemInfo, "items"), fraction, "starting kits");
     auto result = runtime::newRecord();
-    runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
+    runtime::Record* definitions = game->get_entityDefinitions();
     const Ref<Array> kitItems = arrayOr(content::get(kit, "items"));
     for (const Value& item : kitItems->items) {
         const std::string name = runtime::toString(item);
@@ -408,7 +406,7 @@ Value GoonManagementSystem::generateNewGoon(bool male) {
 
 void GoonManagementSystem::createStartingGoons() {
     if (!saves()) return;
-    te::GameState* state = game ? game->get_gameState() : nullptr;
+    te::GameState* state = game->get_gameState();
     const bool demo = state && state->get_isDemo();
     Value crew = uniqueGoons;
     if (demo) {
@@ -435,7 +433,7 @@ void GoonManagementSystem::createStartingGoons() {
 // ---- spawning --------------------------------------------------------------------------------
 
 bool GoonManagementSystem::sceneSpawnsSavedCrew() const {
-    te::GameState* state = game ? game->get_gameState() : nullptr;
+    te::GameState* state = game->get_gameState();
     if (state && state->get_isDemo()) return true;
     // The hideout and the two tutorials: the scenes whose getaway writes the save.
     const ProgressLevel* level = progressLevelOf(game);
@@ -509,7 +507,7 @@ Entity* GoonManagementSystem::spawnGoon(const std::string& name, double x, doubl
 // and then in creation order. A name that gives no item definition is skipped (traced).
 void GoonManagementSystem::createItems(const Value& record, Entity& goon) {
     auto& inventory = *goon.get<components::InventoryComponent>();
-    runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
+    runtime::Record* definitions = game->get_entityDefinitions();
     std::vector<Ref<Entity>> made;
     const Value items = content::get(record, "inventory");
     for (const std::string& name : runtime::fieldNames(items)) {
@@ -525,7 +523,7 @@ void GoonManagementSystem::createItems(const Value& record, Entity& goon) {
             Ref<Entity> item = Entity::create(definition, nullptr, true);
             auto* data = item->get<components::ItemComponent>();
             if (!data) {
-                traceOnce("the crew record of " + runtime::toString(content::get(record, "name")) + " names \"" + name +
+                warn("the crew record of " + runtime::toString(content::get(record, "name")) + " names \"" + name +
                           "\", which is no item; it is skipped");
                 break;
             }
@@ -589,10 +587,10 @@ void GoonManagementSystem::characterDied(Entity* entity) {
 // ---- the hiring screen -----------------------------------------------------------------------
 
 Ref<Entity> GoonManagementSystem::createFrom(const std::string& name, Entity* parent) {
-    runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
+    runtime::Record* definitions = game->get_entityDefinitions();
     const Value definition = definitions ? definitions->get(name) : Value();
     if (!definition.isObject()) {
-        traceOnce("the entity definition \"" + name + "\" is missing; nothing is made of it");
+        warn("the entity definition \"" + name + "\" is missing; nothing is made of it");
         return nullptr;
     }
     Ref<Entity> made = Entity::create(definition, parent, true);
@@ -628,9 +626,9 @@ void GoonManagementSystem::keyDownListener(const platform::StageEvent& event) {
     if (!level || !level->isHideout()) return;
     if (event.keyCode == platform::Keyboard::ESCAPE)
         closeHireScreen();
-    else if (event.keyCode == kKeyH && hireScreen && hireScreen->alive)
+    else if (event.keyCode == platform::Keyboard::letter('H') && hireScreen && hireScreen->alive)
         closeHireScreen();
-    else if (event.keyCode == kKeyH)
+    else if (event.keyCode == platform::Keyboard::letter('H'))
         hireClicked();
 }
 
@@ -639,7 +637,7 @@ void GoonManagementSystem::hireClicked() {
     if (!hireScreen) hireScreen = createFrom("hireScreen", engine->getEntityByName("veskerHUD"));
     if (!hireScreen) return;
     engine->addEntity(hireScreen.get());
-    if (game) game->addMenuOpen(Value(hireScreen));
+    game->addMenuOpen(Value(hireScreen));
     while (hirableGoons->length() < kHireCandidates) hirableGoons->push(generateNewGoon(getRandomGender()));
     for (int i = hirableGoonsInfoEnt->length(); i < hirableGoons->length(); ++i) {
         Ref<Entity> card = createHireGoonInfo(hirableGoons->get(i), i);
@@ -692,7 +690,7 @@ Ref<Entity> GoonManagementSystem::createHireGoonInfo(const Value& candidate, int
             if (Entity* s = firstTagged(groupEntity, star + std::to_string(n)))
                 if (auto* sprite = s->get<te::rendering::SpriteComponent>()) sprite->set_alpha(1);
     }
-    runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
+    runtime::Record* definitions = game->get_entityDefinitions();
     int k = 0;
     for (const std::string& item : runtime::fieldNames(content::get(candidate, "inventory"))) {
         const Value definition = definitions ? definitions->get(item) : Value();
@@ -836,7 +834,7 @@ void GoonManagementSystem::closeHireScreen(Entity*) {
             if (auto* e = card.as<Entity>(); e && e->alive) engine->removeEntity(e);
         hirableGoonsInfoEnt = runtime::newArray();
         engine->removeEntity(hireScreen.get());
-        if (game) game->removeMenuOpen(Value(hireScreen));
+        game->removeMenuOpen(Value(hireScreen));
         if (outOfCash && outOfCash->alive) engine->removeEntity(outOfCash.get());
         outOfCash = nullptr;
         selectedForHire.clear();

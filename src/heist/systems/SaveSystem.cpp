@@ -165,6 +165,8 @@ void SaveSystem::gotAway() {
     if (level && level->writesSaveOnGetaway()) writeSave = true;
 }
 
+// The money and the records may be asked of a save system before it is added (no services
+// yet): it then has no save and holds what it is given.
 te::SaveStore* SaveSystem::save() const { return game ? game->get_currentSave() : nullptr; }
 
 bool SaveSystem::isDemo() const {
@@ -360,7 +362,7 @@ bool SaveSystem::hasLevelData(const std::string& name) { return getAllLevelsSave
 
 void SaveSystem::loadLevelItems(const std::string& name) {
     const Value entries = sf::field(getLevelData(getAllLevelsSaveData(), name), &sf::LevelItems::items);
-    runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
+    runtime::Record* definitions = game->get_entityDefinitions();
     for (int i = 0; i < content::length(entries); ++i) {
         const Value entry = content::at(entries, i);
         const std::string item = runtime::toString(sf::field(entry, &sf::LeftItem::name));
@@ -389,7 +391,7 @@ void SaveSystem::loadLevelItems(const std::string& name) {
 
 void SaveSystem::saveLevelItems() {
     const Value levels = getAllLevelsSaveData();
-    const std::string name = game ? game->get_currentSceneName() : std::string();
+    const std::string name = game->get_currentSceneName();
     if (name.empty()) {
         TRACE(kNoLevelNameLine);
         return;

@@ -39,6 +39,7 @@ struct GoonNode;
 class SaveSystem : public ecs::core::System, public game::SaveFileWriting {
     QUENDREL_CLASS(SaveSystem)
 public:
+    bool needsGame() const override { return true; }
     static constexpr const char* kMissingComponentsLine = "Can't save a goon, no necessary components found!";
     static constexpr const char* kNoLevelNameLine = "No levelName found so cant save level items.";
 

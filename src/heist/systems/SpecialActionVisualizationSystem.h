@@ -64,6 +64,7 @@ class SpecialActionVisualizationSystem final
     : public ecs::tools::ListIteratingSystemOf<SpecialActionNode, SpecialActionVisualizationSystem> {
     QUENDREL_CLASS(SpecialActionVisualizationSystem)
 public:
+    bool needsGame() const override { return true; }
     SpecialActionVisualizationSystem();
     ~SpecialActionVisualizationSystem() override;
 

@@ -107,7 +107,7 @@ void VeskerHUDSystem::loadSceneAtFrameEnd(const std::string& name) {
 void VeskerHUDSystem::leaveFor(ecs::signals::Signal0* signal, const std::string& scene) {
     if (signal) signal->dispatch();
     createLoadingText();
-    stageResize(game ? game->get_w() : 0, game ? game->get_h() : 0);
+    stageResize(game->get_w(), game->get_h());
     loadSceneAtFrameEnd(scene);
 }
 
@@ -141,9 +141,9 @@ void VeskerHUDSystem::createLootStatsText(int loot, int target) {
 }
 
 void VeskerHUDSystem::createBodyCountText(int tint) {
-    const int unconscious = game ? game->get_unconsciousAmount() : 0;
-    const int killed = game ? game->get_killedAmount() : 0;
-    const int accidental = game ? game->get_accidentalAmount() : 0;
+    const int unconscious = game->get_unconsciousAmount();
+    const int killed = game->get_killedAmount();
+    const int accidental = game->get_accidentalAmount();
     bodyCount = createResultsText("Unconscious: " + std::to_string(unconscious) + " Killed: " +
                                       std::to_string(killed) + " Accidental: " + std::to_string(accidental),
                                   -1, 0, 1.0 / 3.0, tint, bodyCountText, bodyCountTransform);
@@ -170,8 +170,8 @@ Entity* VeskerHUDSystem::createResultsBg() {
 }
 
 void VeskerHUDSystem::setupLevelPassed() {
-    const int killed = game ? game->get_killedAmount() : 0;
-    const int accidental = game ? game->get_accidentalAmount() : 0;
+    const int killed = game->get_killedAmount();
+    const int accidental = game->get_accidentalAmount();
     track("levelPassed", currentLoot);
     trackBodyCounts();
     removePauseButton();
@@ -180,7 +180,7 @@ void VeskerHUDSystem::setupLevelPassed() {
     const tables::LevelInfo info = tables::levelInfo(systems::levelInfoOf(game));
     const int target = score::lootTarget(info.loot);
     createSuccessText(score::ratingText(killed, currentLoot, target));
-    if (Entity* bg = createResultsBg(); bg && game) game->addMenuOpen(Value(EntityRef(bg)));
+    if (Entity* bg = createResultsBg(); bg) game->addMenuOpen(Value(EntityRef(bg)));
     createLootStatsText(currentLoot, target);
     const double fee = score::cleaningFee(killed, accidental);
     const int tint = bodyTint(killed, accidental);
@@ -190,11 +190,11 @@ void VeskerHUDSystem::setupLevelPassed() {
     createFinalLootText(final);
     if (save) save->set_totalLoot(save->get_totalLoot() + final);
     writeHeistToSave(final);
-    te::GameState* state = game ? game->get_gameState() : nullptr;
+    te::GameState* state = game->get_gameState();
     if (!(state && state->get_isDemo() && final < 1 && state->get_demoIndex() > 0)) createBackToHideoutButton(true);
     createResetHeistButton();
     createUnlocks();
-    stageResize(game ? game->get_w() : 0, game ? game->get_h() : 0);
+    stageResize(game->get_w(), game->get_h());
     if (ais) ais->trigger("win", std::nullopt);
     auto* objectives = engine->getSystem<systems::ObjectiveSystem>();
     if (objectives) objectives->completeObjectives();
@@ -207,7 +207,7 @@ void VeskerHUDSystem::setupLevelPassed() {
 // The heist's keys are set first and the file written once: a kill between two writes would
 // leave the loot counted and the play time lost.
 void VeskerHUDSystem::writeHeistToSave(int finalLoot) {
-    te::SaveStore* current = game ? game->get_currentSave() : nullptr;
+    te::SaveStore* current = game->get_currentSave();
     if (!current) return;
     using Save = sf::SaveRecord;
     // The loot adds up as it is stored (a whole sum stays whole); only the play time is rounded.
@@ -230,12 +230,12 @@ void VeskerHUDSystem::setupGameOver(const std::string& reason) {
     removePauseIndicator();
     removePoliceCountDown();
     removeLootCounter();
-    if (Entity* bg = createResultsBg(); bg && game) game->addMenuOpen(Value(EntityRef(bg)));
+    if (Entity* bg = createResultsBg(); bg) game->addMenuOpen(Value(EntityRef(bg)));
     createGameOverText(reason);
     createBodyCountText();
     createResetHeistButton();
     if (save) save->set_currentLevelLoot(0);
-    stageResize(game ? game->get_w() : 0, game ? game->get_h() : 0);
+    stageResize(game->get_w(), game->get_h());
     if (ais) ais->trigger("fail", std::nullopt);
 }
 
@@ -277,7 +277,7 @@ void VeskerHUDSystem::createBackToHideoutButton(bool isContinue) {
             collider->setOffset(geom::Vec2());
         }
     }
-    te::GameState* state = game ? game->get_gameState() : nullptr;
+    te::GameState* state = game->get_gameState();
     if (state && state->get_isDemo() &&
         state->get_demoIndex() + 1 == static_cast<int>(state->get_demoLevels().size())) {
         if (auto* clickable = backToHideoutButton->get<ClickableComponent>()) clickable->set_enabled(false);
@@ -291,7 +291,7 @@ void VeskerHUDSystem::createBackToHideoutButton(bool isContinue) {
 void VeskerHUDSystem::backToHideoutClicked(Entity*) {
     if (auto* c = backToHideoutButton ? backToHideoutButton->get<ClickableComponent>() : nullptr)
         c->callback = Value();
-    te::GameState* state = game ? game->get_gameState() : nullptr;
+    te::GameState* state = game->get_gameState();
     if (state && state->get_isDemo()) {
         state->loadNextDemoScene();
     } else if (getAwayVehicle && !getAwayVehicle->loadLevel.empty()) {
@@ -316,7 +316,7 @@ void VeskerHUDSystem::createResetHeistButton() {
             return Value();
         }));
     } else {
-        traceOnce(game, "WARNING: VeskerHUDSystem: no ClickableComponent on \"resetButton\"");
+        game->firstReport("WARNING: VeskerHUDSystem: no ClickableComponent on \"resetButton\"");
     }
     engine->addEntity(resetButton.get());
 }
@@ -349,7 +349,7 @@ std::string VeskerHUDSystem::survivorsText(const Value& goons) {
 
 void VeskerHUDSystem::recordUnlocks(Entity* crewMember) {
     systems::markForRemoval(crewMember);
-    te::GameState* state = game ? game->get_gameState() : nullptr;
+    te::GameState* state = game->get_gameState();
     if (state && state->get_isDemo()) return;
     auto* carried = crewMember->get<InventoryComponent>();
     if (!carried) return;
@@ -381,7 +381,7 @@ void VeskerHUDSystem::removeResultsForLeaving(bool hire) {
     removeBackToHideoutButton();
     removeResetButton();
     removeUnlocks();
-    stageResize(game ? game->get_w() : 0, game ? game->get_h() : 0);
+    stageResize(game->get_w(), game->get_h());
 }
 
 void VeskerHUDSystem::getawayClicked(Entity*, bool confirmed) {
@@ -427,7 +427,7 @@ void VeskerHUDSystem::getawayClicked(Entity*, bool confirmed) {
         removeResultsForLeaving(false);
         if (currentLoot >= kFinalHeistLoot) {
             game::GameStats::FortKnoxLoot = currentLoot;
-            if (te::SaveStore* current = game ? game->get_currentSave() : nullptr)
+            if (te::SaveStore* current = game->get_currentSave())
                 sf::set(*current, &sf::SaveRecord::greens,
                         Value(survivorsText(sf::get(current, &sf::SaveRecord::goons))));
             loadSceneAtFrameEnd("Score");
@@ -452,7 +452,7 @@ void VeskerHUDSystem::askBeforeLeaving() {
         if (text)
             text->set_text(key);
         else
-            traceOnce(game, "WARNING: VeskerHUDSystem: no \"" + std::string(tag) +
+            game->firstReport("WARNING: VeskerHUDSystem: no \"" + std::string(tag) +
                       "\" child with a PixelTextComponent in \"areyousure\"");
     }
 }

@@ -157,26 +157,26 @@ bool VeskerHUDSystem::inHideout() const {
 }
 
 void VeskerHUDSystem::track(const std::string& label, int value) const {
-    runtime::Object* scene = game ? game->get_currentSceneObject() : nullptr;
+    runtime::Object* scene = game->get_currentSceneObject();
     Analytics::trackEvent("play", scene ? scene->getClass()->name() : std::string(), label, value);
 }
 
 void VeskerHUDSystem::trackBodyCounts() const {
-    track("bodyCount", game ? game->get_killedAmount() : 0);
-    track("bodyCountAccidental", game ? game->get_accidentalAmount() : 0);
+    track("bodyCount", game->get_killedAmount());
+    track("bodyCountAccidental", game->get_accidentalAmount());
 }
 
 Value VeskerHUDSystem::definition(const char* name) const {
     Value d = systems::definitionOf(game, Value(std::string(name)));
     if (!d.isObject())
-        traceOnce(game, "WARNING: VeskerHUDSystem: no entity definition \"" + std::string(name) + "\"");
+        game->firstReport("WARNING: VeskerHUDSystem: no entity definition \"" + std::string(name) + "\"");
     return d.isObject() ? d : Value();
 }
 
 Entity* VeskerHUDSystem::named(const char* name) const {
     Entity* e = engine->getEntityByName(name);
     if (!e)
-        traceOnce(game, "WARNING: VeskerHUDSystem: no entity named \"" + std::string(name) + "\" in the engine");
+        game->firstReport("WARNING: VeskerHUDSystem: no entity named \"" + std::string(name) + "\" in the engine");
     return e;
 }
 
@@ -185,7 +185,7 @@ void VeskerHUDSystem::setClick(Entity* entity, const char* element, void (Vesker
     auto* clickable = entity ? entity->get<ClickableComponent>() : nullptr;
     if (!clickable) {
         if (entity)
-            traceOnce(game, "WARNING: VeskerHUDSystem: no ClickableComponent on \"" + std::string(element) + "\"");
+            game->firstReport("WARNING: VeskerHUDSystem: no ClickableComponent on \"" + std::string(element) + "\"");
         return;
     }
     std::weak_ptr<int> alive = alive_;
@@ -252,7 +252,7 @@ void VeskerHUDSystem::init() {
         [this](const platform::StageEvent& e) { keyUpListener(e); });
     if (Value d = definition("areyousure"); !d.isNull()) areyousure = Entity::create(d);
     wireAreYouSure();
-    if (auto* resized = game ? game->get_stageResized() : nullptr)
+    if (auto* resized = game->get_stageResized())
         resized->add<&VeskerHUDSystem::stageResize>(this);
     if (Value d = definition("veskerHUD"); !d.isNull()) {
         hudBase = Entity::create(d);
@@ -263,7 +263,7 @@ void VeskerHUDSystem::init() {
     createPauseIndicator();
     createPauseButton();
     createReadyText();
-    te::GameState* state = game ? game->get_gameState() : nullptr;
+    te::GameState* state = game->get_gameState();
     if (state && state->get_isDemo() && state->get_demoIndex() == 0) {
         if (Value d = definition("quendrelOverlayLogo"); !d.isNull()) {
             EntityRef logo = Entity::create(d);
@@ -275,7 +275,7 @@ void VeskerHUDSystem::init() {
         }
     }
     if (pauseButtonSprite && pauseButtonSprite->get_visible()) pauseButtonSprite->set_visible(false);
-    stageResize(game ? game->get_w() : 0, game ? game->get_h() : 0);
+    stageResize(game->get_w(), game->get_h());
     if (pauseSystem) pauseSystem->pause(READY_SLOW_FACTOR);
     cameraControlSystem = engine->getSystem<te::control::CameraControlSystem>();
     track("begin");
@@ -288,7 +288,7 @@ void VeskerHUDSystem::wireAreYouSure() {
         std::vector<Entity*> children = areyousure->getChildEntitiesByTag(std::string(tag));
         auto* clickable = children.empty() ? nullptr : children.front()->get<ClickableComponent>();
         if (!clickable) {
-            traceOnce(game, "WARNING: VeskerHUDSystem: no \"" + std::string(tag) +
+            game->firstReport("WARNING: VeskerHUDSystem: no \"" + std::string(tag) +
                       "\" child with a ClickableComponent in \"areyousure\"");
             return;
         }
@@ -310,7 +310,7 @@ void VeskerHUDSystem::wireAreYouSure() {
 void VeskerHUDSystem::removeFromEngine(ecs::core::Engine& e) {
     System::removeFromEngine(e);
     alive_ = std::make_shared<int>(0);
-    if (auto* resized = game ? game->get_stageResized() : nullptr)
+    if (auto* resized = game->get_stageResized())
         resized->remove<&VeskerHUDSystem::stageResize>(this);
     keyListeners_.removeAll(game);
     if ((pauseSystem = e.getSystem<te::game::PauseSystem>())) {
@@ -325,7 +325,7 @@ void VeskerHUDSystem::removeFromEngine(ecs::core::Engine& e) {
     }
     characterNodes = nullptr;
     // A level left while paused never heard `resumed`: its bars would cover every later scene.
-    if (holdsBlackBars && game) game->removeBlackBars();
+    if (holdsBlackBars) game->removeBlackBars();
     holdsBlackBars = false;
     if (hudBase && hudBase->alive) e.removeEntity(hudBase.get());
     removeLootCounter();
@@ -454,7 +454,7 @@ void VeskerHUDSystem::removeSucces() { removeAndClear(success, successText, succ
 
 void VeskerHUDSystem::removeBodyCount() {
     removeAndClear(bodyCount, bodyCountText, bodyCountTransform);
-    if (game) game->resetBodyCounts();
+    game->resetBodyCounts();
 }
 
 void VeskerHUDSystem::removeResultsBg() { removeAndClear(resultsBg, resultsBgTransform); }
@@ -499,14 +499,14 @@ void VeskerHUDSystem::update(double time) {
         if (!hireButton) createHireButton();
         if (!storeButton) createStoreButton();
     }
-    if (game) levelPlayTime += game->getUnadjustedFrameTime();
+    levelPlayTime += game->getUnadjustedFrameTime();
 }
 
 void VeskerHUDSystem::wireSkipToMap() {
     for (Entity* e : std::vector<Entity*>(engine->getEntitiesByTag("skipToMap"))) {
         auto* clickable = e->get<ClickableComponent>();
         if (!clickable) {
-            traceOnce(game, "WARNING: VeskerHUDSystem: an entity tagged \"skipToMap\" has no ClickableComponent");
+            game->firstReport("WARNING: VeskerHUDSystem: an entity tagged \"skipToMap\" has no ClickableComponent");
             continue;
         }
         std::weak_ptr<int> alive = alive_;
@@ -582,7 +582,7 @@ void VeskerHUDSystem::updateCountdown(double time) {
     }
     if (!policeCountdown) {
         createPoliceCountdown();
-        stageResize(game ? game->get_w() : 0, game ? game->get_h() : 0);
+        stageResize(game->get_w(), game->get_h());
     }
     min = static_cast<int>(alarmSystem->timeRemaining / 60);
     sec = static_cast<int>(alarmSystem->timeRemaining) - min * 60;
@@ -593,14 +593,14 @@ void VeskerHUDSystem::updateCountdown(double time) {
 // ---- controls ------------------------------------------------------------------------------
 
 void VeskerHUDSystem::keyDownListener(const platform::StageEvent& event) {
-    if (game && !game->get_hasFocus()) return;
+    if (!game->get_hasFocus()) return;
     if (ready && !firstFrame && !allowPauseToggling) {
         if (event.keyCode != KEY_ESCAPE) readyClicked(nullptr);
         return;
     }
     if (allowPauseToggling && event.keyCode == KEY_SPACE && pauseSystem) {
         allowPauseToggling = false;
-        if (!(game && game->get_menuShowing()) && !helpShowing) pauseSystem->toggle();
+        if (!game->get_menuShowing() && !helpShowing) pauseSystem->toggle();
     }
 }
 
@@ -624,7 +624,7 @@ void VeskerHUDSystem::acceptReadyPrompt() {
     if (pauseButton) setVisible(pauseButtonSprite, true);
     showLayers();
     hideHelpScreen();
-    if (game && game->get_isFullscreen()) setEdgeScroll(true);
+    if (game->get_isFullscreen()) setEdgeScroll(true);
 }
 
 // The hint's characters are laid out by the text system on its next update, which shows them
@@ -655,7 +655,7 @@ void VeskerHUDSystem::setEdgeScroll(bool on) {
 }
 
 void VeskerHUDSystem::paused() {
-    if (game) game->addBlackBars();
+    game->addBlackBars();
     holdsBlackBars = true;
     track("paused");
     if (!pauseIndicator) return;
@@ -669,7 +669,7 @@ void VeskerHUDSystem::paused() {
 }
 
 void VeskerHUDSystem::resumed() {
-    if (game && holdsBlackBars) game->removeBlackBars();
+    if (holdsBlackBars) game->removeBlackBars();
     holdsBlackBars = false;
     if (pauseIndicator) {
         setVisible(pauseIndicatorSprite, false);
@@ -689,17 +689,16 @@ void VeskerHUDSystem::resumed() {
 
 void VeskerHUDSystem::pauseClicked(Entity*) {
     track("pauseClicked");
-    if (pauseSystem && !(game && game->get_menuShowing())) pauseSystem->toggle();
+    if (pauseSystem && !game->get_menuShowing()) pauseSystem->toggle();
 }
 
 void VeskerHUDSystem::quitClicked(Entity*) {
     track("quitClicked");
-    if (game) game->exit();
+    game->exit();
 }
 
 void VeskerHUDSystem::fullscreenClicked(Entity*) {
     track("fullscreenClicked");
-    if (!game) return;
     game->toggleFullscreen();
     setEdgeScroll(game->get_isFullscreen());
 }
@@ -716,7 +715,7 @@ void VeskerHUDSystem::storeClicked(Entity*) {
 
 void VeskerHUDSystem::helpClicked(Entity*) {
     track("helpClicked");
-    const bool fullscreen = game && game->get_isFullscreen();
+    const bool fullscreen = game->get_isFullscreen();
     if (helpShowing)
         showLayers();
     else
@@ -736,7 +735,7 @@ void VeskerHUDSystem::resetClicked(Entity*) {
     }
     if (levelReset) levelReset->dispatch();
     createLoadingText();
-    stageResize(game ? game->get_w() : 0, game ? game->get_h() : 0);
+    stageResize(game->get_w(), game->get_h());
     te::GameServices* services = game;
     engine->updateComplete.addOnce(
         ecs::signals::Signal0::Callback::value(Value(runtime::newFunction([services](runtime::Args) {
@@ -747,21 +746,21 @@ void VeskerHUDSystem::resetClicked(Entity*) {
 
 void VeskerHUDSystem::hideLayers() {
     if (container) container->visible = false;
-    if (auto* renderer = engine ? engine->getSystem<te::rendering::RenderSystem>() : nullptr)
+    if (auto* renderer = engine->getSystem<te::rendering::RenderSystem>())
         if (auto* layer = renderer->findLayer(te::rendering::layers::LAYER_IN_GAME_UI))
             layer->visible = false;
 }
 
 void VeskerHUDSystem::showLayers() {
     if (container) container->visible = true;
-    if (auto* renderer = engine ? engine->getSystem<te::rendering::RenderSystem>() : nullptr)
+    if (auto* renderer = engine->getSystem<te::rendering::RenderSystem>())
         if (auto* layer = renderer->findLayer(te::rendering::layers::LAYER_IN_GAME_UI)) layer->visible = true;
 }
 
 // ---- layout --------------------------------------------------------------------------------
 
 void VeskerHUDSystem::stageResize(int, int) {
-    auto* cameras = engine ? engine->getSystem<te::rendering::CameraSystem>() : nullptr;
+    auto* cameras = engine->getSystem<te::rendering::CameraSystem>();
     te::rendering::CameraComponent* screen = cameras ? cameras->screen.get() : nullptr;
     if (!screen) return;
     const double W = screen->get_virtualWidth();

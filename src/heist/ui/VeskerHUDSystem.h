@@ -101,6 +101,7 @@ class VeskerHUDSystem : public ecs::core::System,
                         public systems::HudSaveSignals {
     QUENDREL_CLASS(VeskerHUDSystem)
 public:
+    bool needsGame() const override { return true; }
     using Entity = ecs::core::Entity;
     using EntityRef = runtime::Ref<Entity>;
     using Text = tarnwick::engine::rendering::PixelTextComponent;

@@ -56,6 +56,8 @@ int scaled(int size, double scale) { return std::max(1, static_cast<int>(size * 
 
 void CameraSystem::makeFrameBuffer(CameraComponent& camera, std::unique_ptr<FrameBuffer>& slot) {
     destroyFrameBuffer(slot);
+    // `game` may be null: the framework's systems also run on a bare engine, without the
+    // game's services (as in the framework's tests).
     RenderingContext* context = game ? game->get_context() : nullptr;
     if (!context) return;  // nothing to render into without a GL context
     const double scale = scaleOf(camera, slot);
