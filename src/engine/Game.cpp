@@ -459,6 +459,9 @@ void Game::update(double dt) {
 
 void Game::updateComplete() {
     if (exitQueued) _exit();
+    // The targets the scene before left that this scene did not take in its start and first
+    // frame (its cameras make theirs as they turn them on in that frame).
+    if (context) context->releaseKeptFrameBuffers();
     runtime::Ref<Scene> scene = currentScene;
     if (!scene) return;
     if (hasFocus) scene->updateComplete();
@@ -597,7 +600,9 @@ void Game::unloadCurrentScene() {
 
 void Game::dropCurrentScene() {
     runtime::Ref<Scene> old = currentScene;  // still current while it is cleaned up
+    if (context) context->keepTargets = true;  // for the next scene's cameras
     old->cleanup();
+    if (context) context->keepTargets = false;
     currentScene = nullptr;
     ecs::core::Entity::clearEntityPools();  // with the scene go its pooled entities
     forceGC();                              // and the reference cycles its values formed
