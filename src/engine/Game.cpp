@@ -462,6 +462,7 @@ void Game::updateComplete() {
     // The targets the scene before left that this scene did not take in its start and first
     // frame (its cameras make theirs as they turn them on in that frame).
     if (context) context->releaseKeptFrameBuffers();
+    if (context) context->releaseUndrawnAssetTextures();  // and the sheets it asked for but did not draw
     runtime::Ref<Scene> scene = currentScene;
     if (!scene) return;
     if (hasFocus) scene->updateComplete();
@@ -572,9 +573,6 @@ void Game::loadSceneClass(const runtime::Class& sceneClass, const Value& payload
     }
     if (!name.empty()) scene->name = name;
     openMenus.clear();
-    // The atlases of the scenes before give their GL storage back; the new scene's come back
-    // as it draws them.
-    if (context) context->releaseAssetTextures();
     currentScene = scene;
     scene->init(this, sceneContainer.get(), payload);
     try {

@@ -191,8 +191,28 @@ void RenderingContext::contextRestored() {
 
 void RenderingContext::releaseAssetTextures() {
     if (!valid) return;
-    for (ManagedObject* object : managedObjects_)
-        if (auto* texture = dynamic_cast<Texture*>(object)) texture->releaseStorage();
+    for (ManagedObject* object : managedObjects_) {
+        auto* texture = dynamic_cast<Texture*>(object);
+        if (!texture) continue;
+        if (texture->askedForByScene && texture->releasable() && !texture->storageReleased()) {
+            texture->keptUndrawn = true;
+            keptUndrawn_ = true;
+        } else {
+            texture->releaseStorage();
+        }
+        texture->askedForByScene = false;
+    }
+}
+
+void RenderingContext::releaseUndrawnAssetTextures() {
+    if (!keptUndrawn_) return;
+    keptUndrawn_ = false;
+    for (ManagedObject* object : managedObjects_) {
+        auto* texture = dynamic_cast<Texture*>(object);
+        if (!texture || !texture->keptUndrawn) continue;
+        texture->keptUndrawn = false;
+        if (valid) texture->releaseStorage();
+    }
 }
 
 // --- Targets kept between scenes ---------------------------------------------------------------

@@ -81,8 +81,13 @@ public:
     // --- Sheets of the scene -------------------------------------------------------------------
     // Gives back the GL storage of every texture read from an asset (Texture::releasable): a
     // scene's atlases come back as it draws them, so sheets of the scenes before hold no memory
-    // meanwhile. Called between scenes.
+    // meanwhile. Called as a scene starts, once it asked for its sprite sheets: the textures of
+    // the sheets it asked for again (Texture::askedForByScene) keep their storage, so that the
+    // sheets every level draws are not read, decoded and uploaded again at each level; those
+    // of them the scene did not draw by the end of its first frame give theirs back then
+    // (releaseUndrawnAssetTextures).
     void releaseAssetTextures();
+    void releaseUndrawnAssetTextures();
 
     // --- Targets kept between scenes ------------------------------------------------------------
     // A scene's cameras let go of their frame buffers as it ends and the next scene's cameras
@@ -143,6 +148,7 @@ private:
 
     std::list<ManagedObject*> managedObjects_;
     std::vector<std::unique_ptr<FrameBuffer>> keptTargets_;
+    bool keptUndrawn_ = false;  // some texture's keptUndrawn is set
     // The core profile draws only with a vertex array object bound. One is made per GL
     // context and stays bound, so that buffers and attribute arrays behave for every GPU
     // object as on a context without that requirement.
