@@ -460,6 +460,10 @@ void Game::update(double dt) {
 
 void Game::updateComplete() {
     if (exitQueued) _exit();
+    // The targets the scene before left that this scene did not take in its start and first
+    // frame (its cameras make theirs as they turn them on in that frame).
+    if (context) context->releaseKeptFrameBuffers();
+    if (context) context->releaseUndrawnAssetTextures();  // and the sheets it asked for but did not draw
     runtime::Ref<Scene> scene = currentScene;
     if (!scene) return;
     if (hasFocus) scene->updateComplete();
@@ -571,9 +575,6 @@ void Game::loadSceneClass(const runtime::Class& sceneClass, const Value& payload
     if (!name.empty()) scene->name = name;
     openMenus.clear();
     forgetReports();  // the new scene reports its broken content afresh
-    // The atlases of the scenes before give their GL storage back; the new scene's come back
-    // as it draws them.
-    if (context) context->releaseAssetTextures();
     currentScene = scene;
     scene->init(this, sceneContainer.get(), payload);
     try {
@@ -599,7 +600,9 @@ void Game::unloadCurrentScene() {
 
 void Game::dropCurrentScene() {
     runtime::Ref<Scene> old = currentScene;  // still current while it is cleaned up
+    if (context) context->keepTargets = true;  // for the next scene's cameras
     old->cleanup();
+    if (context) context->keepTargets = false;
     currentScene = nullptr;
     ecs::core::Entity::clearEntityPools();  // with the scene go its pooled entities
     forceGC();                              // and the reference cycles its values formed

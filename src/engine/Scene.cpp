@@ -14,6 +14,7 @@
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
+#include "engine/rendering/gpu/RenderingContext.h"
 #include "engine/rendering/layers/RenderSystem.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/sprites/SpritesheetManager.h"
@@ -148,6 +149,9 @@ void Scene::start() {
     for (const Systems& list : {getCoreSystems(), getSystems()})
         for (const Ref<System>& system : list) addSystem(system.get());
     loadAssets();
+    // The atlases of the scenes before give their GL storage back, but for the ones this
+    // scene asked for again; the rest of its own come back as it draws them.
+    if (auto* context = game->get_context()) context->releaseAssetTextures();
     createCameras();
     for (System* system = engine->systems().head; system; system = system->next) {
         if (auto* physics = dynamic_cast<physics::PhysicsSystem*>(system)) hookUpPhysics(*physics);

@@ -274,10 +274,14 @@ void TheQuendrel::loadDemoLevel() {
 void TheQuendrel::gameReadyCallback() {
     // 1. Entity definitions, "assets/definitions/Imports.hx" first.
     tarnwick::engine::EntityDefinitionsLoader::loadStartupDefinitions(entityDefinitions);
-    // 2. The mission sounds are loaded now; the music is only defined.
+    // 2. The mission sounds are loaded now; the music is only defined, and kept once a scene
+    // loads it.
     audioAssetManager->loadDefinitions("assets/audio/mission.json");
     audioAssetManager->loadSounds(audioAssetManager->clipNames);
+    const std::size_t missionClips = audioAssetManager->clipNames.size();
     audioAssetManager->loadDefinitions("assets/audio/music.json");
+    audioAssetManager->keepOnceLoaded({audioAssetManager->clipNames.begin() + static_cast<std::ptrdiff_t>(missionClips),
+                                       audioAssetManager->clipNames.end()});
     // 3. The English texts. 4. The cinematics.
     parseLocalisedText();
     parseCinematics();

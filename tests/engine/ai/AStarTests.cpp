@@ -320,6 +320,35 @@ TEST_F(AStarTest, NodeCostsAndCostFunctionsWeighTheRoute) {
     EXPECT_EQ(route("A", "B"), "A R B");
 }
 
+// A node's cost and cost function count from the moment they are set, in code or through
+// the scripts' field, also for a node that took another's place in the graph meanwhile; a
+// value of the wrong type changes nothing.
+TEST_F(AStarTest, CostsCountFromTheirSettingWhereverTheNodeSits) {
+    loadGraph("walk.graph");
+    const Value q(Ref<AINode>(node("Q")));
+    runtime::setField(q, "cost", 6);
+    EXPECT_EQ(route("S", "Q"), "S Q");
+    EXPECT_DOUBLE_EQ(node("Q")->distance, 4 + 6);
+    engine->removeEntity(engine->getEntityByName("P"));  // Q, the last, takes its index
+    EXPECT_EQ(route("S", "Q"), "S Q");
+    EXPECT_DOUBLE_EQ(node("Q")->distance, 4 + 6);
+    runtime::setField(q, "cost", "dear");
+    EXPECT_DOUBLE_EQ(runtime::getField(q, "cost").asNumber(), 6);
+    EXPECT_EQ(route("S", "Q"), "S Q");
+    EXPECT_DOUBLE_EQ(node("Q")->distance, 4 + 6);
+    node("Q")->cost = 1;
+    EXPECT_EQ(route("S", "Q"), "S Q");
+    EXPECT_DOUBLE_EQ(node("Q")->distance, 4 + 1);
+    node("Q")->dynamicCost = [](Entity*, AINode*, AINode*) -> std::optional<double> { return -1.0; };
+    EXPECT_EQ(route("S", "Q"), "none");
+    node("Q")->dynamicCost = {};
+    EXPECT_EQ(route("S", "Q"), "S Q");
+    // On the way: W dearer than the whole walk round it would be still leaves the only way.
+    runtime::setField(Value(Ref<AINode>(node("W"))), "cost", 100);
+    EXPECT_EQ(route("S", "V"), "S A W B V");
+    EXPECT_DOUBLE_EQ(node("V")->distance, 4 + 100);
+}
+
 TEST_F(AStarTest, TheCostFunctionSeesTheContextAndTheArcEnds) {
     loadGraph("line.graph");
     Entity* who = agent("npc", 0, 0);

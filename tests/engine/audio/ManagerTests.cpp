@@ -111,6 +111,31 @@ TEST_F(ManagerTest, LoadsEachClipOnceUntilUnloaded) {
     EXPECT_TRUE(trace.contains("Refused asset path outside the asset folder: ../../etc/passwd"));
 }
 
+// Kept clips (the music) are decoded once: unloading leaves them loaded, with the same samples
+// to play at the next load; the other clips unload as before, and destroy drops them all.
+TEST_F(ManagerTest, KeptClipsStayLoadedThroughUnloads) {
+    sound("audio/a.wav");
+    write("m.json", R"({"theme": [{"file": "audio/a.wav"}], "shot": [{"file": "audio/a.wav"}]})");
+    manager.loadDefinitions("m.json");
+    manager.keepOnceLoaded({"theme"});
+    manager.loadSounds({"theme", "shot"});
+    const Ref<AudioBuffer> theme = manager.sounds.at("theme")[0];
+    const Ref<AudioBuffer> shot = manager.sounds.at("shot")[0];
+    ASSERT_TRUE(theme && shot);
+    manager.unloadSounds({"theme", "shot"});
+    ASSERT_TRUE(manager.sounds.contains("theme"));
+    EXPECT_EQ(manager.sounds.at("theme")[0], theme);
+    EXPECT_EQ(theme->data.size(), 8u) << "a kept clip keeps its samples";
+    EXPECT_FALSE(manager.sounds.contains("shot"));
+    EXPECT_EQ(shot->data.capacity(), 0u);
+    fs::remove(root / "audio/a.wav");
+    manager.loadSounds({"theme"});
+    EXPECT_EQ(manager.sounds.at("theme")[0], theme) << "not decoded again";
+    manager.destroy();
+    EXPECT_TRUE(manager.sounds.empty());
+    EXPECT_TRUE(manager.keptClips.empty());
+}
+
 TEST_F(ManagerTest, BadManifestsAreTracedAndTheRestRegisters) {
     write("broken.json", R"({"a": [)");
     write("list.json", R"([{"file": "a.wav"}])");

@@ -144,6 +144,55 @@ TEST_F(CameraSystemTest, FrameBuffersOfCamerasStillInTheEngineGoWithTheSystem) {
     EXPECT_EQ(managed(), base);
 }
 
+// While a scene ends its cameras' targets are kept for the next scene's cameras: one of the
+// same size is handed out again, blank, instead of a new one; what is not taken goes when
+// the game lets the kept ones go, and at other times a camera's targets go with it.
+TEST_F(CameraSystemTest, TargetsOfAnEndingSceneGoToTheNextScenesCameras) {
+    const int base = managed();
+    CameraComponent& first = join(0);
+    first.renderToTexture = true;
+    first.renderHeightmap = true;
+    frame();
+    FrameBuffer* colour = first.frameBuffer.get();
+    FrameBuffer* heights = first.heightmapFrameBuffer.get();
+    ASSERT_TRUE(colour && heights);
+    colour->begin();
+    context->clearTarget(1, 0, 0, 1);
+    colour->end();
+    ASSERT_EQ(colour->readPixel(0, 0), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+
+    context->keepTargets = true;
+    engine->removeEntity(first.entity);
+    context->keepTargets = false;
+    EXPECT_EQ(first.frameBuffer, nullptr);
+    EXPECT_EQ(managed(), base + 4) << "both targets kept, with their textures";
+
+    const int w = colour->get_width(), h = colour->get_height();
+    EXPECT_EQ(context->takeFrameBuffer(w + 1, h), nullptr) << "only of the same size";
+    std::unique_ptr<FrameBuffer> taken = context->takeFrameBuffer(w, h);
+    ASSERT_EQ(taken.get(), colour) << "the first kept";
+    EXPECT_EQ(taken->readPixel(0, 0), (std::array<std::uint8_t, 4>{0, 0, 0, 0})) << "blank";
+    context->keepTargets = true;
+    context->keepFrameBuffer(std::move(taken));
+    context->keepTargets = false;
+
+    CameraComponent& next = join(0);
+    next.renderToTexture = true;
+    frame();
+    ASSERT_TRUE(next.frameBuffer);
+    EXPECT_TRUE(next.frameBuffer.get() == colour || next.frameBuffer.get() == heights)
+        << "a kept target of the size is taken";
+    EXPECT_EQ(managed(), base + 4);
+    context->releaseKeptFrameBuffers();
+    EXPECT_EQ(managed(), base + 2) << "the one not taken is gone";
+    EXPECT_NE(next.frameBuffer->id, 0u);
+
+    engine->removeEntity(next.entity);  // not while a scene ends: destroyed at once
+    EXPECT_EQ(managed(), base);
+    context->releaseKeptFrameBuffers();
+    EXPECT_EQ(managed(), base);
+}
+
 TEST_F(CameraSystemTest, DefaultCamerasByName) {
     const Value system(static_cast<runtime::Object*>(cameras));
     auto layers = runtime::newArray({Value(3), Value(4)});

@@ -222,6 +222,42 @@ TEST_F(TextureTest, AnAssetTextureGivesItsStorageBackAndComesBackWhenDrawn) {
     EXPECT_EQ(rgb(readWindow(kWidth, kHeight).at(kWidth / 2, kHeight / 2)), rgb(kRed)) << "drawn from the asset";
 }
 
+// A starting scene that asks for an atlas again keeps its texture's storage through the scene
+// change, the GL name and all; kept so, it gives it back after the scene's first frame unless
+// the scene drew with it meanwhile. A texture not asked for gives its storage back at once.
+TEST_F(TextureTest, ATextureAskedForAgainKeepsItsStorageWhileTheSceneDrawsIt) {
+    SpriteBatch batch(*context, 4);  // its shader from the project's assets, before the root moves
+    batch.resize(kWidth, kHeight);
+    batch.setViewPositionAndScale({0, 0}, {1, 1});
+    std::filesystem::path dir = pngFolder();
+    std::vector<std::uint8_t> png = encodePng(4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 255));
+    std::ofstream(dir / "white.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    Texture drawn(*context, Image::load("assets/white.png"));
+    Texture undrawn(*context, Image::load("assets/white.png"));
+    Texture notAsked(*context, Image::load("assets/white.png"));
+    const unsigned drawnId = drawn.id, undrawnId = undrawn.id;
+
+    drawn.askedForByScene = undrawn.askedForByScene = true;
+    context->releaseAssetTextures();
+    EXPECT_EQ(drawn.id, drawnId);
+    EXPECT_EQ(undrawn.id, undrawnId);
+    EXPECT_FALSE(drawn.storageReleased() || undrawn.storageReleased());
+    EXPECT_TRUE(notAsked.storageReleased());
+    EXPECT_FALSE(drawn.askedForByScene || undrawn.askedForByScene) << "an ask counts for one change";
+
+    batch.begin();
+    batch.addSprite(&drawn, geom::Mat23(), quad(8, 8), fullUvs(), white());
+    batch.end();
+    context->releaseUndrawnAssetTextures();
+    EXPECT_FALSE(drawn.storageReleased());
+    EXPECT_EQ(drawn.id, drawnId) << "not made again";
+    EXPECT_TRUE(undrawn.storageReleased());
+
+    context->releaseAssetTextures();  // a scene that does not ask for it
+    EXPECT_TRUE(drawn.storageReleased());
+}
+
 TEST_F(RenderingTest, AMipmappedTextureHoldsEveryLevelAsTheMeansOfTheLevelAbove) {
     // 4 x 2: the left 2 x 2 grey 10 and 20 in turns, the right 2 x 2 white over clear.
     const std::vector<std::uint8_t> rgba = {10, 10, 10, 10, 20, 20, 20, 20, 255, 255, 255, 255, 255, 255, 255, 255,
