@@ -17,6 +17,7 @@
 #include "engine/game/DamageComponents.h"
 #include "engine/game/FogOfWarTargetComponent.h"
 #include "engine/game/HealthComponent.h"
+#include "engine/game/PauseSystem.h"
 #include "engine/game/SightComponents.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/game/TeamComponent.h"
@@ -356,6 +357,68 @@ TEST_F(Knockouts, AStrikeFromBehindKnocksTheGuardOutAndHeComesToWhereHeFell) {
     EXPECT_LT((at(guard) - fell).length(), 0.5) << "up where he fell";
     EXPECT_EQ(guard->get<te::game::HealthComponent>()->currentHealth, 50) << "half his health";
     EXPECT_TRUE(runUntil([&] { return guardAi->isFlagSet("suspicious"); }, 30)) << "dazed and suspicious";
+}
+
+// In the Jewelry Store, where the shop is open to all, a crew member walks in and strikes the
+// guard whose round leads away from him; the other guard, coming by on the same round, sees
+// the body: his suspicion jumps to the half a body lends and stays there, he says so and walks
+// over to it.
+TEST_F(Guards, TheOtherGuardWhoSeesABodyGrowsSuspiciousForGoodAndGoesToIt) {
+    runtime::trace::Capture capture;
+    ASSERT_TRUE(playLevel("Jewelry Store")) << capture.text();
+    Entity* first = engine().getEntityByName("guard");
+    Entity* second = engine().getEntityByName("guard2");
+    Entity* frontDoor = engine().getEntityByName("frontDoor");
+    ASSERT_TRUE(first && second && frontDoor);
+    const std::vector<Entity*> crew = engine().getEntitiesByTag("goon");
+    ASSERT_FALSE(crew.empty());
+    Entity* striker = nullptr;
+    for (Entity* member : crew)
+        if (auto* inventory = member->get<vesker::components::InventoryComponent>(); !inventory->hasItemOfType("weapon"))
+            striker = member;
+    ASSERT_TRUE(striker) << "a crew member without a gun, who strikes";
+    clickOn(*striker, false);
+    // In through the front door and a few steps west, looking along the shop's lower side.
+    const Vec2 post = at(frontDoor) + Vec2(-2, 1.2);
+    clickFloor(post, *striker, SDL_BUTTON_RIGHT);
+    ASSERT_TRUE(runUntil([&] { return (at(striker) - post).length() < 0.5; }, 60 * 20))
+        << "the striker in the shop, at " << at(striker).toString();
+    auto stateOf = [](Entity* e) { return e->get<te::ai::AIComponent>()->currentStateName.value_or(""); };
+    // The first guard walking the shop's lower side away from the striker, toward its corner.
+    ASSERT_TRUE(runUntil([&] {
+        const Vec2 g = at(first);
+        auto* fog = first->get<te::game::FogOfWarTargetComponent>();
+        return fog->seen && stateOf(first) == "guardRound" && g.y < -10 && g.x < at(striker).x - 0.5 && g.x > 4.5 &&
+               std::abs(first->get<te::core::TransformComponent>()->angleTo(at(striker))) > 2;
+    }, 60 * 90)) << "the guard walking away, at " << at(first).toString();
+    clickOn(*striker, false);
+    clickOn(*first, false, SDL_BUTTON_RIGHT);
+    Entity* body = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        for (Entity* e = engine().entities().head; e && !body; e = e->next)
+            if (auto* b = e->get<te::game::BodyComponent>(); b && b->aliveCharacter.get() == first) body = e;
+        return body != nullptr;
+    }, 60 * 15)) << "the first guard knocked out; he is in " << stateOf(first) << " at " << at(first).toString()
+                 << " with " << first->get<te::game::HealthComponent>()->currentHealth << " health, alive "
+                 << first->alive << ", the striker at " << at(striker).toString() << " alive " << striker->alive
+                 << ", the guard's flags aggressive " << first->get<te::ai::AIComponent>()->isFlagSet("aggressive")
+                 << "\n" << capture.text();
+    auto* eye = second->get<vesker::game::EyewitnessComponent>();
+    std::printf("[ body     ] at %s; the second guard at %s in %s\n", at(body).toString().c_str(),
+                at(second).toString().c_str(), stateOf(second).c_str());
+    ASSERT_TRUE(runUntil([&] { return eye->hardSuspicionAmount > 0; }, 60 * 28))
+        << "the second guard sees the body; he is at " << at(second).toString() << " in " << stateOf(second);
+    EXPECT_GE(eye->get_currentLevel(), 0.5) << "the body lends him half the suspicion at once";
+    EXPECT_EQ(eye->hardSuspicionAmount, 0.5);
+    EXPECT_TRUE(runUntil([&] { return stateOf(second) == "checkNoise"; }, 60)) << "he goes to look, in " << stateOf(second);
+    double nearest = 1e9;
+    EXPECT_TRUE(runUntil([&] {
+        if (!body->alive) return false;
+        nearest = std::min(nearest, (at(second) - at(body)).length());
+        return nearest < 2;
+    }, 60 * 20)) << "he walks over to the body, nearest " << nearest;
+    for (int i = 0; i < 60 * 5; ++i) frameAfter(16);
+    EXPECT_GE(eye->get_currentLevel(), 0.5) << "and never calms down below it";
 }
 
 }  // namespace
