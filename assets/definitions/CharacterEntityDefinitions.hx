@@ -2,9 +2,10 @@ package definitions;
 
 // The people of a level: the base every character shares (body, steering, sight, hearing,
 // health, the skeleton of goonA_003.scml), then guards who patrol and call the police,
-// civilians who put their hands up or flee, and the police who come when called. Their AI
-// brains are in assets/ai/Brains.hx. Everyone but the crew shows the player a sight cone (green
-// until it sees the crew, red while it does) and is drawn only while the crew sees them.
+// civilians who put their hands up or flee, and the police who come when called, with the
+// bodies they leave when they fall. Their AI brains are in assets/ai/Brains.hx. Everyone but the
+// crew shows the player a sight cone (green until it sees the crew, red while it does) and is
+// drawn only while the crew sees them.
 import vesker.ActionDefinitions;
 import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.physics.RigidBodyComponent;

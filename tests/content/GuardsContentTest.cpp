@@ -1,9 +1,12 @@
 // The level's watchers played against as the player plays: Kiosk Snag's guard walks his round
 // behind the locked back door and never through it, and unlocks it with his key when he runs
-// out to call the police; the Jewelry Store's guards push the closed
-// back door open on their round; in the Central BB Bank a camera that sees a crew member with a drawn
-// pistol calls the police through the alarm circuit and the people run for the way out; with
-// the circuit cut at the fuse box first, the same walk calls nobody.
+// out to call the police; the Jewelry Store's guards push the closed back door open on their
+// round; in the Central BB Bank a camera that sees a crew member with a drawn pistol calls the
+// police through the alarm circuit and the people run for the way out; with the circuit cut at
+// the fuse box first, the same walk calls nobody. Then the crew's blows and the guards' ears:
+// Kiosk Snag's guard hears the back door's lock picked out of his sight and comes to look; a
+// strike from behind knocks him out until he comes to where he fell; in the Jewelry Store the
+// other guard who sees a knocked-out guard's body grows suspicious for good and goes to it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
