@@ -52,10 +52,10 @@ var guardDisguise = {components: [
 ]};
 // The fist fights through the entity it puts in the hand while it is held (the weapon system
 // strikes with the equipped entity's weapon); nothing of it is drawn. A blow from behind at a
-// calm person knocks him out at once, for half a minute.
+// calm person knocks him out at once, for 40 seconds.
 var fistInHand = {components: [
     {c: TransformComponent},
-    {c: WeaponComponent, d: {maxRange: 0.7, damage: 10, damageType: DamageType.fist, unconsciousDuration: 30,
+    {c: WeaponComponent, d: {maxRange: 0.7, damage: 10, damageType: DamageType.fist, unconsciousDuration: 40,
         interval: 0.8, infiniteAmmo: true, attackAnimations: ["punch"]}}
 ]};
 var fistItem = {components: [

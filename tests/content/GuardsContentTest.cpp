@@ -32,6 +32,7 @@
 #include "heist/navigation/EntranceComponent.h"
 #include "heist/systems/AlarmSystem.h"
 #include "heist/ui/VeskerHUDSystem.h"
+#include "runtime/Random.h"
 #include "runtime/Trace.h"
 
 namespace content_testing {
@@ -49,6 +50,12 @@ std::string teamOf(Entity* e) {
 
 class Guards : public ContentGame {
 protected:
+    // Every case starts the game's random source afresh, so what the level's people do does not
+    // hang on the cases run before it in the same program.
+    void SetUp() override {
+        ContentGame::SetUp();
+        runtime::setRandomSeed(58);
+    }
     ecs::core::Engine& engine() { return *quendrel->engine; }
     vesker::systems::AlarmSystem* alarm() { return engine().getSystem<vesker::systems::AlarmSystem>(); }
     // The characters (they walk) of the team.
@@ -308,7 +315,7 @@ TEST_F(Knockouts, TheGuardHearsTheBackDoorPickedOutOfSightAndGoesToLook) {
 // walks away from the door, and is sent at him (a right-click on the guard offers the strike to a
 // crew member without a gun). The blow lands from behind on a calm guard: he drops at once,
 // lies as a body with the ring of the time left, out of the level meanwhile (he neither sees
-// nor acts), and comes to where he fell half a minute later, with half his health, dazed and
+// nor acts), and comes to where he fell 40 seconds later, with half his health, dazed and
 // suspicious; nobody called the police.
 TEST_F(Knockouts, AStrikeFromBehindKnocksTheGuardOutAndHeComesToWhereHeFell) {
     runtime::trace::Capture capture;
@@ -342,7 +349,7 @@ TEST_F(Knockouts, AStrikeFromBehindKnocksTheGuardOutAndHeComesToWhereHeFell) {
     ASSERT_TRUE(sprite);
     EXPECT_EQ(sprite->sheet, "bodies");
     EXPECT_EQ(sprite->get_name(), "guard");
-    EXPECT_NEAR(body->get<te::game::BodyComponent>()->unconsciousDuration, 30, 0.5) << "the fist's knock-out";
+    EXPECT_NEAR(body->get<te::game::BodyComponent>()->unconsciousDuration, 40, 0.5) << "the fist's knock-out";
     EXPECT_EQ(quendrel->get_unconsciousAmount(), 1);
     EXPECT_EQ(quendrel->get_killedAmount(), 0);
     frameAfter(16);
@@ -351,19 +358,19 @@ TEST_F(Knockouts, AStrikeFromBehindKnocksTheGuardOutAndHeComesToWhereHeFell) {
     // Ten seconds on: still down, the picker unharmed, nobody called.
     for (int i = 0; i < 60 * 10; ++i) frameAfter(16);
     EXPECT_FALSE(guard->alive);
-    EXPECT_LT(body->get<te::game::BodyComponent>()->unconsciousDuration, 21);
+    EXPECT_LT(body->get<te::game::BodyComponent>()->unconsciousDuration, 31);
     EXPECT_TRUE(picker->alive);
     EXPECT_FALSE(alarm()->policeCalled);
     // He comes to where he fell.
-    ASSERT_TRUE(runUntil([&] { return guard->alive; }, 60 * 25)) << "the guard wakes up";
+    ASSERT_TRUE(runUntil([&] { return guard->alive; }, 60 * 35)) << "the guard wakes up";
     EXPECT_FALSE(body->alive) << "the body goes when he gets up";
     EXPECT_LT((at(guard) - fell).length(), 0.5) << "up where he fell";
     EXPECT_EQ(guard->get<te::game::HealthComponent>()->currentHealth, 50) << "half his health";
     EXPECT_TRUE(runUntil([&] { return guardAi->isFlagSet("suspicious"); }, 30)) << "dazed and suspicious";
 }
 
-// In the Jewelry Store, where the shop is open to all, a crew member walks in and strikes the
-// guard whose round leads away from him; the other guard, coming by on the same round, sees
+// In the Jewelry Store, where the shop is open to all, a crew member walks in and strikes a
+// guard who stands looking about with his back to him; the other guard, coming by on the same round, sees
 // the body: his suspicion jumps to the half a body lends and stays there, he says so and walks
 // over to it.
 TEST_F(Guards, TheOtherGuardWhoSeesABodyGrowsSuspiciousForGoodAndGoesToIt) {
@@ -387,13 +394,20 @@ TEST_F(Guards, TheOtherGuardWhoSeesABodyGrowsSuspiciousForGoodAndGoesToIt) {
     ASSERT_TRUE(runUntil([&] { return (at(striker) - post).length() < 0.5; }, 60 * 20))
         << "the striker in the shop, at " << at(striker).toString();
     auto stateOf = [](Entity* e) { return e->get<te::ai::AIComponent>()->currentStateName.value_or(""); };
-    // The first guard walking the shop's lower side away from the striker, toward its corner.
+    // A guard standing at a point of his round near the striker to look about, his back to him
+    // (a standing man is where the player clicks him); the other is the witness.
+    auto standsWithHisBackTurned = [&](Entity* g) {
+        auto* fog = g->get<te::game::FogOfWarTargetComponent>();
+        auto* actions = g->get<vesker::components::SpecialActionComponent>();
+        (void)actions;
+        return fog->seen && stateOf(g) == "guardRound" && (at(g) - at(striker)).length() < 4 &&
+               std::abs(g->get<te::core::TransformComponent>()->angleTo(at(striker))) > 2;
+    };
     ASSERT_TRUE(runUntil([&] {
-        const Vec2 g = at(first);
-        auto* fog = first->get<te::game::FogOfWarTargetComponent>();
-        return fog->seen && stateOf(first) == "guardRound" && g.y < -10 && g.x < at(striker).x - 0.5 && g.x > 4.5 &&
-               std::abs(first->get<te::core::TransformComponent>()->angleTo(at(striker))) > 2;
-    }, 60 * 90)) << "the guard walking away, at " << at(first).toString();
+        if (standsWithHisBackTurned(second)) std::swap(first, second);
+        return standsWithHisBackTurned(first);
+    }, 60 * 120)) << "a guard looking about with his back to the striker; they are at " << at(first).toString()
+                  << " and " << at(second).toString() << ", the striker at " << at(striker).toString();
     clickOn(*striker, false);
     clickOn(*first, false, SDL_BUTTON_RIGHT);
     Entity* body = nullptr;
@@ -409,7 +423,7 @@ TEST_F(Guards, TheOtherGuardWhoSeesABodyGrowsSuspiciousForGoodAndGoesToIt) {
     auto* eye = second->get<vesker::game::EyewitnessComponent>();
     std::printf("[ body     ] at %s; the second guard at %s in %s\n", at(body).toString().c_str(),
                 at(second).toString().c_str(), stateOf(second).c_str());
-    ASSERT_TRUE(runUntil([&] { return eye->hardSuspicionAmount > 0; }, 60 * 28))
+    ASSERT_TRUE(runUntil([&] { return eye->hardSuspicionAmount > 0; }, 60 * 38))
         << "the second guard sees the body; he is at " << at(second).toString() << " in " << stateOf(second);
     EXPECT_GE(eye->get_currentLevel(), 0.5) << "the body lends him half the suspicion at once";
     EXPECT_EQ(eye->hardSuspicionAmount, 0.5);

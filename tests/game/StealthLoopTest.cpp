@@ -146,6 +146,7 @@ TEST(StealthLoop, SpottedTheGuardCallsThePoliceWhoComeAndTheHeistIsLostWithTheCr
     auto levels = std::make_shared<std::vector<double>>();
     auto crewCount = std::make_shared<int>(0);
     const HeistScript rest = {
+        check("the crew in the level", [crewCount](HeistRunner& r) { *crewCount = static_cast<int>(r.crew().size()); }),
         waitUntil("the guard's suspicion full",
                   [levels](HeistRunner& r) {
                       const double level = suspicion(r);
@@ -182,7 +183,6 @@ TEST(StealthLoop, SpottedTheGuardCallsThePoliceWhoComeAndTheHeistIsLostWithTheCr
         lookAt(worldEntity("police")),
         picture("police_arrive"),
         clickWorld("send the picker back out through the front room", kFrontRoom, SDL_BUTTON_RIGHT),
-        check("the crew before the fight", [crewCount](HeistRunner& r) { *crewCount = static_cast<int>(r.crew().size()); }),
         waitUntil("every crew member down", [](HeistRunner& r) { return r.crew().empty(); }, 3600),
         check("the fallen crew lie as bodies",
               [crewCount](HeistRunner& r) {
