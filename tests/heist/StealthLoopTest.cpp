@@ -1,11 +1,13 @@
-// Kiosk Snag's guard played against, as a player plays: the crew picks the back door and walks
-// into the staff-only back room while the guard is there (spotted: the suspicion rises, the
-// guard calls the police, the countdown runs and the police come), the police then take every
-// crew member down (lost: the failure results, the dead not in the save, no loot earned), and
-// the till emptied while the guard walks the back room leaves him calm (unseen).
+// Kiosk Snag's guard played against, as a player plays: the crew picks the back door (the guard
+// hears it and comes to look) and walks into the staff-only back room while the guard is there
+// (spotted: the suspicion rises, the guard calls the police, the countdown runs and the police
+// come), the police then take every crew member down (lost: their bodies where they fell, the
+// failure results, the dead not in the save, no loot earned), and the till emptied while the
+// guard walks the back room leaves him calm (unseen).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -15,9 +17,11 @@
 #include "engine/ai/AIComponent.h"
 #include "engine/ai/AISystem.h"
 #include "engine/core/TransformComponent.h"
+#include "engine/game/DamageComponents.h"
 #include "engine/game/TeamComponent.h"
 #include "engine/game/SightComponents.h"
 #include "engine/physics/ColliderComponent.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "heist/components/AIPlanVisualizationComponent.h"
 #include "heist/components/InventoryComponent.h"
@@ -78,6 +82,20 @@ Target backDoorGate() {
             Target::Space::world};
 }
 
+std::string guardState(HeistRunner& r) {
+    Entity* guard = r.find("guard");
+    auto* ai = guard ? guard->get<te::ai::AIComponent>() : nullptr;
+    return ai ? ai->currentStateName.value_or("") : "";
+}
+
+bool guardAwayFromTheDoor(HeistRunner& r) {
+    Entity* guard = r.find("guard");
+    Entity* door = r.find("backDoor");
+    if (!guard || !door || guardState(r) != "guardRound") return false;
+    auto* transform = guard->get<te::core::TransformComponent>();
+    return positionOf(guard).x > 18.5 && std::abs(transform->angleTo(positionOf(door))) > 2.0;
+}
+
 // The guard's side of the building: the back room lies right of the concrete wall at x 12.
 bool guardInBackRoom(HeistRunner& r, bool back) {
     Entity* guard = r.find("guard");
@@ -109,6 +127,12 @@ HeistScript intoTheBackRoom(std::shared_ptr<double> lootBefore) {
         click(picker()),
         rightClick(backDoorGate()),
         waitUntil("the back door picked", [](HeistRunner& r) { return backDoor(r) && !backDoor(r)->locked; }, 1200),
+        // The guard hears the lock, comes to look at the door and, finding nobody in his room,
+        // goes back to his round; the picker walks in while the guard is on the far side of the
+        // room with his back to the door, and stands in the middle of the room, where the guard
+        // sees him as his round turns him about.
+        waitUntil("the guard comes to look at the door", [](HeistRunner& r) { return guardState(r) == "checkNoise"; }, 120),
+        waitUntil("the guard back on his round, on the far side, his back to the door", guardAwayFromTheDoor, 3600),
         clickWorld("send the picker into the back room", kBackRoom, SDL_BUTTON_RIGHT),
     };
     script.insert(script.end(), steps.begin(), steps.end());
@@ -120,7 +144,9 @@ TEST(StealthLoop, SpottedTheGuardCallsThePoliceWhoComeAndTheHeistIsLostWithTheCr
     auto lootBefore = std::make_shared<double>(0);
     HeistScript script = intoTheBackRoom(lootBefore);
     auto levels = std::make_shared<std::vector<double>>();
+    auto crewCount = std::make_shared<int>(0);
     const HeistScript rest = {
+        check("the crew in the level", [crewCount](HeistRunner& r) { *crewCount = static_cast<int>(r.crew().size()); }),
         waitUntil("the guard's suspicion full",
                   [levels](HeistRunner& r) {
                       const double level = suspicion(r);
@@ -158,6 +184,23 @@ TEST(StealthLoop, SpottedTheGuardCallsThePoliceWhoComeAndTheHeistIsLostWithTheCr
         picture("police_arrive"),
         clickWorld("send the picker back out through the front room", kFrontRoom, SDL_BUTTON_RIGHT),
         waitUntil("every crew member down", [](HeistRunner& r) { return r.crew().empty(); }, 3600),
+        check("the fallen crew lie as bodies",
+              [crewCount](HeistRunner& r) {
+                  int bodies = 0;
+                  for (Entity* e = r.game().engine->entities().head; e; e = e->next) {
+                      auto* body = e->get<te::game::BodyComponent>();
+                      auto* team = e->get<te::game::TeamComponent>();
+                      if (!body || !team || team->name != "goons") continue;
+                      ++bodies;
+                      auto* sprite = e->get<te::rendering::SpriteComponent>();
+                      ASSERT_TRUE(sprite) << "a crew body is drawn";
+                      EXPECT_EQ(sprite->sheet, "bodies");
+                      EXPECT_EQ(sprite->get_name(), "crew");
+                      EXPECT_FALSE(body->aliveCharacter) << "a crew member is never knocked out: he is dead";
+                  }
+                  EXPECT_EQ(bodies, *crewCount) << "every fallen crew member leaves his body";
+                  EXPECT_EQ(r.game().get_unconsciousAmount(), 0);
+              }),
         waitUntil("the failure results", [](HeistRunner& r) {
             auto* hud = r.game().engine->getSystem<vesker::ui::VeskerHUDSystem>();
             return hud && hud->gameOverText; }, 120),

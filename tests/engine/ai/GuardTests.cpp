@@ -52,12 +52,15 @@ protected:
         // The files also hold the level's people, whose steps and events the level's systems
         // bring: here they are names that do nothing, so the files load as in a level.
         for (const char* step : {"setMovementMode", "turnInPlace", "gotoSomewhereClose", "gotoRandomWaypoint",
-                                 "followTarget", "useWeaponOnTarget", "pickTargetFromVisible", "specialAction"})
+                                 "followTarget", "useWeaponOnTarget", "pickTargetFromVisible", "specialAction",
+                                 "rememberWaypoint", "gotoRememberedWaypoint", "clearRememberedWaypoint"})
             ai->registerStepHandler(step, [](const Value&, Entity*, Entity*) -> std::optional<StepResult> {
                 return std::nullopt;
             });
+        ai->registerConditionHandler("hasRememberedWaypoint", [](const Value&, Entity*) { return false; });
         for (const char* event : {"witnessedSuspiciousBehavior", "startedWitnessingSuspiciousBehavior",
-                                  "otherBecameVisible", "win", "fail"})
+                                  "otherBecameVisible", "win", "fail", "attack", "foundSuspiciousSubject",
+                                  "tooManySuspiciousObjectsSeen", "wakeUp"})
             ai->registerTriggerHandler(event);
         runtime::trace::Capture trace;
         ai->loadAIStates("assets/ai/States.hx");

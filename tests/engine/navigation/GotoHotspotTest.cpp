@@ -76,6 +76,29 @@ TEST_F(GotoHotspot, APatrolWalksItsRouteInACircleOrBackAndForth) {
     }
 }
 
+// A patroller on his way back along the route who stands on no post of it (pushed aside by
+// another, or called away mid-walk) goes back to the route, not nowhere; on a post again he
+// walks on the way he was going.
+TEST_F(GotoHotspot, AReturningPatrollerOffHisRouteWalksBackToIt) {
+    const std::string group = "round";
+    std::map<std::string, Ref<Entity>> posts = {
+        {"a", hotspot("a", {5, 0}, group)}, {"b", hotspot("b", {6, 0}, group)}, {"c", hotspot("c", {7, 0}, group)}};
+    auto g = goer("guard", {20, 0});
+    const std::string params = R"({"group": "round", "behavior": "patrolBackAndForth"})";
+    arriveAt(g, posts["a"]);
+    ASSERT_EQ(go(g, params), "b");
+    arriveAt(g, posts["b"]);
+    ASSERT_EQ(go(g, params), "c");
+    arriveAt(g, posts["c"]);
+    ASSERT_EQ(go(g, params), "b") << "turned at the end";
+    ASSERT_TRUE(goerOf(g).patrolReturning);
+    moveTo(g, {6.5, 3});
+    run();
+    EXPECT_EQ(go(g, params), "a b c") << "off the round on the way back: every post of it";
+    arriveAt(g, posts["b"]);
+    EXPECT_EQ(go(g, params), "a") << "still on the way back";
+}
+
 TEST_F(GotoHotspot, RandomPicksAFreeHotspotOrNone) {
     auto a = hotspot("a", {5, 5}, "pool");
     auto b = hotspot("b", {6, 5}, "pool");
