@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static test_support::TestServices game;
     static const runtime::Ref<ecs::core::Engine> engine = [] {
         core::registerCoreClasses();
-        script::contentStepBudget = 100'000;
+        script::contentStepBudget = 10'000;
         return runtime::make<ecs::core::Engine>();
     }();
     const std::string path = fuzz::writeInput("ai.hx", data, size);
