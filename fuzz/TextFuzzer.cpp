@@ -2,7 +2,7 @@
 // bitmap-font text (its second byte the wrapping width), laid out as the text systems do.
 // The sizes run from below the smallest (-2) to 61.75 pixels in quarter pixels, the sizes
 // text is shown at, and one byte gives a size that is no number; the texture limit is that of
-// a small GPU, 256 pixels. The cost of a run is the picture's area: at the largest size (1024)
+// a small GPU, 128 pixels. The cost of a run is the picture's area: at the largest size (1024)
 // and the fallback limit (4096) a picture is 64 MB, and such runs took a second each under the
 // sanitizers. The unit tests hold the size and limit bounds; here the text is cut at the
 // limit in both directions all the same.
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::setUp();
         runtime::assets::setRoot(QUENDREL_ASSET_DIR);  // the fonts
         RenderingContext::gpuPropertiesChecked = true;
-        RenderingContext::maxTextureSize = 256;
+        RenderingContext::maxTextureSize = 128;
         return true;
     }();
     (void)fonts;
