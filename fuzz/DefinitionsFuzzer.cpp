@@ -1,5 +1,5 @@
 // Definition scripts: any bytes as a definition file, cut into definitions and run by one
-// loader under the content step budget (cut to 100,000 steps, as for the AI files), after the
+// loader under the content step budget (cut to 10,000 steps, as for the AI files), after the
 // game's own imports so the scripts can name its classes.
 #include <cstddef>
 #include <cstdint>
