@@ -132,12 +132,29 @@ TEST_F(FontTextTest, TextIsDrawnOverTheSprite) {
     EXPECT_GT(below[0] + below[1] + below[2], 60) << "the sprite is drawn under the text";
 }
 
-// A picture is one texture: a text wider or taller than the GPU's limit is cut there (and
-// traced), and a size no screen can show is drawn at the largest size there is.
+// A picture is one texture: a text wider or taller than the GPU's limit (or 4096 pixels, when
+// the GPU's is larger) is cut there and traced, and a size no screen can show is drawn at the
+// largest size there is. Twenty lines of twenty letters at the largest size (420 bytes) made a
+// picture of 1 GB under a GPU limit of 16384.
 TEST_F(FontTextTest, PicturesStayWithinTheTextureLimitAndSizesInRange) {
-    const int limit = RenderingContext::gpuPropertiesChecked ? RenderingContext::maxTextureSize : 4096;
+    // A large GPU's limit for this test, the real one restored however it ends.
+    struct LargeGpu {
+        int size = RenderingContext::maxTextureSize;
+        bool checked = RenderingContext::gpuPropertiesChecked;
+        LargeGpu() {
+            RenderingContext::maxTextureSize = 16384;
+            RenderingContext::gpuPropertiesChecked = true;
+        }
+        ~LargeGpu() {
+            RenderingContext::maxTextureSize = size;
+            RenderingContext::gpuPropertiesChecked = checked;
+        }
+    } largeGpu;
+    const int limit = 4096;
     std::string lines;
     for (int i = 0; i < 100000; ++i) lines += "x\n";
+    std::string letters;
+    for (int i = 0; i < 20; ++i) letters += "WWWWWWWWWWWWWWWWWWWW\n";
     const struct {
         const char* name;
         std::string text;
@@ -149,6 +166,7 @@ TEST_F(FontTextTest, PicturesStayWithinTheTextureLimitAndSizesInRange) {
         {"a size of 1e10", "Vault", 1e10, false},
         {"a size that is no number", "Vault", std::nan(""), false},
         {"a negative size", "Vault", -5, false},
+        {"twenty lines of twenty letters at the largest size", letters, 1024, true},
     };
     for (const auto& c : cases) {
         TextField field;
