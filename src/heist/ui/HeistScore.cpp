@@ -1,6 +1,7 @@
 #include "heist/ui/HeistScore.h"
 
 #include "runtime/Reflect.h"
+#include "util/MathUtils.h"
 
 namespace vesker::ui::score {
 
@@ -19,7 +20,9 @@ double cleaningFee(int killed, int accidental) {
     return 1.0 - keep;
 }
 
-int finalLoot(int loot, double fee) { return static_cast<int>((1 - fee) * loot + 0.5); }
+int finalLoot(int loot, double fee) {
+    return static_cast<int>(tarnwick::util::MathUtils::roundHalfUp((1 - fee) * loot));
+}
 
 int lootTarget(const runtime::Value& loot) { return loot.isNull() ? 0 : runtime::toInt(loot); }
 
