@@ -1,7 +1,9 @@
 // AI files: any bytes as the script of an AI file, loaded as states, reactions and brains
-// under the content step budget, cut to 100,000 steps here: under the sanitizers and the
+// under the content step budget, cut to 10,000 steps here: under the sanitizers and the
 // coverage counters ten million steps take longer than the fuzzer's timeout, and a script
-// stopped by the budget is the rule being checked, not a hang.
+// stopped by the budget is the rule being checked, not a hang. The game's AI files load in
+// far fewer steps (the same coverage under either budget); runs that loop to 100,000 steps
+// took most of the target's time.
 #include <cstddef>
 #include <cstdint>
 
@@ -19,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static test_support::TestServices game;
     static const runtime::Ref<ecs::core::Engine> engine = [] {
         core::registerCoreClasses();
-        script::contentStepBudget = 100'000;
+        script::contentStepBudget = 10'000;
         return runtime::make<ecs::core::Engine>();
     }();
     const std::string path = fuzz::writeInput("ai.hx", data, size);

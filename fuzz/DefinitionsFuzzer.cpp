@@ -1,5 +1,5 @@
 // Definition scripts: any bytes as a definition file, cut into definitions and run by one
-// loader under the content step budget (cut to 100,000 steps, as for the AI files), after the
+// loader under the content step budget (cut to 10,000 steps, as for the AI files), after the
 // game's own imports so the scripts can name its classes.
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::setUp();
     static const std::string imports = [] {
         tarnwick::engine::core::registerCoreClasses();
-        script::contentStepBudget = 100'000;
+        script::contentStepBudget = 10'000;
         runtime::assets::setRoot(QUENDREL_ASSET_DIR);
         std::string text = runtime::assets::readText("assets/definitions/Imports.hx").value_or("");
         runtime::assets::setRoot(fuzz::scratchRoot());

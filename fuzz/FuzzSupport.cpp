@@ -1,8 +1,11 @@
 #include "FuzzSupport.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <system_error>
 
 #include "engine/rendering/gpu/RenderingContext.h"
 #include "platform/Application.h"
@@ -18,14 +21,26 @@ void setUp() {
         std::filesystem::copy_file(std::filesystem::path(QUENDREL_ASSET_DIR) / "spritesheets/tiles.png",
                                    scratchRoot() / "tiles.png", std::filesystem::copy_options::overwrite_existing);
         runtime::assets::setRoot(scratchRoot());
+        // Left behind only when the process is killed or crashes.
+        std::atexit([] {
+            std::error_code error;
+            std::filesystem::remove_all(scratchRoot(), error);
+        });
         return true;
     }();
     (void)done;
 }
 
 const std::filesystem::path& scratchRoot() {
-    static const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("quendrel-fuzz-" + std::to_string(::getpid()));
+    // In memory when the system has a memory-backed folder: the stores flush every file they
+    // write to the disk, and on a disk the flushes took most of each run.
+    static const std::filesystem::path root = [] {
+        std::error_code error;
+        const std::filesystem::path memory = "/dev/shm";
+        const std::filesystem::path base =
+            std::filesystem::is_directory(memory, error) ? memory : std::filesystem::temp_directory_path();
+        return base / ("quendrel-fuzz-" + std::to_string(::getpid()));
+    }();
     return root;
 }
 

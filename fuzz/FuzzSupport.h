@@ -16,7 +16,8 @@ class RenderingContext;
 namespace fuzz {
 
 // Once per process: the trace log goes nowhere, and the asset root is a scratch folder
-// holding a copy of the game's tile image as "tiles.png".
+// (in memory where the system has /dev/shm) holding a copy of the game's tile image as
+// "tiles.png".
 void setUp();
 const std::filesystem::path& scratchRoot();
 // Writes the input into the scratch root under `name`; returns its asset path.

@@ -1,5 +1,12 @@
 // Text: any bytes as the text of a font-text field (its first byte picks the size) and of a
 // bitmap-font text (its second byte the wrapping width), laid out as the text systems do.
+// The sizes run from below the smallest (-2) to 61.75 pixels in quarter pixels, the sizes
+// text is shown at, and one byte gives a size that is no number; the texture limit is that of
+// a small GPU, 128 pixels. The cost of a run is the picture's area: at the largest size (1024)
+// and the fallback limit (4096) a picture is 64 MB, and such runs took a second each under the
+// sanitizers. The unit tests hold the size and limit bounds; here the text is cut at the
+// limit in both directions all the same.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +16,7 @@
 #include "ecs/core/Entity.h"
 #include "engine/core/CoreClasses.h"
 #include "engine/core/TransformComponent.h"
+#include "engine/rendering/gpu/RenderingContext.h"
 #include "engine/rendering/text/FontText.h"
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "engine/rendering/text/PixelTextSystem.h"
@@ -22,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool fonts = [] {
         fuzz::setUp();
         runtime::assets::setRoot(QUENDREL_ASSET_DIR);  // the fonts
+        RenderingContext::gpuPropertiesChecked = true;
+        RenderingContext::maxTextureSize = 128;
         return true;
     }();
     (void)fonts;
@@ -29,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
 
     TextField field;
-    field.setDefaultTextFormat({"", data[0] * 4.0 - 100, 0xFFFFFF});
+    const double pixels = data[0] == 255 ? std::nan("") : data[0] / 4.0 - 2;
+    field.setDefaultTextFormat({"", pixels, 0xFFFFFF});
     field.setText(text);
     field.rasterise();
 

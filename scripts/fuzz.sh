@@ -6,7 +6,12 @@
 #   scripts/fuzz.sh [seconds per target, default 300] [target ...]
 #
 # FUZZ_RUNS=N stops each target after N executions (within the time budget); FUZZ_JOBS=N runs
-# N targets at a time (default 1), each one process, so the machine keeps cores for others.
+# N targets at a time (default 1), each one process, so the machine keeps cores for others;
+# FUZZ_FORK=N runs each target as N worker processes (libFuzzer's -fork) sharing its corpus,
+# and its executions are those of all the workers together.
+#
+# The text target takes inputs of up to 512 bytes, the length of the texts the game shows: the
+# cost of a run grows with the text (a sprite per character, a glyph per character drawn).
 #
 # Findings (crashes, leaks, timeouts, memory beyond 2 GB) are written to
 # build/fuzz/findings/<target>/, the grown corpus to build/fuzz/corpus/<target>/, the log to
@@ -23,6 +28,8 @@ TARGETS=("$@")
   fuzz_scml fuzz_definitions fuzz_save fuzz_settings)
 RUNS=${FUZZ_RUNS:--1}
 PARALLEL=${FUZZ_JOBS:-1}
+FORK_OPTION=()
+((${FUZZ_FORK:-0} > 0)) && FORK_OPTION=(-fork="$FUZZ_FORK")
 CORPUS=${QUENDREL_CORPUS_DIR:-$ROOT/../shared/corpus}
 OUT=$ROOT/build/fuzz
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
@@ -39,11 +46,11 @@ seeds() {
     fuzz_atlas) find "$CORPUS/sparrow-atlas" "$ROOT/assets/spritesheets" -name '*.xml' ;;
     fuzz_map) find "$CORPUS/tiled-json" "$ROOT/assets/maps" -name '*.json' -o -name '*.tmj' ;;
     fuzz_tileset) find "$CORPUS/tiled-json" -name '*.tsj' ;;
-    fuzz_ai) find "$ROOT/assets/ai" "$ROOT/assets/definitions" "$ROOT/tests/ai/scripts" -type f ;;
+    fuzz_ai) find "$ROOT/assets/ai" "$ROOT/assets/definitions" "$ROOT/tests/engine/ai/scripts" -type f ;;
     fuzz_text) find "$ROOT/assets/definitions" "$CORPUS" -name '*.hx' -o -name '*.md' ;;
     fuzz_audio) find "$ROOT/assets/audio" "$ROOT/tests/platform/fixtures" -name '*.wav' -o -name '*.ogg' ;;
     fuzz_clips) find "$ROOT/assets/audio" -name '*.json' ;;
-    fuzz_scml) find "$CORPUS/spriter-scml" "$ROOT/assets" "$ROOT/tests/spriter" -name '*.scml' ;;
+    fuzz_scml) find "$CORPUS/spriter-scml" "$ROOT/assets" "$ROOT/tests/engine/spriter" -name '*.scml' ;;
     fuzz_definitions) find "$ROOT/assets/definitions" "$ROOT/tests/script" -name '*.hx' ;;
     fuzz_save | fuzz_settings) find "$ROOT/tests" -name '*.dat.json' ;;
   esac 2>/dev/null | while read -r f; do cp "$f" "$dir/$(echo "$f" | md5sum | cut -c1-12)-$(basename "$f")"; done
@@ -67,6 +74,15 @@ for path in sys.stdin.read().split():
   echo "$dir"
 }
 
+# executions LOG: the executions a run's log reports (all workers' together in fork mode).
+executions() {
+  local n
+  n=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$1" | awk '{print $2}')
+  [[ -n $n ]] || n=$(grep -o 'fuzzed for [0-9]* iterations' "$1" | awk '{print $3}')
+  [[ -n $n ]] || n=$(grep -oE '^#[0-9]+' "$1" | tail -1 | tr -d '#')
+  echo "${n:-?}"
+}
+
 # run TARGET: one fuzzing run; its exit code goes to the log folder.
 run() {
   local target=$1 seed_dir
@@ -74,8 +90,11 @@ run() {
   seed_dir=$(seeds "$target")
   echo "== $target: $BUDGET s, seeds $(ls "$seed_dir" | wc -l)"
   set +e
+  local length=()
+  [[ $target == fuzz_text ]] && length=(-max_len=512)
   "$OUT/fuzz/$target" -max_total_time="$BUDGET" -runs="$RUNS" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
-    -artifact_prefix="$OUT/findings/$target/" "$OUT/corpus/$target" "$seed_dir" >"$OUT/logs/$target.log" 2>&1
+    "${length[@]}" "${FORK_OPTION[@]}" -artifact_prefix="$OUT/findings/$target/" "$OUT/corpus/$target" "$seed_dir" \
+    >"$OUT/logs/$target.log" 2>&1
   echo $? >"$OUT/logs/$target.exit"
   set -e
 }
@@ -87,8 +106,8 @@ done
 wait
 echo "== Summary"
 for target in "${TARGETS[@]}"; do
-  runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$OUT/logs/$target.log" | awk '{print $2}')
+  runs=$(executions "$OUT/logs/$target.log")
   found=$(find "$OUT/findings/$target" -type f | wc -l)
-  printf '   %-17s executions %s, findings %s (exit %s)\n' "$target" "${runs:-?}" "$found" \
+  printf '   %-17s executions %s, findings %s (exit %s)\n' "$target" "$runs" "$found" \
     "$(cat "$OUT/logs/$target.exit" 2>/dev/null || echo '?')"
 done

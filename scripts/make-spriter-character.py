@@ -3,8 +3,8 @@
 
     /usr/bin/python3 scripts/make-spriter-character.py [output folder]
 
-The default output is tests/spriter/fixtures: the skeletal animation tests draw it (the game's
-own characters come with the levels). Seen from above and facing up, like the game's people:
+The default output is tests/engine/spriter/fixtures: the skeletal animation tests draw it (the
+game's own characters come with the levels). Seen from above and facing up, like the game's people:
 
   bones    body (the root), armL and armR at the shoulders, legL and legR at the hips
   images   in drawing order: two feet, two arms with their hands, the torso, the head, the cap
@@ -28,7 +28,7 @@ from bodyparts import arm, cap, foot, hand, head, torso  # noqa: E402
 from pngwrite import write_atlas  # noqa: E402
 
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-    os.path.dirname(os.path.abspath(__file__)), "..", "tests", "spriter", "fixtures")
+    os.path.dirname(os.path.abspath(__file__)), "..", "tests", "engine", "spriter", "fixtures")
 
 
 # --- The parts: (file name, image, pivot x, pivot y); pivots as fractions, y from the bottom --

@@ -17,23 +17,25 @@
     // only while the surrender lasts), else stands with its hands up.
     {
         name: "levelGuard",
-        states: ["heistOver", "userCommands", "handsUp", "callPolice", "chase", "watchSuspect", "investigateNoise", "guardRound"],
-        reactions: ["heistWon", "heistFailed", "turnAggressive", "noticeSuspect", "hearTrouble", "policeOnTheWay"]
+        states: ["heistOver", "userCommands", "handsUp", "callPolice", "chase", "watchSuspect", "checkNoise", "investigateNoise", "guardRound"],
+        reactions: ["heistWon", "heistFailed", "turnAggressive", "noticeSuspect", "hearTrouble", "hearDoor", "policeOnTheWay",
+            "fightBack", "noticeBody", "raiseAlarmAtBodies", "wokeUp"]
     },
     {
         name: "levelGuardPost",
-        states: ["heistOver", "userCommands", "handsUp", "callPolice", "chase", "watchSuspect", "investigateNoise", "holdPost"],
-        reactions: ["heistWon", "heistFailed", "turnAggressive", "noticeSuspect", "hearTrouble", "policeOnTheWay"]
+        states: ["heistOver", "userCommands", "handsUp", "callPolice", "chase", "watchSuspect", "checkNoise", "investigateNoise", "holdPost"],
+        reactions: ["heistWon", "heistFailed", "turnAggressive", "noticeSuspect", "hearTrouble", "hearDoor", "policeOnTheWay",
+            "fightBack", "noticeBody", "raiseAlarmAtBodies", "wokeUp"]
     },
     {
         name: "levelCivilian",
         states: ["heistOver", "userCommands", "handsUp", "flee", "wanderAbout"],
-        reactions: ["heistWon", "heistFailed", "panic", "panicAtAlarm"]
+        reactions: ["heistWon", "heistFailed", "panic", "panicAtAlarm", "panicAtViolence"]
     },
     {
         name: "levelPolice",
         states: ["heistOver", "handsUp", "chase", "policeSearch"],
-        reactions: ["heistWon", "heistFailed", "spotCrew", "policeOnTheWay"],
+        reactions: ["heistWon", "heistFailed", "spotCrew", "policeOnTheWay", "fightBack"],
         flagStates: {aggressive: true}
     },
     // A security camera only watches: what it sees the crew do calls the police.

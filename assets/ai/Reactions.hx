@@ -74,6 +74,23 @@
         ],
         cooldown: 1
     },
+    // A door unlocked or locked within earshot, by somebody else: note where, say so and go to
+    // look (the walk there is the state "checkNoise").
+    {
+        name: "hearDoor",
+        triggers: [{name: "sound", params: {category: ["door"]}}],
+        triggerConditions: [{name: "distanceLessThan", params: {distance: 10}}],
+        conditions: [{name: "flagNotSet", params: {name: "intimidated"}},
+            {name: "flagNotSet", params: {name: "aggressive"}},
+            {name: "flagNotSet", params: {name: "policeCalled", global: true}}],
+        steps: [
+            {name: "rememberWaypoint", params: {name: "noise"}},
+            {name: "setFlag", params: {name: "suspicious", timer: 12}},
+            {name: "spawnSpeak", params: {definitions: ["guardHuh"]}},
+            {name: "checkState"}
+        ],
+        cooldown: 2
+    },
     // The police are called: every guard turns on the crew it can see.
     {
         name: "policeOnTheWay",
@@ -96,6 +113,63 @@
         conditions: [{name: "flagNotSet", params: {name: "intimidated"}}],
         steps: [
             {name: "setFlag", params: {name: "panic", timer: 30}},
+            {name: "checkState"}
+        ]
+    },
+    // --- Blows and bodies -------------------------------------------------------------------------
+    // Struck or shot at and still on his feet: turn on the attacker.
+    {
+        name: "fightBack",
+        triggers: [{name: "attack"}],
+        conditions: [{name: "flagNotSet", params: {name: "intimidated"}}],
+        steps: [
+            {name: "setAsTarget"},
+            {name: "setFlag", params: {name: "aggressive"}},
+            {name: "checkState"}
+        ]
+    },
+    // A body lies in view (its sight lifts the suspicion for good): say so and walk over to it
+    // (the state "checkNoise"), then keep searching while suspicious.
+    {
+        name: "noticeBody",
+        triggers: [{name: "foundSuspiciousSubject"}],
+        conditions: [{name: "flagNotSet", params: {name: "intimidated"}},
+            {name: "flagNotSet", params: {name: "aggressive"}}],
+        steps: [
+            {name: "rememberWaypoint", params: {name: "noise"}},
+            {name: "setFlag", params: {name: "suspicious", timer: 12}},
+            {name: "spawnSpeak", params: {definitions: ["guardHuh"]}},
+            {name: "checkState"}
+        ]
+    },
+    // Too many bodies: this is no accident; turn on the crew (the police are called first).
+    {
+        name: "raiseAlarmAtBodies",
+        triggers: [{name: "tooManySuspiciousObjectsSeen"}],
+        conditions: [{name: "flagNotSet", params: {name: "intimidated"}}],
+        steps: [
+            {name: "setFlag", params: {name: "aggressive"}},
+            {name: "checkState"}
+        ]
+    },
+    // Back on his feet after a knock-out: dazed and suspicious for a while.
+    {
+        name: "wokeUp",
+        triggers: [{name: "wakeUp"}],
+        steps: [
+            {name: "setFlag", params: {name: "suspicious", timer: 12}},
+            {name: "spawnSpeak", params: {definitions: ["guardHuh"]}},
+            {name: "checkState"}
+        ]
+    },
+    // A civilian struck, seeing a body or coming to after a knock-out: panic.
+    {
+        name: "panicAtViolence",
+        triggers: [{name: "attack"}, {name: "foundSuspiciousSubject"}, {name: "tooManySuspiciousObjectsSeen"},
+            {name: "wakeUp"}],
+        conditions: [{name: "flagNotSet", params: {name: "intimidated"}}],
+        steps: [
+            {name: "setFlag", params: {name: "panic", timer: 20}},
             {name: "checkState"}
         ]
     },

@@ -89,6 +89,20 @@ var post = {
         ],
         maxDuration: 8
     },
+    // Heard something (a door, a shot): walk to where it came from, look around there and forget
+    // the place, while suspicious.
+    {
+        name: "checkNoise",
+        conditions: [{name: "flagSet", params: {name: "suspicious"}},
+            {name: "hasRememberedWaypoint", params: {name: "noise"}}],
+        steps: [
+            {name: "setMovementMode", params: {mode: "walk"}},
+            {name: "gotoRememberedWaypoint", params: {name: "noise"}},
+            {name: "clearRememberedWaypoint", params: {name: "noise"}},
+            {name: "turnInPlace", params: {random: true}}
+        ],
+        maxDuration: 12
+    },
     // Something was off: walk to where it was and look around, while suspicious.
     {
         name: "investigateNoise",
@@ -100,12 +114,15 @@ var post = {
         ],
         maxDuration: 8
     },
-    // The round of a level's guards: along the points of their group, back and forth.
+    // The round of a level's guards: along the points of their group, back and forth, standing
+    // a few seconds at each point to look about (still facing the way he came in: a crew member
+    // who follows him unseen can close in from behind then).
     {
         name: "guardRound",
         steps: [
             {name: "setMovementMode", params: {mode: "walk"}},
-            {name: "gotoHotspot", params: {group: "guardPatrol", behavior: "patrolBackAndForth"}}
+            {name: "gotoHotspot", params: {group: "guardPatrol", behavior: "patrolBackAndForth"}},
+            {name: "specialAction", params: {name: "lookAbout"}}
         ],
         retainPlan: true
     },

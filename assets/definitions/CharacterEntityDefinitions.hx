@@ -2,9 +2,10 @@ package definitions;
 
 // The people of a level: the base every character shares (body, steering, sight, hearing,
 // health, the skeleton of goonA_003.scml), then guards who patrol and call the police,
-// civilians who put their hands up or flee, and the police who come when called. Their AI
-// brains are in assets/ai/Brains.hx. Everyone but the crew shows the player a sight cone (green
-// until it sees the crew, red while it does) and is drawn only while the crew sees them.
+// civilians who put their hands up or flee, and the police who come when called, with the
+// bodies they leave when they fall. Their AI brains are in assets/ai/Brains.hx. Everyone but the
+// crew shows the player a sight cone (green until it sees the crew, red while it does) and is
+// drawn only while the crew sees them.
 import vesker.ActionDefinitions;
 import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.physics.RigidBodyComponent;
@@ -19,8 +20,10 @@ import tarnwick.engine.ai.AudioAIListenerComponent;
 import tarnwick.engine.audio.AudioSourceComponent;
 import tarnwick.engine.spriter.SpriterComponent;
 import tarnwick.engine.rendering.AnimationPriorityComponent;
+import tarnwick.engine.rendering.SpriteComponent;
 import tarnwick.engine.game.HealthComponent;
 import tarnwick.engine.game.TeamComponent;
+import tarnwick.engine.game.BodyComponent;
 import tarnwick.engine.game.FogOfWarTargetComponent;
 import vesker.navigation.EntranceGoerComponent;
 import vesker.components.InventoryComponent;
@@ -30,6 +33,8 @@ import vesker.components.LOSVisualizationComponent;
 import vesker.components.SpecialActionComponent;
 import vesker.game.EyewitnessComponent;
 import vesker.game.IntimidatedComponent;
+import vesker.game.SuspicionIncreaserComponent;
+import vesker.control.ActionableComponent;
 import vesker.ui.OffscreenAlertComponent;
 import vesker.CollisionCategoryDefinitions;
 import vesker.LayerDefinitions;
@@ -62,6 +67,32 @@ var characterBase = {components: [
         spawnOnDamage: {base: ["bloodSplat"]}}}
 ]};
 
+// What a character leaves at zero health, dead or knocked out: its look lying in the "bodies"
+// atlas, with the team it belonged to. A body is suspicious to whoever sees it: the first one a
+// guard or civilian sees lifts his suspicion to a half that never fades, the second to the full.
+var fallenBody = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "bodies", defaultAnimationName: "dead", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
+    {c: BodyComponent},
+    {c: SuspicionIncreaserComponent, d: {increaseAmount: 0.5}}
+]};
+var fallenGuard = {extend: fallenBody, components: [
+    {c: SpriteComponent, d: {name: "guard"}},
+    {c: TeamComponent, d: {name: "cops"}}
+]};
+var fallenCivilian = {extend: fallenBody, components: [
+    {c: SpriteComponent, d: {name: "civilian"}},
+    {c: TeamComponent, d: {name: "civilians"}}
+]};
+var fallenCrewMember = {extend: fallenBody, components: [
+    {c: SpriteComponent, d: {name: "crew"}},
+    {c: TeamComponent, d: {name: "goons"}}
+]};
+
+// What the crew can do to a person of the level: strike him (a blow from behind at somebody calm
+// knocks him out, a bullet kills) or shoot him; his body is left where he fell.
+var takeDown = {
+    actionDefinitions: [ActionDefinitions.shoot, ActionDefinitions.attack]};
 // The route of an order being carried out, a thin pale line from the character on: the crew's,
 // and a surrendered person's, who takes the crew's orders.
 var crewRouteStyle = {
@@ -84,11 +115,13 @@ var guard = {extend: characterBase, components: [
         smallWitnessIconDefinition: smallWitnessIcon}},
     {c: IntimidatedComponent, d: surrender},
     {c: InventoryComponent, d: {items: ["servicePistol", "pistolAmmo"]}},
-    // The call to the police at the alarm button, with its progress shown, and the key turned
-    // in a locked door on the round.
+    // The call to the police at the alarm button, with its progress shown, the key turned in a
+    // locked door on the round, and the look about at each point of the round, standing still.
     {c: SpecialActionComponent, d: {actions: {call: {minDuration: 3, showProgress: true},
-        fiddleWithLock: {minDuration: 1, showProgress: true}}}},
+        fiddleWithLock: {minDuration: 1, showProgress: true}, lookAbout: {minDuration: 2.5, maxDuration: 3.5}}}},
     {c: TeamComponent, d: {name: "cops"}},
+    {c: HealthComponent, d: {spawnAsBody: {base: ["fallenGuard"]}}},
+    {c: ActionableComponent, d: takeDown},
     {c: LOSVisualizationComponent},
     {c: FogOfWarTargetComponent, d: crewSightTarget}
 ]};
@@ -104,8 +137,9 @@ var civilianBase = {extend: characterBase, components: [
     {c: EyewitnessComponent, d: {witnessIndicatorDefinition: witnessIndicator,
         smallWitnessIconDefinition: smallWitnessIcon}},
     {c: IntimidatedComponent, d: surrender},
-    {c: HealthComponent, d: {maxHealth: 60}},
+    {c: HealthComponent, d: {maxHealth: 60, spawnAsBody: {base: ["fallenCivilian"]}}},
     {c: TeamComponent, d: {name: "civilians"}},
+    {c: ActionableComponent, d: takeDown},
     {c: LOSVisualizationComponent},
     {c: FogOfWarTargetComponent, d: crewSightTarget}
 ]};
@@ -125,8 +159,9 @@ var police = {extend: characterBase, components: [
     {c: SpriterComponent, d: {spriterEntityName: "police", defaultCharMaps: ["police"]}},
     {c: AIComponent, d: {brain: "levelPolice"}},
     {c: InventoryComponent, d: {items: ["servicePistol", "pistolAmmo", "pistolAmmo"]}},
-    {c: HealthComponent, d: {maxHealth: 120}},
+    {c: HealthComponent, d: {maxHealth: 120, spawnAsBody: {base: ["fallenGuard"]}}},
     {c: TeamComponent, d: {name: "cops"}},
+    {c: ActionableComponent, d: takeDown},
     {c: LOSVisualizationComponent},
     {c: FogOfWarTargetComponent, d: crewSightTarget}
 ], children: [

@@ -48,7 +48,8 @@ var goonBase = {tag: "goon", extend: characterBase, components: [
         call: {minDuration: 4, suspiciousness: 0.2, showProgress: true},
         use: {minDuration: 0.5, maxDuration: 0.5, suspiciousness: 0.1}
     }}},
-    {c: HealthComponent, d: {maxHealth: 18}},
+    // A crew member is never knocked out: at zero health he dies and leaves his body.
+    {c: HealthComponent, d: {maxHealth: 18, spawnAsBody: {base: ["fallenCrewMember"]}}},
     {c: TeamComponent, d: {name: "goons"}},
     // Aboard a getaway car a crew member rides as an item of the car's inventory.
     {c: ItemComponent, d: {type: "character", name: "goon"}}

@@ -50,9 +50,15 @@ var guardDisguise = {components: [
         inventorySpriteName: "ui-base-icon-incognito"}},
     {c: DisguiseComponent, d: {duration: 2, disguiseCharMaps: ["guardUniform"], suspiciousnessMultiplier: 0.5}}
 ]};
+// The fist fights through the entity it puts in the hand while it is held (the weapon system
+// strikes with the equipped entity's weapon); nothing of it is drawn. A blow from behind at a
+// calm person knocks him out at once, for 40 seconds.
+var fistInHand = {components: [
+    {c: TransformComponent},
+    {c: WeaponComponent, d: {maxRange: 0.7, damage: 10, damageType: DamageType.fist, unconsciousDuration: 40,
+        interval: 0.8, infiniteAmmo: true, attackAnimations: ["punch"]}}
+]};
 var fistItem = {components: [
     {c: ItemComponent, d: {type: "melee", name: "fistItem", equippable: true, equipSlot: "rightHand",
-        equipByDefault: true, showInInventory: false}},
-    {c: WeaponComponent, d: {maxRange: 0.7, damage: 10, damageType: DamageType.fist, unconsciousDuration: 3,
-        interval: 0.8, infiniteAmmo: true, attackAnimations: ["punch"]}}
+        equipByDefault: true, showInInventory: false, equippedDefinition: "fistInHand"}}
 ]};

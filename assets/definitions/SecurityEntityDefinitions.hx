@@ -8,6 +8,7 @@ import tarnwick.engine.physics.RigidBodyComponent;
 import tarnwick.engine.physics.ColliderComponent;
 import tarnwick.engine.physics.FieldOfViewComponent;
 import tarnwick.engine.game.HealthComponent;
+import tarnwick.engine.audio.AudioSourceComponent;
 import vesker.control.ActionableComponent;
 import vesker.ActionDefinitions;
 import tarnwick.engine.navigation.HotspotComponent;
@@ -28,8 +29,11 @@ var doorIcon = {components: [
     ]}
 ]};
 // The collider is the outer door (its first edge the hinge edge), then the inner door, last.
+// The lock's click sounds from the leaf (its own source, given at spawning) and is heard by the
+// guards near it.
 var levelDoor = {components: [
     {c: TransformComponent},
+    {c: AudioSourceComponent},
     {c: SpriteComponent, d: {sheet: "doors", name: "door", layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: RigidBodyComponent, d: {isDynamic: true, isSensor: false, density: 0.5, layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: HealthComponent, d: {maxHealth: 200, currentHealth: 200}},

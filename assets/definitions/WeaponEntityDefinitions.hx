@@ -65,7 +65,7 @@ var shotgunInHand = {components: [
 var batInHand = {components: [
     {c: TransformComponent, d: {y: 0.2, scaleX: 0.5, scaleY: 0.5}},
     {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-melee", layer: LayerDefinitions.LAYER_OBJECTS}},
-    {c: WeaponComponent, d: {maxRange: 0.9, damage: 25, damageType: DamageType.blunt, unconsciousDuration: 6,
+    {c: WeaponComponent, d: {maxRange: 0.9, damage: 25, damageType: DamageType.blunt, unconsciousDuration: 60,
         interval: 1.0, infiniteAmmo: true, attackAnimations: ["swing"], firingSoundClipName: "batSwing"}}
 ]};
 

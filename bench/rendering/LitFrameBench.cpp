@@ -1,4 +1,4 @@
-// One lit frame of the lit level (tests/rendering/LitLevel.h) at 1280 × 800 on the window's
+// One lit frame of the lit level (tests/engine/rendering/LitLevel.h) at 1280 × 800 on the window's
 // GL driver (the software one when headless), beside the same passes in plain GL 3.3 on the
 // same context: the world's tiles and characters into a frame buffer, the height-map target
 // cleared, the lights added up in a third one over the ambient light, and the window cleared

@@ -1,5 +1,5 @@
 // Skeletal animation of a crowd: 40 characters of 12 bones and 15 images (a document made
-// here, drawn with the frames of the test character's atlas, tests/spriter/fixtures) walking
+// here, drawn with the frames of the test character's atlas, tests/engine/spriter/fixtures) walking
 // at staggered times, one engine update of the Spriter system per 60 Hz frame: advancing
 // each character's time, sampling its bones and images and placing its child sprites. Reported per frame ("us/frame"), per image drawn ("ns/image") and as
 // heap allocations per frame ("allocs/frame", 0 once every child exists).
@@ -154,7 +154,7 @@ void build(Crowd& made) {
     const char* argv[] = {"bench_spriter"};
     made.app = std::make_unique<platform::Application>(1, argv, config);
     // The document beside a copy of the atlas, in a scratch asset folder.
-    const std::filesystem::path fixtures = std::filesystem::path(QUENDREL_SOURCE_DIR) / "tests" / "spriter" / "fixtures";
+    const std::filesystem::path fixtures = std::filesystem::path(QUENDREL_SOURCE_DIR) / "tests" / "engine" / "spriter" / "fixtures";
     const std::filesystem::path root = std::filesystem::temp_directory_path() / "bench_spriter";
     std::filesystem::create_directories(root);
     for (const char* name : {"hero.png", "hero.xml"})

@@ -25,6 +25,7 @@
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/sprites/SpritesheetManager.h"
 #include "engine/rendering/text/PixelTextComponent.h"
+#include "engine/services/SaveFile.h"
 #include "engine/spriter/SpriterClasses.h"
 #include "engine/steering/SteeringClasses.h"
 #include "engine/tiled/TileMapSystem.h"
@@ -459,6 +460,10 @@ void Game::update(double dt) {
 
 void Game::updateComplete() {
     if (exitQueued) _exit();
+    // The targets the scene before left that this scene did not take in its start and first
+    // frame (its cameras make theirs as they turn them on in that frame).
+    if (context) context->releaseKeptFrameBuffers();
+    if (context) context->releaseUndrawnAssetTextures();  // and the sheets it asked for but did not draw
     runtime::Ref<Scene> scene = currentScene;
     if (!scene) return;
     if (hasFocus) scene->updateComplete();
@@ -569,9 +574,7 @@ void Game::loadSceneClass(const runtime::Class& sceneClass, const Value& payload
     }
     if (!name.empty()) scene->name = name;
     openMenus.clear();
-    // The atlases of the scenes before give their GL storage back; the new scene's come back
-    // as it draws them.
-    if (context) context->releaseAssetTextures();
+    forgetReports();  // the new scene reports its broken content afresh
     currentScene = scene;
     scene->init(this, sceneContainer.get(), payload);
     try {
@@ -597,7 +600,9 @@ void Game::unloadCurrentScene() {
 
 void Game::dropCurrentScene() {
     runtime::Ref<Scene> old = currentScene;  // still current while it is cleaned up
+    if (context) context->keepTargets = true;  // for the next scene's cameras
     old->cleanup();
+    if (context) context->keepTargets = false;
     currentScene = nullptr;
     ecs::core::Entity::clearEntityPools();  // with the scene go its pooled entities
     forceGC();                              // and the reference cycles its values formed
@@ -653,6 +658,7 @@ void Game::showHudLayers() {
 // The HUD belongs to the game's own layer, above this one: the first system that implements
 // the shell's HUD interface. The engine's answer follows the system list, so a scene's cleanup
 // that removes the HUD before another system that still closes a menu finds none.
+// The engine is null once the game has exited: the systems torn down after it may still ask.
 HudControl* Game::hud() { return engine ? engine->getSystem<HudControl>() : nullptr; }
 
 // ---- saves ---------------------------------------------------------------------------------
@@ -691,8 +697,8 @@ void Game::loadLatestSave() {
     std::int64_t best = 0;
     std::shared_ptr<PersistedData> chosen;
     for (const auto& save : allSaves) {
-        Value date = save ? save->get("date") : Value();
-        std::int64_t time = date.isString() ? PersistedData::parseDateText(date.asString()) : 0;
+        const std::optional<std::string> date = savefile::read(save.get(), &savefile::SaveRecord::date);
+        std::int64_t time = date ? PersistedData::parseDateText(*date) : 0;
         if (time > best) {
             best = time;
             chosen = save;
@@ -718,7 +724,7 @@ void Game::startNewSave() {
         digits.erase(std::remove(digits.begin(), digits.end(), removed), digits.end());
     auto save = std::make_shared<PersistedData>();
     save->dataName = uniqueSaveName(digits);
-    save->set("loot", Value(0), true);
+    savefile::set(*save, &savefile::SaveRecord::loot, Value(0), true);
     allSaves.push_back(save);
     save->save();
     loadSaveByFile(save);
@@ -767,7 +773,7 @@ Entity* Game::spawnEntityDefinition(const runtime::Value& definition, double x, 
 
 Entity* Game::spawnAtHotspot(std::string_view name, std::string_view hotspotName, double x, double y,
                              double rotation, double scale, bool useFacing) {
-    auto* hotspots = engine ? engine->getSystem<navigation::HotspotSystem>() : nullptr;
+    auto* hotspots = engine ? engine->getSystem<navigation::HotspotSystem>() : nullptr;  // null after exit
     if (!hotspots) return nullptr;
     auto criteria = runtime::newRecord();
     criteria->set("name", hotspotName);

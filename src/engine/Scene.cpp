@@ -14,12 +14,12 @@
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
+#include "engine/rendering/gpu/RenderingContext.h"
 #include "engine/rendering/layers/RenderSystem.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/sprites/SpritesheetManager.h"
 #include "engine/spriter/SpriterSystem.h"
 #include "engine/tiled/TileMapSystem.h"
-#include "runtime/Assert.h"
 #include "runtime/Assets.h"
 #include "runtime/Objects.h"
 
@@ -149,6 +149,9 @@ void Scene::start() {
     for (const Systems& list : {getCoreSystems(), getSystems()})
         for (const Ref<System>& system : list) addSystem(system.get());
     loadAssets();
+    // The atlases of the scenes before give their GL storage back, but for the ones this
+    // scene asked for again; the rest of its own come back as it draws them.
+    if (auto* context = game->get_context()) context->releaseAssetTextures();
     createCameras();
     for (System* system = engine->systems().head; system; system = system->next) {
         if (auto* physics = dynamic_cast<physics::PhysicsSystem*>(system)) hookUpPhysics(*physics);
@@ -239,16 +242,14 @@ void Scene::postCreateEntities() {}
 // ---- for the hooks -------------------------------------------------------------------------
 
 Entity* Scene::addDefaultWorldSpaceCamera() {
-    auto* cameras = engine->getSystem<rendering::CameraSystem>();
-    QUENDREL_ASSERT(cameras, "a scene's cameras need its CameraSystem");
+    auto* cameras = engine->requireSystem<rendering::CameraSystem>();
     const Ref<Entity> camera = cameras->createDefaultWorldCamera(*game->get_worldLayers());
     engine->addEntity(camera.get());
     return camera.get();
 }
 
 Entity* Scene::addDefaultScreenSpaceCamera() {
-    auto* cameras = engine->getSystem<rendering::CameraSystem>();
-    QUENDREL_ASSERT(cameras, "a scene's cameras need its CameraSystem");
+    auto* cameras = engine->requireSystem<rendering::CameraSystem>();
     const Ref<Entity> camera = cameras->createDefaultScreenCamera(*game->get_screenLayers());
     engine->addEntity(camera.get());
     return camera.get();
@@ -257,8 +258,7 @@ Entity* Scene::addDefaultScreenSpaceCamera() {
 Ref<tiled::TileMap> Scene::loadMap(const Value& mapPath, const Value& tilesheetPath,
                                    const Value& spriteSheetDefinition, const Value& layerTags,
                                    const Value& loadAllObjects, const Value& forcedLayers) {
-    auto* maps = engine->getSystem<tiled::TileMapSystem>();
-    QUENDREL_ASSERT(maps, "Scene::loadMap needs a TileMapSystem among the scene's systems");
+    auto* maps = engine->requireSystem<tiled::TileMapSystem>();
     auto options = runtime::newRecord();
     options->set("mapPath", mapPath);
     options->set("tilesheetPath", tilesheetPath);
@@ -286,8 +286,7 @@ void Scene::loadSpritesheets(const Value& definitions) {
 }
 
 void Scene::loadSpriterFiles(const std::vector<std::string>& files) {
-    auto* spriter = engine->getSystem<spriter::SpriterSystem>();
-    QUENDREL_ASSERT(spriter, "Scene::loadSpriterFiles needs a SpriterSystem among the scene's systems");
+    auto* spriter = engine->requireSystem<spriter::SpriterSystem>();
     for (const std::string& path : files) spriter->addScml(path);
 }
 
@@ -296,8 +295,7 @@ void Scene::loadAI(const std::vector<std::string>& states, const std::vector<std
     using Loader = Value (ai::AISystem::*)(std::string_view);
     auto loadAll = [this](const std::vector<std::string>& paths, Loader load) {
         for (const std::string& path : paths) {
-            auto* planner = engine->getSystem<ai::AISystem>();
-            QUENDREL_ASSERT(planner, "Scene::loadAI needs an AISystem among the scene's systems");
+            auto* planner = engine->requireSystem<ai::AISystem>();
             if ((planner->*load)(path).isNull()) runtime::raise(Value("Could not load AI file: " + path));
         }
     };
@@ -315,8 +313,7 @@ Entity* Scene::createMouseTracker(double radius, int collisionGroup, const std::
     using control::PointerTrackerComponent;
     using physics::ColliderComponent;
     using physics::RigidBodyComponent;
-    auto* cameras = engine->getSystem<rendering::CameraSystem>();
-    QUENDREL_ASSERT(cameras, "Scene::createMouseTracker needs the CameraSystem");
+    auto* cameras = engine->requireSystem<rendering::CameraSystem>();
 
     auto worldCollider = runtime::newRecord();
     worldCollider->set("radius", radius);

@@ -40,6 +40,7 @@
 #include "heist/ui/UiClasses.h"
 // Usage analytics: its sink set up from the settings.
 #include "engine/PersistedData.h"
+#include "engine/services/SaveFile.h"
 #include "heist/ui/Analytics.h"
 // The store client: the local one when the settings choose it.
 #include "heist/store/StoreClient.h"
@@ -90,9 +91,23 @@ void configureStoreClient(tarnwick::engine::PersistedData* settings) {
 
 }  // namespace
 
+namespace {
+
+namespace sf = tarnwick::engine::savefile;
+
+// What the load-game list shows of each save: its label, its date, money and crew, and
+// where Continue leads.
+std::vector<std::string> listedSaveKeys() {
+    using Save = sf::SaveRecord;
+    return {sf::keyText(&Save::date), sf::keyText(&Save::latestLevel), sf::keyText(&Save::loot),
+            sf::keyText(&Save::goons), sf::keyText(&Save::playedTutorial)};
+}
+
+}  // namespace
+
 TheQuendrel::TheQuendrel()
     : Game(Options{"vesker", true, [this] { gameReadyCallback(); }, false,
-                   {"date", "latestLevel", "loot", "goons", "playedTutorial"}}),
+                   listedSaveKeys()}),
       demoLevels{"vesker.scenes.TutorialCarScene", "vesker.scenes.MinimartScene",
                  "vesker.scenes.JewelleryStoreScene"} {
     configureAnalytics(gameData.get());
@@ -110,7 +125,7 @@ namespace {
 using runtime::Record;
 using runtime::Value;
 
-constexpr const char* kUnlockGroups[] = {"levels", "targets", "items"};
+constexpr const auto& kUnlockGroups = sf::Unlocks::paramNames;
 
 // The record under the key, or null when the value is no record.
 Record* recordAt(const Value& holder, std::string_view key) {
@@ -142,9 +157,9 @@ constexpr std::pair<const char*, const char*> kMapLevels[] = {
 }  // namespace
 
 runtime::Value TheQuendrel::getUnlocksData() {
-    Value data = currentSave ? currentSave->get("unlocks") : Value();
+    Value data(sf::read(currentSave.get(), &sf::SaveRecord::unlocks));
     if (!data.as<Record>()) data = Value(runtime::newRecord());
-    for (const char* group : kUnlockGroups)
+    for (std::string_view group : kUnlockGroups)
         if (!recordAt(data, group)) data.as<Record>()->set(group, Value(runtime::newRecord()));
     return data;
 }
@@ -152,31 +167,29 @@ runtime::Value TheQuendrel::getUnlocksData() {
 runtime::Value TheQuendrel::getUnlocked(std::string_view name) {
     if (name.empty()) return {};
     const Value data = getUnlocksData();
-    for (const char* group : kUnlockGroups)
+    for (std::string_view group : kUnlockGroups)
         if (const Value* entry = recordAt(data, group)->find(name)) return *entry;
     return {};
 }
 
-void TheQuendrel::unlockLevel(std::string_view name, const Value& definition) { unlock("levels", name, definition); }
-void TheQuendrel::unlockItem(std::string_view name, const Value& definition) { unlock("items", name, definition); }
+void TheQuendrel::unlockLevel(std::string_view name, const Value& definition) { unlock(sf::keyOf(&sf::Unlocks::levels), name, definition); }
+void TheQuendrel::unlockItem(std::string_view name, const Value& definition) { unlock(sf::keyOf(&sf::Unlocks::items), name, definition); }
 
 void TheQuendrel::unlockTarget(std::string_view name, const Value& definition) {
     if (name.empty() || !getUnlocked(name).isNull()) return;
-    if (auto* achievements = engine ? engine->getSystem<systems::AchievementSystem>() : nullptr)
+    if (auto* achievements = engine ? engine->getSystem<systems::AchievementSystem>() : nullptr)  // null after exit
         achievements->unlockedItem();
-    unlock("targets", name, definition);
+    unlock(sf::keyOf(&sf::Unlocks::targets), name, definition);
 }
 
 void TheQuendrel::unlock(std::string_view group, std::string_view name, const Value& definition) {
     if (name.empty() || !getUnlocked(name).isNull()) return;
-    auto record = runtime::newRecord();
     const Value varName = definition.isNull() ? Value() : runtime::getField(definition, "definitionVarName");
-    record->set("entity", Value(varName.isNull() ? std::string() : runtime::toString(varName)));
-    record->set("isUnlocked", Value(true));
-    record->set("isRevealed", Value(false));
+    sf::Unlock record;
+    record.entity = varName.isNull() ? std::string() : runtime::toString(varName);
     const Value data = getUnlocksData();
-    recordAt(data, group)->set(name, Value(record));
-    writeToSave("unlocks", data, "the unlock of " + std::string(name));
+    recordAt(data, group)->set(name, Value(sf::record(record)));
+    writeToSave(sf::keyText(&sf::SaveRecord::unlocks), data, "the unlock of " + std::string(name));
 }
 
 void TheQuendrel::unlockLevels() {
@@ -187,17 +200,17 @@ void TheQuendrel::setRevealed(const components::UnlockComponent& unlock) {
     GameState::setRevealed(unlock.level, unlock.target, unlock.item);
 }
 
-void TheQuendrel::setRevealedLevel(std::string_view name) { setRevealedIn("levels", name); }
-void TheQuendrel::setRevealedTarget(std::string_view name) { setRevealedIn("targets", name); }
-void TheQuendrel::setRevealedItem(std::string_view name) { setRevealedIn("items", name); }
+void TheQuendrel::setRevealedLevel(std::string_view name) { setRevealedIn(sf::keyOf(&sf::Unlocks::levels), name); }
+void TheQuendrel::setRevealedTarget(std::string_view name) { setRevealedIn(sf::keyOf(&sf::Unlocks::targets), name); }
+void TheQuendrel::setRevealedItem(std::string_view name) { setRevealedIn(sf::keyOf(&sf::Unlocks::items), name); }
 
 void TheQuendrel::setRevealedIn(std::string_view group, std::string_view name) {
     if (name.empty()) return;
     const Value data = getUnlocksData();
     Record* entry = recordAt(data, group)->get(name).as<Record>();
     if (!entry) return;  // nothing to reveal, so nothing is written
-    entry->set("isRevealed", Value(true));
-    writeToSave("unlocks", data, "the reveal of " + std::string(name));
+    entry->set(sf::keyOf(&sf::Unlock::isRevealed), Value(true));
+    writeToSave(sf::keyText(&sf::SaveRecord::unlocks), data, "the reveal of " + std::string(name));
 }
 
 void TheQuendrel::startNewSave() {
@@ -207,17 +220,15 @@ void TheQuendrel::startNewSave() {
 }
 
 runtime::Value TheQuendrel::getCompletedObjectives() {
-    const Value objectives = currentSave ? currentSave->get("objectives") : Value();
-    return objectives.as<Record>() ? objectives : Value(runtime::newRecord());
+    const runtime::Ref<Record> objectives = sf::read(currentSave.get(), &sf::SaveRecord::objectives);
+    return objectives ? Value(objectives) : Value(runtime::newRecord());
 }
 
 void TheQuendrel::completeObjective(std::string_view name) {
     const Value objectives = getCompletedObjectives();
     if (objectives.as<Record>()->has(name)) return;
-    auto record = runtime::newRecord();
-    record->set("spawnedLevels", Value(runtime::newArray()));
-    objectives.as<Record>()->set(name, Value(record));
-    writeToSave("objectives", objectives, "the objective " + std::string(name));
+    objectives.as<Record>()->set(name, Value(sf::record<sf::Objective>()));
+    writeToSave(sf::keyText(&sf::SaveRecord::objectives), objectives, "the objective " + std::string(name));
 }
 
 void TheQuendrel::writeToSave(const std::string& key, Value value, std::string_view what) {
@@ -264,10 +275,14 @@ void TheQuendrel::loadDemoLevel() {
 void TheQuendrel::gameReadyCallback() {
     // 1. Entity definitions, "assets/definitions/Imports.hx" first.
     tarnwick::engine::EntityDefinitionsLoader::loadStartupDefinitions(entityDefinitions);
-    // 2. The mission sounds are loaded now; the music is only defined.
+    // 2. The mission sounds are loaded now; the music is only defined, and kept once a scene
+    // loads it.
     audioAssetManager->loadDefinitions("assets/audio/mission.json");
     audioAssetManager->loadSounds(audioAssetManager->clipNames);
+    const std::size_t missionClips = audioAssetManager->clipNames.size();
     audioAssetManager->loadDefinitions("assets/audio/music.json");
+    audioAssetManager->keepOnceLoaded({audioAssetManager->clipNames.begin() + static_cast<std::ptrdiff_t>(missionClips),
+                                       audioAssetManager->clipNames.end()});
     // 3. The English texts. 4. The cinematics.
     parseLocalisedText();
     parseCinematics();

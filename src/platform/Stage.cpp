@@ -115,6 +115,7 @@ void Stage::render() {
         glClear(GL_COLOR_BUFFER_BIT);
     }
     children_.renderAll();
+    dispatchEvent(StageEvent(events::EXIT_FRAME));
 }
 
 // ---- context loss --------------------------------------------------------------------------

@@ -110,7 +110,8 @@ public:
     bool contains(const DisplayObject& child) const;
     std::size_t numChildren() const { return children_.size(); }
 
-    // Clears the background and renders the children, bottom first. Needs a live GL context.
+    // Clears the background and renders the children, bottom first, then dispatches
+    // "exitFrame". Needs a live GL context.
     void render();
 
     // A desktop never loses its GL context; these stand in for the window system doing so.

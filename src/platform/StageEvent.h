@@ -23,6 +23,8 @@ inline constexpr std::string_view DEACTIVATE = "deactivate";
 // Keyboard: keyCode holds the key code (KeyCodes.h). keyDown repeats while a key is held.
 inline constexpr std::string_view KEY_DOWN = "keyDown";
 inline constexpr std::string_view KEY_UP = "keyUp";
+// The stage has drawn a frame (Stage::render, after its children).
+inline constexpr std::string_view EXIT_FRAME = "exitFrame";
 // Mouse: stageX/stageY hold the pointer position. A click follows the up of a button whose
 // down the stage also saw.
 inline constexpr std::string_view MOUSE_MOVE = "mouseMove";

@@ -162,6 +162,51 @@ Ref<Record> write(const P& p) {
     return record;
 }
 
+// --- Exact reads ------------------------------------------------------------------------------
+// Stored data the game wrote itself (a save file, a level's info file) is read exactly: a
+// field takes the stored value only when it is of the field's own type (a text for a string,
+// a number for a number, a Bool for a bool, an object of the kind for a reference, anything
+// but null for a value); anything else keeps the default, untraced, and the reader of the
+// field decides what a misfit means. Unlike `read`, a number never stands for a Bool or a
+// text.
+
+template <class T>
+bool holdsExactly(const Value& v) {
+    if constexpr (detail::Optional<T>::value)
+        return holdsExactly<typename detail::Optional<T>::type>(v);
+    else if constexpr (std::is_same_v<T, Value>)
+        return !v.isNull();
+    else if constexpr (std::is_same_v<T, bool>)
+        return v.isBool();
+    else if constexpr (std::is_arithmetic_v<T>)
+        return v.isNumber();
+    else if constexpr (std::is_same_v<T, std::string>)
+        return v.isString();
+    else
+        return fits<T>(v) && !v.isNull();
+}
+
+// The value as T when it is exactly one, else the fallback.
+template <class T>
+T exactly(const Value& v, T fallback) {
+    if (!holdsExactly<T>(v)) return fallback;
+    return Convert<Inner<T>>::from(v);
+}
+
+// The params record read exactly from a record (or a string map); anything else gives the
+// defaults.
+template <Params P>
+P readExact(const Value& record) {
+    P p{};
+    std::apply(
+        [&](auto&... field) {
+            std::size_t i = 0;
+            ((field = exactly(get(record, P::paramNames[i++]), field)), ...);
+        },
+        p.paramFields());
+    return p;
+}
+
 }  // namespace runtime::content
 
 // Inside a params record: its fields, read and written in this order under their own names.

@@ -95,6 +95,7 @@ TEST_F(GameTest, StageSizesAreRoundedDownToEven) {
         int width, height, w, h;
     };
     for (const Case& c : {Case{1281, 801, 1280, 800}, Case{1, 1, 0, 0}, Case{65, 48, 64, 48}}) {
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
         startGame({"-window"}, false, app_testing::testWindow(c.width, c.height));
         EXPECT_EQ(game->w, c.w);
         EXPECT_EQ(game->h, c.h);

@@ -111,6 +111,30 @@ TEST_F(SceneSwitchTest, UnknownNamesAreTracedAndTheSceneRunsOn) {
     EXPECT_EQ(currentName(), "A");
 }
 
+// Broken content met every frame is traced once in a scene, from the place that met it, and
+// once more in the next scene.
+TEST_F(SceneSwitchTest, AReportIsTracedOnceASceneFromThePlaceThatMadeIt) {
+    game->start("A");
+    runtime::trace::Capture capture;
+    for (int frame = 0; frame < 3; ++frame) {
+        game->firstReport("WARNING: no such part");
+        game->firstReport("WARNING: another part");
+    }
+    game->loadScene("B");
+    frameAfter(16);
+    ASSERT_EQ(currentName(), "B");
+    game->firstReport("WARNING: no such part");
+    game->firstReport("WARNING: no such part");
+    std::vector<std::string> reports;
+    for (const auto& line : capture.lines())
+        if (line.message.rfind("WARNING: ", 0) == 0) {
+            reports.push_back(line.message);
+            EXPECT_EQ(line.file, "SceneSwitchTest.cpp") << line.format();
+        }
+    EXPECT_EQ(reports, (std::vector<std::string>{"WARNING: no such part", "WARNING: another part",
+                                                 "WARNING: no such part"}));
+}
+
 TEST_F(SceneSwitchTest, WithoutAFirstSceneTheFramesRunOnWithNoSceneAndTheWindowStillCloses) {
     runtime::trace::Capture capture;
     game->start("Nowhere");

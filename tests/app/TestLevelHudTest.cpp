@@ -261,6 +261,7 @@ TEST_F(TestLevelHudTest, ThePoliceCountdownRunsUntilThePoliceArrive) {
     const std::pair<double, const char*> cases[] = {
         {75.4, "cops arriving in 1:15!"}, {9.5, "cops arriving in 0:09!"}, {600.5, "cops arriving in 10:00!"}};
     for (const auto& [seconds, text] : cases) {
+        SCOPED_TRACE(::testing::Message() << seconds << " s left");
         a.timeRemaining = seconds;
         frames(1);
         ASSERT_TRUE(h.policeCountdownText);
@@ -369,6 +370,7 @@ TEST_F(TestLevelHudTest, ThePauseButtonTakesAClickThroughTheEventPump) {
     geom::Vec2 pixel;
     screen().worldToScreen(pixel, hud()->pauseButtonTransform->get_position());
     for (bool pausedAfter : {true, false}) {
+        SCOPED_TRACE(::testing::Message() << "pausedAfter " << (pausedAfter ? "true" : "false"));
         SDL_Event motion{};
         motion.type = SDL_MOUSEMOTION;
         motion.motion.x = static_cast<int>(pixel.x);

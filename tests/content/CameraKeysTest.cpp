@@ -56,6 +56,7 @@ TEST_F(CameraKeys, AHeldArrowKeyPansTheSameScreenDistanceEveryFrame) {
                  {1, SDLK_RIGHT, SDL_SCANCODE_RIGHT, {1, 0}, 60},  {1, SDLK_UP, SDL_SCANCODE_UP, {0, 1}, 30},
                  {0.5, SDLK_LEFT, SDL_SCANCODE_LEFT, {-1, 0}, 30}, {1.5, SDLK_DOWN, SDL_SCANCODE_DOWN, {0, -1}, 30}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         const std::string what = "zoom " + std::to_string(c.zoom) + ", " + SDL_GetKeyName(c.sym) + " held for " +
                                  std::to_string(c.frames) + " frames";
         rig->localScaleFromValues(c.zoom, c.zoom);

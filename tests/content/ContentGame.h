@@ -126,8 +126,20 @@ protected:
             level->lookAtEntities({&target});
             for (int i = 0; i < 3; ++i) frameAfter(16);
         }
+        pressAt(*camera, target.get<te::core::TransformComponent>()->get_position(), button);
+    }
+    // Clicks the floor at the world point, the view centred on the entity beside it first.
+    void clickFloor(geom::Vec2 world, ecs::core::Entity& beside, Uint8 button = SDL_BUTTON_LEFT) {
+        auto* level = dynamic_cast<vesker::scenes::LevelBase*>(quendrel->currentScene.get());
+        if (!level || !level->worldCameraComponent) return;
+        level->lookAtEntities({&beside});
+        for (int i = 0; i < 3; ++i) frameAfter(16);
+        pressAt(*level->worldCameraComponent, world, button);
+    }
+    // The pointer moved to the point's pixel, then the button pressed and released there.
+    void pressAt(tarnwick::engine::rendering::CameraComponent& camera, geom::Vec2 world, Uint8 button) {
         geom::Vec2 pixel;
-        camera->worldToScreen(pixel, target.get<te::core::TransformComponent>()->get_position());
+        camera.worldToScreen(pixel, world);
         SDL_Event motion{};
         motion.type = SDL_MOUSEMOTION;
         motion.motion.x = static_cast<int>(pixel.x);

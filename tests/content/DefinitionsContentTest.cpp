@@ -520,7 +520,8 @@ TEST_F(DefinitionsContentTest, TheCrewTablesNameWhatExists) {
         EXPECT_FALSE(items(field(visuals, list)).empty()) << list;
         for (const Value& look : items(field(visuals, list))) {
             looks.insert(text(field(look, "name")));
-            EXPECT_FALSE(text(field(look, "mugSheet")).empty() || text(field(look, "mugName")).empty());
+            EXPECT_FALSE(text(field(look, "mugSheet")).empty() || text(field(look, "mugName")).empty())
+                << text(field(look, "name"));
         }
     }
     for (const Value& kit : items(field(readJson("assets/goons/startingItems.json"), "items"))) {

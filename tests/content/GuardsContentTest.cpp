@@ -1,26 +1,38 @@
 // The level's watchers played against as the player plays: Kiosk Snag's guard walks his round
 // behind the locked back door and never through it, and unlocks it with his key when he runs
-// out to call the police; the Jewelry Store's guards push the closed
-// back door open on their round; in the Central BB Bank a camera that sees a crew member with a drawn
-// pistol calls the police through the alarm circuit and the people run for the way out; with
-// the circuit cut at the fuse box first, the same walk calls nobody.
+// out to call the police; the Jewelry Store's guards push the closed back door open on their
+// round; in the Central BB Bank a camera that sees a crew member with a drawn pistol calls the
+// police through the alarm circuit and the people run for the way out; with the circuit cut at
+// the fuse box first, the same walk calls nobody. Then the crew's blows and the guards' ears:
+// Kiosk Snag's guard hears the back door's lock picked out of his sight and comes to look; a
+// strike from behind knocks him out until he comes to where he fell; in the Jewelry Store the
+// other guard who sees a knocked-out guard's body grows suspicious for good and goes to it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "ContentGame.h"
+#include "engine/audio/AudioSourceComponent.h"
+#include "engine/game/FogOfWarTargetComponent.h"
+#include "engine/game/PauseSystem.h"
 #include "engine/game/SightComponents.h"
 #include "engine/game/TeamComponent.h"
 #include "engine/navigation/HotspotComponent.h"
+#include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/steering/SteeringComponent.h"
 #include "heist/components/InventoryComponent.h"
+#include "heist/components/SpecialActionComponent.h"
 #include "heist/game/SuspicionComponents.h"
 #include "heist/mechanics/AlarmSystem.h"
 #include "heist/navigation/EntranceComponent.h"
+#include "heist/rules/DamageComponents.h"
+#include "heist/rules/HealthComponent.h"
 #include "heist/ui/VeskerHUDSystem.h"
+#include "runtime/Random.h"
 #include "runtime/Trace.h"
 
 namespace content_testing {
@@ -38,6 +50,12 @@ std::string teamOf(Entity* e) {
 
 class Guards : public ContentGame {
 protected:
+    // Every case starts the game's random source afresh, so what the level's people do does not
+    // hang on the cases run before it in the same program.
+    void SetUp() override {
+        ContentGame::SetUp();
+        runtime::setRandomSeed(58);
+    }
     ecs::core::Engine& engine() { return *quendrel->engine; }
     vesker::systems::AlarmSystem* alarm() { return engine().getSystem<vesker::systems::AlarmSystem>(); }
     // The characters (they walk) of the team.
@@ -216,6 +234,208 @@ TEST_F(Guards, WithTheFuseBoxCutTheBankCamerasCallNobody) {
     EXPECT_FALSE(alarm()->policeCalled) << "a blind camera calls nobody";
     for (Entity* camera : watching)
         EXPECT_EQ(camera->get<vesker::game::EyewitnessComponent>()->get_currentLevel(), 0) << camera->name.value_or("?");
+}
+
+}  // namespace
+}  // namespace content_testing
+
+
+namespace content_testing {
+namespace {
+
+// --- Knock-outs, bodies and hearing ---------------------------------------------------------
+
+class Knockouts : public Guards {
+protected:
+    void SetUp() override {
+        Guards::SetUp();
+        room = startKioskSnag();
+        ASSERT_TRUE(room.guard && room.entrance) << "Kiosk Snag's guard and back door";
+        guardAi = room.guard->get<te::ai::AIComponent>();
+        guardEye = room.guard->get<vesker::game::EyewitnessComponent>();
+        picker = crewWith("lockpick");
+        ASSERT_TRUE(picker) << "the crew member with the lockpick";
+    }
+    std::string state() { return guardAi->currentStateName.value_or(""); }
+    // The body lying in the character's place while he is knocked out, or null.
+    Entity* bodyOf(Entity* character) {
+        for (Entity* e = engine().entities().head; e; e = e->next)
+            if (auto* body = e->get<te::game::BodyComponent>(); body && body->aliveCharacter.get() == character) return e;
+        return nullptr;
+    }
+    // The picker picks the back door by the player's orders (selected by a click, the order by a
+    // right-click on the door's leaf); true once the lock is open.
+    bool pickTheBackDoor() {
+        clickOn(*picker, false);
+        clickOn(*room.entrance->gateEntity, false, SDL_BUTTON_RIGHT);
+        return runUntil([&] { return !room.entrance->locked; }, 60 * 30);
+    }
+    // Whether the guard stands or walks with his back to the point (more than a right angle
+    // between his facing and it).
+    bool backTurnedTo(Vec2 point) {
+        return std::abs(room.guard->get<te::core::TransformComponent>()->angleTo(point)) > std::numbers::pi / 2;
+    }
+    bool seenByTheCrew(Entity* e) {
+        auto* fog = e->get<te::game::FogOfWarTargetComponent>();
+        return fog && fog->seen;
+    }
+
+    BackRoom room;
+    te::ai::AIComponent* guardAi = nullptr;
+    vesker::game::EyewitnessComponent* guardEye = nullptr;
+    Entity* picker = nullptr;
+};
+
+// The back door's lock picked while the guard walks the far side of his room, out of sight of
+// the picker: the click sounds from the door's leaf, the guard hears it, says so and walks over
+// to look at the door, and, finding nobody suspicious, goes back to his round.
+TEST_F(Knockouts, TheGuardHearsTheBackDoorPickedOutOfSightAndGoesToLook) {
+    runtime::trace::Capture capture;
+    const Vec2 door = at(room.door);
+    ASSERT_TRUE(pickTheBackDoor()) << capture.text();
+    auto* leafSound = room.entrance->gateEntity->get<te::audio::AudioSourceComponent>();
+    ASSERT_TRUE(leafSound) << "the door's leaf sounds";
+    EXPECT_EQ(runtime::toString(leafSound->clip), "doorUnlock");
+    const double heardFrom = (at(room.guard) - door).length();
+    EXPECT_GT(heardFrom, 3) << "the guard far from the door when the lock opened";
+    EXPECT_EQ(guardEye->get_currentLevel(), 0) << "the guard saw nothing of the picking";
+    EXPECT_TRUE(runUntil([&] { return state() == "checkNoise"; }, 60)) << "the guard goes to look, in " << state();
+    EXPECT_TRUE(guardAi->isFlagSet("suspicious"));
+    double nearest = heardFrom;
+    EXPECT_TRUE(runUntil([&] {
+        nearest = std::min(nearest, (at(room.guard) - door).length());
+        return nearest < 1.5;
+    }, 60 * 10)) << "the guard walks up to the door, nearest " << nearest;
+    EXPECT_TRUE(runUntil([&] { return state() == "guardRound"; }, 60 * 30)) << "back to the round, in " << state();
+    EXPECT_EQ(guardEye->get_currentLevel(), 0) << "a picker who only stands in the shop is nothing to him";
+    EXPECT_FALSE(alarm()->policeCalled);
+}
+
+// As a player does it: the lock picked, the picker slips into the back room while the guard
+// walks away from the door, and is sent at him (a right-click on the guard offers the strike to a
+// crew member without a gun). The blow lands from behind on a calm guard: he drops at once,
+// lies as a body with the ring of the time left, out of the level meanwhile (he neither sees
+// nor acts), and comes to where he fell 40 seconds later, with half his health, dazed and
+// suspicious; nobody called the police.
+TEST_F(Knockouts, AStrikeFromBehindKnocksTheGuardOutAndHeComesToWhereHeFell) {
+    runtime::trace::Capture capture;
+    ASSERT_TRUE(pickTheBackDoor()) << capture.text();
+    const Vec2 inside = at(room.door) + Vec2(1.8, -0.8);
+    // On the round's lower side, past its first point, walking on away from the door.
+    ASSERT_TRUE(runUntil([&] {
+        const Vec2 g = at(room.guard);
+        return state() == "guardRound" && g.y < -8 && g.x > 15 && g.x < 16.5 && backTurnedTo(inside);
+    }, 60 * 60)) << "the guard back on his round, walking away from the door, in " << state() << " at "
+                 << at(room.guard).toString();
+    clickOn(*picker, false);
+    clickFloor(inside, *picker, SDL_BUTTON_RIGHT);
+    ASSERT_TRUE(runUntil([&] { return seenByTheCrew(room.guard) && at(picker).x > at(room.door).x + 0.5; }, 60 * 10))
+        << "the picker inside, the guard in sight; picker at " << at(picker).toString();
+    EXPECT_EQ(guardEye->get_currentLevel(), 0) << "the guard did not see the picker come in; the guard at "
+                                               << at(room.guard).toString() << " facing "
+                                               << room.guard->get<te::core::TransformComponent>()->get_rotation();
+    clickOn(*room.guard, false, SDL_BUTTON_RIGHT);
+    Entity* const guard = room.guard;
+    double levelAtTheBlow = -1;
+    ASSERT_TRUE(runUntil([&] {
+        if (guard->alive) levelAtTheBlow = guardEye->get_currentLevel();
+        return bodyOf(guard) != nullptr;
+    }, 60 * 15)) << "the guard knocked out; he is in " << state() << " at " << at(guard).toString() << ", the picker at "
+                 << at(picker).toString() << "\n" << capture.text();
+    EXPECT_EQ(levelAtTheBlow, 0) << "calm to the last";
+    Entity* body = bodyOf(guard);
+    const Vec2 fell = at(body);
+    auto* sprite = body->get<te::rendering::SpriteComponent>();
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->sheet, "bodies");
+    EXPECT_EQ(sprite->get_name(), "guard");
+    EXPECT_NEAR(body->get<te::game::BodyComponent>()->unconsciousDuration, 40, 0.5) << "the fist's knock-out";
+    EXPECT_EQ(quendrel->get_unconsciousAmount(), 1);
+    EXPECT_EQ(quendrel->get_killedAmount(), 0);
+    frameAfter(16);
+    EXPECT_FALSE(guard->alive) << "the knocked-out guard is out of the level while he lies";
+    EXPECT_TRUE(body->get<vesker::game::SuspicionIncreaserComponent>()) << "a body is suspicious to whoever sees it";
+    // Ten seconds on: still down, the picker unharmed, nobody called.
+    for (int i = 0; i < 60 * 10; ++i) frameAfter(16);
+    EXPECT_FALSE(guard->alive);
+    EXPECT_LT(body->get<te::game::BodyComponent>()->unconsciousDuration, 31);
+    EXPECT_TRUE(picker->alive);
+    EXPECT_FALSE(alarm()->policeCalled);
+    // He comes to where he fell.
+    ASSERT_TRUE(runUntil([&] { return guard->alive; }, 60 * 35)) << "the guard wakes up";
+    EXPECT_FALSE(body->alive) << "the body goes when he gets up";
+    EXPECT_LT((at(guard) - fell).length(), 0.5) << "up where he fell";
+    EXPECT_EQ(guard->get<te::game::HealthComponent>()->currentHealth, 50) << "half his health";
+    EXPECT_TRUE(runUntil([&] { return guardAi->isFlagSet("suspicious"); }, 30)) << "dazed and suspicious";
+}
+
+// In the Jewelry Store, where the shop is open to all, a crew member walks in and strikes a
+// guard who stands looking about with his back to him; the other guard, coming by on the same round, sees
+// the body: his suspicion jumps to the half a body lends and stays there, he says so and walks
+// over to it.
+TEST_F(Guards, TheOtherGuardWhoSeesABodyGrowsSuspiciousForGoodAndGoesToIt) {
+    runtime::trace::Capture capture;
+    ASSERT_TRUE(playLevel("Jewelry Store")) << capture.text();
+    Entity* first = engine().getEntityByName("guard");
+    Entity* second = engine().getEntityByName("guard2");
+    Entity* frontDoor = engine().getEntityByName("frontDoor");
+    ASSERT_TRUE(first && second && frontDoor);
+    const std::vector<Entity*> crew = engine().getEntitiesByTag("goon");
+    ASSERT_FALSE(crew.empty());
+    Entity* striker = nullptr;
+    for (Entity* member : crew)
+        if (auto* inventory = member->get<vesker::components::InventoryComponent>(); !inventory->hasItemOfType("weapon"))
+            striker = member;
+    ASSERT_TRUE(striker) << "a crew member without a gun, who strikes";
+    clickOn(*striker, false);
+    // In through the front door and a few steps west, looking along the shop's lower side.
+    const Vec2 post = at(frontDoor) + Vec2(-2, 1.2);
+    clickFloor(post, *striker, SDL_BUTTON_RIGHT);
+    ASSERT_TRUE(runUntil([&] { return (at(striker) - post).length() < 0.5; }, 60 * 20))
+        << "the striker in the shop, at " << at(striker).toString();
+    auto stateOf = [](Entity* e) { return e->get<te::ai::AIComponent>()->currentStateName.value_or(""); };
+    // A guard standing at a point of his round near the striker to look about, his back to him
+    // (a standing man is where the player clicks him); the other is the witness.
+    auto standsWithHisBackTurned = [&](Entity* g) {
+        auto* fog = g->get<te::game::FogOfWarTargetComponent>();
+        auto* actions = g->get<vesker::components::SpecialActionComponent>();
+        (void)actions;
+        return fog->seen && stateOf(g) == "guardRound" && (at(g) - at(striker)).length() < 4 &&
+               std::abs(g->get<te::core::TransformComponent>()->angleTo(at(striker))) > 2;
+    };
+    ASSERT_TRUE(runUntil([&] {
+        if (standsWithHisBackTurned(second)) std::swap(first, second);
+        return standsWithHisBackTurned(first);
+    }, 60 * 120)) << "a guard looking about with his back to the striker; they are at " << at(first).toString()
+                  << " and " << at(second).toString() << ", the striker at " << at(striker).toString();
+    clickOn(*striker, false);
+    clickOn(*first, false, SDL_BUTTON_RIGHT);
+    Entity* body = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        for (Entity* e = engine().entities().head; e && !body; e = e->next)
+            if (auto* b = e->get<te::game::BodyComponent>(); b && b->aliveCharacter.get() == first) body = e;
+        return body != nullptr;
+    }, 60 * 15)) << "the first guard knocked out; he is in " << stateOf(first) << " at " << at(first).toString()
+                 << " with " << first->get<te::game::HealthComponent>()->currentHealth << " health, alive "
+                 << first->alive << ", the striker at " << at(striker).toString() << " alive " << striker->alive
+                 << ", the guard's flags aggressive " << first->get<te::ai::AIComponent>()->isFlagSet("aggressive")
+                 << "\n" << capture.text();
+    auto* eye = second->get<vesker::game::EyewitnessComponent>();
+    std::printf("[ body     ] at %s; the second guard at %s in %s\n", at(body).toString().c_str(),
+                at(second).toString().c_str(), stateOf(second).c_str());
+    ASSERT_TRUE(runUntil([&] { return eye->hardSuspicionAmount > 0; }, 60 * 38))
+        << "the second guard sees the body; he is at " << at(second).toString() << " in " << stateOf(second);
+    EXPECT_GE(eye->get_currentLevel(), 0.5) << "the body lends him half the suspicion at once";
+    EXPECT_EQ(eye->hardSuspicionAmount, 0.5);
+    EXPECT_TRUE(runUntil([&] { return stateOf(second) == "checkNoise"; }, 60)) << "he goes to look, in " << stateOf(second);
+    double nearest = 1e9;
+    EXPECT_TRUE(runUntil([&] {
+        if (!body->alive) return false;
+        nearest = std::min(nearest, (at(second) - at(body)).length());
+        return nearest < 2;
+    }, 60 * 20)) << "he walks over to the body, nearest " << nearest;
+    for (int i = 0; i < 60 * 5; ++i) frameAfter(16);
+    EXPECT_GE(eye->get_currentLevel(), 0.5) << "and never calms down below it";
 }
 
 }  // namespace

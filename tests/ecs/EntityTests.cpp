@@ -194,6 +194,7 @@ TEST_F(EntityTest, ChangesOfComponentsOrChildrenEndPoolability) {
         {"removing a non-child", [](Entity& e) { e._removeChild(named("stranger").get()); }},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]) << ": " << c.name);
         auto e = Entity::create(definition, nullptr, true);
         ASSERT_TRUE(e->poolable);
         c.change(*e);

@@ -87,6 +87,7 @@ TEST(NodeList, MergeSortMergesRunsFromTheFrontAndLosesStability) {
 
 TEST(NodeList, SortingShortListsCallsNoComparator) {
     for (bool merge : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "merge " << (merge ? "true" : "false"));
         Fixture empty{};
         Fixture one{"1"};
         calls = 0;

@@ -40,6 +40,19 @@ class Plain : public System {
     QUENDREL_CLASS(Plain)
 };
 
+// A system of the game itself: it cannot work without the game's services.
+class NeedsServices : public System {
+    QUENDREL_CLASS(NeedsServices)
+public:
+    bool needsGame() const override { return true; }
+};
+
+// A partner looked up by an interface no registered class stands for.
+class Partner {
+public:
+    virtual ~Partner() = default;
+};
+
 // Logs the nodes it visits and hears.
 class VisitSystem : public ecs::tools::ListIteratingSystemOf<PositionNode> {
     QUENDREL_CLASS(VisitSystem)
@@ -60,6 +73,8 @@ QUENDREL_DEFINE_CLASS(LogSystem, "test.LogSystem", &System::staticClass(),
 QUENDREL_DEFINE_CLASS(SpecialLogSystem, "test.SpecialLogSystem", &LogSystem::staticClass(),
                       [](runtime::ClassBuilder<SpecialLogSystem>&) {})
 QUENDREL_DEFINE_CLASS(Plain, "test.Plain", &System::staticClass(), [](runtime::ClassBuilder<Plain>&) {})
+QUENDREL_DEFINE_CLASS(NeedsServices, "test.NeedsServices", &System::staticClass(),
+                      [](runtime::ClassBuilder<NeedsServices>&) {})
 QUENDREL_DEFINE_CLASS(VisitSystem, "test.VisitSystem", &ecs::tools::ListIteratingSystem::staticClass(),
                       [](runtime::ClassBuilder<VisitSystem>&) {})
 
@@ -115,6 +130,27 @@ TEST_F(SystemTest, GetSystemFollowsSystemsAddedAndRemoved) {
     engine->removeSystem(late.get());
     EXPECT_EQ(engine->getSystem<LogSystem>(), nullptr);
     EXPECT_EQ(engine->getSystem<SpecialLogSystem>(), nullptr);
+}
+
+// A required partner is the same answer as the optional look-up while it is there; when it
+// is missing the program stops and names what was missing, class or interface.
+TEST_F(SystemTest, RequireSystemAnswersOrStopsNamingTheMissingSystem) {
+    auto special = runtime::make<SpecialLogSystem>("S", 3);
+    engine->addSystem(special.get(), 3);
+    EXPECT_EQ(engine->requireSystem<LogSystem>(), special.get());
+    EXPECT_EQ(engine->requireSystem<SpecialLogSystem>(), special.get());
+    EXPECT_DEATH(engine->requireSystem<Plain>(), "a required system is not in the engine: test.Plain");
+    EXPECT_DEATH(engine->requireSystem<Partner>(), "a required system is not in the engine: .*Partner");
+}
+
+// A system that needs the game's services stops the program as it is added without them;
+// the framework's own systems run without them.
+TEST_F(SystemTest, ASystemThatNeedsTheGameCannotJoinABareEngine) {
+    auto plain = runtime::make<Plain>();
+    engine->addSystem(plain.get(), 6);
+    EXPECT_EQ(plain->engine, engine.get());
+    auto needy = runtime::make<NeedsServices>();
+    EXPECT_DEATH(engine->addSystem(needy.get(), 6), "test.NeedsServices needs the game's services");
 }
 
 TEST_F(SystemTest, ShortNamesDropThePackageAndEverythingFromSystem) {

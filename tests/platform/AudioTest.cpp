@@ -36,6 +36,7 @@ TEST(AudioDecoder, ReadsEightAndSixteenBitMonoAndStereoWav) {
         {16, 2, {1, -1, 32767, -32768}, {1, 0, 0xff, 0xff, 0xff, 0x7f, 0x00, 0x80}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         const auto a = decodeAudio(wavFile(c.bits, c.channels, 22050, c.samples), "made.wav");
         ASSERT_TRUE(a) << c.bits << " " << c.channels;
         EXPECT_EQ(a->bitsPerSample, c.bits);
@@ -75,6 +76,7 @@ TEST(AudioDecoder, RefusesWhatItCannotPlayNamingTheFile) {
         "OggS but nothing of Vorbis after it",
     };
     for (const std::string& bytes : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&bytes - &cases[0]));
         runtime::trace::Capture trace;
         EXPECT_FALSE(decodeAudio(bytes, "bad.wav")) << bytes.substr(0, 8);
         ASSERT_EQ(trace.lines().size(), 1u) << trace.text();

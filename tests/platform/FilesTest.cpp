@@ -48,6 +48,7 @@ TEST_F(FilesTest, AtomicWriteCreatesAndReplacesWithoutLeavingATemporaryFile) {
     const std::string file = path("vesker_vesker.dat.json");
     const std::string contents[] = {"{\"loot\":0}", "", std::string("a\0b\nc", 5), std::string(100000, 'x')};
     for (const std::string& content : contents) {
+        SCOPED_TRACE(::testing::Message() << "content of " << content.size() << " bytes");
         ASSERT_TRUE(writeFileAtomic(file, content));
         EXPECT_EQ(readFile(file), content);
         EXPECT_EQ(entries(), (std::vector<std::string>{"vesker_vesker.dat.json"}));

@@ -136,6 +136,7 @@ TEST(KeyPollTest, IgnoresCodesOutsideItsRangeAndLeavesTheStageWhenDestroyed) {
     {
         KeyPoll poll(stage);
         for (int code : {-1, KEY_CODE_COUNT, 100000}) {
+            SCOPED_TRACE(::testing::Message() << "code " << code);
             StageEvent down(events::KEY_DOWN);
             down.keyCode = code;
             stage.dispatchEvent(down);
@@ -149,8 +150,54 @@ TEST(KeyPollTest, IgnoresCodesOutsideItsRangeAndLeavesTheStageWhenDestroyed) {
         poll.clear();
         EXPECT_TRUE(poll.isUp(Keyboard::ESCAPE));
     }
-    for (std::string_view type : {events::KEY_DOWN, events::KEY_UP, events::ACTIVATE, events::DEACTIVATE})
+    for (std::string_view type :
+         {events::KEY_DOWN, events::KEY_UP, events::ACTIVATE, events::DEACTIVATE, events::EXIT_FRAME})
         EXPECT_EQ(stage.listenerCount(type), 0u) << type;
+}
+
+// A tap shorter than a frame (down and up in one event pump) is seen by the next frame's
+// systems, then ends with that frame; a key held over frames goes up with its key-up.
+TEST(KeyPollTest, ATapBetweenTwoFramesReadsDownForOneFrame) {
+    Stage stage;
+    KeyPoll poll(stage);
+    const int key = Keyboard::digit(1);
+    auto send = [&](std::string_view type) {
+        StageEvent e(type);
+        e.keyCode = key;
+        stage.dispatchEvent(e);
+    };
+    auto frameEnds = [&] { stage.dispatchEvent(StageEvent(events::EXIT_FRAME)); };
+
+    send(events::KEY_DOWN);
+    send(events::KEY_UP);
+    EXPECT_TRUE(poll.isUp(key)) << "before the first frame a key-up takes effect at once";
+
+    frameEnds();
+    send(events::KEY_DOWN);
+    send(events::KEY_UP);
+    EXPECT_TRUE(poll.isDown(key)) << "the tap waits for a frame to see it";
+    frameEnds();
+    EXPECT_TRUE(poll.isUp(key)) << "and ends with that frame";
+
+    send(events::KEY_DOWN);
+    frameEnds();
+    frameEnds();
+    EXPECT_TRUE(poll.isDown(key)) << "held over frames";
+    send(events::KEY_UP);
+    EXPECT_TRUE(poll.isUp(key)) << "a key some frame saw goes up with its key-up";
+
+    send(events::KEY_DOWN);
+    send(events::KEY_UP);
+    send(events::KEY_DOWN);
+    frameEnds();
+    EXPECT_TRUE(poll.isDown(key)) << "pressed again within the frame: still held";
+
+    send(events::KEY_UP);
+    send(events::KEY_DOWN);
+    send(events::KEY_UP);
+    stage.dispatchEvent(StageEvent(events::DEACTIVATE));
+    frameEnds();
+    EXPECT_TRUE(poll.isUp(key)) << "losing the window forgets a pending tap";
 }
 
 // ---- mouse -----------------------------------------------------------------------------------
@@ -168,6 +215,7 @@ TEST_F(MouseTest, EachButtonReportsDownUpAndClickAtTheStagePoint) {
         {SDL_BUTTON_MIDDLE, {"middleMouseDown", "middleMouseUp", "middleClick"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         EventRecorder recorder(stage(),
                                {events::MOUSE_DOWN, events::MOUSE_UP, events::CLICK, events::RIGHT_MOUSE_DOWN,
                                 events::RIGHT_MOUSE_UP, events::RIGHT_CLICK, events::MIDDLE_MOUSE_DOWN,

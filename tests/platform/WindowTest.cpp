@@ -167,6 +167,7 @@ TEST_F(WindowDisplayTest, EveryDisplayStateChangeIsFollowedByAResize) {
     const DisplayState sequence[] = {DisplayState::FULL_SCREEN_INTERACTIVE, DisplayState::NORMAL,
                                      DisplayState::FULL_SCREEN_INTERACTIVE};
     for (DisplayState state : sequence) {
+        SCOPED_TRACE(::testing::Message() << "display state " << static_cast<int>(state));
         EventRecorder recorder(stage(), {events::RESIZE});
         stage().setDisplayState(state);
         EXPECT_EQ(stage().displayState(), state);

@@ -261,6 +261,7 @@ TEST_F(LoaderTest, AnUnusableAssetRootIsNamedWithWhatIsWrong) {
     const std::pair<std::filesystem::path, const char*> cases[] = {
         {scratch / "missing", "does not exist"}, {scratch / "file", "is not a folder"}, {scratch / "empty", "is empty"}};
     for (const auto& [root, problem] : cases) {
+        SCOPED_TRACE(root.string());
         runtime::assets::setRoot(root);
         runtime::trace::Capture capture;
         EntityDefinitionsLoader::loadStartupDefinitions(defs);

@@ -28,6 +28,7 @@ TEST(KeySpline, NamedCurvesGiveTheirWorkedValues) {
         {"linear", EasingFunctions::linear, {0, 0.25, 0.5, 0.75, 1}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]) << ": " << c.name);
         const KeySpline s = splineOf(c.curve);
         for (int i = 0; i < 5; ++i)
             EXPECT_NEAR(s.get(i * 0.25), c.at[i], 5e-5) << c.name << " at " << i * 0.25;
@@ -48,6 +49,7 @@ TEST(KeySpline, OtherCurvesExtrapolateOutsideZeroToOne) {
          {&EasingFunctions::ease, &EasingFunctions::easeIn, &EasingFunctions::easeOutOver}) {
         const KeySpline s = splineOf(*c);
         for (double x : {-0.5, -0.1, 1.2, 1.5}) {
+            SCOPED_TRACE(::testing::Message() << "x " << x);
             EXPECT_EQ(s.get(x), KeySpline::calcBezier(s.getForX(x), s.my1, s.my2)) << x;
             EXPECT_NE(s.getForX(x), x < 0 ? 0.0 : 1.0) << "t is not clamped either";
         }
@@ -84,6 +86,7 @@ TEST(KeySpline, PolynomialHelpers) {
     EXPECT_DOUBLE_EQ(KeySpline::b(0.42, 0.58), 3 * 0.58 - 6 * 0.42);
     EXPECT_DOUBLE_EQ(KeySpline::c(0.42), 3 * 0.42);
     for (double t : {0.0, 0.3, 1.0}) {
+        SCOPED_TRACE(::testing::Message() << "t " << t);
         const double direct = 3 * (1 - t) * (1 - t) * t * 0.42 + 3 * (1 - t) * t * t * 0.58 + t * t * t;
         EXPECT_NEAR(KeySpline::calcBezier(t, 0.42, 0.58), direct, 1e-15);
     }

@@ -45,6 +45,7 @@ TEST(MathUtilsColours, PacksChannelsLittleEndianWithBit24Cleared) {
         {1, 2, 3, 0x80, 0x80030201u},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         const double packed = MathUtils::colorToFloat(c.r, c.g, c.b, c.a);
         EXPECT_EQ(bitsOf(packed), c.bits) << std::hex << c.bits;
         EXPECT_FALSE(std::isnan(packed));
@@ -83,7 +84,10 @@ TEST(MathUtilsScalars, Clamp) {
         double v, lo, hi, want;
     };
     const Case cases[] = {{5, 0, 10, 5}, {-1, 0, 10, 0}, {11, 0, 10, 10}, {5, 10, 0, 10}};
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(MathUtils::clamp(c.v, c.lo, c.hi), c.want);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
+        EXPECT_DOUBLE_EQ(MathUtils::clamp(c.v, c.lo, c.hi), c.want);
+    }
     EXPECT_TRUE(std::isnan(MathUtils::clamp(kNaN, 0, 1)));
     EXPECT_TRUE(std::isnan(MathUtils::clamp(0.5, kNaN, 1)));
     EXPECT_TRUE(std::isnan(MathUtils::clamp(0.5, 0, kNaN)));
@@ -228,6 +232,7 @@ TEST(MathUtilsVectors, NormalPointIsTheFootOfThePerpendicular) {
         {{7, 7}, {2, 3}, {2, 3}, {2, 3}},  // no line through one point: answer a
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         const Vec2 got = MathUtils::getNormalPoint(c.p, c.a, c.b, true);
         expectNear(got, c.want);
         EXPECT_FALSE(std::isnan(got.x) || std::isnan(got.y));
@@ -247,6 +252,7 @@ TEST(MathUtilsLines, CheckLineVisitsBresenhamCellsInOneOrder) {
         {0, 0, 0, -2, {{0, -2}, {0, -1}, {0, 0}}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         Cells seen;
         const bool ok = MathUtils::checkLine(c.x0, c.y0, c.x1, c.y1, [&](int x, int y) {
             seen.emplace_back(x, y);

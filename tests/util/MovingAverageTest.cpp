@@ -23,6 +23,7 @@ TEST(MovingAverage, AveragesTheLastPeriodValues) {
         {4, {2, 2, 2, 2, 10}, {2, 2, 2, 2, 4}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         MovingAverage avg(c.period);
         EXPECT_EQ(avg.getAverage(), 0);
         for (std::size_t i = 0; i < c.values.size(); ++i) {

@@ -225,6 +225,7 @@ TEST(Visibility, EdgeOfMapWalls) {
     ASSERT_EQ(vis.segments.size(), 4u);
     ASSERT_EQ(vis.endpoints.size(), 8u);
     for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(::testing::Message() << "segment " << i);
         const Segment& s = *vis.segments[i];
         EXPECT_EQ(s.p1->x, want[i].x1);
         EXPECT_EQ(s.p1->y, want[i].y1);
@@ -353,6 +354,7 @@ TEST(Visibility, SpansMatchBruteForceRayCasts) {
             const double a1 = angleOf(s.bx, s.by, c);
             const double width = ccw(a1, angleOf(s.ex, s.ey, c));
             for (double f : {0.1, 0.5, 0.9}) {
+                SCOPED_TRACE(::testing::Message() << "f " << f);
                 const double a = a1 + width * f;
                 // Where the ray meets the span's own line.
                 const double dx = std::cos(a), dy = std::sin(a);

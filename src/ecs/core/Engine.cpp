@@ -1,9 +1,12 @@
 #include "ecs/core/Engine.h"
 
+#include <cxxabi.h>
 #include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 #include "ecs/core/Package.h"
 #include "runtime/Assert.h"
@@ -23,6 +26,18 @@ double mallocInUse() {
 }  // namespace
 
 double (*Engine::totalMemory)() = &mallocInUse;
+
+std::string Engine::readableTypeName(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                    &std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
+
+void Engine::missingSystem(const std::string& name, const runtime::SourceLocation& where) {
+    const std::string message = "a required system is not in the engine: " + name;
+    runtime::assertFailed("requireSystem", message.c_str(), where.file_name(), static_cast<int>(where.line()));
+}
 
 Engine::Engine() {
     familyClass = [](const NodeClass& nodeClass, Engine& engine) -> std::unique_ptr<IFamily> {

@@ -13,8 +13,10 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "ecs/core/EntityList.h"
 #include "ecs/core/SystemList.h"
 #include "ecs/signals/Signal.h"
+#include "runtime/Trace.h"
 
 namespace ecs::core {
 
@@ -90,6 +93,15 @@ public:
                 entry->second = dynamic_cast<T*>(s);  // held as void*: T may be an interface
         return static_cast<T*>(entry->second);
     }
+    // The same for a partner the caller cannot work without: never null. A missing T means
+    // the scene (or test) left out a system the caller needs, a programmer error: the program
+    // stops with T's name and the caller's place. Use getSystem<T> where T may be absent.
+    template <class T>
+    T* requireSystem(const runtime::SourceLocation& where = runtime::SourceLocation::current()) const {
+        T* system = getSystem<T>();
+        if (!system) missingSystem(systemTypeName<T>(), where);
+        return system;
+    }
     const SystemList& systems() const noexcept { return systemList_; }
     void removeSystem(System* system);
     void removeAllSystems();
@@ -129,6 +141,15 @@ public:
     static double (*totalMemory)();
 
 private:
+    template <class T>
+    static std::string systemTypeName() {
+        if constexpr (requires { T::staticClass(); })
+            return T::staticClass().name();
+        else
+            return readableTypeName(typeid(T));
+    }
+    static std::string readableTypeName(const std::type_info& type);
+    [[noreturn]] static void missingSystem(const std::string& name, const runtime::SourceLocation& where);
     void sampleCounters();
     std::vector<IFamily*>& familiesConcerned(const runtime::Class* componentClass);
 

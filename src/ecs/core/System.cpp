@@ -4,6 +4,7 @@
 #include "ecs/core/Engine.h"
 #include "ecs/core/Package.h"
 #include "ecs/core/SystemList.h"
+#include "runtime/Assert.h"
 
 namespace ecs::core {
 
@@ -16,6 +17,10 @@ QUENDREL_DEFINE_CLASS(System, nullptr, [](runtime::ClassBuilder<System>& b) {
 })
 
 void System::addToEngine(Engine& e, tarnwick::engine::GameServices* g, platform::DisplayObjectContainer* c) {
+    if (!g && needsGame()) {
+        const std::string message = getClass()->name() + " needs the game's services";
+        runtime::assertFailed("game != nullptr", message.c_str(), __FILE__, __LINE__);
+    }
     engine = &e;
     game = g;
     container = c;

@@ -8,6 +8,16 @@
 // Life: constructed by its scene, added (`Engine::addSystem`: `addToEngine`, then linked in),
 // initialised (`init`), updated every frame, removed (unlinked, then `removeFromEngine`).
 // The engine owns the systems it holds.
+//
+// Contract: `engine`, `game` and `container` are set by `addToEngine` and never reset, not
+// even by `removeFromEngine`, so `init`, `update` and everything they call use `engine`
+// without a test. A scene adds its systems with the game's services; only the framework's
+// own systems may run without them, on a bare engine (the framework's tests), and test
+// `game` where they use it. A system of the game itself answers true to `needsGame`:
+// `addToEngine` then checks `game` once and stops the program, naming the system, when it
+// is missing, so the system uses `game` freely after. A partner system the caller cannot
+// work without comes from `Engine::requireSystem<T>` (which stops the program when it is
+// missing); `Engine::getSystem<T>` is for partners whose absence is a real case.
 #pragma once
 
 #include <optional>
@@ -32,6 +42,8 @@ public:
     // Set-up once all systems of a scene are in the engine, before its entities exist.
     virtual void init();
     virtual int getSystemPriority();
+    // True for a system that cannot work without the game's services (`game`).
+    virtual bool needsGame() const { return false; }
     // The class name without package and without "System" and what follows it.
     virtual const std::string& getShortName();
 

@@ -124,6 +124,8 @@ Value UnsetFlagAINode::toStep() { return ai::toStep(UnsetFlagStep{flagName, glob
 // --- Helpers ----------------------------------------------------------------------------
 
 Value AISystem::definitionNamed(const Value& name) const {
+    // `game` may be null: the framework's systems also run on a bare engine, without the
+    // game's services (as in the framework's tests).
     runtime::Record* defs = game ? game->get_entityDefinitions() : nullptr;
     if (!defs) return Value();
     return defs->get(v::text(name));
@@ -290,15 +292,13 @@ bool AISystem::handleRemoveEntityNode(RemoveEntityAINode& step, AIComponentNode&
     } else if (v::has(p, "entity")) {
         chosen = v::get(p, "entity").as<Entity>();
     } else if (v::has(p, "name")) {
-        chosen = engine ? engine->getEntityByName(v::text(v::get(p, "name"))) : nullptr;
+        chosen = engine->getEntityByName(v::text(v::get(p, "name")));
     } else if (v::has(p, "tag")) {
-        if (engine) {
-            const std::vector<Entity*> tagged = engine->getEntitiesByTag(v::text(v::get(p, "tag")));
-            for (Entity* e : tagged) markForRemoval(e);
-        }
+        const std::vector<Entity*> tagged = engine->getEntitiesByTag(v::text(v::get(p, "tag")));
+        for (Entity* e : tagged) markForRemoval(e);
         return true;
     } else if (v::has(p, "id")) {
-        chosen = engine ? engine->getEntityById(runtime::toInt(v::get(p, "id"))) : nullptr;
+        chosen = engine->getEntityById(runtime::toInt(v::get(p, "id")));
     }
     markForRemoval(chosen);
     return true;

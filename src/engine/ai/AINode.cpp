@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/ai/DecisionGraph.h"
 #include "engine/ai/Package.h"
 #include "runtime/GeomValues.h"
 #include "runtime/Reflect.h"
@@ -41,7 +42,28 @@ AINode::~AINode() = default;
 
 int AINode::nextNodeId() { return ++nodeIdCounter; }
 
-void AINode::setEntity(ecs::core::Entity* e) { entity = runtime::Ref<ecs::core::Entity>(e); }
+namespace {
+void copyToGraph(const AINode& n) {
+    if (n.node && n.node->graph) n.node->graph->nodeChanged(*n.node);
+}
+}  // namespace
+
+NodeCost& NodeCost::operator=(double value) {
+    value_ = value;
+    copyToGraph(*owner_);
+    return *this;
+}
+
+NodeCostFunction& NodeCostFunction::operator=(DynamicCost fn) {
+    fn_ = std::move(fn);
+    copyToGraph(*owner_);
+    return *this;
+}
+
+void AINode::setEntity(ecs::core::Entity* e) {
+    entity = runtime::Ref<ecs::core::Entity>(e);
+    copyToGraph(*this);
+}
 
 core::TransformComponent* AINode::get_transform() {
     if (_transform || !entity) return _transform.get();

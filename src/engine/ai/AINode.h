@@ -55,6 +55,38 @@ private:
 // added to the arc's cost factor, -1 for impassable; nullopt counts as 0.
 using DynamicCost = std::function<std::optional<double>(ecs::core::Entity*, AINode*, AINode*)>;
 
+// A node's cost: reads and is set as a number. Setting it also updates the copy the graph
+// keeps for its searches (DecisionGraph::SearchNode), so that a search does not have to
+// visit every node it reaches only to read its cost.
+class NodeCost {
+public:
+    explicit NodeCost(AINode& owner) : owner_(&owner) {}
+    NodeCost(const NodeCost&) = delete;
+    NodeCost& operator=(const NodeCost& other) { return *this = other.value_; }
+    NodeCost& operator=(double value);
+    operator double() const { return value_; }
+
+private:
+    double value_ = 0;
+    AINode* owner_;
+};
+
+// A node's cost function, called and set as a DynamicCost; setting it also updates the
+// graph's copy (whether the node has one), as NodeCost does.
+class NodeCostFunction {
+public:
+    explicit NodeCostFunction(AINode& owner) : owner_(&owner) {}
+    NodeCostFunction(const NodeCostFunction&) = delete;
+    NodeCostFunction& operator=(const NodeCostFunction&) = delete;
+    NodeCostFunction& operator=(DynamicCost fn);
+    explicit operator bool() const { return static_cast<bool>(fn_); }
+    std::optional<double> operator()(ecs::core::Entity* who, AINode* from, AINode* to) const { return fn_(who, from, to); }
+
+private:
+    DynamicCost fn_;
+    AINode* owner_;
+};
+
 class AINode : public runtime::Object {
     QUENDREL_CLASS(AINode)
 public:
@@ -81,14 +113,15 @@ public:
     virtual runtime::Value toStep();
     std::string toString() const override;
 
+    // Also updates the graph's copy (whether the node has an entity): the entity is set here.
     void setEntity(ecs::core::Entity* e);
     ecs::core::Entity* getEntity() const { return entity.get(); }
 
     runtime::Ref<ecs::core::Entity> entity;
-    // What a search reads of every node it reaches, side by side: cost, cost function, the
-    // distances and the id other nodes key theirs by.
-    double cost = 0;
-    DynamicCost dynamicCost;      // empty: none
+    // What a search reads of a node: cost and cost function (of which the graph keeps a
+    // copy), the distances and the id other nodes key theirs by.
+    NodeCost cost{*this};
+    NodeCostFunction dynamicCost{*this};  // empty: none
     DistanceCache distanceCache;  // never cleared
     int id;
     int position = -1;        // heap slot, -1 when not in a heap
@@ -140,3 +173,9 @@ public:
 };
 
 }  // namespace tarnwick::engine::ai
+
+namespace runtime {
+// A node's cost is a number to the scripts.
+template <>
+struct Convert<tarnwick::engine::ai::NodeCost> : Convert<double> {};
+}  // namespace runtime

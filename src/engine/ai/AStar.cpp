@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace tarnwick::engine::ai {
 
@@ -13,11 +14,11 @@ void AStar::free() {
     graph = nullptr;
     heap_.clear();
     visits_.clear();
-    heapSlot_.clear();
     toTarget_.clear();
     writtenAt_.clear();
     targetId_ = 0;
     touched_.clear();
+    route_.clear();
     written_.clear();
 }
 
@@ -25,6 +26,7 @@ void AStar::free() {
 
 // A new generation makes every node fresh; when the stamp wraps, the stamps start over.
 void AStar::begin() {
+    graph->packArcs();
     heap_.clear();
     touched_.clear();
     if (++generation_ == 0) {  // every 65536 searches
@@ -32,8 +34,7 @@ void AStar::begin() {
         generation_ = 1;
     }
     if (visits_.size() < static_cast<std::size_t>(graph->size()))
-        visits_.resize(static_cast<std::size_t>(graph->size()), Visit{kNaN, kNaN, 0, -1, 0, false, false});
-    if (heapSlot_.size() < visits_.size()) heapSlot_.resize(visits_.size(), -1);
+        visits_.resize(static_cast<std::size_t>(graph->size()), Visit{kNaN, kNaN, -1, -1, 0, false});
     if (toTarget_.size() < visits_.size()) toTarget_.resize(visits_.size());
 }
 
@@ -48,12 +49,10 @@ void AStar::aimAt(const AINode& target) {
     }
 }
 
-AStar::Visit& AStar::touch(int node) {
+[[gnu::always_inline]] inline AStar::Visit& AStar::touch(int node) {
     Visit& v = visits_[static_cast<std::size_t>(node)];
     if (v.generation == generation_) return v;
-    const AINode& n = *graph->valAt(node);
-    v = {kNaN, kNaN, n.cost, -1, generation_, false, static_cast<bool>(n.dynamicCost)};
-    heapSlot_[static_cast<std::size_t>(node)] = -1;
+    v = {kNaN, kNaN, -1, -1, generation_, false};
     touched_.push_back(node);
     return v;
 }
@@ -96,57 +95,69 @@ void AStar::writeBack() {
         n.inQueue = false;
     }
     written_.clear();
-    for (int index : touched_) {
+    // The AINodes lie apart in memory: the ones a few places ahead are asked for meanwhile.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t k = 0; k < touched_.size(); ++k) {
+        if (k + kAhead < touched_.size()) __builtin_prefetch(graph->valAt(touched_[k + kAhead]), 1);
+        const int index = touched_[k];
         const Visit& v = visits_[static_cast<std::size_t>(index)];
         AINode& n = *graph->valAt(index);
         const bool reached = !std::isnan(v.cost);  // the source, or a node given a route
         n.distance = reached ? v.cost : 0;
         n.heuristic = reached ? v.cost + v.toTarget : 0;
-        n.inQueue = heapSlot_[static_cast<std::size_t>(index)] >= 0;
+        n.inQueue = v.slot >= 0;
         written_.emplace_back(index, &n);
     }
 }
 
-// Asks for the state and the AINode of every arc's end at once, so that their reads overlap
+// Asks for the state and the SearchNode of every arc's end at once, so that their reads overlap
 // instead of waiting one after the other.
 void AStar::prefetchEnds(std::span<SearchArc> arcs) const {
     for (const SearchArc& arc : arcs) {
         __builtin_prefetch(&visits_[static_cast<std::size_t>(arc.to)]);
-        __builtin_prefetch(graph->valAt(arc.to));
+        __builtin_prefetch(&graph->searchNodeAt(arc.to));
         __builtin_prefetch(&toTarget_[static_cast<std::size_t>(arc.to)]);
     }
+}
+
+// Asks for a node's arcs (the first and the last cache line they take).
+inline void AStar::prefetchArcs(int node) {
+    const std::span<SearchArc> arcs = graph->arcsAt(node);
+    if (arcs.empty()) return;
+    __builtin_prefetch(arcs.data());
+    //__builtin_prefetch(&arcs.back());
 }
 
 // A node's distance to the target, as AINode::distanceTo answers it. Between two entity nodes
 // that answer never changes once given (the node keeps it), so it is also kept here by dense
 // index for the searches to the same target, without the node's look-up; a slot holds the id
 // of the node it was taken for and the stamp of the target it was taken to.
-double AStar::distanceToTarget(int index, AINode& target) {
-    AINode& n = *graph->valAt(index);
+[[gnu::always_inline]] inline double AStar::distanceToTarget(int index, AINode& target) {
+    const SearchNode& seen = graph->searchNodeAt(index);
     TargetDistance& kept = toTarget_[static_cast<std::size_t>(index)];
-    if (kept.stamp == targetStamp_ && kept.node == n.id && n.entity && target.entity) return kept.distance;
-    const double d = n.distanceTo(target);
-    if (n.entity && target.entity) kept = {d, n.id, targetStamp_};
+    if (kept.stamp == targetStamp_ && kept.node == seen.id && seen.entity && target.entity) return kept.distance;
+    const double d = graph->valAt(index)->distanceTo(target);
+    if (seen.entity && target.entity) kept = {d, seen.id, targetStamp_};
     return d;
 }
 
 // --- Open set ----------------------------------------------------------------------------
 
-void AStar::place(int slot, const Open& entry) {
+[[gnu::always_inline]] inline void AStar::place(int slot, const Open& entry) {
     heap_[static_cast<std::size_t>(slot)] = entry;
-    heapSlot_[static_cast<std::size_t>(entry.node)] = slot;
+    visits_[static_cast<std::size_t>(entry.node)].slot = slot;
 }
 
-void AStar::push(int node, double estimate) {
+[[gnu::always_inline]] inline void AStar::push(int node, double estimate) {
     heap_.push_back({estimate, node});
     up(static_cast<int>(heap_.size()) - 1);
 }
 
-int AStar::pop() {
+[[gnu::always_inline]] inline int AStar::pop() {
     const Open top = heap_.front();
     const Open last = heap_.back();
     heap_.pop_back();
-    heapSlot_[static_cast<std::size_t>(top.node)] = -1;
+    visits_[static_cast<std::size_t>(top.node)].slot = -1;
     if (!heap_.empty()) {
         place(0, last);
         down(0);
@@ -156,7 +167,7 @@ int AStar::pop() {
 
 // A child rises over its parent only when its estimate is strictly smaller, so equal entries
 // keep the order in which they arrived along each path of the heap (NaN never rises).
-void AStar::up(int i) {
+[[gnu::always_inline]] inline void AStar::up(int i) {
     const Open n = heap_[static_cast<std::size_t>(i)];
     while (i > 0) {
         const int p = (i - 1) / 2;
@@ -184,12 +195,13 @@ void AStar::down(int i) {
 
 // --- Searches ----------------------------------------------------------------------------
 
-void AStar::relax(int from, SearchArc& arc, AINode& target, ecs::core::Entity* context, bool ignoreDynamicCost) {
+[[gnu::always_inline]] inline void AStar::relax(int from, SearchArc& arc, AINode& target, ecs::core::Entity* context, bool ignoreDynamicCost) {
     Visit& next = touch(arc.to);
     if (next.closed) return;
     AINode* waypoint1 = graph->valAt(from);
     double arcCost = arc.cost;
-    if (!ignoreDynamicCost && next.dynamic) {
+    const SearchNode& nextNode = graph->searchNodeAt(arc.to);
+    if (!ignoreDynamicCost && nextNode.dynamic) {
         AINode* waypoint2 = graph->valAt(arc.to);
         std::optional<double> extra = waypoint2->dynamicCost(context, waypoint1, waypoint2);
         const double e = extra.value_or(0.0);
@@ -204,18 +216,17 @@ void AStar::relax(int from, SearchArc& arc, AINode& target, ecs::core::Entity* c
         if (waypoint1->entity && waypoint2->entity) graph->keepLength(from, arc, length);
     }
     const Visit& here = visits_[static_cast<std::size_t>(from)];
-    const double cost = length * arcCost + here.cost + next.nodeCost;
+    const double cost = length * arcCost + here.cost + nextNode.cost;
     if (next.parent >= 0 && !(next.cost > cost)) return;
     next.parent = from;
     next.cost = cost;
     if (std::isnan(next.toTarget)) next.toTarget = distanceToTarget(arc.to, target);
     const double estimate = next.toTarget + cost;
-    const int slot = heapSlot_[static_cast<std::size_t>(arc.to)];
+    const int slot = next.slot;
     if (slot < 0) {
         push(arc.to, estimate);
         // Its arcs are read when it is expanded: on their way meanwhile.
-        const std::span<SearchArc> ahead = graph->arcsAt(arc.to);
-        if (!ahead.empty()) __builtin_prefetch(ahead.data());
+        prefetchArcs(arc.to);
     } else {
         // A cheaper route to a node already open: it moves up to its new place.
         heap_[static_cast<std::size_t>(slot)].estimate = estimate;
@@ -248,21 +259,25 @@ bool AStar::find(AINode* source, AINode* target, ecs::core::Entity* context, Pla
         prefetchEnds(arcs);
         for (auto it = arcs.rbegin(); it != arcs.rend(); ++it) relax(i, *it, *target, context, ignoreDynamicCost);
         // The node expanded next is most often the heap's top now: its arcs are on their way.
-        if (!heap_.empty()) {
-            const std::span<SearchArc> upcoming = graph->arcsAt(heap_.front().node);
-            if (!upcoming.empty()) __builtin_prefetch(upcoming.data());
-        }
+        if (!heap_.empty()) prefetchArcs(heap_.front().node);
     }
-    writeBack();
+    if (getenv("NOWB") == nullptr) writeBack();
     heap_.clear();
-    if (!pathExists) return false;
+    if (!pathExists || getenv("NOPATH")) return pathExists;
 
-    const std::size_t first = path.steps.size();
+    // The route's indices first (from the dense parents), then its AINodes in place, each
+    // asked for a few steps ahead, since they lie apart in memory.
+    route_.clear();
     for (int k = to;; k = visits_[static_cast<std::size_t>(k)].parent) {
-        path.push(runtime::Ref<AINode>(graph->valAt(k)));
+        route_.push_back(k);
         if (k == from) break;
     }
-    std::reverse(path.steps.begin() + static_cast<std::ptrdiff_t>(first), path.steps.end());
+    path.steps.reserve(path.steps.size() + route_.size());
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t k = route_.size(); k-- > 0;) {
+        if (k >= kAhead) __builtin_prefetch(graph->valAt(route_[k - kAhead]), 1);
+        path.push(runtime::Ref<AINode>(graph->valAt(route_[k])));
+    }
     return true;
 }
 

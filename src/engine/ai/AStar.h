@@ -13,8 +13,9 @@
 // A search keeps its per-node state (cost, parent, closed, heap slot) in arrays indexed by
 // the graph's dense node indices and stamped with the search's generation: a node the search
 // has not touched has the stamp of an older one, so no search walks the whole graph to reset
-// it. A node's cost, cost function and distance to the target are read from the AINode once
-// per search, when the search first reaches it; an arc's length once for good (GraphArc).
+// it. A node's cost and whether it has a cost function are read from the graph's copy
+// (SearchNode) once per search, when the search first reaches it, its distance to the target
+// when it is first given a route; an arc's length once for good (GraphArc).
 // At its end a search writes its values back, once, onto the AINodes it reached: `distance`
 // (the cost of the best route found to the node), `heuristic` (that cost plus the straight
 // line to the target) and `inQueue` (still open), 0, 0 and false for a node reached only by
@@ -55,14 +56,14 @@ public:
 
 private:
     // One node's state in the current search; stale (a fresh node) when `generation` differs.
+    // Its cost and cost function are read from the graph's SearchNode at each arc into it.
     struct Visit {
         double cost;       // of the best route found so far
         double toTarget;   // straight-line distance to the target, NaN until needed
-        double nodeCost;   // the AINode's cost
         int parent;        // dense index, -1 before a route reached the node
+        int slot;          // in the heap, -1 outside it
         std::uint16_t generation;  // small, so that a visit takes half a cache line
         bool closed;
-        bool dynamic;      // the AINode has a cost function
     };
     struct Open {
         double estimate;  // cost + distance to the target
@@ -80,6 +81,7 @@ private:
     void aimAt(const AINode& target);
     double distanceToTarget(int index, AINode& target);
     void prefetchEnds(std::span<SearchArc> arcs) const;
+    void prefetchArcs(int node);
     Visit& touch(int node);
     void followRemovals();
     void writeBack();
@@ -91,10 +93,8 @@ private:
     void place(int slot, const Open& entry);
 
     std::vector<Visit> visits_;
-    // Each touched node's place in the heap, -1 outside it: apart from the visits, since the
-    // heap rewrites them at every move.
-    std::vector<int> heapSlot_;
     std::vector<int> touched_;  // the nodes this search reached, in the order it did
+    std::vector<int> route_;    // the route found, target first
     // What the previous search wrote: a node's index and AINode (the index is taken again
     // only while the graph still holds that node there).
     std::vector<std::pair<int, const AINode*>> written_;

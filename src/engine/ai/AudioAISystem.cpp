@@ -46,9 +46,9 @@ AudioAISystem::~AudioAISystem() = default;
 
 void AudioAISystem::init() {
     ListIteratingSystemOf::init();
-    if (auto* audio = engine ? engine->getSystem<audio::AudioSystem>() : nullptr; audio && audio->soundPlayed)
+    if (auto* audio = engine->getSystem<audio::AudioSystem>(); audio && audio->soundPlayed)
         audio->soundPlayed->add<&AudioAISystem::soundPlayed>(this);
-    aiSystem = engine ? engine->getSystem<AISystem>() : nullptr;
+    aiSystem = engine->getSystem<AISystem>();
     if (aiSystem) planner.bind(*aiSystem, *this).trigger(events::kSound, &AudioAISystem::soundTriggerHandler);
 }
 

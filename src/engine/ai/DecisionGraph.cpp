@@ -20,10 +20,20 @@ GraphNode* DecisionGraph::addNode(runtime::Ref<AINode> val) {
     if (head_) head_->previous = n;
     head_ = n;
     n->index = size();
+    n->graph = this;
     nodes_.push_back(n);
     vals_.push_back(n->val.get());
+    searchNodes_.emplace_back();
+    nodeChanged(*n);
     slabs_.emplace_back();
     return n;
+}
+
+void DecisionGraph::nodeChanged(const GraphNode& node) {
+    const AINode* val = node.val.get();
+    searchNodes_[static_cast<std::size_t>(node.index)] =
+        val ? SearchNode{val->cost, val->id, static_cast<bool>(val->dynamicCost), static_cast<bool>(val->entity)}
+            : SearchNode{0, 0, false, false};
 }
 
 void DecisionGraph::arcsChanged(GraphNode* node) {
@@ -36,23 +46,31 @@ void DecisionGraph::arcsChanged(GraphNode* node) {
         pool_.resize(pool_.size() + static_cast<std::size_t>(slab.capacity));
         poolInUse_ += static_cast<std::size_t>(slab.capacity);
     }
+    arcsInPool_ += static_cast<std::size_t>(count) - static_cast<std::size_t>(slab.count);
     slab.count = count;
     for (int k = 0; k < count; ++k) {
         const GraphArc& a = node->arcs[static_cast<std::size_t>(k)];
         pool_[static_cast<std::size_t>(slab.first + k)] = {a.cost, a.length, a.to, k};
     }
-    if (pool_.size() > 2 * poolInUse_ + 1024) compactPool();
+    if (pool_.size() > 2 * poolInUse_ + 1024) compactPool(false);
 }
 
-void DecisionGraph::compactPool() {
+void DecisionGraph::compactPool(bool tight) {
     std::vector<SearchArc> pool;
-    pool.reserve(poolInUse_);
+    pool.reserve(tight ? arcsInPool_ : poolInUse_);
+    poolInUse_ = 0;
     for (Slab& slab : slabs_) {
         const auto from = pool_.begin() + slab.first;
         slab.first = static_cast<int>(pool.size());
+        if (tight) slab.capacity = slab.count;
         pool.insert(pool.end(), from, from + slab.capacity);
+        poolInUse_ += static_cast<std::size_t>(slab.capacity);
     }
     pool_ = std::move(pool);
+}
+
+void DecisionGraph::packArcs() {
+    if (pool_.size() > arcsInPool_ + arcsInPool_ / 4 + 64) compactPool(true);
 }
 
 namespace {
@@ -101,14 +119,18 @@ void DecisionGraph::moveLastInto(int index) {
         removalsOverflowed_ = true;
     nodes_.pop_back();
     vals_.pop_back();
+    const SearchNode moved = searchNodes_.back();
+    searchNodes_.pop_back();
     // The removed node's slab is left behind in the pool; the last node's goes with it.
     poolInUse_ -= static_cast<std::size_t>(slabs_[static_cast<std::size_t>(index)].capacity);
+    arcsInPool_ -= static_cast<std::size_t>(slabs_[static_cast<std::size_t>(index)].count);
     slabs_[static_cast<std::size_t>(index)] = slabs_.back();
     slabs_.pop_back();
     if (last->index == index) return;
     last->index = index;
     nodes_[static_cast<std::size_t>(index)] = last;
     vals_[static_cast<std::size_t>(index)] = last->val.get();
+    searchNodes_[static_cast<std::size_t>(index)] = moved;
     for (GraphNode* src : last->inbound) {
         for (GraphArc& a : src->arcs)
             if (a.node == last) a.to = index;
@@ -144,9 +166,11 @@ void DecisionGraph::clear() {
     }
     nodes_.clear();
     vals_.clear();
+    searchNodes_.clear();
     slabs_.clear();
     pool_.clear();
     poolInUse_ = 0;
+    arcsInPool_ = 0;
     // Every index is gone: what a search wrote is found by none.
     removals_.clear();
     removalsOverflowed_ = false;

@@ -22,6 +22,7 @@
 namespace tarnwick::engine::ai {
 
 struct GraphNode;
+class DecisionGraph;
 
 struct GraphArc {
     GraphNode* node;  // the node the arc leads to
@@ -30,6 +31,16 @@ struct GraphArc {
     // The straight-line length the search took for the arc (AINode::distanceTo of its ends,
     // which never changes once taken), NaN until a search needed it.
     double length = std::numeric_limits<double>::quiet_NaN();
+};
+
+// What a search reads of a node when it first reaches it, copied from its AINode when the
+// node joins the graph and again whenever the AINode's cost, cost function or entity is set,
+// side by side with the other nodes' by dense index.
+struct SearchNode {
+    double cost;
+    int id;        // the AINode's id
+    bool dynamic;  // has a cost function
+    bool entity;   // has an entity
 };
 
 // An arc as the searches read it: side by side with the other arcs of its node, in one block
@@ -49,6 +60,7 @@ struct GraphNode {
     std::vector<GraphNode*> inbound;
     int index = -1;             // dense, see above
     int planSlot = -1;          // in the graph's plan steps, -1 when not one
+    DecisionGraph* graph = nullptr;  // the graph holding the node
     GraphNode* next = nullptr;  // the graph's node list
     GraphNode* previous = nullptr;
 
@@ -81,12 +93,19 @@ public:
     // The node of a dense index, its AINode and its arcs (valid until its arcs change).
     GraphNode* at(int index) const { return nodes_[static_cast<std::size_t>(index)]; }
     AINode* valAt(int index) const { return vals_[static_cast<std::size_t>(index)]; }
+    const SearchNode& searchNodeAt(int index) const { return searchNodes_[static_cast<std::size_t>(index)]; }
+    // Copies the node's AINode into its SearchNode again (the AINode calls it on a change).
+    void nodeChanged(const GraphNode& node);
     // The node's arcs as the searches read them, in the order of its `arcs` (valid until an
     // arc of the graph changes). A search that takes an arc's length writes it with keepLength.
     std::span<SearchArc> arcsAt(int index) {
         const Slab& slab = slabs_[static_cast<std::size_t>(index)];
         return {pool_.data() + slab.first, static_cast<std::size_t>(slab.count)};
     }
+    // Lays the arcs out side by side, without room between the nodes' ones, when that room
+    // has grown past a quarter of them (a search does it before it starts: a graph is read
+    // far more often than its arcs change, and a node given an arc later moves its own).
+    void packArcs();
     void keepLength(int index, SearchArc& arc, double length) {
         arc.length = length;
         nodes_[static_cast<std::size_t>(index)]->arcs[static_cast<std::size_t>(arc.arc)].length = length;
@@ -113,12 +132,14 @@ private:
     // Copies the node's arcs into its slab of the pool, moving the slab to the pool's end when
     // they outgrow it.
     void arcsChanged(GraphNode* node);
-    // Lays the slabs out again in index order, without the space of the ones left behind.
-    void compactPool();
+    // Lays the slabs out again in index order, without the space of the ones left behind;
+    // `tight`, also without the room left in each for more arcs.
+    void compactPool(bool tight);
 
     GraphNode* head_ = nullptr;
     std::vector<GraphNode*> nodes_;  // by dense index
     std::vector<AINode*> vals_;      // nodes_[i]->val, read by the searches without the hop
+    std::vector<SearchNode> searchNodes_;  // by dense index
     // nodes_[i]->arcs as SearchArcs: slabs in one pool, so a search reads arcs from one block.
     struct Slab {
         int first = 0;
@@ -128,6 +149,7 @@ private:
     std::vector<Slab> slabs_;
     std::vector<SearchArc> pool_;
     std::size_t poolInUse_ = 0;  // the capacity of the slabs in use
+    std::size_t arcsInPool_ = 0;  // the arcs in them
     std::vector<GraphNode*> planSteps_;
     std::vector<Removal> removals_;
     bool removalsOverflowed_ = false;

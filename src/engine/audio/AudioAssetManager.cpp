@@ -96,17 +96,22 @@ runtime::Ref<AudioBuffer> AudioAssetManager::loadSound(const Value& definition,
 void AudioAssetManager::unloadSounds(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
         auto loaded = sounds.find(name);
-        if (loaded == sounds.end()) continue;
+        if (loaded == sounds.end() || keptClips.contains(name)) continue;
         for (const auto& buffer : loaded->second)
             if (buffer) buffer->dispose();
         sounds.erase(loaded);
     }
 }
 
+void AudioAssetManager::keepOnceLoaded(const std::vector<std::string>& names) {
+    keptClips.insert(names.begin(), names.end());
+}
+
 void AudioAssetManager::destroy() {
     clips.clear();
     clipNames.clear();
     sounds.clear();
+    keptClips.clear();
     game = nullptr;
 }
 

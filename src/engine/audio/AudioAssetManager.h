@@ -17,7 +17,9 @@
 // of a name it repeats. `loadSounds` decodes the files of named clips, one buffer per variant
 // at the variant's index (an empty slot for a file that did not decode), once per load:
 // scenes load the clips they play and unload them when they go. The shell registers the
-// mission sounds and decodes them all at start-up, then registers the music.
+// mission sounds and decodes them all at start-up, then registers the music, whose clips it
+// keeps once decoded (`keepOnceLoaded`): every level plays the same few pieces, so each is
+// decoded once a run rather than at every level.
 //
 // Bad content is traced with the file and the clip and left out; the rest registers.
 #pragma once
@@ -25,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/audio/AudioBuffer.h"
@@ -58,14 +61,18 @@ public:
     // null, storing nothing, when it does not decode.
     runtime::Ref<AudioBuffer> loadSound(const runtime::Value& definition,
                                         std::vector<runtime::Ref<AudioBuffer>>& buffers, int index);
-    // Disposes the buffers of the named clips and forgets them; the definitions stay.
+    // Disposes the buffers of the named clips and forgets them; the definitions stay. A kept
+    // clip stays loaded.
     void unloadSounds(const std::vector<std::string>& names);
+    // Clips that, once loaded, stay loaded until destroy.
+    void keepOnceLoaded(const std::vector<std::string>& names);
     // At shutdown: drops everything.
     void destroy();
 
     ClipTable clips;
     std::vector<std::string> clipNames;  // in order of first registration, each once
     SoundTable sounds;
+    std::unordered_set<std::string> keptClips;
     Game* game;  // the owner; not owned
 };
 

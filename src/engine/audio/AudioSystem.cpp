@@ -44,6 +44,8 @@ void AudioSystem::removeFromEngine(ecs::core::Engine& e) {
 void AudioSystem::update(double time) {
     currentListener = audioListenerNodes ? static_cast<AudioListenerNode*>(audioListenerNodes->head) : nullptr;
     if (!currentListener) return;
+    // `game` may be null: the framework's systems also run on a bare engine, without the
+    // game's services (as in the framework's tests).
     const AudioAssetManager* manager = game ? game->get_audioAssetManager() : nullptr;
     clips = manager ? &manager->clips : nullptr;
     sounds = manager ? &manager->sounds : nullptr;

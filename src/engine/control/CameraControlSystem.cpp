@@ -21,8 +21,10 @@ QUENDREL_DEFINE_NODE(CameraControlNode, control, transform)
 
 void CameraControlSystem::init() {
     ListIteratingSystemOf::init();
-    cameraSystem = engine ? engine->getSystem<rendering::CameraSystem>() : nullptr;
+    cameraSystem = engine->getSystem<rendering::CameraSystem>();
     mouseCoords = {0, 0};
+    // `game` may be null: the framework's systems also run on a bare engine, without the
+    // game's services (as in the framework's tests).
     stage_ = game ? game->get_mainStage() : nullptr;
     if (stage_)
         wheelListener_ = stage_->addEventListener(platform::events::MOUSE_WHEEL,

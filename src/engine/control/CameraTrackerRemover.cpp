@@ -13,8 +13,8 @@ QUENDREL_DEFINE_NODE(CurrentlyDraggedNode, draggable, pointerTracker)
 
 void CameraTrackerRemover::init() {
     ListIteratingSystemOf::init();
-    draggedNodes = engine ? engine->getNodeList(CurrentlyDraggedNode::nodeClass()) : nullptr;
-    draggerNodes = engine ? engine->getNodeList(DraggerNode::nodeClass()) : nullptr;
+    draggedNodes = engine->getNodeList(CurrentlyDraggedNode::nodeClass());
+    draggerNodes = engine->getNodeList(DraggerNode::nodeClass());
 }
 
 void CameraTrackerRemover::removeFromEngine(ecs::core::Engine& e) {

@@ -57,6 +57,8 @@ int clickLayer(const Entity& entity) {
 // The layers' numbers do not say it: the characters' world layer is numbered above the
 // screen's.
 bool onScreenLayer(const GameServices* game, int layer) {
+    // `game` may be null: the framework's systems also run on a bare engine, without the
+    // game's services (as in the framework's tests).
     const runtime::IntMap* table = game ? game->get_layerDefinitions() : nullptr;
     const runtime::Value* settings = table ? table->map.find(layer) : nullptr;
     const auto* record = settings ? settings->as<runtime::Record>() : nullptr;
@@ -93,7 +95,7 @@ void ClickAndSelectSystem::addToEngine(ecs::core::Engine& e, GameServices* g, pl
 
 void ClickAndSelectSystem::init() {
     ListIteratingSystemOf::init();
-    cameraSystem = engine ? engine->getSystem<rendering::CameraSystem>() : nullptr;
+    cameraSystem = engine->getSystem<rendering::CameraSystem>();
     if (allowPaintSelect) createSelectionVisualizationSprite();
 }
 

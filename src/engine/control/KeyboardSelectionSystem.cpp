@@ -46,6 +46,8 @@ void KeyboardSelectionSystem::select(std::string_view method, std::initializer_l
 }
 
 void KeyboardSelectionSystem::update(double) {
+    // `game` may be null: the framework's systems also run on a bare engine, without the
+    // game's services (as in the framework's tests).
     const platform::KeyPoll* poll = game ? game->get_keyPoll() : nullptr;
     if (!clickAndSelectSystem || !poll) return;
     const bool additive = poll->isDown(platform::Keyboard::SHIFT);

@@ -16,7 +16,7 @@ QUENDREL_DEFINE_NODE(DraggableNode, collider, selectable, draggable)
 
 void PointerDragSystem::init() {
     ListIteratingSystemOf::init();
-    draggerNodes = engine ? engine->getNodeList(DraggerNode::nodeClass()) : nullptr;
+    draggerNodes = engine->getNodeList(DraggerNode::nodeClass());
 }
 
 void PointerDragSystem::removeFromEngine(ecs::core::Engine& e) {

@@ -9,7 +9,7 @@ namespace tarnwick::engine::control {
 
 void PointerStateResetSystem::init() {
     System::init();
-    pointerSystem = engine ? engine->getSystem<PointerSystem>() : nullptr;
+    pointerSystem = engine->getSystem<PointerSystem>();
 }
 
 void PointerStateResetSystem::removeFromEngine(ecs::core::Engine& e) {

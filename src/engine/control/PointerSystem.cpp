@@ -32,7 +32,7 @@ void PointerSystem::removeFromEngine(ecs::core::Engine& e) {
 
 void PointerSystem::init() {
     System::init();
-    cameraSystem = engine ? engine->getSystem<rendering::CameraSystem>() : nullptr;
+    cameraSystem = engine->getSystem<rendering::CameraSystem>();
 }
 
 void PointerSystem::listen(std::string_view type, void (PointerSystem::*handler)(const StageEvent&)) {
@@ -53,6 +53,8 @@ void PointerSystem::listenFlag(std::string_view type, bool Pointer::*a, bool Poi
 
 void PointerSystem::registerEventHandlers() {
     if (!listeners_.empty()) return;  // already attached
+    // `game` may be null: the framework's systems also run on a bare engine, without the
+    // game's services (as in the framework's tests).
     stage_ = game ? game->get_mainStage() : nullptr;
     if (!stage_ || pointers.empty()) return;
     if (platform::multitouch::supportsTouchEvents() && pointers.size() >= TOUCH_POINTERS) {

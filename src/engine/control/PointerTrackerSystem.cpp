@@ -20,7 +20,7 @@ bool screenSpace(const PointerTrackerComponent& c) { return c.camera && c.camera
 
 void PointerTrackerSystem::init() {
     ListIteratingSystemOf::init();
-    pointerSystem = engine ? engine->getSystem<PointerSystem>() : nullptr;
+    pointerSystem = engine->getSystem<PointerSystem>();
 }
 
 void PointerTrackerSystem::removeFromEngine(ecs::core::Engine& e) {

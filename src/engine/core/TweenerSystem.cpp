@@ -56,6 +56,8 @@ void TweenerSystem::nodeAdded(TweenerNode* node) {
 }
 
 double TweenerSystem::unadjustedFrameTime() const {
+    // `game` may be null: the framework's systems also run on a bare engine, without the
+    // game's services (as in the framework's tests).
     return game ? game->getUnadjustedFrameTime() : 0.0;
 }
 

@@ -37,8 +37,10 @@ void CinematicSystem::init() {
     System::init();
     cinematics = nullptr;
     entities.clear();
-    slomo = engine ? engine->getSystem<PauseSystem>() : nullptr;
+    slomo = engine->getSystem<PauseSystem>();
     musicDirector = findSystem<MusicDirector>(engine);
+    // `game` may be null: the framework's systems also run on a bare engine, without the
+    // game's services (as in the framework's tests).
     GameState* state = game ? game->get_gameState() : nullptr;
     runtime::StringMap* table = state ? state->get_cinematics() : nullptr;
     if (const Value* sets = table ? table->map.find(game->get_currentSceneName()) : nullptr)
@@ -104,7 +106,7 @@ void CinematicSystem::update(double) {
 
 // The help screen stays hidden under a cinematic, and its second child goes.
 void CinematicSystem::hideHelpScreen() {
-    Entity* help = engine ? engine->getEntityByName("helpScreen") : nullptr;
+    Entity* help = engine->getEntityByName("helpScreen");
     if (!help) return;
     rendering::SpriteComponent::setVisibility(help, false);
     if (help->children().size() > 1) engine->removeEntity(help->children()[1].get(), true);

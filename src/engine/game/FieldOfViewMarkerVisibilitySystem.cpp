@@ -58,6 +58,8 @@ void FieldOfViewMarkerVisibilitySystem::releaseGrid() {
 
 void FieldOfViewMarkerVisibilitySystem::setupRenderAllLightsToFBs(int w, int h, int scaleX, int scaleY,
                                                                  rendering::Layer* layer) {
+    // `game` may be null: the framework's systems also run on a bare engine, without the
+    // game's services (as in the framework's tests).
     rendering::RenderingContext* context = game ? game->get_context() : nullptr;
     releaseGrid();
     if (!context) return;  // no GL: nothing is measured, every target keeps its light level

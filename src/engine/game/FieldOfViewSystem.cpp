@@ -279,7 +279,7 @@ void FieldOfViewSystem::lostVisibility(Entity* observer, Entity* target) {
 }
 
 Entity* FieldOfViewSystem::presentEntity(int id) const {
-    Entity* e = engine ? engine->getEntityById(id) : nullptr;
+    Entity* e = engine->getEntityById(id);
     return e && e->alive ? e : nullptr;
 }
 

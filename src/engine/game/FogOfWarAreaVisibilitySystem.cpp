@@ -87,6 +87,8 @@ void FogOfWarAreaVisibilitySystem::init() {
     interactionFilter->collisionGroup = rayCollisionGroup;
     interactionFilter->collisionMask = rayCollisionTargets;
 
+    // `game` may be null: the framework's systems also run on a bare engine, without the
+    // game's services (as in the framework's tests).
     rendering::RenderingContext* context = game ? game->get_context() : nullptr;
     if (!context) return;  // no GL: observers are followed, nothing is drawn
     debugCanvas = std::make_unique<rendering::LineCanvas>(context);

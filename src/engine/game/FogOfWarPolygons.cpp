@@ -45,7 +45,7 @@ void FogOfWarAreaVisibilitySystem::drawNodeFOVToFBO(FieldOfViewComponent& fov, r
     drawnThisFrame_.push_back(&fov);
     const std::vector<int> relayFrom = fov.relayFrom;
     for (int id : relayFrom) {
-        ecs::core::Entity* source = engine ? engine->getEntityById(id) : nullptr;
+        ecs::core::Entity* source = engine->getEntityById(id);
         if (FieldOfViewComponent* sourceFov = source && source->alive ? source->get<FieldOfViewComponent>() : nullptr)
             drawNodeFOVToFBO(*sourceFov, texture, true);
     }

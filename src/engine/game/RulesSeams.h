@@ -55,7 +55,7 @@ protected:
 // The first of the engine's systems that implements I, or null.
 template <class I>
 I* findSystem(const ecs::core::Engine* engine) {
-    return engine ? engine->getSystem<I>() : nullptr;
+    return engine->getSystem<I>();
 }
 
 }  // namespace tarnwick::engine::game

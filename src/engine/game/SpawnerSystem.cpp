@@ -139,6 +139,8 @@ double SpawnerSystem::getNextInterval(const SpawnerComponent& s) {
 
 Value SpawnerSystem::definitionOf(const Value& entry) const {
     if (!entry.isString()) return entry;
+    // `game` may be null: the framework's systems also run on a bare engine, without the
+    // game's services (as in the framework's tests).
     runtime::Record* defs = game ? game->get_entityDefinitions() : nullptr;
     return defs ? defs->get(entry.asString()) : Value();
 }

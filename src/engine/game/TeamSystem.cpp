@@ -16,7 +16,7 @@ TeamSystem::TeamSystem() { nodeUpdateFunction = {}; }
 
 void TeamSystem::init() {
     ListIteratingSystemOf::init();
-    auto* ais = engine ? engine->getSystem<ai::AISystem>() : nullptr;
+    auto* ais = engine->getSystem<ai::AISystem>();
     if (!ais) return;
     planner.bind(*ais, *this)
         .triggerCondition("otherBelongsToTeam", &TeamSystem::otherBelongsToTeam)

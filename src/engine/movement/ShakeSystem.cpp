@@ -22,6 +22,8 @@ void ShakeSystem::updateNode(ShakeNode* node, double time) {
     const geom::Vec2& s = transform.get_scale();
     const double ox = s.x != 0 ? shake.magnitude / s.x * fade * rx : 0.0;
     const double oy = s.y != 0 ? shake.magnitude / s.y * fade * ry : 0.0;
+    // `game` may be null: the framework's systems also run on a bare engine, without the
+    // game's services (as in the framework's tests).
     shake.elapsed += shake.useUnadjustedFrameTime ? (game ? game->getUnadjustedFrameTime() : 0.0) : time;
     const geom::Vec2 origin = *shake.originalPosition;
     if (shake.elapsed < shake.duration) {

@@ -78,16 +78,18 @@ std::optional<ai::StepResult> HotspotSystem::gotoHotspot(const GotoHotspotStep& 
         const HotspotNodes& route = groupOf(*previous);
         const int k = placeIn(route, entity);
         const int last = static_cast<int>(route.size()) - 1;
+        // Off every post of the round (pushed aside, called away, or up again after lying
+        // where he fell), the goer walks back to the round, whichever way he was going: a
+        // returning one left without a way back would stand where he is for good.
+        if (k < 0) return candidates();
         if (behavior == "patrolBackAndForth" && goer->patrolReturning) {
             if (k == 0) {
                 goer->patrolReturning = false;
                 if (last < 1) return std::nullopt;  // a route of one post has nowhere to turn to
                 return nodeOf(route[1]);
             }
-            if (k < 1) return std::nullopt;
             return nodeOf(route[k - 1]);
         }
-        if (k < 0) return candidates();
         if (k == last) {
             if (behavior == "patrol") return nodeOf(route[0]);
             goer->patrolReturning = true;

@@ -115,8 +115,8 @@ void PathFollowerSystem::init() {
     filter.collisionMask = rayCollisionTargets;
     pathOptimizationFilter = filter;
 
-    ais = engine ? engine->getSystem<ai::AISystem>() : nullptr;
-    physicsSystem = engine ? engine->getSystem<physics::PhysicsSystem>() : nullptr;
+    ais = engine->getSystem<ai::AISystem>();
+    physicsSystem = engine->getSystem<physics::PhysicsSystem>();
     if (!ais) return;
     using S = PathFollowerSystem;
     auto binding = planner.bind(*ais, *this);

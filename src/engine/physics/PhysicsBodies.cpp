@@ -33,6 +33,8 @@ void eraseFirst(std::vector<ecs::core::Entity*>& list, ecs::core::Entity* e) {
 // --- Layers ---------------------------------------------------------------------------------
 
 std::string PhysicsSystem::layerPhysics(int layer) const {
+    // `game` may be null: the framework's systems also run on a bare engine, without the
+    // game's services (as in the framework's tests).
     runtime::IntMap* defs = game ? game->get_layerDefinitions() : nullptr;
     const Value* entry = defs ? defs->map.find(layer) : nullptr;
     if (!entry || !entry->isObject()) {

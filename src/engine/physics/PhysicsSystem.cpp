@@ -154,7 +154,7 @@ using rendering::CameraComponent;
 
 // The camera system's `current` (world) and `screen` (user-interface) cameras.
 bool camerasOf(ecs::core::Engine* engine, CameraComponent*& current, CameraComponent*& screen) {
-    auto* cameras = engine ? engine->getSystem<rendering::CameraSystem>() : nullptr;
+    auto* cameras = engine->getSystem<rendering::CameraSystem>();
     if (!cameras) return false;
     current = cameras->current.get();
     screen = cameras->screen.get();

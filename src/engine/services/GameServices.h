@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/services/fwd.h"
+#include "runtime/Trace.h"
 #include "runtime/Value.h"
 #include "runtime/fwd.h"
 
@@ -147,9 +148,15 @@ public:
     virtual SaveStore* get_currentSave() const { return nullptr; }
 
     // --- Reports -----------------------------------------------------------------------------
-    // True the first time this game meets the line, which it then notes: broken content is
-    // traced once a game, not every frame, and every new game (every test's) traces it again.
-    bool firstReport(const std::string& line) { return reported_.insert(line).second; }
+    // Traces the line, from the caller's place, the first time the current scene meets it.
+    // Broken content (a missing definition, a table that does not parse) is met every frame,
+    // hover or opening; it is traced once a scene (a level, a menu), and again in the next
+    // scene, which reads its content afresh. The shell forgets the lines as each scene starts;
+    // services made for a test keep them for the test.
+    void firstReport(const std::string& line, const runtime::SourceLocation& where = runtime::SourceLocation::current()) {
+        if (reported_.insert(line).second) runtime::trace::write(line, where);
+    }
+    void forgetReports() { reported_.clear(); }
 
 private:
     std::unordered_set<std::string> reported_;

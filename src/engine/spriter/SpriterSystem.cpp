@@ -127,6 +127,8 @@ void SpriterSystem::nodeAdded(SpriterNode* node) {
     }
     ScmlObject& source = *file->second;
     source.setCurrentEntity(name);
+    // `game` may be null: the framework's systems also run on a bare engine, without the
+    // game's services (as in the framework's tests).
     rendering::SpritesheetManager* sheets = game ? game->get_spritesheetManager() : nullptr;
     rendering::Tilesheet* sheet = sheets ? sheets->getSheet(c.sheet) : nullptr;
     if (!sheet) TRACE("WARNING: " + file->first + ": the sprite sheet \"" + c.sheet + "\" of \"" + name + "\" is not loaded");

@@ -179,6 +179,8 @@ std::string TileMapSystem::getHeightmapPath(const std::string& path) {
 }
 
 bool TileMapSystem::loadMapTilesheetsAndImages(const Value& document, const std::optional<std::string>& folder) {
+    // `game` may be null: the framework's systems also run on a bare engine, without the
+    // game's services (as in the framework's tests).
     rendering::SpritesheetManager* sheets = game ? game->get_spritesheetManager() : nullptr;
     // Every path first, so a refused one leaves nothing registered.
     struct Image {

@@ -95,8 +95,8 @@ VeskerMapHandler::VeskerMapHandler(TileMap* tileMap, ecs::core::Engine* engine)
       interactionFilterWhenSourceOrTargetIsEntrance(rayFilter(cc::CC_WALLS | cc::CC_STATIC_OBSTACLE)) {
     waypointPathRadius = minPathRadius;
     map = Ref<TileMap>(tileMap);
-    physicsSystem = engine ? engine->getSystem<tarnwick::engine::physics::PhysicsSystem>() : nullptr;
-    aiSystem = engine ? engine->getSystem<tarnwick::engine::ai::AISystem>() : nullptr;
+    physicsSystem = engine->getSystem<tarnwick::engine::physics::PhysicsSystem>();
+    aiSystem = engine->getSystem<tarnwick::engine::ai::AISystem>();
     if (!physicsSystem || !aiSystem || !map) {
         // Nothing can be built without both; the handler stays unregistered and goes.
         TRACE("ERROR: VeskerMapHandler depends on AISystem and PhysicsSystem");

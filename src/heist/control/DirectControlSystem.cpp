@@ -136,7 +136,7 @@ void DirectControlSystem::nodeAdded(DirectControlNode* node) {
     node->steering->add(behavior.get());
     node->steering->filters.clear();
     auto filter = te::steering::makeBehavior<DirectInputSlideKillingFilter>();
-    filter->physicsSystem = engine ? engine->getSystem<te::physics::PhysicsSystem>() : nullptr;
+    filter->physicsSystem = engine->getSystem<te::physics::PhysicsSystem>();
     node->steering->filters.add(filter.get());
     if (!control._initialized) control.playerNumber = ++playerCount;
     node->gamepad->id = control.playerNumber - maxKeyboardPlayerCount - 1;
@@ -173,7 +173,7 @@ void DirectControlSystem::lookAtEntities() {
             spanY = std::max(spanY, std::abs(p.y - q.y));
         }
     }
-    const platform::Stage* stage = game ? game->get_mainStage() : nullptr;
+    const platform::Stage* stage = game->get_mainStage();
     if (count == 0 || !cameraTransform || !stage) return;
     const Vec2 centre = sum * (1.0 / count);
     const double zoom = std::min(stage->stageWidth() / (spanX + kFramingMargin),
@@ -200,7 +200,7 @@ void DirectControlSystem::updateNode(DirectControlNode* node, double) {
 void DirectControlSystem::readKeyboard(DirectControlNode& node, DirectInputBehavior& behavior, bool& shooting,
                                        bool& cycle) {
     DirectControlComponent& c = *node.control;
-    const platform::KeyPoll* poll = game ? game->get_keyPoll() : nullptr;
+    const platform::KeyPoll* poll = game->get_keyPoll();
     const int i = c.playerNumber - 1;
     auto held = [&](const Value& list) {
         return poll && poll->isDown(DirectControlComponent::keyAt(list, i));

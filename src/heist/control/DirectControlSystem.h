@@ -46,6 +46,7 @@ struct DirectControlNode : ecs::core::Node {
 class DirectControlSystem : public ecs::tools::ListIteratingSystemOf<DirectControlNode> {
     QUENDREL_CLASS(DirectControlSystem)
 public:
+    bool needsGame() const override { return true; }
     // Declared stick thresholds; nothing here reads them.
     static constexpr double MOVEMENT_THRESHOLD_X = 0.5;
     static constexpr double MOVEMENT_THRESHOLD_Y = 0.3;

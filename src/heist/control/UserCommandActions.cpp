@@ -3,7 +3,6 @@
 // and the item actions of a character's inventory.
 #include <algorithm>
 #include <limits>
-#include <unordered_set>
 
 #include "ecs/core/Engine.h"
 #include "engine/ai/AIWaypointNode.h"
@@ -13,6 +12,7 @@
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/ItemComponent.h"
 #include "heist/components/UserCommandComponent.h"
+#include "engine/services/GameServices.h"
 #include "heist/control/UserCommandSystem.h"
 #include "heist/tables/ActionDefinition.h"
 #include "heist/tables/ItemActions.h"
@@ -45,14 +45,12 @@ bool sameName(const Value& a, const Value& b) {
 }
 
 // A bad entry of a definition list (null, not a record: a misspelt table name) is skipped and
-// traced once per entity and list.
-bool usableDefinition(const Value& d, Entity& owner, const char* list) {
+// traced once a level per entity and list (GameServices::firstReport).
+bool usableDefinition(te::GameServices& game, const Value& d, Entity& owner, const char* list) {
     if (d.as<runtime::Record>()) return true;
-    static std::unordered_set<std::string> traced;
     const std::string name = owner.name ? *owner.name : "entity " + std::to_string(owner.id);
-    if (traced.insert(name + "/" + list).second)
-        TRACE("WARNING: UserCommandSystem: " + name + ": an entry of " + list + " is " + runtime::toString(d) +
-              ", not an action record; it is skipped");
+    game.firstReport("WARNING: UserCommandSystem: " + name + ": an entry of " + list + " is " + runtime::toString(d) +
+                     ", not an action record; it is skipped");
     return false;
 }
 
@@ -81,7 +79,7 @@ PossibleActions UserCommandSystem::getAllPossibleActions(const Vec2& at) {
         // Each target offers a name once: only this entity's own actions can repeat one.
         const auto first = static_cast<std::ptrdiff_t>(result.size());
         for (const Value& d : actionable.actionDefinitions->items) {
-            if (!usableDefinition(d, e, "actionDefinitions")) continue;
+            if (!usableDefinition(*game, d, e, "actionDefinitions")) continue;
             const bool offered = std::any_of(result.begin() + first, result.end(),
                                              [&](const Ref<PossibleAction>& a) { return sameName(a->definition, d); });
             if (!offered) result.push_back(runtime::make<PossibleAction>(at, &e, d));
@@ -104,7 +102,7 @@ std::optional<PossibleActions> UserCommandSystem::getPossibleActionsForEntity(co
             list.push_back(a);
     Entity* waypoint = nearestWaypoint ? nearestWaypoint->entity : nullptr;
     for (const Value& d : uc.ownActionDefinitions->items)
-        if (usableDefinition(d, *node.entity, "ownActionDefinitions"))
+        if (usableDefinition(*game, d, *node.entity, "ownActionDefinitions"))
             list.push_back(runtime::make<PossibleAction>(at, waypoint, d));
     if (list.empty()) return std::nullopt;
     // By priority, then the nearer target; each key read once.

@@ -23,6 +23,7 @@
 #include "heist/control/Package.h"
 #include "heist/tables/ActionDefinition.h"
 #include "heist/tables/CollisionCategories.h"
+#include "platform/KeyCodes.h"
 #include "platform/KeyPoll.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
@@ -45,7 +46,6 @@ QUENDREL_DEFINE_CLASS(UserCommandSystem, &ecs::tools::ListIteratingSystem::stati
                       })
 
 namespace {
-constexpr int kShiftKey = 16;
 constexpr double kDragThreshold = 25;
 constexpr double kQueryRadius = 0.3;
 constexpr double kWaypointSearchRadius = 5.0;
@@ -161,7 +161,7 @@ void forEachNode(ecs::core::NodeList& list, F&& fn) {
     for (auto* n = list.head; n; n = n->next) fn(*static_cast<UserCommandNode*>(n));
 }
 bool isDown(const te::GameServices* game, int key) {
-    const platform::KeyPoll* poll = game ? game->get_keyPoll() : nullptr;
+    const platform::KeyPoll* poll = game->get_keyPoll();
     return poll && poll->isDown(key);
 }
 }  // namespace
@@ -198,7 +198,7 @@ void UserCommandSystem::update(double) {
         return;
     }
     allPossibleActions = getAllPossibleActions(worldPosition);
-    shift = isDown(game, kShiftKey);
+    shift = isDown(game, platform::Keyboard::SHIFT);
     te::ai::WaypointNodeBase* nearest =
         aiSystem->findNearestWaypointNodeInList(worldPosition, aiSystem->waypointList, kWaypointSearchRadius);
     pickedActions.clear();
@@ -238,7 +238,7 @@ bool UserCommandSystem::secondaryButtonStep(te::control::PointerTrackerComponent
         return true;
     }
     if (!pointer.secondaryDown) return false;
-    if (game) secondaryDownTime += game->getUnadjustedFrameTime();
+    secondaryDownTime += game->getUnadjustedFrameTime();
     if (movingNodesCount == 0) return false;
     if (beyond) {
         if (currentRotatingActionIndicators.empty())

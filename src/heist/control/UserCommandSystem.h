@@ -47,6 +47,7 @@ class UserCommandSystem : public ecs::tools::ListIteratingSystemOf<UserCommandNo
                           public tarnwick::engine::game::ActionTargets {
     QUENDREL_CLASS(UserCommandSystem)
 public:
+    bool needsGame() const override { return true; }
     using Entity = ecs::core::Entity;
     using AINode = tarnwick::engine::ai::AINode;
     using Plan = tarnwick::engine::ai::Plan;

@@ -1,8 +1,8 @@
 #include "heist/game/Indicators.h"
 
 #include "ecs/core/Engine.h"
+#include "engine/services/GameServices.h"
 #include "runtime/Reflect.h"
-#include "runtime/Trace.h"
 
 namespace vesker::game {
 
@@ -23,11 +23,10 @@ bool givesEntity(const Value& definition) {
 
 }  // namespace
 
-runtime::Ref<Entity> Indicators::make(ecs::core::Engine& engine, const Value& definition, Entity* owner,
-                                      const char* field) {
+runtime::Ref<Entity> Indicators::make(ecs::core::Engine& engine, tarnwick::engine::GameServices& game,
+                                      const Value& definition, Entity* owner, const char* field) {
     if (!givesEntity(definition)) {
-        traceOnce(std::string(field) + "\n" + nameOf(definition),
-                  std::string("WARNING: ") + field + ": " + nameOf(definition) + " gives no indicator entity");
+        game.firstReport(std::string("WARNING: ") + field + ": " + nameOf(definition) + " gives no indicator entity");
         return nullptr;
     }
     runtime::Ref<Entity> indicator = Entity::create(definition, owner);
@@ -44,17 +43,13 @@ void Indicators::remove(ecs::core::Engine& engine, runtime::Ref<Entity>& indicat
     indicator = nullptr;
 }
 
-Entity* Indicators::taggedChild(Entity& indicator, const char* tag, const char* field) {
+Entity* Indicators::taggedChild(tarnwick::engine::GameServices& game, Entity& indicator, const char* tag,
+                                const char* field) {
     const auto children = indicator.getChildEntitiesByTag(std::string(tag));
     if (!children.empty()) return children.front();
     const std::string name = nameOf(indicator.definition());
-    traceOnce(std::string(field) + "\n" + name + "\n" + tag,
-              std::string("WARNING: ") + field + ": " + name + " has no child tagged \"" + tag + "\"");
+    game.firstReport(std::string("WARNING: ") + field + ": " + name + " has no child tagged \"" + tag + "\"");
     return nullptr;
-}
-
-void Indicators::traceOnce(const std::string& key, const std::string& line) {
-    if (traced_.insert(key).second) TRACE(line);
 }
 
 }  // namespace vesker::game

@@ -26,7 +26,7 @@ QUENDREL_DEFINE_CLASS(IntimidatedSystem, &ecs::tools::ListIteratingSystem::stati
 
 void IntimidatedSystem::init() {
     ListIteratingSystemOf::init();
-    aiSystem = engine ? engine->getSystem<tarnwick::engine::ai::AISystem>() : nullptr;
+    aiSystem = engine->getSystem<tarnwick::engine::ai::AISystem>();
 }
 
 void IntimidatedSystem::removeFromEngine(ecs::core::Engine& e) {

@@ -57,7 +57,7 @@ void letGoOf(IntimidatorComponent& intimidator, Entity* holder, Entity* characte
 
 void IntimidatorSystem::init() {
     ListIteratingSystemOf::init();
-    aiSystem = engine ? engine->getSystem<tarnwick::engine::ai::AISystem>() : nullptr;
+    aiSystem = engine->getSystem<tarnwick::engine::ai::AISystem>();
     if (!aiSystem) return;
     planner.bind(*aiSystem, *this)
         .trigger(events::kIntimidatesFirst)

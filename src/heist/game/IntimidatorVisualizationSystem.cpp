@@ -17,7 +17,7 @@ void IntimidatorVisualizationSystem::updateNode(IntimidatorNode* node, double) {
         return;
     }
     if (!I.intimidatorIndicator)
-        I.intimidatorIndicator = indicators.make(*engine, I.intimidatorIndicatorDefinition, node->entity,
+        I.intimidatorIndicator = indicators.make(*engine, *game, I.intimidatorIndicatorDefinition, node->entity,
                                                  "IntimidatorComponent.intimidatorIndicatorDefinition");
 }
 

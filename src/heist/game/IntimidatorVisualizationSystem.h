@@ -13,6 +13,7 @@ class IntimidatorVisualizationSystem final
     : public ecs::tools::ListIteratingSystemOf<IntimidatorNode, IntimidatorVisualizationSystem> {
     QUENDREL_CLASS(IntimidatorVisualizationSystem)
 public:
+    bool needsGame() const override { return true; }
     int getSystemPriority() override { return 14; }
     void updateNode(IntimidatorNode* node, double time) override;
 

@@ -98,7 +98,7 @@ NPCStateVisualizationSystem::~NPCStateVisualizationSystem() = default;
 
 void NPCStateVisualizationSystem::init() {
     ListIteratingSystemOf::init();
-    if (auto* context = game ? game->get_context() : nullptr)
+    if (auto* context = game->get_context())
         visualization = std::make_unique<NPCStateVisualization>(*context);
 }
 
@@ -127,10 +127,10 @@ void NPCStateVisualizationSystem::showIntimidated(NPCStateVisualizationNode& nod
     IntimidatedComponent& m = *node.intimidated;
     if (!m.intimidatedIndicator)
         m.intimidatedIndicator =
-            indicators.make(*engine, m.intimidatedIndicatorDefinition, node.entity,
+            indicators.make(*engine, *game, m.intimidatedIndicatorDefinition, node.entity,
                             "IntimidatedComponent.intimidatedIndicatorDefinition");
     else if (m.intimidationThreshold > m.get_intimidationLevel())
-        playOn(indicators.taggedChild(*m.intimidatedIndicator, "intimidatedIndicatorHands",
+        playOn(indicators.taggedChild(*game, *m.intimidatedIndicator, "intimidatedIndicatorHands",
                                       "IntimidatedComponent.intimidatedIndicatorDefinition"),
                "active");
     Indicators::remove(*engine, node.eyewitness->witnessIndicator);
@@ -141,12 +141,12 @@ void NPCStateVisualizationSystem::showSuspicion(NPCStateVisualizationNode& node)
     Indicators::remove(*engine, node.intimidated->intimidatedIndicator);
     const double level = w.get_currentLevel();
     if (level > 0 && !w.witnessIndicator) {
-        w.witnessIndicator = indicators.make(*engine, w.witnessIndicatorDefinition, node.entity,
+        w.witnessIndicator = indicators.make(*engine, *game, w.witnessIndicatorDefinition, node.entity,
                                              "EyewitnessComponent.witnessIndicatorDefinition");
     } else if (level <= 0 && w.delta < 0) {
         Indicators::remove(*engine, w.witnessIndicator);
     } else if (level > 0 && w.delta <= 0) {
-        playOn(indicators.taggedChild(*w.witnessIndicator, "witnessIndicatorEye",
+        playOn(indicators.taggedChild(*game, *w.witnessIndicator, "witnessIndicatorEye",
                                       "EyewitnessComponent.witnessIndicatorDefinition"),
                "normal");
     }
@@ -156,7 +156,7 @@ void NPCStateVisualizationSystem::showSmallIcon(NPCStateVisualizationNode& node)
     EyewitnessComponent& w = *node.eyewitness;
     if (!w.suspects || w.suspects->items.empty()) return;
     if (!w.smallWitnessIcon)
-        w.smallWitnessIcon = indicators.make(*engine, w.smallWitnessIconDefinition, node.entity,
+        w.smallWitnessIcon = indicators.make(*engine, *game, w.smallWitnessIconDefinition, node.entity,
                                              "EyewitnessComponent.smallWitnessIconDefinition");
     auto* tweener = w.smallWitnessIcon ? w.smallWitnessIcon->get<tarnwick::engine::core::TweenerComponent>() : nullptr;
     if (tweener && tweener->enabled() != w.flashSmallWitnessIcon) tweener->set_enabled(w.flashSmallWitnessIcon);

@@ -61,6 +61,7 @@ class NPCStateVisualizationSystem final
     : public ecs::tools::ListIteratingSystemOf<NPCStateVisualizationNode, NPCStateVisualizationSystem> {
     QUENDREL_CLASS(NPCStateVisualizationSystem)
 public:
+    bool needsGame() const override { return true; }
     NPCStateVisualizationSystem();
     ~NPCStateVisualizationSystem() override;
 

@@ -34,8 +34,8 @@ std::string SceneLoadComponent::toString() const { return "SceneLoadComponent: "
 
 void SceneLoadSystem::init() {
     ListIteratingSystemOf::init();
-    goonManager = engine ? engine->getSystem<CrewSaving>() : nullptr;
-    saveSystem = engine ? engine->getSystem<SaveFileWriting>() : nullptr;
+    goonManager = engine->getSystem<CrewSaving>();
+    saveSystem = engine->getSystem<SaveFileWriting>();
 }
 
 void SceneLoadSystem::removeFromEngine(ecs::core::Engine& e) {
@@ -55,7 +55,7 @@ void SceneLoadSystem::update(double time) {
 
 // Not yet in the engine: the first fading frame adds it.
 void SceneLoadSystem::makeFader() {
-    runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
+    runtime::Record* definitions = game->get_entityDefinitions();
     fader = Entity::create(definitions ? definitions->get("megaUIBlackout") : Value());
 }
 
@@ -106,7 +106,6 @@ void SceneLoadSystem::fadeout(SceneLoadNode* node, double time) {
 void SceneLoadSystem::switchScene() {
     std::vector<std::string> scenes;
     scenes.swap(pendingScenes_);
-    if (!game) return;
     const Value payload = game->get_scenePayload();
     for (const std::string& scene : scenes) game->loadScene(scene, payload);
 }

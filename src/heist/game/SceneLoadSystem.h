@@ -42,6 +42,7 @@ struct SceneLoadNode : ecs::core::Node {
 class SceneLoadSystem final : public ecs::tools::ListIteratingSystemOf<SceneLoadNode, SceneLoadSystem> {
     QUENDREL_CLASS(SceneLoadSystem)
 public:
+    bool needsGame() const override { return true; }
     void removeFromEngine(ecs::core::Engine& engine) override;
     void update(double time) override;
     void init() override;

@@ -63,7 +63,7 @@ double equippedSuspiciousness(InventoryComponent* inventory) {
 
 void SuspicionSystem::init() {
     ListIteratingSystemOf::init();
-    aiSystem = engine ? engine->getSystem<tarnwick::engine::ai::AISystem>() : nullptr;
+    aiSystem = engine->getSystem<tarnwick::engine::ai::AISystem>();
     if (!aiSystem) return;
     planner.bind(*aiSystem, *this)
         .trigger(events::kStartedWitnessing)

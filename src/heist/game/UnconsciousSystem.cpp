@@ -25,9 +25,9 @@ QUENDREL_DEFINE_CLASS(UnconsciousSystem, &ecs::tools::ListIteratingSystem::stati
 
 void UnconsciousSystem::init() {
     ListIteratingSystemOf::init();
-    aiSystem = engine ? engine->getSystem<tarnwick::engine::ai::AISystem>() : nullptr;
+    aiSystem = engine->getSystem<tarnwick::engine::ai::AISystem>();
     if (aiSystem) aiSystem->registerTriggerHandler("wakeUp");
-    if (auto* context = game ? game->get_context() : nullptr)
+    if (auto* context = game->get_context())
         visualization = std::make_unique<UnconsciousVisualization>(*context);
 }
 

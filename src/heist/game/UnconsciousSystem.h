@@ -31,6 +31,7 @@ struct UnconsciousNode : ecs::core::Node {
 class UnconsciousSystem : public ecs::tools::ListIteratingSystemOf<UnconsciousNode> {
     QUENDREL_CLASS(UnconsciousSystem)
 public:
+    bool needsGame() const override { return true; }
     void removeFromEngine(ecs::core::Engine& engine) override;
     void update(double dt) override;
     void init() override;

@@ -57,7 +57,7 @@ void AlarmSystem::init() {
     aiSystem = engine->getSystem<tarnwick::engine::ai::AISystem>();
     cops = engine->getNodeList(CopNode::nodeClass());
     cops->nodeRemoved.add<&AlarmSystem::copNodeRemoved>(this);
-    runtime::Object* scene = game ? game->get_currentSceneObject() : nullptr;
+    runtime::Object* scene = game->get_currentSceneObject();
     if (dynamic_cast<ShortPoliceCountdownScene*>(scene)) copArrivalTime = 5.0;
 }
 
@@ -97,7 +97,7 @@ void AlarmSystem::copNodeRemoved(ecs::core::Node* node) {
 
 void AlarmSystem::spawnAt(Entity* hotspot, const std::string& definition) {
     auto* t = hotspot->get<TransformComponent>();
-    if (!game || !t) return;
+    if (!t) return;
     const geom::Vec2 at = t->get_position();
     game->spawn(definition, at.x, at.y, t->get_rotation());
 }

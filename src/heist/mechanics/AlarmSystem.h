@@ -32,6 +32,7 @@ struct CopNode : ecs::core::Node {
 class AlarmSystem final : public ecs::core::System {
     QUENDREL_CLASS(AlarmSystem)
 public:
+    bool needsGame() const override { return true; }
     AlarmSystem() = default;
 
     void removeFromEngine(ecs::core::Engine& engine) override;

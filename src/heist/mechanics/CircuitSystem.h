@@ -69,6 +69,7 @@ public:
 class CircuitSystem final : public ecs::tools::ListIteratingSystemOf<CircuitNode, CircuitSystem> {
     QUENDREL_CLASS(CircuitSystem)
 public:
+    bool needsGame() const override { return true; }
     using Entity = ecs::core::Entity;
 
     CircuitSystem();

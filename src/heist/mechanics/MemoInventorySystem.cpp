@@ -75,10 +75,8 @@ void MemoInventorySystem::showMemo(MemoComponent* memo) {
     }));
     engine->addEntity(shown.get());
     if (auto* pause = engine->getSystem<te::game::PauseSystem>()) pause->pause(0);
-    if (game) {
-        game->hideHudLayers();
-        game->addMenuOpen(Value(shown));
-    }
+    game->hideHudLayers();
+    game->addMenuOpen(Value(shown));
 }
 
 // A click during the entrance tween leaves the memo up and an open menu; the closing click
@@ -92,12 +90,12 @@ void MemoInventorySystem::hideMemo(Entity* entity) {
     tweener->_keySpline = te::core::KeySpline::fromArray(te::core::EasingFunctions::easeIn);
     tweener->reset();
     if (auto* pause = engine->getSystem<te::game::PauseSystem>()) pause->resume();
-    if (game) game->showHudLayers();
+    game->showHudLayers();
     auto timer = te::Component::create<te::game::TimerDestroyerComponent>();
     timer->lifetime = 3.0;
     timer->set_enabled(true);
     entity->add(timer);
-    if (game) game->removeMenuOpen(Value(runtime::Ref<Entity>(entity)));
+    game->removeMenuOpen(Value(runtime::Ref<Entity>(entity)));
 }
 
 }  // namespace vesker::systems

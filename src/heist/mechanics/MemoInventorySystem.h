@@ -17,6 +17,7 @@ namespace vesker::systems {
 class MemoInventorySystem final : public ecs::tools::ListIteratingSystemOf<LooterNode, MemoInventorySystem> {
     QUENDREL_CLASS(MemoInventorySystem)
 public:
+    bool needsGame() const override { return true; }
     void nodeAdded(LooterNode* node) override;
     void nodeRemoved(LooterNode* node) override;
     void removeFromEngine(ecs::core::Engine& engine) override;

@@ -54,7 +54,7 @@ double randomBetween(double lo, double hi) { return lo + runtime::random() * (hi
 
 bool spliceSpecialAction(ecs::core::Engine* engine, const SpecialActionStep& step, ai::AIComponentNode& entry, int at,
                          const std::string& who, runtime::Array* remember) {
-    auto* system = engine ? engine->getSystem<SpecialActionSystem>() : nullptr;
+    auto* system = engine->getSystem<SpecialActionSystem>();
     ai::Plan* plan = entry.ai ? entry.ai->currentPlan.get() : nullptr;
     const std::string what = nameOf(entry.entity) + "'s special action \"" + step.name + "\"";
     if (!system || !plan) {
@@ -81,7 +81,7 @@ Value SpecialActionAINode::toStep() { return ai::toStep(SpecialActionStep{name, 
 
 void SpecialActionSystem::init() {
     ListIteratingSystemOf::init();
-    aiSystem = engine ? engine->getSystem<ai::AISystem>() : nullptr;
+    aiSystem = engine->getSystem<ai::AISystem>();
     if (!aiSystem) return;
     using S = SpecialActionSystem;
     planner.bind(*aiSystem, *this)
@@ -185,7 +185,7 @@ void SpecialActionSystem::complete(SpecialActionAINode& node, Entity* performer,
     }
     auto* team = performer->get<tarnwick::engine::game::TeamComponent>();
     if (comp.currentAction == "call" && team && team->name == "goons")
-        if (auto* achievements = engine ? engine->getSystem<AchievementReports>() : nullptr)
+        if (auto* achievements = engine->getSystem<AchievementReports>())
             achievements->setAchievement("SNITCH");
     comp.currentAction.clear();
 }
@@ -223,7 +223,7 @@ void SpecialActionSystem::stopLingeringSpecialAction(SpecialActionNode* node) {
 
 // The progress meters redraw only when told; a level without them has nothing to redraw.
 void SpecialActionSystem::redrawProgress() {
-    if (auto* meters = engine ? engine->getSystem<ProgressMeters>() : nullptr) meters->redrawMeters();
+    if (auto* meters = engine->getSystem<ProgressMeters>()) meters->redrawMeters();
 }
 
 // --- Matching -------------------------------------------------------------------------------

@@ -21,7 +21,7 @@ QUENDREL_DEFINE_CLASS(UnlockTargetSystem, &ecs::tools::ListIteratingSystem::stat
 bool UnlockTargetSystem::isUnlocked(UnlockTargetNode* node) {
     const std::string& name = node->unlockTarget->name;
     if (name.empty()) return true;
-    tarnwick::engine::GameState* state = game ? game->get_gameState() : nullptr;
+    tarnwick::engine::GameState* state = game->get_gameState();
     const runtime::Value entry = state ? state->getUnlocked(name) : runtime::Value();
     return runtime::content::get(entry, "isUnlocked") == runtime::Value(true);
 }

@@ -23,6 +23,7 @@ struct UnlockNode : ecs::core::Node {
 class UnlockTargetSystem final : public ecs::tools::ListIteratingSystemOf<UnlockTargetNode, UnlockTargetSystem> {
     QUENDREL_CLASS(UnlockTargetSystem)
 public:
+    bool needsGame() const override { return true; }
     // An unnamed target always; a named one when its entry's "isUnlocked" is true.
     virtual bool isUnlocked(UnlockTargetNode* node);
     void nodeAdded(UnlockTargetNode* node) override;

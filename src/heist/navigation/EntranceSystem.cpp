@@ -216,6 +216,11 @@ void EntranceSystem::build(EntranceNode& node) {
           &tarnwick::engine::game::HealthComponent::staticClass(), &control::ActionableComponent::staticClass(),
           &ColliderComponent::staticClass()})
         moveComponent(*door, *gate, *cls);
+    // The lock's sounds play on the leaf (the entity a lock order names), so a door that sounds
+    // gives its leaf a source of its own; the door keeps its own for the doors of its group.
+    using tarnwick::engine::audio::AudioSourceComponent;
+    if (door->has<AudioSourceComponent>() && !gate->has<AudioSourceComponent>())
+        gate->add(runtime::make<AudioSourceComponent>());
     Ref<ColliderComponent> authored(gate->get<ColliderComponent>());
     Ref<ColliderComponent> outer = doorCollider(e.outerDoorCollisionGroup, e.outerDoorCollidesWith, e.outerDoorSenses);
     Ref<ColliderComponent> inner = doorCollider(e.innerDoorCollisionGroup, e.innerDoorCollidesWith, e.innerDoorSenses);
@@ -280,7 +285,7 @@ void EntranceSystem::build(EntranceNode& node) {
 }
 
 void EntranceSystem::buildJoints(EntranceComponent& e, kit::Body& gate, double meter) {
-    kit::Space* space = engine->getSystem<PhysicsSystem>()->worldSpace.get();
+    kit::Space* space = engine->requireSystem<PhysicsSystem>()->worldSpace.get();
     kit::Body* world = space->world();
     const Vec2 at = gate.position();
     const Vec2 hinge = *e.hingeOffset;

@@ -96,8 +96,8 @@ AIPlanVisualizationSystem::~AIPlanVisualizationSystem() = default;
 
 void AIPlanVisualizationSystem::init() {
     ListIteratingSystemOf::init();
-    cs = engine ? engine->getSystem<tarnwick::engine::rendering::CameraSystem>() : nullptr;
-    if (auto* context = game ? game->get_context() : nullptr) canvas = std::make_unique<PathVisualization>(*context);
+    cs = engine->getSystem<tarnwick::engine::rendering::CameraSystem>();
+    if (auto* context = game->get_context()) canvas = std::make_unique<PathVisualization>(*context);
 }
 
 void AIPlanVisualizationSystem::removeFromEngine(ecs::core::Engine& e) {

@@ -59,6 +59,7 @@ class AIPlanVisualizationSystem final
     : public ecs::tools::ListIteratingSystemOf<AIPlanVisualizationNode, AIPlanVisualizationSystem> {
     QUENDREL_CLASS(AIPlanVisualizationSystem)
 public:
+    bool needsGame() const override { return true; }
     AIPlanVisualizationSystem();
     ~AIPlanVisualizationSystem() override;
 

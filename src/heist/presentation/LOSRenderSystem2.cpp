@@ -61,7 +61,7 @@ void LOSRenderSystem2::init() {
         cameraSystem = engine->getSystem<tarnwick::engine::rendering::CameraSystem>();
     }
     if (aiSystem) aiSystem->registerTriggerHandler(kEvent, &LOSRenderSystem2::losConeChangedHandler);
-    auto* context = game ? game->get_context() : nullptr;
+    auto* context = game->get_context();
     if (!context) return;
     triangleBatch = std::make_unique<tarnwick::engine::rendering::TriangleBatch>(*context, BATCH_TRIANGLES);
     try {

@@ -52,6 +52,7 @@ class LOSRenderSystem2 final : public ecs::tools::ListIteratingSystemOf<LOSVisua
                                public tarnwick::engine::rendering::RenderLayer {
     QUENDREL_CLASS(LOSRenderSystem2)
 public:
+    bool needsGame() const override { return true; }
     static constexpr int BATCH_TRIANGLES = 128;
 
     LOSRenderSystem2();

@@ -166,11 +166,11 @@ void MusicDirectorSystem::setMusic(const runtime::StringMap& music) {
 }
 
 bool MusicDirectorSystem::halloweenSetting() const {
-    return game && game->getSetting("halloween") == Value(true);
+    return game->getSetting("halloween") == Value(true);
 }
 
 void MusicDirectorSystem::startPlaying() {
-    const auto* level = game ? dynamic_cast<const SeasonalMusicLevel*>(game->get_currentSceneObject()) : nullptr;
+    const auto* level = dynamic_cast<const SeasonalMusicLevel*>(game->get_currentSceneObject());
     if (halloweenSetting() && level && level->playsSeasonalMusic()) {
         full(kHalloweenLevelTrack);
         noMoreMusicChanges = true;
@@ -239,7 +239,7 @@ void MusicDirectorSystem::muteChannel(AudioSourceComponent* audio, TweenerCompon
 }
 
 void MusicDirectorSystem::playOnReserve(const std::string& track) {
-    const auto* clips = game ? game->get_audioAssetManager() : nullptr;
+    const auto* clips = game->get_audioAssetManager();
     if (clips && !clips->clips.contains(track) && tracedSilentTracks_.insert(track).second)
         TRACE("Music track \"" + runtime::trace::excerpt(track) + "\" names no clip: the music stays silent");
     reserveAudio->play(track);

@@ -39,6 +39,7 @@ protected:
 class MusicDirectorSystem : public ecs::core::System, public tarnwick::engine::game::MusicDirector {
     QUENDREL_CLASS(MusicDirectorSystem)
 public:
+    bool needsGame() const override { return true; }
     using Entity = ecs::core::Entity;
     using AudioSourceComponent = tarnwick::engine::audio::AudioSourceComponent;
     using TweenerComponent = tarnwick::engine::core::TweenerComponent;

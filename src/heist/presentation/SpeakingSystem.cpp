@@ -62,10 +62,10 @@ void SpeakingSystem::removeFromEngine(ecs::core::Engine& e) {
     textSystem = nullptr;
 }
 
-double SpeakingSystem::unadjustedFrameTime() const { return game ? game->getUnadjustedFrameTime() : 0.0; }
+double SpeakingSystem::unadjustedFrameTime() const { return game->getUnadjustedFrameTime(); }
 
 Value SpeakingSystem::pieceDefinition(const char* name) const {
-    const runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
+    const runtime::Record* definitions = game->get_entityDefinitions();
     return definitions ? definitions->get(name) : Value();
 }
 

@@ -35,6 +35,7 @@ struct SpeakingNode : ecs::core::Node {
 class SpeakingSystem final : public ecs::tools::ListIteratingSystemOf<SpeakingNode, SpeakingSystem> {
     QUENDREL_CLASS(SpeakingSystem)
 public:
+    bool needsGame() const override { return true; }
     // The bubble pieces' entity definitions.
     static constexpr const char* kLeftEnd = "speechBubbleLeftEnd";
     static constexpr const char* kRightEnd = "speechBubbleRightEnd";

@@ -79,8 +79,8 @@ SpecialActionVisualizationSystem::~SpecialActionVisualizationSystem() = default;
 
 void SpecialActionVisualizationSystem::init() {
     ListIteratingSystemOf::init();
-    cameras_ = engine ? engine->getSystem<tarnwick::engine::rendering::CameraSystem>() : nullptr;
-    if (auto* context = game ? game->get_context() : nullptr)
+    cameras_ = engine->getSystem<tarnwick::engine::rendering::CameraSystem>();
+    if (auto* context = game->get_context())
         visualization = runtime::make<SpecialActionVisualization>(*context);
 }
 

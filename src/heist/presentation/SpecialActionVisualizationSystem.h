@@ -57,6 +57,7 @@ class SpecialActionVisualizationSystem final
       public ProgressMeters {
     QUENDREL_CLASS(SpecialActionVisualizationSystem)
 public:
+    bool needsGame() const override { return true; }
     SpecialActionVisualizationSystem();
     ~SpecialActionVisualizationSystem() override;
 

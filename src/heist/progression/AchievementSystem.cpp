@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/services/GameServices.h"
+#include "engine/services/SaveFile.h"
 #include "engine/services/SaveStore.h"
 #include "heist/mechanics/Package.h"
 #include "heist/progression/GoonManagementSystem.h"
@@ -69,11 +70,10 @@ void AchievementSystem::levelFinished(const std::string& levelName, bool allObje
     if (allLoot)
         for (const LevelAchievement& a : kLootLevels)
             if (levelName == a.level) setAchievement(a.id);
-    tarnwick::engine::SaveStore* save = game ? game->get_currentSave() : nullptr;
-    const runtime::Value loot = save ? save->get("accumulatedLoot") : runtime::Value();
-    const runtime::Value played = save ? save->get("playTime") : runtime::Value();
-    if (loot.isNumber() && loot.asNumber() >= 1000000) setAchievement("MILLION_DOLLARS");
-    if (played.isNumber() && played.asNumber() >= 28800) setAchievement("DAYJOB");
+    tarnwick::engine::SaveStore* save = game->get_currentSave();
+    namespace sf = tarnwick::engine::savefile;
+    if (sf::read(save, &sf::SaveRecord::accumulatedLoot) >= 1000000) setAchievement("MILLION_DOLLARS");
+    if (sf::read(save, &sf::SaveRecord::playTime) >= 28800) setAchievement("DAYJOB");
 }
 
 void AchievementSystem::unlockedItem() {

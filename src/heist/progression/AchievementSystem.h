@@ -16,6 +16,7 @@ namespace vesker::systems {
 class AchievementSystem : public ecs::core::System, public AchievementReports {
     QUENDREL_CLASS(AchievementSystem)
 public:
+    bool needsGame() const override { return true; }
     void setAchievement(const std::string& id) override;
     virtual void clearAchievement(const std::string& id);
     virtual int getStat(const std::string& id);

@@ -7,6 +7,7 @@
 #include "engine/game/CinematicSystem.h"
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "engine/services/GameServices.h"
+#include "engine/services/SaveFile.h"
 #include "engine/services/SaveStore.h"
 #include "heist/game/GameStats.h"
 #include "heist/mechanics/Package.h"
@@ -56,10 +57,10 @@ void EndScoreSystem::init() {
 }
 
 bool EndScoreSystem::initEntities() {
-    Entity* container = engine ? engine->getEntityByName("finalScoreContainer") : nullptr;
+    Entity* container = engine->getEntityByName("finalScoreContainer");
     if (!container) return false;
     finalScoreContainer = runtime::Ref<Entity>(container);
-    if (game) game->addMenuOpen(Value(finalScoreContainer));
+    game->addMenuOpen(Value(finalScoreContainer));
     const auto tagged = [&](const char* tag) {
         const auto found = container->getChildEntitiesByTag(std::string(tag));
         return runtime::Ref<Entity>(found.empty() ? nullptr : found.front());
@@ -76,12 +77,12 @@ bool EndScoreSystem::initEntities() {
 
 void EndScoreSystem::removeFromEngine(ecs::core::Engine& e) {
     System::removeFromEngine(e);
-    if (finalScoreContainer && game) game->removeMenuOpen(Value(finalScoreContainer));
+    if (finalScoreContainer) game->removeMenuOpen(Value(finalScoreContainer));
     finalScoreContainer = heistScore = knoxScore = playTime = discovery = greens = nullptr;
 }
 
 void EndScoreSystem::update(double dt) {
-    auto* cinematics = engine ? engine->getSystem<tarnwick::engine::game::CinematicSystem>() : nullptr;
+    auto* cinematics = engine->getSystem<tarnwick::engine::game::CinematicSystem>();
     if (cinematics && cinematics->isRunning) return;
     if (!entitiesInit) {
         entitiesInit = initEntities();
@@ -147,8 +148,8 @@ void EndScoreSystem::showCount(double f) {
         case GreensState: {
             // A save without the survivors' text (no getaway wrote it) leaves the line as its
             // definition gives it, never the text "null".
-            tarnwick::engine::SaveStore* save = game ? game->get_currentSave() : nullptr;
-            const Value survivors = save ? save->get("greens") : Value();
+            tarnwick::engine::SaveStore* save = game->get_currentSave();
+            const Value survivors = tarnwick::engine::savefile::get(save, &tarnwick::engine::savefile::SaveRecord::greens);
             if (!survivors.isNull()) setText(greens.get(), runtime::toString(survivors));
             break;
         }

@@ -16,6 +16,7 @@ namespace vesker::systems {
 class EndScoreSystem : public ecs::core::System {
     QUENDREL_CLASS(EndScoreSystem)
 public:
+    bool needsGame() const override { return true; }
     using Entity = ecs::core::Entity;
     static constexpr int HeistState = 1, KnoxState = 2, PlayTimeState = 3, DiscoveryState = 4, GreensState = 5;
 

@@ -73,7 +73,7 @@ Value GoonManagementSystem::generateStartingItems(double fraction) {
     if (itemInfo.isNull()) itemInfo = table("startingItems.json");
     const Value kit = pickHead(content::get(itemInfo, "items"), fraction, "starting kits");
     auto result = runtime::newRecord();
-    runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
+    runtime::Record* definitions = game->get_entityDefinitions();
     const Ref<Array> kitItems = arrayOr(content::get(kit, "items"));
     for (const Value& item : kitItems->items) {
         const std::string name = runtime::toString(item);
@@ -126,7 +126,7 @@ Value GoonManagementSystem::generateNewGoon(bool male) {
 
 void GoonManagementSystem::createStartingGoons() {
     if (!saves()) return;
-    te::GameState* state = game ? game->get_gameState() : nullptr;
+    te::GameState* state = game->get_gameState();
     const bool demo = state && state->get_isDemo();
     Value crew = uniqueGoons;
     if (demo) {

@@ -27,7 +27,6 @@ using namespace goons;  // the names the crew management's files share
 
 namespace {
 
-constexpr int kKeyH = 72;
 
 void setText(Entity* e, const std::string& text) {
     if (auto* t = e ? e->get<te::rendering::PixelTextComponent>() : nullptr) t->set_text(text);
@@ -40,7 +39,7 @@ Entity* firstTagged(Entity* e, const std::string& tag) {
 
 // The screen camera's virtual size (0 without one).
 geom::Vec2 screenSize(ecs::core::Engine* engine) {
-    auto* cameras = engine ? engine->getSystem<te::rendering::CameraSystem>() : nullptr;
+    auto* cameras = engine->getSystem<te::rendering::CameraSystem>();
     te::rendering::CameraComponent* screen = cameras ? cameras->screen.get() : nullptr;
     return screen ? geom::Vec2{static_cast<double>(screen->get_virtualWidth()), static_cast<double>(screen->get_virtualHeight())}
                   : geom::Vec2{0, 0};
@@ -49,10 +48,10 @@ geom::Vec2 screenSize(ecs::core::Engine* engine) {
 }  // namespace
 
 Ref<Entity> GoonManagementSystem::createFrom(const std::string& name, Entity* parent) {
-    runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
+    runtime::Record* definitions = game->get_entityDefinitions();
     const Value definition = definitions ? definitions->get(name) : Value();
     if (!definition.isObject()) {
-        traceOnce("the entity definition \"" + name + "\" is missing; nothing is made of it");
+        warn("the entity definition \"" + name + "\" is missing; nothing is made of it");
         return nullptr;
     }
     Ref<Entity> made = Entity::create(definition, parent, true);
@@ -88,9 +87,9 @@ void GoonManagementSystem::keyDownListener(const platform::StageEvent& event) {
     if (!level || !level->isHideout()) return;
     if (event.keyCode == platform::Keyboard::ESCAPE)
         closeHireScreen();
-    else if (event.keyCode == kKeyH && hireScreen && hireScreen->alive)
+    else if (event.keyCode == platform::Keyboard::letter('H') && hireScreen && hireScreen->alive)
         closeHireScreen();
-    else if (event.keyCode == kKeyH)
+    else if (event.keyCode == platform::Keyboard::letter('H'))
         hireClicked();
 }
 
@@ -99,7 +98,7 @@ void GoonManagementSystem::hireClicked() {
     if (!hireScreen) hireScreen = createFrom("hireScreen", engine->getEntityByName("veskerHUD"));
     if (!hireScreen) return;
     engine->addEntity(hireScreen.get());
-    if (game) game->addMenuOpen(Value(hireScreen));
+    game->addMenuOpen(Value(hireScreen));
     while (hirableGoons->length() < kHireCandidates) hirableGoons->push(generateNewGoon(getRandomGender()));
     for (int i = hirableGoonsInfoEnt->length(); i < hirableGoons->length(); ++i) {
         Ref<Entity> card = createHireGoonInfo(hirableGoons->get(i), i);
@@ -152,7 +151,7 @@ Ref<Entity> GoonManagementSystem::createHireGoonInfo(const Value& candidate, int
             if (Entity* s = firstTagged(groupEntity, star + std::to_string(n)))
                 if (auto* sprite = s->get<te::rendering::SpriteComponent>()) sprite->set_alpha(1);
     }
-    runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
+    runtime::Record* definitions = game->get_entityDefinitions();
     int k = 0;
     for (const std::string& item : runtime::fieldNames(content::get(candidate, "inventory"))) {
         const Value definition = definitions ? definitions->get(item) : Value();
@@ -296,7 +295,7 @@ void GoonManagementSystem::closeHireScreen(Entity*) {
             if (auto* e = card.as<Entity>(); e && e->alive) engine->removeEntity(e);
         hirableGoonsInfoEnt = runtime::newArray();
         engine->removeEntity(hireScreen.get());
-        if (game) game->removeMenuOpen(Value(hireScreen));
+        game->removeMenuOpen(Value(hireScreen));
         if (outOfCash && outOfCash->alive) engine->removeEntity(outOfCash.get());
         outOfCash = nullptr;
         selectedForHire.clear();

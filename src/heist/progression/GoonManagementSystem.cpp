@@ -90,7 +90,6 @@ Value headEntry(const Value& list, double fraction) {
 
 void GoonManagementSystem::addToEngine(ecs::core::Engine& e, te::GameServices* g, platform::DisplayObjectContainer* c) {
     ListIteratingSystemOf::addToEngine(e, g, c);
-    traced_.clear();
     parseNames();
     parseVisuals();
     parseQuotes();
@@ -133,8 +132,8 @@ void GoonManagementSystem::removeFromEngine(ecs::core::Engine& e) {
 }
 
 void GoonManagementSystem::subscribe(bool on) {
-    auto* damage = engine ? engine->getSystem<te::game::DamageSystem>() : nullptr;
-    auto* hud = engine ? te::game::findSystem<HudSaveSignals>(engine) : nullptr;
+    auto* damage = engine->getSystem<te::game::DamageSystem>();
+    auto* hud = te::game::findSystem<HudSaveSignals>(engine);
     auto* toHideout = hud ? hud->get_goToHideout() : nullptr;
     if (on) {
         if (vehicle) {
@@ -162,17 +161,17 @@ void GoonManagementSystem::update(double time) {
     saveGoons = false;
 }
 
-void GoonManagementSystem::traceOnce(const std::string& line) {
-    if (traced_.insert(line).second) TRACE("WARNING: GoonManagementSystem: " + line);
+void GoonManagementSystem::warn(const std::string& line) {
+    game->firstReport("WARNING: GoonManagementSystem: " + line);
 }
 
 Value GoonManagementSystem::pick(const Value& list, const char* what) {
-    if (content::length(list) == 0) traceOnce(std::string("the list of ") + what + " is empty");
+    if (content::length(list) == 0) warn(std::string("the list of ") + what + " is empty");
     return randomEntry(list);
 }
 
 Value GoonManagementSystem::pickHead(const Value& list, double fraction, const char* what) {
-    if (content::length(list) == 0) traceOnce(std::string("the list of ") + what + " is empty");
+    if (content::length(list) == 0) warn(std::string("the list of ") + what + " is empty");
     return headEntry(list, fraction);
 }
 

@@ -31,7 +31,6 @@
 #pragma once
 
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +58,7 @@ class GoonManagementSystem final : public ecs::tools::ListIteratingSystemOf<Goon
                              public game::CrewSaving {
     QUENDREL_CLASS(GoonManagementSystem)
 public:
+    bool needsGame() const override { return true; }
     using Entity = ecs::core::Entity;
     using Value = runtime::Value;
     static constexpr int kHireCandidates = 3;
@@ -146,8 +146,8 @@ public:
     static inline Value goonVisualsMale, goonVisualsFemale;  // null: not loaded
 
 private:
-    // Broken or empty crew data is reported once in a level.
-    void traceOnce(const std::string& line);
+    // Broken or empty crew data, traced as a warning once a level (GameServices::firstReport).
+    void warn(const std::string& line);
     // A random entry of the list; one of its head (Algorithms of the tables); null when empty.
     Value pick(const Value& list, const char* what);
     Value pickHead(const Value& list, double fraction, const char* what);
@@ -162,7 +162,6 @@ private:
     void subscribe(bool on);
     void createItems(const Value& record, Entity& goon);
 
-    std::set<std::string> traced_;
     platform::Stage* stage_ = nullptr;
     platform::ListenerId keyListener_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the handlers' check that the system lives

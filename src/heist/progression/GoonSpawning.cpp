@@ -26,7 +26,7 @@ namespace vesker::systems {
 using namespace goons;  // the names the crew management's files share
 
 bool GoonManagementSystem::sceneSpawnsSavedCrew() const {
-    te::GameState* state = game ? game->get_gameState() : nullptr;
+    te::GameState* state = game->get_gameState();
     if (state && state->get_isDemo()) return true;
     // The hideout and the two tutorials: the scenes whose getaway writes the save.
     const ProgressLevel* level = progressLevelOf(game);
@@ -100,7 +100,7 @@ Entity* GoonManagementSystem::spawnGoon(const std::string& name, double x, doubl
 // and then in creation order. A name that gives no item definition is skipped (traced).
 void GoonManagementSystem::createItems(const Value& record, Entity& goon) {
     auto& inventory = *goon.get<components::InventoryComponent>();
-    runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
+    runtime::Record* definitions = game->get_entityDefinitions();
     std::vector<Ref<Entity>> made;
     const Value items = content::get(record, "inventory");
     for (const std::string& name : runtime::fieldNames(items)) {
@@ -116,7 +116,7 @@ void GoonManagementSystem::createItems(const Value& record, Entity& goon) {
             Ref<Entity> item = Entity::create(definition, nullptr, true);
             auto* data = item->get<components::ItemComponent>();
             if (!data) {
-                traceOnce("the crew record of " + runtime::toString(content::get(record, "name")) + " names \"" + name +
+                warn("the crew record of " + runtime::toString(content::get(record, "name")) + " names \"" + name +
                           "\", which is no item; it is skipped");
                 break;
             }

@@ -29,7 +29,7 @@ Value GoonManagementSystem::table(const char* file) {
     std::string error = "it cannot be read";
     const std::optional<Value> parsed = text ? runtime::json::parse(*text, &error) : std::nullopt;
     if (parsed && parsed->as<Record>()) return *parsed;
-    traceOnce(path + " is no crew table (" + (parsed ? std::string("not an object") : error) + "); it reads as empty");
+    warn(path + " is no crew table (" + (parsed ? std::string("not an object") : error) + "); it reads as empty");
     return Value(runtime::newRecord());
 }
 
@@ -51,7 +51,7 @@ void GoonManagementSystem::parseUniqueGoons() {
 
 void GoonManagementSystem::parseDemoGoons() {
     demoGoons = runtime::newArray();
-    te::GameState* state = game ? game->get_gameState() : nullptr;
+    te::GameState* state = game->get_gameState();
     if (!state) return;
     const Value crews = table("demoGoons.json");
     for (const std::string& level : state->get_demoLevels()) {

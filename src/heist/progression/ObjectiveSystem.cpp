@@ -1,7 +1,6 @@
 #include "heist/progression/ObjectiveSystem.h"
 
 #include <algorithm>
-#include <set>
 
 #include "ecs/core/Engine.h"
 #include "engine/core/TransformComponent.h"
@@ -28,11 +27,6 @@ using runtime::Value;
 namespace te = tarnwick::engine;
 
 namespace {
-
-void traceOnce(const std::string& line) {
-    static std::set<std::string> traced;
-    if (traced.insert(line).second) TRACE("WARNING: ObjectiveSystem: " + line);
-}
 
 bool holds(const runtime::Array& list, const std::string& name) {
     return std::any_of(list.items.begin(), list.items.end(), [&](const Value& v) { return runtime::toString(v) == name; });
@@ -72,10 +66,10 @@ void ObjectiveSystem::init() {
     completedObjectives = runtime::newArray();
     objectivePolaroids = Entity::construct();
     auto sprite = runtime::make<te::rendering::SpriteComponent>();
-    const std::string scene = game ? game->get_currentSceneName() : std::string();
-    const std::string folder = game && !scene.empty() ? game->getSceneFolderName(scene) : std::string();
+    const std::string scene = game->get_currentSceneName();
+    const std::string folder = !scene.empty() ? game->getSceneFolderName(scene) : std::string();
     const std::string picture = "assets/maps/" + folder + "/objectives.png";
-    te::rendering::SpritesheetManager* sheets = game ? game->get_spritesheetManager() : nullptr;
+    te::rendering::SpritesheetManager* sheets = game->get_spritesheetManager();
     if (folder.empty() || !runtime::assets::exists(picture) || !sheets) {
         TRACE("WARNING: ObjectiveSystem: no picture " +
               (folder.empty() ? "(the scene \"" + scene + "\" has no map folder)" : picture) +
@@ -95,12 +89,12 @@ void ObjectiveSystem::init() {
 }
 
 double ObjectiveSystem::width() const {
-    auto* cameras = engine ? engine->getSystem<te::rendering::CameraSystem>() : nullptr;
+    auto* cameras = engine->getSystem<te::rendering::CameraSystem>();
     return cameras && cameras->screen ? cameras->screen->get_virtualWidth() : 0;
 }
 
 double ObjectiveSystem::height() const {
-    auto* cameras = engine ? engine->getSystem<te::rendering::CameraSystem>() : nullptr;
+    auto* cameras = engine->getSystem<te::rendering::CameraSystem>();
     return cameras && cameras->screen ? cameras->screen->get_virtualHeight() : 0;
 }
 
@@ -121,10 +115,11 @@ static void giveTween(Entity* e, double x, double y, int offset, double duration
 }
 
 runtime::Ref<Entity> ObjectiveSystem::overlay(const char* name, double x, double y, const std::optional<std::string>& text) {
-    runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
+    runtime::Record* definitions = game->get_entityDefinitions();
     const Value definition = definitions ? definitions->get(name) : Value();
     if (!definition.isObject()) {
-        traceOnce(std::string("the entity definition \"") + name + "\" is missing; that part of the panel is not shown");
+        game->firstReport(std::string("WARNING: ObjectiveSystem: the entity definition \"") + name +
+                          "\" is missing; that part of the panel is not shown");
         return nullptr;
     }
     runtime::Ref<Entity> e = Entity::create(definition);
@@ -187,7 +182,7 @@ void ObjectiveSystem::updateNode(ObjectiveNode* node, double) {
 bool ObjectiveSystem::isAllCompleted() { return completedObjectives->length() >= objectives->length(); }
 
 void ObjectiveSystem::completeObjectives() {
-    te::GameState* state = game ? game->get_gameState() : nullptr;
+    te::GameState* state = game->get_gameState();
     for (int i = 0; state && i < completedObjectives->length(); ++i)
         state->completeObjective(runtime::toString(completedObjectives->get(i)));
 }
@@ -235,12 +230,12 @@ void ObjectiveSystem::forEachElement(void (ObjectiveSystem::*step)(Entity*)) {
 
 void ObjectiveSystem::showObjectives() {
     forEachElement(&ObjectiveSystem::tweenBack);
-    if (levelHeader && game) game->addMenuOpen(Value(levelHeader));
+    if (levelHeader) game->addMenuOpen(Value(levelHeader));
 }
 
 void ObjectiveSystem::hideObjectives() {
     forEachElement(&ObjectiveSystem::tweenAway);
-    if (levelHeader && game) game->removeMenuOpen(Value(levelHeader));
+    if (levelHeader) game->removeMenuOpen(Value(levelHeader));
 }
 
 // ---- clean-up --------------------------------------------------------------------------------
@@ -252,14 +247,12 @@ void ObjectiveSystem::drop(runtime::Ref<Entity>& e) {
 
 void ObjectiveSystem::removeFromEngine(ecs::core::Engine& e) {
     ListIteratingSystemOf::removeFromEngine(e);
-    engine = &e;  // the parts are taken out of the engine being left
     drop(objectivePolaroids);
-    if (auto* sheets = game ? game->get_spritesheetManager() : nullptr) sheets->removeSheet(kSheet);
+    if (auto* sheets = game->get_spritesheetManager()) sheets->removeSheet(kSheet);
     for (const Value& line : objectiveEnts ? objectiveEnts->items : std::vector<Value>())
         if (auto* entity = line.as<Entity>(); entity && entity->alive) e.removeEntity(entity);
     objectiveEnts = runtime::newArray();
     for (runtime::Ref<Entity>* part : {&objectiveHeader, &intelHeader, &levelHeader, &intelEnt}) drop(*part);
-    engine = nullptr;
 }
 
 }  // namespace vesker::systems

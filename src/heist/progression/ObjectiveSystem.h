@@ -32,6 +32,7 @@ struct ObjectiveNode : ecs::core::Node {
 class ObjectiveSystem final : public ecs::tools::ListIteratingSystemOf<ObjectiveNode, ObjectiveSystem> {
     QUENDREL_CLASS(ObjectiveSystem)
 public:
+    bool needsGame() const override { return true; }
     using Entity = ecs::core::Entity;
     static constexpr int CompletedTextColor = 0x459230;
     static constexpr const char* kSheet = "objectivePolaroids";

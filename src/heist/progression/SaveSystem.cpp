@@ -9,6 +9,7 @@
 #include "engine/game/TeamComponent.h"
 #include "engine/services/GameServices.h"
 #include "engine/services/GameState.h"
+#include "engine/services/SaveFile.h"
 #include "engine/services/SaveStore.h"
 #include "heist/components/CharacterComponents.h"
 #include "heist/components/InventoryComponent.h"
@@ -33,22 +34,14 @@ using runtime::Record;
 using runtime::Value;
 namespace content = runtime::content;
 namespace te = tarnwick::engine;
+namespace sf = tarnwick::engine::savefile;
 
 namespace {
 
 constexpr const char* kFirstGoon = "Zezi Dovod";
 
 // The default crew record, keys in the order the save has always written them.
-runtime::Ref<Record> defaultGoonRecord() {
-    auto r = runtime::newRecord();
-    r->set("nick", Value(""));
-    for (const char* k : {"healthSkill", "health", "maxHealth"}) r->set(k, Value(0));
-    r->set("inventory", Value(runtime::newRecord()));
-    r->set("visualName", Value(""));
-    for (const char* k : {"speedSkill", "accuracySkill"}) r->set(k, Value(0));
-    for (const char* k : {"quote", "inventoryOrder"}) r->set(k, Value(""));
-    return r;
-}
+runtime::Ref<Record> defaultGoonRecord() { return sf::record<sf::CrewMember>(); }
 
 bool sameKind(const Value& a, const Value& b) {
     return (a.isNumber() && b.isNumber()) || (a.isString() && b.isString()) ||
@@ -76,12 +69,6 @@ bool isDigitText(const Value& v) {
 std::string definitionName(const Entity& e) {
     const Value name = content::get(e.definition(), "definitionVarName");
     return name.isNull() ? std::string() : runtime::toString(name);
-}
-
-runtime::Ref<Record> recordOf(std::initializer_list<std::pair<const char*, Value>> fields) {
-    auto r = runtime::newRecord();
-    for (const auto& [key, value] : fields) r->set(key, value);
-    return r;
 }
 
 // The number of keys of an object (record or string map), 0 for anything else.
@@ -179,6 +166,8 @@ void SaveSystem::gotAway() {
     if (level && level->writesSaveOnGetaway()) writeSave = true;
 }
 
+// The money and the records may be asked of a save system before it is added (no services
+// yet): it then has no save and holds what it is given.
 te::SaveStore* SaveSystem::save() const { return game ? game->get_currentSave() : nullptr; }
 
 bool SaveSystem::isDemo() const {
@@ -198,13 +187,13 @@ int SaveSystem::get_totalLoot() {
     te::SaveStore* s = save();
     if (!s) return _totalLoot;
     lootFetched_ = true;
-    const Value loot = s->get("loot");
+    const Value loot = sf::get(s, &sf::SaveRecord::loot);
     if (fitsInt(loot))
         _totalLoot = runtime::toInt(loot);
     else if (isDigitText(loot))
         _totalLoot = std::stoi(runtime::toString(loot));
     else if (!loot.isNull()) {
-        traceMisfit("loot", loot, loot.isNumber() ? kWholeNumber : "a number");
+        traceMisfit(sf::keyText(&sf::SaveRecord::loot), loot, loot.isNumber() ? kWholeNumber : "a number");
         _totalLoot = 0;
     } else
         _totalLoot = 0;
@@ -226,22 +215,23 @@ void SaveSystem::traceMisfit(const std::string& key, const Value& value, std::st
     brokenValuesRead_ = true;
 }
 
-Value SaveSystem::loadCache(const char* key) {
+Value SaveSystem::loadCache(std::string_view key) {
     te::SaveStore* s = save();
     const Value stored = s ? s->get(key) : Value();
-    if (!stored.isNull() && !stored.as<Record>()) traceMisfit(key, stored, "an object");
+    const std::string section(key);
+    if (!stored.isNull() && !stored.as<Record>()) traceMisfit(section, stored, "an object");
     if (!stored.as<Record>()) return Value(runtime::newRecord());
     Value copy = tarnwick::util::ObjectUtils::deepCopy(stored);
     auto* records = copy.as<Record>();
     std::vector<std::string> misfits;
     for (const auto& [name, value] : records->fields.entries())
-        if (name.empty() && std::string_view(key) == "goons") {
+        if (name.empty() && key == sf::keyOf(&sf::SaveRecord::goons)) {
             // A crew member needs a name: the hideout and the levels would show a nameless one.
             TRACE("WARNING: SaveSystem: the crew record under the empty name is skipped");
             brokenValuesRead_ = true;
             misfits.push_back(name);
         } else if (!value.as<Record>()) {
-            traceMisfit(std::string(key) + "." + name, value, "an object");
+            traceMisfit(section + "." + name, value, "an object");
             misfits.push_back(name);
         }
     for (const std::string& name : misfits) records->remove(name);
@@ -249,12 +239,12 @@ Value SaveSystem::loadCache(const char* key) {
 }
 
 Value SaveSystem::getAllGoonsSaveData() {
-    if (currentGoonsSaveData.isNull()) currentGoonsSaveData = loadCache("goons");
+    if (currentGoonsSaveData.isNull()) currentGoonsSaveData = loadCache(sf::keyOf(&sf::SaveRecord::goons));
     return currentGoonsSaveData;
 }
 
 Value SaveSystem::getAllLevelsSaveData() {
-    if (currentLevelsSaveData.isNull()) currentLevelsSaveData = loadCache("levels");
+    if (currentLevelsSaveData.isNull()) currentLevelsSaveData = loadCache(sf::keyOf(&sf::SaveRecord::levels));
     return currentLevelsSaveData;
 }
 
@@ -266,17 +256,20 @@ Value SaveSystem::getGoonData(const Value& goons, const std::string& name) {
     for (const auto& [key, fallback] : defaults->fields.entries()) {
         const Value* v = record->find(key);
         if (v && !v->isNull() && sameKind(*v, fallback)) continue;
-        if (v && !v->isNull()) traceMisfit("goons." + name + "." + key, *v, "of the default record's type");
+        if (v && !v->isNull())
+            traceMisfit(sf::keyText(&sf::SaveRecord::goons) + "." + name + "." + key, *v, "of the default record's type");
         record->set(key, fallback);
     }
-    for (const auto& [item, entry] : content::get(found, "inventory").as<Record>()->fields.entries()) {
-        const Value amount = content::get(entry, "amount");
+    const std::string_view amountKey = sf::keyOf(&sf::CarriedItem::amount);
+    for (const auto& [item, entry] : sf::field(found, &sf::CrewMember::inventory).as<Record>()->fields.entries()) {
+        const Value amount = content::get(entry, amountKey);
         if (isDigitText(amount))
-            entry.as<Record>()->set("amount", Value(std::stoi(runtime::toString(amount))));
+            entry.as<Record>()->set(amountKey, Value(std::stoi(runtime::toString(amount))));
         else if (!fitsInt(amount) && !amount.isNull()) {
-            traceMisfit("goons." + name + ".inventory." + item + ".amount", amount,
-                        amount.isNumber() ? kWholeNumber : "a number");
-            entry.as<Record>()->remove("amount");
+            traceMisfit(sf::keyText(&sf::SaveRecord::goons) + "." + name + "." + sf::keyText(&sf::CrewMember::inventory) +
+                            "." + item + "." + std::string(amountKey),
+                        amount, amount.isNumber() ? kWholeNumber : "a number");
+            entry.as<Record>()->remove(amountKey);
         }
     }
     return found;
@@ -285,9 +278,7 @@ Value SaveSystem::getGoonData(const Value& goons, const std::string& name) {
 Value SaveSystem::getLevelData(const Value& levels, const std::string& name) {
     Value found = content::get(levels, name);
     if (found.as<Record>()) return found;
-    auto r = runtime::newRecord();
-    r->set("items", Value(runtime::newRecord()));
-    return Value(r);
+    return Value(sf::record<sf::LevelItems>());
 }
 
 Value SaveSystem::loadGoon(const std::string& name) {
@@ -325,14 +316,17 @@ void SaveSystem::saveGoonByEntity(Entity* entity) {
     const std::string name = runtime::toString(info->get_name());
     const Value found = getGoonData(goons, name);
     Record& r = *found.as<Record>();
-    r.set("nick", Value(info->nick));
-    r.set("health", Value(health->get_currentHealth()));
-    r.set("maxHealth", Value(health->maxHealth));
-    r.set("visualName", content::get(info->visuals, "name"));
-    r.set("quote", Value(info->quote));
-    r.set("accuracySkill", Value(info->accuracy));
-    r.set("speedSkill", Value(info->speed));
-    r.set("healthSkill", Value(info->health));
+    using Crew = sf::CrewMember;
+    const auto put = [&r](auto member, Value v) { r.set(sf::keyOf(member), std::move(v)); };
+    put(&Crew::nick, Value(info->nick));
+    put(&Crew::health, Value(health->get_currentHealth()));
+    put(&Crew::maxHealth, Value(health->maxHealth));
+    put(&Crew::visualName, content::get(info->visuals, "name"));
+    put(&Crew::quote, Value(info->quote));
+    put(&Crew::accuracySkill, Value(info->accuracy));
+    put(&Crew::speedSkill, Value(info->speed));
+    put(&Crew::healthSkill, Value(info->health));
+    const std::string_view amountKey = sf::keyOf(&sf::CarriedItem::amount);
     auto items = runtime::newRecord();
     std::string order;
     for (int i = 0; inventory->items && i < inventory->items->length(); ++i) {
@@ -341,13 +335,13 @@ void SaveSystem::saveGoonByEntity(Entity* entity) {
         if (!data || data->removeAfterLevel) continue;
         const std::string def = definitionName(*item);
         if (Record* entry = items->get(def).as<Record>())
-            entry->set("amount", Value(runtime::toInt(entry->get("amount")) + (data->amount > 1 ? data->amount : 1)));
+            entry->set(amountKey, Value(runtime::toInt(entry->get(amountKey)) + (data->amount > 1 ? data->amount : 1)));
         else
-            items->set(def, Value(recordOf({{"amount", Value(data->amount > 0 ? data->amount : 1)}})));
+            items->set(def, Value(sf::record(sf::CarriedItem{data->amount > 0 ? data->amount : 1})));
         order += def + ",";
     }
-    r.set("inventory", Value(items));
-    r.set("inventoryOrder", Value(order));
+    put(&Crew::inventory, Value(items));
+    put(&Crew::inventoryOrder, Value(order));
     goons.as<Record>()->set(name, found);
 }
 
@@ -355,10 +349,10 @@ void SaveSystem::saveGoonByData(const Value& data) {
     auto* r = data.as<Record>();
     if (!r) return;
     if (const Value visuals = r->get("visuals"); !visuals.isNull()) {
-        r->set("visualName", content::get(visuals, "name"));
+        r->set(sf::keyOf(&sf::CrewMember::visualName), content::get(visuals, "name"));
         r->remove("visuals");
     }
-    getAllGoonsSaveData().as<Record>()->set(runtime::toString(r->get("name")), data);
+    getAllGoonsSaveData().as<Record>()->set(runtime::toString(r->get(sf::keyOf(&sf::CrewMember::name))), data);
 }
 
 void SaveSystem::removeGoon(const std::string& name) { getAllGoonsSaveData().as<Record>()->remove(name); }
@@ -368,11 +362,11 @@ void SaveSystem::removeGoon(const std::string& name) { getAllGoonsSaveData().as<
 bool SaveSystem::hasLevelData(const std::string& name) { return getAllLevelsSaveData().as<Record>()->has(name); }
 
 void SaveSystem::loadLevelItems(const std::string& name) {
-    const Value entries = content::get(getLevelData(getAllLevelsSaveData(), name), "items");
-    runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
+    const Value entries = sf::field(getLevelData(getAllLevelsSaveData(), name), &sf::LevelItems::items);
+    runtime::Record* definitions = game->get_entityDefinitions();
     for (int i = 0; i < content::length(entries); ++i) {
         const Value entry = content::at(entries, i);
-        const std::string item = runtime::toString(content::get(entry, "name"));
+        const std::string item = runtime::toString(sf::field(entry, &sf::LeftItem::name));
         const Value definition = definitions ? definitions->get(item) : Value();
         runtime::Ref<Entity> e = definition.isObject() ? Entity::create(definition) : nullptr;
         auto* data = e ? e->get<components::ItemComponent>() : nullptr;
@@ -381,24 +375,24 @@ void SaveSystem::loadLevelItems(const std::string& name) {
                   (e ? "\" is no item; it is skipped" : "\" has no entity definition; it is skipped"));
             continue;
         }
-        if (const Value at = content::get(entry, "position"); !at.isNull())
+        if (const Value at = sf::field(entry, &sf::LeftItem::position); !at.isNull())
             if (auto* t = e->get<te::core::TransformComponent>())
-                t->positionFromValues(runtime::toNumber(content::get(at, "x")) / locationDataAccuracy,
-                                      runtime::toNumber(content::get(at, "y")) / locationDataAccuracy);
-        const Value amount = content::get(entry, "amount");
+                t->positionFromValues(runtime::toNumber(sf::field(at, &sf::ItemPosition::x)) / locationDataAccuracy,
+                                      runtime::toNumber(sf::field(at, &sf::ItemPosition::y)) / locationDataAccuracy);
+        const Value amount = sf::field(entry, &sf::LeftItem::amount);
         if (isDigitText(amount))
             data->amount = std::stoi(runtime::toString(amount));
         else if (fitsInt(amount) || amount.isNull())
             data->amount = runtime::toInt(amount);
         else
-            traceMisfit("levels." + name + ".amount", amount, amount.isNumber() ? kWholeNumber : "a number");
+            traceMisfit(sf::keyText(&sf::SaveRecord::levels) + "." + name + "." + sf::keyText(&sf::LeftItem::amount), amount, amount.isNumber() ? kWholeNumber : "a number");
         engine->addEntity(e.get());
     }
 }
 
 void SaveSystem::saveLevelItems() {
     const Value levels = getAllLevelsSaveData();
-    const std::string name = game ? game->get_currentSceneName() : std::string();
+    const std::string name = game->get_currentSceneName();
     if (name.empty()) {
         TRACE(kNoLevelNameLine);
         return;
@@ -410,30 +404,26 @@ void SaveSystem::saveLevelItems() {
         if (!data->lootable || data->respawnable) continue;
         auto* t = n->entity->get<te::core::TransformComponent>();
         const geom::Vec2 at = t ? t->get_position() : geom::Vec2();
-        auto position = recordOf({{"x", Value(scaled(at.x, locationDataAccuracy))},
-                                            {"y", Value(scaled(at.y, locationDataAccuracy))}});
-        items->push(Value(recordOf({{"name", Value(definitionName(*n->entity))},
-                                              {"amount", Value(data->amount)},
-                                              {"position", Value(position)}})));
+        const sf::ItemPosition position{scaled(at.x, locationDataAccuracy), scaled(at.y, locationDataAccuracy)};
+        items->push(Value(sf::record(sf::LeftItem{definitionName(*n->entity), data->amount, sf::record(position)})));
     }
-    found.as<Record>()->set("items", Value(items));
+    found.as<Record>()->set(sf::keyOf(&sf::LevelItems::items), Value(items));
     levels.as<Record>()->set(name, found);
 }
 
 void SaveSystem::saveForcedObjectiveLayers() {
     te::SaveStore* s = save();
-    const Value objectives = s ? s->get("objectives") : Value();
-    auto* records = objectives.as<Record>();
+    const runtime::Ref<Record> records = sf::read(s, &sf::SaveRecord::objectives);
     if (!records) return;
     const Value scene(game->get_currentSceneName());
     for (const auto& [name, record] : records->fields.entries()) {
-        auto* levels = content::get(record, "spawnedLevels").as<runtime::Array>();
+        auto* levels = sf::field(record, &sf::Objective::spawnedLevels).as<runtime::Array>();
         if (!levels) continue;
         bool listed = false;
         for (const Value& v : levels->items) listed = listed || runtime::toString(v) == runtime::toString(scene);
         if (!listed) levels->push(scene);
     }
-    s->set("objectives", objectives, true);
+    sf::set(*s, &sf::SaveRecord::objectives, Value(records), true);
 }
 
 // ---- writing ---------------------------------------------------------------------------------
@@ -448,10 +438,12 @@ void SaveSystem::writeSaveDataToFile() {
     te::SaveStore* s = save();
     if (isDemo() || !s) return;
     keepBrokenFileAside();
-    if (!currentGoonsSaveData.isNull()) s->set("goons", tarnwick::util::ObjectUtils::deepCopy(currentGoonsSaveData), false);
+    using tarnwick::util::ObjectUtils;
+    if (!currentGoonsSaveData.isNull())
+        sf::set(*s, &sf::SaveRecord::goons, ObjectUtils::deepCopy(currentGoonsSaveData), false);
     if (!currentLevelsSaveData.isNull())
-        s->set("levels", tarnwick::util::ObjectUtils::deepCopy(currentLevelsSaveData), false);
-    s->set("loot", Value(get_totalLoot()), false);
+        sf::set(*s, &sf::SaveRecord::levels, ObjectUtils::deepCopy(currentLevelsSaveData), false);
+    sf::set(*s, &sf::SaveRecord::loot, Value(get_totalLoot()), false);
     s->save();
     clearSaveData();
 }
@@ -465,8 +457,8 @@ void SaveSystem::clearSaveData() {
 void SaveSystem::updateGameStats() {
     te::SaveStore* s = save();
     if (!s) return;
-    game::GameStats::AccumulatedLoot = runtime::toNumber(s->get("accumulatedLoot"));
-    game::GameStats::PlayTime = runtime::toNumber(s->get("playTime"));
+    game::GameStats::AccumulatedLoot = runtime::toNumber(sf::get(s, &sf::SaveRecord::accumulatedLoot));
+    game::GameStats::PlayTime = runtime::toNumber(sf::get(s, &sf::SaveRecord::playTime));
     te::GameState* state = game->get_gameState();
     const double n = keyCount(state ? state->getCompletedObjectives() : Value());
     game::GameStats::Discovery = static_cast<int>(std::floor(n / game::GameStats::DiscoveryMax * 100 + 0.5));

@@ -36,6 +36,7 @@ struct GoonNode;
 class SaveSystem : public ecs::core::System, public game::SaveFileWriting {
     QUENDREL_CLASS(SaveSystem)
 public:
+    bool needsGame() const override { return true; }
     static constexpr const char* kMissingComponentsLine = "Can't save a goon, no necessary components found!";
     static constexpr const char* kNoLevelNameLine = "No levelName found so cant save level items.";
 
@@ -96,7 +97,7 @@ private:
     bool isDemo() const;
     GoonManagementSystem* crewManager();
     // The save's object under the key, deep-copied and cleaned as the header says.
-    runtime::Value loadCache(const char* key);
+    runtime::Value loadCache(std::string_view key);
     void keepBrokenFileAside();
     void traceMisfit(const std::string& key, const runtime::Value& value, std::string_view expected);
 

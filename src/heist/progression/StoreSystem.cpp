@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "ecs/core/Engine.h"
 #include "engine/control/ClickableComponent.h"
@@ -33,13 +32,8 @@ namespace te = tarnwick::engine;
 
 namespace {
 
-constexpr int kKeyB = 66;
-
-// Broken store data is reported once per run, not at every opening.
-void traceOnce(const std::string& line) {
-    static std::set<std::string> traced;
-    if (traced.insert(line).second) TRACE("WARNING: StoreSystem: " + line);
-}
+// Broken store data is traced once a level (GameServices::firstReport), not at every opening.
+void warn(te::GameServices* game, const std::string& line) { game->firstReport("WARNING: StoreSystem: " + line); }
 
 std::string textOf(const Value& item, const char* key) { return runtime::toString(content::get(item, key)); }
 double priceOf(const Value& item) { return runtime::toNumber(content::get(item, "price")); }
@@ -97,7 +91,7 @@ void StoreSystem::parseAllItems() {
     const std::optional<Value> table = text ? runtime::json::parse(*text, &error) : std::nullopt;
     allItems = table ? content::get(*table, "items") : Value();
     if (!content::array(allItems)) {
-        traceOnce(std::string(kStoreTable) + " gives no \"items\" array (" + (table ? "none in the file" : error) +
+        warn(game, std::string(kStoreTable) + " gives no \"items\" array (" + (table ? "none in the file" : error) +
                   "); the store is empty");
         allItems = Value(runtime::newArray());
     }
@@ -106,10 +100,10 @@ void StoreSystem::parseAllItems() {
 // ---- parts -----------------------------------------------------------------------------------
 
 runtime::Ref<Entity> StoreSystem::createFrom(const std::string& name, Entity* parent, bool pooled) {
-    runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
+    runtime::Record* definitions = game->get_entityDefinitions();
     const Value definition = definitions ? definitions->get(name) : Value();
     if (!definition.isObject()) {
-        traceOnce("the entity definition \"" + name + "\" is missing; nothing is made of it");
+        warn(game, "the entity definition \"" + name + "\" is missing; nothing is made of it");
         return nullptr;
     }
     runtime::Ref<Entity> made = Entity::create(definition, parent, pooled);
@@ -121,7 +115,7 @@ runtime::Ref<Entity> StoreSystem::createFrom(const std::string& name, Entity* pa
 
 runtime::Ref<Entity> StoreSystem::child(const char* tag) {
     const auto found = storeScreen->getChildEntitiesByTag(std::string(tag));
-    if (found.empty()) traceOnce(std::string("the store screen has no child tagged \"") + tag + "\"");
+    if (found.empty()) warn(game, std::string("the store screen has no child tagged \"") + tag + "\"");
     return runtime::Ref<Entity>(found.empty() ? nullptr : found.front());
 }
 
@@ -129,7 +123,7 @@ runtime::Ref<Entity> StoreSystem::button(const char* name, void (StoreSystem::*m
     runtime::Ref<Entity> b(engine->getEntityByName(name));
     auto* clickable = b ? b->get<te::control::ClickableComponent>() : nullptr;
     if (!clickable) {
-        traceOnce(std::string("the button \"") + name + (b ? "\" has no ClickableComponent" : "\" is missing"));
+        warn(game, std::string("the button \"") + name + (b ? "\" has no ClickableComponent" : "\" is missing"));
         return b;
     }
     std::weak_ptr<int> alive = alive_;
@@ -162,7 +156,7 @@ bool StoreSystem::offered(const Value& item) const {
     if (!content::has(item, "unlockName")) return false;
     const std::string unlock = textOf(item, "unlockName");
     if (unlock.empty()) return true;
-    te::GameState* state = game ? game->get_gameState() : nullptr;
+    te::GameState* state = game->get_gameState();
     return state && !state->getUnlocked(unlock).isNull();
 }
 
@@ -175,7 +169,7 @@ void StoreSystem::storeClicked() {
     if (!storeScreen) storeScreen = createFrom("storeScreen", engine->getEntityByName("veskerHUD"));
     if (!storeScreen) return;
     engine->addEntity(storeScreen.get());
-    if (game) game->addMenuOpen(Value(storeScreen));
+    game->addMenuOpen(Value(storeScreen));
     if (!storeTitle) storeTitle = child("storeTitle");
     if (!emptyBitsPg1) emptyBitsPg1 = child("emptyBits");
     if (!emptyBitsPg2) emptyBitsPg2 = child("emptyBitsPg2");
@@ -203,7 +197,7 @@ void StoreSystem::storeClicked() {
         tween->set_values(Value(runtime::newArray({Value(from), Value(to)})));
         tween->reset(0);
     } else {
-        traceOnce("the store screen has no TweenerComponent; it opens where it is");
+        warn(game, "the store screen has no TweenerComponent; it opens where it is");
     }
 }
 
@@ -266,7 +260,7 @@ void StoreSystem::updateStoreNumbers() {
         const auto numbers = tile->getChildEntitiesByTag(std::string("storeNumber"));
         auto* number = numbers.empty() ? nullptr : numbers.front()->get<te::rendering::PixelTextComponent>();
         if (number) number->set_text(count >= 1 ? "x" + std::to_string(count) : "");
-        if (!mark || !number) traceOnce("the tile \"" + tileName + "\" lacks its \"storeSelected\" sprite or \"storeNumber\" text");
+        if (!mark || !number) warn(game, "the tile \"" + tileName + "\" lacks its \"storeSelected\" sprite or \"storeNumber\" text");
     }
 }
 
@@ -368,7 +362,7 @@ bool StoreSystem::anythingAffordable() {
 void StoreSystem::createLootBox() {
     runtime::Ref<Entity> box = createFrom("storeLootBox", nullptr, false);
     auto* inventory = box ? box->get<components::InventoryComponent>() : nullptr;
-    if (box && !inventory) traceOnce("the entity definition \"storeLootBox\" has no InventoryComponent");
+    if (box && !inventory) warn(game, "the entity definition \"storeLootBox\" has no InventoryComponent");
     for (int i = 0; inventory && selectedItems && i < selectedItems->length(); ++i)
         if (runtime::Ref<Entity> unit = createFrom(runtime::toString(selectedItems->get(i)), nullptr, false))
             inventory->addItem(unit.get());
@@ -381,7 +375,7 @@ void StoreSystem::closeStoreScreen(Entity*) {
         selectedItems = runtime::newArray();
         set_totalPrice(0);
         currentPage = 0;
-        if (game) game->removeMenuOpen(Value(storeScreen));
+        game->removeMenuOpen(Value(storeScreen));
         for (runtime::Ref<Entity>* part : {&prevPageButton, &nextPageButton, &totalPriceText, &buyStoreItemsButton}) {
             hide(part->get());
             *part = nullptr;
@@ -401,7 +395,7 @@ void StoreSystem::keyDownListener(const platform::StageEvent& event) {
     if (!level || !level->isHideout()) return;
     switch (event.keyCode) {
         case platform::Keyboard::ESCAPE: closeStoreScreen(); break;
-        case kKeyB:
+        case platform::Keyboard::letter('B'):
             if (storeScreen && storeScreen->alive)
                 closeStoreScreen();
             else

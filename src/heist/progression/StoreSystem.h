@@ -31,6 +31,7 @@ class SaveSystem;
 class StoreSystem : public ecs::core::System {
     QUENDREL_CLASS(StoreSystem)
 public:
+    bool needsGame() const override { return true; }
     using Entity = ecs::core::Entity;
     static constexpr const char* kStoreTable = "assets/goons/storeItems.json";
 

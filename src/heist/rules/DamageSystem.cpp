@@ -40,7 +40,7 @@ QUENDREL_DEFINE_CLASS(DamageSystem, &ecs::tools::ListIteratingSystem::staticClas
 
 void DamageSystem::init() {
     ListIteratingSystemOf::init();
-    aiSystem = engine ? engine->getSystem<ai::AISystem>() : nullptr;
+    aiSystem = engine->getSystem<ai::AISystem>();
     if (!aiSystem) return;
     planner.bind(*aiSystem, *this)
         .trigger(events::kTookDamage, &DamageSystem::tookDamageHandler)
@@ -223,6 +223,8 @@ void DamageSystem::dressCarriedBody(Entity* victim, Entity* body) {
 
 Value DamageSystem::resolveDefinition(const Value& definition, const char* what) const {
     if (!definition.isString()) return definition;
+    // `game` may be null: the framework's systems also run on a bare engine, without the
+    // game's services (as in the framework's tests).
     runtime::Record* defs = game ? game->get_entityDefinitions() : nullptr;
     Value found = defs ? defs->get(definition.asString()) : Value();
     if (found.isNull())

@@ -87,7 +87,9 @@ HealthBarSystem::~HealthBarSystem() = default;
 
 void HealthBarSystem::init() {
     ListIteratingSystemOf::init();
-    cameraSystem = engine ? engine->getSystem<rendering::CameraSystem>() : nullptr;
+    cameraSystem = engine->getSystem<rendering::CameraSystem>();
+    // `game` may be null: the framework's systems also run on a bare engine, without the
+    // game's services (as in the framework's tests).
     rendering::RenderingContext* context = game ? game->get_context() : nullptr;
     sprite = std::make_unique<HealthBarSprite>(context ? std::make_unique<RectangleLayer>(*context) : nullptr, game);
     for (HealthBarNode* n : nodes()) nodeAdded(n);  // the nodes offered before init had no sprite

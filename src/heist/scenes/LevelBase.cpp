@@ -6,6 +6,7 @@
 #include "engine/Game.h"
 #include "engine/PersistedData.h"
 #include "engine/audio/AudioAssetManager.h"
+#include "engine/services/SaveFile.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/game/FieldOfViewMarkerVisibilitySystem.h"
 #include "engine/movement/PositionLimiterComponent.h"
@@ -27,6 +28,7 @@
 #include "heist/progression/SaveSystem.h"
 #include "heist/scenes/Package.h"
 #include "heist/tables/CollisionCategories.h"
+#include "heist/tables/LevelInfo.h"
 #include "heist/tables/SpriteSheetDefinitions.h"
 #include "heist/ui/Analytics.h"
 #include "runtime/Assets.h"
@@ -52,20 +54,9 @@ QUENDREL_DEFINE_CLASS(LevelBase, &te::Scene::staticClass(), [](runtime::ClassBui
 
 namespace {
 
-// Tolerant reads of the level info: a value of the wrong type reads as absent.
-std::optional<std::string> textAt(const Value& info, std::string_view key) {
-    const Value v = content::get(info, key);
-    return v.isString() ? std::optional<std::string>(v.asString()) : std::nullopt;
-}
-
-int intAt(const Value& info, std::string_view key) {
-    const Value v = content::get(info, key);
-    return v.isNumber() ? static_cast<int>(v.asNumber()) : 0;
-}
-
 // The level info's "music" when it is a clip name or a role table; anything else is absent.
 Value musicOf(const Value& info) {
-    const Value v = content::get(info, "music");
+    const Value v = tables::levelInfo(info).music;
     return v.isString() || v.as<runtime::Record>() ? v : Value();
 }
 
@@ -131,13 +122,13 @@ void LevelBase::unloadAssets() {
 }
 
 void LevelBase::preCreateEntities() {
-    engine->getSystem<te::tiled::TileMapSystem>()->registerMapHandler(ai::VeskerMapHandler::staticClass());
-    physicsSystem = Ref<te::physics::PhysicsSystem>(engine->getSystem<te::physics::PhysicsSystem>());
+    engine->requireSystem<te::tiled::TileMapSystem>()->registerMapHandler(ai::VeskerMapHandler::staticClass());
+    physicsSystem = Ref<te::physics::PhysicsSystem>(engine->requireSystem<te::physics::PhysicsSystem>());
     loadAI({"assets/ai/States.hx"}, {"assets/ai/Reactions.hx"}, {"assets/ai/Brains.hx"});
 }
 
 void LevelBase::createCameras() {
-    auto* cameras = engine->getSystem<te::rendering::CameraSystem>();
+    auto* cameras = engine->requireSystem<te::rendering::CameraSystem>();
     Entity* rig = game->spawn("cameraRig");
     Entity* ui = game->spawn("uiCamera");
     auto* uiCamera = ui ? ui->get<te::rendering::CameraComponent>() : nullptr;
@@ -150,9 +141,9 @@ void LevelBase::createCameras() {
     worldCameraComponent = Ref<te::rendering::CameraComponent>(world);
     world->renderToTexture = true;
     world->renderHeightmap = true;
-    auto* lights = engine->getSystem<te::rendering::LightmapLightingSystem>();
+    auto* lights = engine->requireSystem<te::rendering::LightmapLightingSystem>();
     lights->mainCamera = worldCameraComponent;
-    auto* marker = engine->getSystem<te::game::FieldOfViewMarkerVisibilitySystem>();
+    auto* marker = engine->requireSystem<te::game::FieldOfViewMarkerVisibilitySystem>();
     lighting->afterRender = [lights, marker](te::rendering::CameraComponent& camera) {
         lights->afterRender(camera);
         marker->afterRender(camera);
@@ -214,33 +205,33 @@ void LevelBase::analyticsMapLoad() {
 // --- The map ---------------------------------------------------------------------------------
 
 std::string LevelBase::levelName(const Value& info) const {
-    if (std::optional<std::string> given = textAt(info, "name")) return *given;
+    if (std::optional<std::string> given = tables::levelInfo(info).name) return *given;
     TRACE("WARNING: The level info of " + name + " has no \"name\"; the scene name is used");
     return name;
 }
 
 void LevelBase::fillObjectives(const Value& info, const std::string& level) {
     auto* objectives = engine->getSystem<systems::ObjectiveSystem>();
-    const Value list = content::get(info, "objectives");
-    if (!objectives || !content::array(list)) return;
+    const tables::LevelInfo read = tables::levelInfo(info);
+    if (!objectives || !read.objectives) return;
     if (!objectives->objectives) objectives->objectives = runtime::newArray();
-    for (int i = 0; i < content::length(list); ++i) {
-        const Value entry = content::at(list, i);
-        const std::optional<std::string> objective = textAt(entry, "name");
-        if (!objective) continue;
-        objectives->objectives->push(Value(*objective));
-        for (int k = 1; k < intAt(entry, "requireAmount"); ++k) objectives->requiredObjectives->push(Value(*objective));
+    for (const Value& entry : read.objectives->items) {
+        const auto objective = content::readExact<tables::LevelObjective>(entry);
+        if (!objective.name) continue;
+        objectives->objectives->push(Value(*objective.name));
+        for (int k = 1; k < static_cast<int>(objective.requireAmount); ++k)
+            objectives->requiredObjectives->push(Value(*objective.name));
     }
-    if (std::optional<std::string> intel = textAt(info, "intel")) objectives->intel = *intel;
+    if (read.intel) objectives->intel = *read.intel;
     objectives->levelName = level;
 }
 
 Value LevelBase::forcedLayers(const std::string& level) const {
     auto forced = runtime::newArray();
-    const Value done = game->currentSave ? game->currentSave->get("objectives") : Value();
-    if (auto* record = done.as<runtime::Record>())
-        for (const auto& [objective, entry] : record->fields.entries()) {
-            const Value spawned = content::get(entry, "spawnedLevels");
+    namespace sf = te::savefile;
+    if (const runtime::Ref<runtime::Record> done = sf::read(game->currentSave.get(), &sf::SaveRecord::objectives))
+        for (const auto& [objective, entry] : done->fields.entries()) {
+            const Value spawned = sf::field(entry, &sf::Objective::spawnedLevels);
             bool listed = false;
             for (int i = 0; i < content::length(spawned) && !listed; ++i) listed = content::at(spawned, i) == Value(level);
             if (!listed) forced->push(objective);
@@ -254,7 +245,7 @@ Ref<te::tiled::TileMap> LevelBase::createMap(const std::string& folder, const st
     mapInfo = readLevelInfo("assets/maps/" + mapName + "/info.json");
     const std::string level = levelName(mapInfo);
 
-    clipNames = engine->getSystem<systems::MusicDirectorSystem>()->parseMusicToLoad(musicOf(mapInfo));
+    clipNames = engine->requireSystem<systems::MusicDirectorSystem>()->parseMusicToLoad(musicOf(mapInfo));
     if (auto* audio = game->get_audioAssetManager()) audio->loadSounds(clipNames);
     fillObjectives(mapInfo, level);
 
@@ -262,7 +253,7 @@ Ref<te::tiled::TileMap> LevelBase::createMap(const std::string& folder, const st
     auto* saves = engine->getSystem<systems::SaveSystem>();
     const bool saved = saves && saves->hasLevelData(level);
     if (level != "Hideout" && level != "MapScene" && !level.empty() && game->currentSave)
-        game->currentSave->set("latestLevel", Value(level));
+        te::savefile::set(*game->currentSave, &te::savefile::SaveRecord::latestLevel, Value(level));
     map = loadMap(Value("assets/maps/" + folder + "/" + mapName + ".json"), Value("assets/tilesheets/"), Value(),
                   texts({halloween ? "halloween" : "default"}), Value(!saved), forcedLayers(level));
     if (saved) saves->loadLevelItems(level);
@@ -290,8 +281,8 @@ void LevelBase::firstView() {
 }
 
 void LevelBase::setUpLightMeasurement() {
-    auto* marker = engine->getSystem<te::game::FieldOfViewMarkerVisibilitySystem>();
-    auto* renderer = engine->getSystem<te::rendering::RenderSystem>();
+    auto* marker = engine->requireSystem<te::game::FieldOfViewMarkerVisibilitySystem>();
+    auto* renderer = engine->requireSystem<te::rendering::RenderSystem>();
     auto* layer = dynamic_cast<te::rendering::Layer*>(renderer->findLayer(te::rendering::layers::LAYER_LIGHTING, true));
     const double meter = physicsSystem->meter;
     marker->setupRenderAllLightsToFBs(static_cast<int>(map->w * meter), static_cast<int>(map->h * meter),

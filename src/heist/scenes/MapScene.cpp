@@ -41,6 +41,7 @@
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "engine/rendering/text/PixelTextSystem.h"
 #include "engine/services/GameState.h"
+#include "engine/services/SaveFile.h"
 #include "heist/components/LevelComponents.h"
 #include "heist/components/UnlockComponents.h"
 #include "heist/presentation/ClickableHoverAnimationSystem.h"
@@ -49,6 +50,7 @@
 #include "heist/scenes/Package.h"
 #include "heist/scenes/ScreenParts.h"
 #include "heist/tables/CollisionCategories.h"
+#include "heist/tables/LevelInfo.h"
 #include "heist/tables/SpriteSheetDefinitions.h"
 #include "heist/ui/Analytics.h"
 #include "heist/ui/VeskerEscMenuSystem.h"
@@ -219,16 +221,18 @@ void MapScene::createEntities() {
 
 void MapScene::createPolaroid(const Value& info) {
     te::GameState* state = game->get_gameState();
-    const std::string level = textAt(info, "name");
+    const tables::LevelInfo read = tables::levelInfo(info);
+    const std::string level = read.name.value_or("");
     const Value record = state ? state->getUnlocked(level) : Value();
-    if (content::get(record, "isUnlocked") != Value(true)) return;
-    const std::string mapEntity = textAt(info, "mapEntity");
-    runtime::setField(record, "entity", Value(mapEntity));
+    namespace sf = te::savefile;
+    if (!content::exactly(sf::field(record, &sf::Unlock::isUnlocked), false)) return;
+    const std::string mapEntity = read.mapEntity.value_or("");
+    runtime::setField(record, sf::keyOf(&sf::Unlock::entity), Value(mapEntity));
     const Value definition = game->entityDefinitions->get(mapEntity);
     if (definition.isNull()) return;
     EntityRef polaroid = Entity::create(definition, nullptr, true);
     if (!polaroid) return;
-    const bool revealed = content::get(record, "isRevealed") == Value(true);
+    const bool revealed = content::exactly(sf::field(record, &sf::Unlock::isRevealed), false);
     setPositionFromTweener(polaroid.get(), revealed);
     if (!revealed) revealTargets.push_back(polaroid);
     if (auto* sprite = polaroid->get<te::rendering::SpriteComponent>()) {
@@ -257,16 +261,17 @@ void MapScene::createObjectives() {
         const std::string name = textAt(polaroid->definition(), "definitionVarName");
         Value info;
         for (int i = 0; i < locations->length() && info.isNull(); ++i)
-            if (textAt(locations->get(i), "mapEntity") == name) info = locations->get(i);
+            if (tables::levelInfo(locations->get(i)).mapEntity.value_or("") == name) info = locations->get(i);
         if (info.isNull()) continue;
-        const Value objectives = content::get(info, "objectives");
-        if (!content::array(objectives)) {
+        const runtime::Ref<runtime::Array> objectives = tables::levelInfo(info).objectives;
+        if (!objectives) {
             TRACE("no objectives found in " + runtime::toString(info));
             continue;
         }
         Entity* parent = firstTagged(polaroid.get(), "mapObjectives");
-        for (int j = 0; j < content::length(objectives); ++j) {
-            const std::string objective = textAt(content::at(objectives, j), "name");
+        for (int j = 0; j < objectives->length(); ++j) {
+            const std::string objective =
+                    content::readExact<tables::LevelObjective>(objectives->get(j)).name.value_or("");
             EntityRef line = Entity::create(lineDefinition, parent);
             if (auto* transform = transformOf(line.get())) transform->localPositionFromValues(0, -kLineSpacing * j);
             if (auto* text = line->get<te::rendering::PixelTextComponent>()) {

@@ -5,6 +5,7 @@
 #include "ecs/core/Engine.h"
 #include "engine/Game.h"
 #include "engine/PersistedData.h"
+#include "engine/services/SaveFile.h"
 #include "engine/audio/AudioAssetManager.h"
 #include "engine/audio/AudioSourceComponent.h"
 #include "engine/audio/AudioSystem.h"
@@ -48,6 +49,7 @@
 #include "heist/tables/CollisionCategories.h"
 #include "heist/tables/SpriteSheetDefinitions.h"
 #include "heist/ui/Analytics.h"
+#include "platform/KeyCodes.h"
 #include "platform/KeyPoll.h"
 #include "runtime/Content.h"
 #include "runtime/Objects.h"
@@ -84,17 +86,12 @@ QUENDREL_DEFINE_CLASS(SplashScene, &te::Scene::staticClass(), [](runtime::ClassB
 
 namespace {
 
-constexpr int kEscape = 27;
 constexpr double kScreenGuard = 0.1;  // seconds after a change in which only forced changes happen
 constexpr std::size_t kCrewSlots = 6;
 
-// A save's value of the key when it is text, else absent.
-std::optional<std::string> textOf(const PersistedData& save, std::string_view key) {
-    const Value v = save.get(key);
-    return v.isString() ? std::optional<std::string>(v.asString()) : std::nullopt;
-}
+namespace sf = te::savefile;
 
-bool playedTutorial(const PersistedData* save) { return save && save->get("playedTutorial") == Value(true); }
+bool playedTutorial(const PersistedData* save) { return sf::read(save, &sf::SaveRecord::playedTutorial); }
 
 void setTextOf(Entity* entity, const std::string& text) {
     if (auto* pixels = entity ? entity->get<te::rendering::PixelTextComponent>() : nullptr) pixels->set_text(text);
@@ -290,7 +287,7 @@ void SplashScene::goBack() {
 }
 
 void SplashScene::update(double time) {
-    if (platform::KeyPoll* keys = game->get_keyPoll(); keys && keys->isDown(kEscape)) inMenu ? goBack() : goForward();
+    if (platform::KeyPoll* keys = game->get_keyPoll(); keys && keys->isDown(platform::Keyboard::ESCAPE)) inMenu ? goBack() : goForward();
     if (!inMenu && currentScreen == "MainMenu") {
         inMenu = true;
         splashesShown = true;
@@ -340,7 +337,7 @@ void SplashScene::onContinue() {
     game->loadLatestSave();
     const PersistedData* save = game->currentSave.get();
     if (playedTutorial(save)) nextScene = "Hideout";
-    else if (save && textOf(*save, "latestLevel") == "Jail") nextScene = "Jail";
+    else if (sf::read(save, &sf::SaveRecord::latestLevel) == "Jail") nextScene = "Jail";
     else nextScene = "Van Heist";
     showScreen("LoadingInstructions");
     showLoadingText();
@@ -350,9 +347,9 @@ void SplashScene::onContinue() {
 // --- The load-game list ----------------------------------------------------------------------
 
 std::string SplashScene::saveLabel(const PersistedData& save) {
-    std::string label = textOf(save, "latestLevel").value_or("The Quendrel");
+    std::string label = sf::read(&save, &sf::SaveRecord::latestLevel).value_or("The Quendrel");
     // An edited save's short date gives what it holds from index 5 on: nothing when shorter.
-    if (const std::optional<std::string> date = textOf(save, "date"))
+    if (const std::optional<std::string> date = sf::read(&save, &sf::SaveRecord::date))
         label += "   " + (date->size() > 5 ? date->substr(5, 5) : std::string());
     return label;
 }
@@ -373,11 +370,11 @@ void SplashScene::onLoad() {
 void SplashScene::onRow(const std::shared_ptr<PersistedData>& save) {
     if (!loadGameDetails) return;
     if (!loadGameDetails->alive) engine->addEntity(loadGameDetails.get());
-    setTextOf(firstTagged(loadGameDetails.get(), "loadGameDetailsDate"), textOf(*save, "date").value_or(""));
-    const Value loot = save->get("loot");
+    setTextOf(firstTagged(loadGameDetails.get(), "loadGameDetailsDate"), sf::read(save.get(), &sf::SaveRecord::date).value_or(""));
+    const Value loot = sf::get(save.get(), &sf::SaveRecord::loot);
     setTextOf(firstTagged(loadGameDetails.get(), "loadGameDetailsLoot"),
               "$" + runtime::toString(loot) + ".00");
-    fillCrew(save->get("goons"));
+    fillCrew(sf::get(save.get(), &sf::SaveRecord::goons));
     if (!loadGameButton) return;
     if (!loadGameButton->alive) engine->addEntity(loadGameButton.get());
     setClickCallback(loadGameButton.get(), [this, save] { onAccept(save); });
@@ -399,14 +396,14 @@ void SplashScene::fillCrew(const Value& goons) {
             // A crew record that is no object, or a visual name without a visual record, shows
             // the name it has and an empty mug shot.
             const Value visual = systems::GoonManagementSystem::getVisualData(
-                    runtime::content::text(runtime::content::get(member, "visualName")));
+                    runtime::content::text(sf::field(member, &sf::CrewMember::visualName)));
             if (auto* mug = firstTagged(slot, "goonMugShot"); auto* sprite = mug ? mug->get<te::rendering::SpriteComponent>() : nullptr) {
                 const Value sheet = runtime::content::get(visual, "mugSheet");
                 const Value frame = runtime::content::get(visual, "mugName");
                 sprite->sheet = sheet.isString() ? sheet.asString() : std::string();
                 sprite->set_name(frame.isString() ? frame.asString() : std::string());
             }
-            const Value name = runtime::content::get(member, "name");
+            const Value name = sf::field(member, &sf::CrewMember::name);
             setTextOf(firstTagged(slot, "goonName"), name.isString() ? name.asString() : std::string());
             ++i;
         }

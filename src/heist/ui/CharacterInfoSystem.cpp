@@ -9,13 +9,13 @@
 #include "engine/game/TeamComponent.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/text/PixelTextComponent.h"
+#include "engine/services/GameServices.h"
 #include "heist/components/ItemComponent.h"
 #include "heist/components/WeaponComponent.h"
 #include "heist/progression/GoonManagementSystem.h"
 #include "heist/ui/Package.h"
 #include "heist/ui/Parts.h"
 #include "runtime/Objects.h"
-#include "runtime/Trace.h"
 
 namespace vesker::ui {
 
@@ -119,7 +119,7 @@ void CharacterInfoSystem::nameLabels(CharacterInfoNode& node) {
         if (goonManager)
             info.set_name(goonManager->getName(true));
         else
-            traceOnce(game, "WARNING: CharacterInfoSystem: no GoonManagementSystem, the placeholder name stays");
+            game->firstReport("WARNING: CharacterInfoSystem: no GoonManagementSystem, the placeholder name stays");
     }
     setText(info.nameEnt.get(), info._name);
 }

@@ -36,6 +36,7 @@ struct CharacterInfoNode : ecs::core::Node {
 class CharacterInfoSystem final : public ecs::tools::ListIteratingSystemOf<CharacterInfoNode, CharacterInfoSystem> {
     QUENDREL_CLASS(CharacterInfoSystem)
 public:
+    bool needsGame() const override { return true; }
     void addToEngine(ecs::core::Engine& engine, tarnwick::engine::GameServices* game,
                      platform::DisplayObjectContainer* container) override;
     void removeFromEngine(ecs::core::Engine& engine) override;

@@ -84,7 +84,7 @@ CharacterMenuSystem::~CharacterMenuSystem() = default;
 
 void CharacterMenuSystem::init() {
     ListIteratingSystemOf::init();
-    clickAndSelectSystem = engine ? engine->getSystem<te::control::ClickAndSelectSystem>() : nullptr;
+    clickAndSelectSystem = engine->getSystem<te::control::ClickAndSelectSystem>();
 }
 
 // A ring still open goes now: its handlers would outlive the system.
@@ -109,7 +109,7 @@ void CharacterMenuSystem::updateNode(CharacterMenuNode* node, double) {
         return;
     }
     if (menu.animationDuration > menu.animationProgress)
-        updateMenuScale(node, game ? game->getUnadjustedFrameTime() : 0.0);
+        updateMenuScale(node, game->getUnadjustedFrameTime());
 }
 
 void CharacterMenuSystem::updateMenuScale(CharacterMenuNode* node, double dt) {
@@ -145,7 +145,7 @@ void CharacterMenuSystem::updateIcons(CharacterMenuNode* node) {
     const double a = 2 * std::numbers::pi / n;
     Vec2 slot = rotated({kRadius * std::cos(2 * std::numbers::pi / 1.45), kRadius * std::sin(2 * std::numbers::pi / 1.45)},
                         a / 2);
-    auto* commands = engine ? engine->getSystem<control::UserCommandSystem>() : nullptr;
+    auto* commands = engine->getSystem<control::UserCommandSystem>();
     const std::vector<int> hotKeys = commands ? commands->equipmentHotKeys : std::vector<int>{};
     auto* groups = characterMenu.actions.as<runtime::Array>();
     const std::size_t count = groups ? groups->items.size() : 0;
@@ -159,7 +159,7 @@ void CharacterMenuSystem::updateIcons(CharacterMenuNode* node) {
                                        amountOf(*node->inventory, k));
         slot = rotated(slot, a);
     }
-    const Value empty = game && game->get_entityDefinitions()
+    const Value empty = game->get_entityDefinitions()
                             ? runtime::content::get(Value(game->get_entityDefinitions()), "emptyCharacterMenuIcon")
                             : Value();
     for (std::size_t k = count; k < static_cast<std::size_t>(n); ++k) {
@@ -277,7 +277,7 @@ void CharacterMenuSystem::click(const Icon& icon) {
 
 // Systems later in the frame, the command system above all, must not act on the same click.
 void CharacterMenuSystem::clearPointerClicks() {
-    auto* trackers = engine ? engine->getSystem<te::control::PointerTrackerSystem>() : nullptr;
+    auto* trackers = engine->getSystem<te::control::PointerTrackerSystem>();
     auto* primary = trackers ? trackers->getPrimaryPointer() : nullptr;
     if (!primary) return;
     primary->pointer->clicked = false;

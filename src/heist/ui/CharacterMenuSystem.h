@@ -49,6 +49,7 @@ struct CharacterMenuNode : ecs::core::Node {
 class CharacterMenuSystem final : public ecs::tools::ListIteratingSystemOf<CharacterMenuNode, CharacterMenuSystem> {
     QUENDREL_CLASS(CharacterMenuSystem)
 public:
+    bool needsGame() const override { return true; }
     CharacterMenuSystem();
     ~CharacterMenuSystem() override;
 

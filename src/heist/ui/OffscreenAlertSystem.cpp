@@ -66,7 +66,7 @@ Ref<Entity> childOf(const Value& definition, Entity* alert) {
 
 void OffscreenAlertSystem::init() {
     ListIteratingSystemOf::init();
-    cameraSystem = engine ? engine->getSystem<te::rendering::CameraSystem>() : nullptr;
+    cameraSystem = engine->getSystem<te::rendering::CameraSystem>();
     if (!cameraSystem) return;
     engine->entityRemoved.add<&OffscreenAlertSystem::targetLeft>(this);
     auto* ais = engine->getSystem<te::ai::AISystem>();
@@ -208,7 +208,7 @@ void OffscreenAlertSystem::targetLeft(Entity* entity) {
 
 Value OffscreenAlertSystem::definitionOf(const Value& given) const {
     if (!given.isString()) return given;
-    runtime::Record* definitions = game ? game->get_entityDefinitions() : nullptr;
+    runtime::Record* definitions = game->get_entityDefinitions();
     return definitions ? runtime::content::get(Value(definitions), given.asString()) : Value();
 }
 

@@ -24,6 +24,7 @@ namespace vesker::ui {
 class OffscreenAlertSystem final : public ecs::tools::ListIteratingSystemOf<OffscreenAlertNode, OffscreenAlertSystem> {
     QUENDREL_CLASS(OffscreenAlertSystem)
 public:
+    bool needsGame() const override { return true; }
     void removeFromEngine(ecs::core::Engine& engine) override;
     void update(double time) override;
     void init() override;

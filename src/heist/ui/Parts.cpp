@@ -12,7 +12,6 @@
 #include "platform/StageEvent.h"
 #include "runtime/Content.h"
 #include "runtime/Objects.h"
-#include "runtime/Trace.h"
 
 namespace vesker::ui {
 
@@ -41,12 +40,8 @@ C* componentOf(te::GameServices* game, Entity* entity, const char* tag, const ch
 
 }  // namespace
 
-void traceOnce(te::GameServices* game, const std::string& line) {
-    if (!game || game->firstReport(line)) TRACE(line);
-}
-
 void traceMissing(te::GameServices* game, const Value& definition, std::string_view what) {
-    traceOnce(game, "WARNING: no " + std::string(what) + " in " + nameOf(definition));
+    game->firstReport("WARNING: no " + std::string(what) + " in " + nameOf(definition));
 }
 
 Entity* childOf(te::GameServices* game, Entity* entity, const char* tag) {
@@ -76,10 +71,10 @@ std::optional<std::string> keyLabel(int code) {
 
 geom::Vec2 screenPointOf(te::GameServices* game, ecs::core::Engine* engine, const geom::Vec2& world,
                          std::string_view who) {
-    auto* cameras = engine ? engine->getSystem<te::rendering::CameraSystem>() : nullptr;
+    auto* cameras = engine->getSystem<te::rendering::CameraSystem>();
     geom::Vec2 out;
     if (cameras && cameras->current) return cameras->current->worldToScreen(out, world);
-    traceOnce(game, "WARNING: " + std::string(who) + ": no world camera, placed at the screen origin");
+    game->firstReport("WARNING: " + std::string(who) + ": no world camera, placed at the screen origin");
     return out;
 }
 

@@ -21,14 +21,11 @@
 
 namespace vesker::ui {
 
-// The line, the first time it comes up in the game (`GameServices::firstReport`): broken
-// data is reported, not repeated every frame or hover; each game reports it afresh. Without
-// a game every call traces.
-void traceOnce(tarnwick::engine::GameServices* game, const std::string& line);
-// "WARNING: no <what> in <definition's name>", once a game.
+// "WARNING: no <what> in <definition's name>", once a level (`GameServices::firstReport`):
+// broken data is reported, not repeated every frame or hover.
 void traceMissing(tarnwick::engine::GameServices* game, const runtime::Value& definition, std::string_view what);
 
-// The first child tagged `tag` and its component, or null (traced once a game, naming the
+// The first child tagged `tag` and its component, or null (traced once a level, naming the
 // entity's definition, when the child or its component is missing).
 ecs::core::Entity* childOf(tarnwick::engine::GameServices* game, ecs::core::Entity* entity, const char* tag);
 tarnwick::engine::rendering::PixelTextComponent* textOf(tarnwick::engine::GameServices* game,

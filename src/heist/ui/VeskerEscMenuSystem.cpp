@@ -50,14 +50,14 @@ void VeskerEscMenuSystem::init() {
     keyListeners_.listen(
         game, [this](const platform::StageEvent& e) { keyDownListener(e); },
         [this](const platform::StageEvent& e) { keyUpListener(e); });
-    if (auto* resized = game ? game->get_stageResized() : nullptr)
+    if (auto* resized = game->get_stageResized())
         resized->add<&VeskerEscMenuSystem::stageResize>(this);
 }
 
 void VeskerEscMenuSystem::removeFromEngine(ecs::core::Engine& e) {
     System::removeFromEngine(e);
     alive_ = std::make_shared<int>(0);
-    if (auto* resized = game ? game->get_stageResized() : nullptr)
+    if (auto* resized = game->get_stageResized())
         resized->remove<&VeskerEscMenuSystem::stageResize>(this);
     keyListeners_.removeAll(game);
     if (escMenu) removeEscMenu();
@@ -69,7 +69,7 @@ void VeskerEscMenuSystem::removeFromEngine(ecs::core::Engine& e) {
 // ---- opening and closing -------------------------------------------------------------------
 
 void VeskerEscMenuSystem::keyUpListener(const platform::StageEvent& event) {
-    if ((!game || game->get_hasFocus()) && event.keyCode == KEY_ESCAPE) allowEscMenuToggling = true;
+    if (game->get_hasFocus() && event.keyCode == KEY_ESCAPE) allowEscMenuToggling = true;
 }
 
 void VeskerEscMenuSystem::keyDownListener(const platform::StageEvent& event) {
@@ -87,8 +87,8 @@ void VeskerEscMenuSystem::keyDownListener(const platform::StageEvent& event) {
 // a running cinematic are open menus too, and the menu pauses the cinematic, so they don't count.
 bool VeskerEscMenuSystem::anotherScreenHolds() const {
     if (hudSystem && hudSystem->areyousure && hudSystem->areyousure->alive) return true;
-    if (!game || !game->get_menuShowing()) return false;
-    auto* cinematic = engine ? engine->getSystem<te::game::CinematicSystem>() : nullptr;
+    if (!game->get_menuShowing()) return false;
+    auto* cinematic = engine->getSystem<te::game::CinematicSystem>();
     return !(cinematic && cinematic->isRunning);
 }
 
@@ -104,17 +104,17 @@ void VeskerEscMenuSystem::open() {
         if (hudSystem->pauseIndicatorSprite) hudSystem->pauseIndicatorSprite->set_visible(false);
     }
     if (pause && pause->isPaused) {
-        const double factor = game ? game->getTimeAdjustmentFactor() : 1.0;
+        const double factor = game->getTimeAdjustmentFactor();
         if (factor != 0) {
             beforeEscWasPausedWith = factor;
-            if (game) game->slomo(0);
+            game->slomo(0);
         }
     } else if (pause) {
         pause->pause(0.0);
     }
     if (auto* cinematic = engine->getSystem<te::game::CinematicSystem>()) cinematic->isPaused = true;
     createEscMenu();
-    stageResize(game ? game->get_w() : 0, game ? game->get_h() : 0);
+    stageResize(game->get_w(), game->get_h());
 }
 
 void VeskerEscMenuSystem::close() {
@@ -123,7 +123,7 @@ void VeskerEscMenuSystem::close() {
         auto* pause = engine->getSystem<te::game::PauseSystem>();
         if (!hudSystem->wasPausedBeforeMenu) {
             if (pause) pause->resume();
-        } else if (game) {
+        } else {
             game->slomo(beforeEscWasPausedWith);
         }
     }
@@ -140,19 +140,19 @@ void VeskerEscMenuSystem::restoreHud() {
 // ---- the menu ------------------------------------------------------------------------------
 
 void VeskerEscMenuSystem::createEscMenu() {
-    te::GameState* state = game ? game->get_gameState() : nullptr;
+    te::GameState* state = game->get_gameState();
     const bool demo = state && state->get_isDemo();
     isShowing = true;
     if (objectiveSys) objectiveSys->showObjectives();
     const Value d = systems::definitionOf(game, Value(std::string("escMenu")));
     if (!d.isObject()) {
-        traceOnce(game, "WARNING: VeskerEscMenuSystem: no entity definition \"escMenu\"");
+        game->firstReport("WARNING: VeskerEscMenuSystem: no entity definition \"escMenu\"");
         return;
     }
     // The game's addMenuOpen calls the scene's menuShown hook for the first open menu.
     escMenu = Entity::create(d, nullptr, true);
     engine->addEntity(escMenu.get());
-    if (game) game->addMenuOpen(Value(escMenu));
+    game->addMenuOpen(Value(escMenu));
     onClick("escMenuContinue", &VeskerEscMenuSystem::continueClicked);
     onClick("escMenuFullscreen", &VeskerEscMenuSystem::fullscreenClicked);
     if (Entity* toTitle = demo ? entry("escMenuToTitle") : nullptr)
@@ -178,7 +178,7 @@ void VeskerEscMenuSystem::removeEscMenu() {
     isShowing = false;
     if (escMenu && escMenu->alive) {
         engine->removeEntity(escMenu.get());
-        if (game) game->removeMenuOpen(Value(escMenu));
+        game->removeMenuOpen(Value(escMenu));
     }
     if (objectiveSys) objectiveSys->hideObjectives();
     escMenu = nullptr;
@@ -186,7 +186,7 @@ void VeskerEscMenuSystem::removeEscMenu() {
 
 Entity* VeskerEscMenuSystem::entry(const char* tag) const {
     std::vector<Entity*> found = escMenu ? escMenu->getChildEntitiesByTag(std::string(tag)) : std::vector<Entity*>{};
-    if (found.empty()) traceOnce(game, "WARNING: VeskerEscMenuSystem: no child tagged \"" + std::string(tag) + "\" in \"escMenu\"");
+    if (found.empty()) game->firstReport("WARNING: VeskerEscMenuSystem: no child tagged \"" + std::string(tag) + "\" in \"escMenu\"");
     return found.empty() ? nullptr : found.front();
 }
 
@@ -194,7 +194,7 @@ void VeskerEscMenuSystem::onClick(const char* tag, void (VeskerEscMenuSystem::*h
     Entity* e = entry(tag);
     auto* clickable = e ? e->get<te::control::ClickableComponent>() : nullptr;
     if (!clickable) {
-        if (e) traceOnce(game, "WARNING: VeskerEscMenuSystem: no ClickableComponent on \"" + std::string(tag) + "\"");
+        if (e) game->firstReport("WARNING: VeskerEscMenuSystem: no ClickableComponent on \"" + std::string(tag) + "\"");
         return;
     }
     std::weak_ptr<int> alive = alive_;
@@ -222,9 +222,8 @@ void VeskerEscMenuSystem::continueClicked(Entity*) {
 }
 
 void VeskerEscMenuSystem::fullscreenClicked(Entity*) {
-    runtime::Object* scene = game ? game->get_currentSceneObject() : nullptr;
+    runtime::Object* scene = game->get_currentSceneObject();
     Analytics::trackEvent("play", scene ? scene->getClass()->name() : std::string(), "fullscreenClicked");
-    if (!game) return;
     game->toggleFullscreen();
     if (hudSystem && hudSystem->cameraControlSystem)
         hudSystem->cameraControlSystem->edgeScroll = game->get_isFullscreen();
@@ -247,7 +246,7 @@ void VeskerEscMenuSystem::toTitleClicked(Entity*) {
 }
 
 void VeskerEscMenuSystem::quitClicked(Entity*) {
-    if (game) game->exit();
+    game->exit();
 }
 
 void VeskerEscMenuSystem::musicClicked(Entity*) {
@@ -266,12 +265,12 @@ void VeskerEscMenuSystem::resetClicked(Entity* clicked) {
 }
 
 void VeskerEscMenuSystem::halloweenClicked(Entity* clicked) {
-    te::GameState* state = game ? game->get_gameState() : nullptr;
+    te::GameState* state = game->get_gameState();
     if (state) state->toggleHalloween();
     std::vector<Entity*> texts =
         clicked ? clicked->getChildEntitiesByTag(std::string("escMenuCheatHalloweenText")) : std::vector<Entity*>{};
     if (texts.empty()) return;
-    const Value on = game ? game->getSetting("halloween") : Value();
+    const Value on = game->getSetting("halloween");
     if (auto* text = texts.front()->get<te::rendering::PixelTextComponent>())
         text->set_text(std::string("Halloween mode ") + (on.isBool() && on.asBool() ? "ON" : "OFF"));
     if (auto* tweener = texts.front()->get<te::core::TweenerComponent>()) {
@@ -284,7 +283,7 @@ void VeskerEscMenuSystem::halloweenClicked(Entity* clicked) {
 
 void VeskerEscMenuSystem::stageResize(int, int) {
     auto* transform = escMenu ? escMenu->get<te::core::TransformComponent>() : nullptr;
-    auto* cameras = engine ? engine->getSystem<te::rendering::CameraSystem>() : nullptr;
+    auto* cameras = engine->getSystem<te::rendering::CameraSystem>();
     te::rendering::CameraComponent* screen = cameras ? cameras->screen.get() : nullptr;
     if (!transform || !screen) return;
     const geom::Vec2 at(100, screen->get_virtualHeight() / 2);

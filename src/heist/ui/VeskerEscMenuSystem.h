@@ -38,6 +38,7 @@ class VeskerHUDSystem;
 class VeskerEscMenuSystem : public ecs::core::System {
     QUENDREL_CLASS(VeskerEscMenuSystem)
 public:
+    bool needsGame() const override { return true; }
     using Entity = ecs::core::Entity;
     static constexpr int KEY_ESCAPE = 27;
 

@@ -1,5 +1,5 @@
-// Sections: registration; helpers; init and removal; elements; the frame; controls; layout;
-// the results, the getaway and the ways out.
+// Sections: registration; helpers; init and removal; elements; the frame; controls; layout.
+// The results, the getaway and the ways out are in VeskerHUDResults.cpp.
 #include "heist/ui/VeskerHUDSystem.h"
 
 #include <algorithm>
@@ -50,6 +50,7 @@
 #include "heist/ui/Package.h"
 #include "heist/ui/Parts.h"
 #include "heist/ui/VeskerEscMenuSystem.h"
+#include "heist/ui/VeskerHUDShared.h"
 #include "platform/DisplayObjectContainer.h"
 #include "platform/StageEvent.h"
 #include "runtime/Reflect.h"
@@ -63,6 +64,10 @@ using ecs::core::Entity;
 using runtime::Value;
 namespace te = tarnwick::engine;
 using te::control::ClickableComponent;
+using hud::forEach;
+using hud::forEachCar;
+using hud::isCrew;
+using hud::itemsOf;
 
 QUENDREL_DEFINE_NODE(LooterHUDNode, inventory, teamComponent)
 QUENDREL_DEFINE_NODE(CharacterNode, follower, teamComponent)
@@ -104,34 +109,6 @@ QUENDREL_DEFINE_CLASS(
 
 namespace {
 
-// The results stand over their backdrop, which dims the level and every screen part (its
-// definition sets it at z 50).
-constexpr int kOverResultsBackdrop = 60;
-
-bool isCrew(const te::game::TeamComponent* team) { return team && team->name == VeskerHUDSystem::kCrewTeam; }
-bool isCrew(Entity* e) { return e && isCrew(e->get<te::game::TeamComponent>()); }
-
-template <class N, class F>
-void forEach(const std::shared_ptr<ecs::core::NodeList>& list, F&& f) {
-    if (!list) return;
-    for (N* node : ecs::core::NodesOf<N>(*list)) f(*node);
-}
-
-// The getaway cars, in the vehicle system's node list order.
-template <class F>
-void forEachCar(ecs::core::Engine& engine, F&& f) {
-    forEach<systems::VehicleNode>(engine.getNodeList(systems::VehicleNode::nodeClass()),
-                                  [&](systems::VehicleNode& n) { f(n); });
-}
-
-std::vector<Entity*> itemsOf(const InventoryComponent& inventory) {
-    std::vector<Entity*> out;
-    if (inventory.items)
-        for (const Value& v : inventory.items->items)
-            if (auto* e = v.as<Entity>()) out.push_back(e);
-    return out;
-}
-
 std::string twoDigits(int n) {
     std::string s = std::to_string(n);
     return s.size() < 2 ? "0" + s : s;
@@ -144,16 +121,17 @@ Value componentEntry(const runtime::Class& c, Value d) {
     return Value(r);
 }
 
-// A centred text of the stroked screen font on the screen layer, with a transform. A scale
-// or tint left out keeps the font's own.
-struct TextLook {
-    int spacing = -3;
-    double lineHeight = 0;  // 0: the font's own
-    std::optional<double> scale;
-    std::optional<int> tint;
-};
+void setVisible(te::rendering::SpriteComponent* sprite, bool visible) {
+    if (sprite) sprite->set_visible(visible);
+}
 
-Value textDefinition(const std::string& shown, const TextLook& look) {
+te::rendering::SpriteComponent* spriteOfEntity(Entity* e) {
+    return e ? e->get<te::rendering::SpriteComponent>() : nullptr;
+}
+
+}  // namespace
+
+Value hud::textDefinition(const std::string& shown, const TextLook& look) {
     auto font = runtime::newRecord();
     font->set("layer", Value(te::rendering::layers::LAYER_UI));
     font->set("sheet", Value(std::string("ui_fontGreasyStroke")));
@@ -173,69 +151,32 @@ Value textDefinition(const std::string& shown, const TextLook& look) {
     return Value(record);
 }
 
-// The rating of a passed heist: the first rule that holds.
-std::string ratingText(int killed, int loot, int target) {
-    auto quoted = [](const std::string& t) { return "\"" + t + "\""; };
-    if (killed >= 2) return quoted(std::to_string(killed) + " DEAD IN A SLAUGHTER");
-    if ((loot >= 10 && loot < target) || killed >= 1) return quoted("HEIST COMPLETED");
-    if (loot < 10) return "JUST HANGING";
-    return quoted("PERFECT HEIST!");
-}
-
-// The evidence-cleaning fee: a third less kept per kill, a quarter less per accident.
-double cleaningFee(int killed, int accidental) {
-    double keep = 1.0;
-    for (int i = 0; i < killed; ++i) keep *= 0.666;
-    for (int i = 0; i < accidental; ++i) keep *= 0.75;
-    return 1.0 - keep;
-}
-
-int bodyTint(int killed, int accidental) {
-    if (killed > 0) return 0xff0000;
-    if (accidental > 0) return 0xffff00;
-    return VeskerHUDSystem::kResultsTint;
-}
-
-int roundHalfUp(double v) { return static_cast<int>(tarnwick::util::MathUtils::roundHalfUp(v)); }
-
-bool nonEmpty(const std::string& s) { return !s.empty(); }
-
-void setVisible(te::rendering::SpriteComponent* sprite, bool visible) {
-    if (sprite) sprite->set_visible(visible);
-}
-
-te::rendering::SpriteComponent* spriteOfEntity(Entity* e) {
-    return e ? e->get<te::rendering::SpriteComponent>() : nullptr;
-}
-
-}  // namespace
-
 bool VeskerHUDSystem::inHideout() const {
     const systems::ProgressLevel* level = systems::progressLevelOf(game);
     return level && level->isHideout();
 }
 
 void VeskerHUDSystem::track(const std::string& label, int value) const {
-    runtime::Object* scene = game ? game->get_currentSceneObject() : nullptr;
+    runtime::Object* scene = game->get_currentSceneObject();
     Analytics::trackEvent("play", scene ? scene->getClass()->name() : std::string(), label, value);
 }
 
 void VeskerHUDSystem::trackBodyCounts() const {
-    track("bodyCount", game ? game->get_killedAmount() : 0);
-    track("bodyCountAccidental", game ? game->get_accidentalAmount() : 0);
+    track("bodyCount", game->get_killedAmount());
+    track("bodyCountAccidental", game->get_accidentalAmount());
 }
 
 Value VeskerHUDSystem::definition(const char* name) const {
     Value d = systems::definitionOf(game, Value(std::string(name)));
     if (!d.isObject())
-        traceOnce(game, "WARNING: VeskerHUDSystem: no entity definition \"" + std::string(name) + "\"");
+        game->firstReport("WARNING: VeskerHUDSystem: no entity definition \"" + std::string(name) + "\"");
     return d.isObject() ? d : Value();
 }
 
 Entity* VeskerHUDSystem::named(const char* name) const {
     Entity* e = engine->getEntityByName(name);
     if (!e)
-        traceOnce(game, "WARNING: VeskerHUDSystem: no entity named \"" + std::string(name) + "\" in the engine");
+        game->firstReport("WARNING: VeskerHUDSystem: no entity named \"" + std::string(name) + "\" in the engine");
     return e;
 }
 
@@ -244,7 +185,7 @@ void VeskerHUDSystem::setClick(Entity* entity, const char* element, void (Vesker
     auto* clickable = entity ? entity->get<ClickableComponent>() : nullptr;
     if (!clickable) {
         if (entity)
-            traceOnce(game, "WARNING: VeskerHUDSystem: no ClickableComponent on \"" + std::string(element) + "\"");
+            game->firstReport("WARNING: VeskerHUDSystem: no ClickableComponent on \"" + std::string(element) + "\"");
         return;
     }
     std::weak_ptr<int> alive = alive_;
@@ -311,7 +252,7 @@ void VeskerHUDSystem::init() {
         [this](const platform::StageEvent& e) { keyUpListener(e); });
     if (Value d = definition("areyousure"); !d.isNull()) areyousure = Entity::create(d);
     wireAreYouSure();
-    if (auto* resized = game ? game->get_stageResized() : nullptr)
+    if (auto* resized = game->get_stageResized())
         resized->add<&VeskerHUDSystem::stageResize>(this);
     if (Value d = definition("veskerHUD"); !d.isNull()) {
         hudBase = Entity::create(d);
@@ -322,7 +263,7 @@ void VeskerHUDSystem::init() {
     createPauseIndicator();
     createPauseButton();
     createReadyText();
-    te::GameState* state = game ? game->get_gameState() : nullptr;
+    te::GameState* state = game->get_gameState();
     if (state && state->get_isDemo() && state->get_demoIndex() == 0) {
         if (Value d = definition("quendrelOverlayLogo"); !d.isNull()) {
             EntityRef logo = Entity::create(d);
@@ -334,7 +275,7 @@ void VeskerHUDSystem::init() {
         }
     }
     if (pauseButtonSprite && pauseButtonSprite->get_visible()) pauseButtonSprite->set_visible(false);
-    stageResize(game ? game->get_w() : 0, game ? game->get_h() : 0);
+    stageResize(game->get_w(), game->get_h());
     if (pauseSystem) pauseSystem->pause(READY_SLOW_FACTOR);
     cameraControlSystem = engine->getSystem<te::control::CameraControlSystem>();
     track("begin");
@@ -347,7 +288,7 @@ void VeskerHUDSystem::wireAreYouSure() {
         std::vector<Entity*> children = areyousure->getChildEntitiesByTag(std::string(tag));
         auto* clickable = children.empty() ? nullptr : children.front()->get<ClickableComponent>();
         if (!clickable) {
-            traceOnce(game, "WARNING: VeskerHUDSystem: no \"" + std::string(tag) +
+            game->firstReport("WARNING: VeskerHUDSystem: no \"" + std::string(tag) +
                       "\" child with a ClickableComponent in \"areyousure\"");
             return;
         }
@@ -369,7 +310,7 @@ void VeskerHUDSystem::wireAreYouSure() {
 void VeskerHUDSystem::removeFromEngine(ecs::core::Engine& e) {
     System::removeFromEngine(e);
     alive_ = std::make_shared<int>(0);
-    if (auto* resized = game ? game->get_stageResized() : nullptr)
+    if (auto* resized = game->get_stageResized())
         resized->remove<&VeskerHUDSystem::stageResize>(this);
     keyListeners_.removeAll(game);
     if ((pauseSystem = e.getSystem<te::game::PauseSystem>())) {
@@ -384,7 +325,7 @@ void VeskerHUDSystem::removeFromEngine(ecs::core::Engine& e) {
     }
     characterNodes = nullptr;
     // A level left while paused never heard `resumed`: its bars would cover every later scene.
-    if (holdsBlackBars && game) game->removeBlackBars();
+    if (holdsBlackBars) game->removeBlackBars();
     holdsBlackBars = false;
     if (hudBase && hudBase->alive) e.removeEntity(hudBase.get());
     removeLootCounter();
@@ -468,7 +409,7 @@ void VeskerHUDSystem::createPauseButton() {
 
 void VeskerHUDSystem::createPoliceCountdown() {
     track("policeCountdown");
-    policeCountdown = Entity::create(textDefinition({}, {-3, 0, 0.6666666666666666, std::nullopt}));
+    policeCountdown = Entity::create(hud::textDefinition({}, {-3, 0, 0.6666666666666666, std::nullopt}));
     policeCountdownText = policeCountdown->get<Text>();
     policeCountdownTransform = policeCountdown->get<Transform>();
     engine->addEntity(policeCountdown.get());
@@ -513,7 +454,7 @@ void VeskerHUDSystem::removeSucces() { removeAndClear(success, successText, succ
 
 void VeskerHUDSystem::removeBodyCount() {
     removeAndClear(bodyCount, bodyCountText, bodyCountTransform);
-    if (game) game->resetBodyCounts();
+    game->resetBodyCounts();
 }
 
 void VeskerHUDSystem::removeResultsBg() { removeAndClear(resultsBg, resultsBgTransform); }
@@ -558,14 +499,14 @@ void VeskerHUDSystem::update(double time) {
         if (!hireButton) createHireButton();
         if (!storeButton) createStoreButton();
     }
-    if (game) levelPlayTime += game->getUnadjustedFrameTime();
+    levelPlayTime += game->getUnadjustedFrameTime();
 }
 
 void VeskerHUDSystem::wireSkipToMap() {
     for (Entity* e : std::vector<Entity*>(engine->getEntitiesByTag("skipToMap"))) {
         auto* clickable = e->get<ClickableComponent>();
         if (!clickable) {
-            traceOnce(game, "WARNING: VeskerHUDSystem: an entity tagged \"skipToMap\" has no ClickableComponent");
+            game->firstReport("WARNING: VeskerHUDSystem: an entity tagged \"skipToMap\" has no ClickableComponent");
             continue;
         }
         std::weak_ptr<int> alive = alive_;
@@ -641,7 +582,7 @@ void VeskerHUDSystem::updateCountdown(double time) {
     }
     if (!policeCountdown) {
         createPoliceCountdown();
-        stageResize(game ? game->get_w() : 0, game ? game->get_h() : 0);
+        stageResize(game->get_w(), game->get_h());
     }
     min = static_cast<int>(alarmSystem->timeRemaining / 60);
     sec = static_cast<int>(alarmSystem->timeRemaining) - min * 60;
@@ -652,14 +593,14 @@ void VeskerHUDSystem::updateCountdown(double time) {
 // ---- controls ------------------------------------------------------------------------------
 
 void VeskerHUDSystem::keyDownListener(const platform::StageEvent& event) {
-    if (game && !game->get_hasFocus()) return;
+    if (!game->get_hasFocus()) return;
     if (ready && !firstFrame && !allowPauseToggling) {
         if (event.keyCode != KEY_ESCAPE) readyClicked(nullptr);
         return;
     }
     if (allowPauseToggling && event.keyCode == KEY_SPACE && pauseSystem) {
         allowPauseToggling = false;
-        if (!(game && game->get_menuShowing()) && !helpShowing) pauseSystem->toggle();
+        if (!game->get_menuShowing() && !helpShowing) pauseSystem->toggle();
     }
 }
 
@@ -683,7 +624,7 @@ void VeskerHUDSystem::acceptReadyPrompt() {
     if (pauseButton) setVisible(pauseButtonSprite, true);
     showLayers();
     hideHelpScreen();
-    if (game && game->get_isFullscreen()) setEdgeScroll(true);
+    if (game->get_isFullscreen()) setEdgeScroll(true);
 }
 
 // The hint's characters are laid out by the text system on its next update, which shows them
@@ -714,7 +655,7 @@ void VeskerHUDSystem::setEdgeScroll(bool on) {
 }
 
 void VeskerHUDSystem::paused() {
-    if (game) game->addBlackBars();
+    game->addBlackBars();
     holdsBlackBars = true;
     track("paused");
     if (!pauseIndicator) return;
@@ -728,7 +669,7 @@ void VeskerHUDSystem::paused() {
 }
 
 void VeskerHUDSystem::resumed() {
-    if (game && holdsBlackBars) game->removeBlackBars();
+    if (holdsBlackBars) game->removeBlackBars();
     holdsBlackBars = false;
     if (pauseIndicator) {
         setVisible(pauseIndicatorSprite, false);
@@ -748,17 +689,16 @@ void VeskerHUDSystem::resumed() {
 
 void VeskerHUDSystem::pauseClicked(Entity*) {
     track("pauseClicked");
-    if (pauseSystem && !(game && game->get_menuShowing())) pauseSystem->toggle();
+    if (pauseSystem && !game->get_menuShowing()) pauseSystem->toggle();
 }
 
 void VeskerHUDSystem::quitClicked(Entity*) {
     track("quitClicked");
-    if (game) game->exit();
+    game->exit();
 }
 
 void VeskerHUDSystem::fullscreenClicked(Entity*) {
     track("fullscreenClicked");
-    if (!game) return;
     game->toggleFullscreen();
     setEdgeScroll(game->get_isFullscreen());
 }
@@ -775,7 +715,7 @@ void VeskerHUDSystem::storeClicked(Entity*) {
 
 void VeskerHUDSystem::helpClicked(Entity*) {
     track("helpClicked");
-    const bool fullscreen = game && game->get_isFullscreen();
+    const bool fullscreen = game->get_isFullscreen();
     if (helpShowing)
         showLayers();
     else
@@ -795,7 +735,7 @@ void VeskerHUDSystem::resetClicked(Entity*) {
     }
     if (levelReset) levelReset->dispatch();
     createLoadingText();
-    stageResize(game ? game->get_w() : 0, game ? game->get_h() : 0);
+    stageResize(game->get_w(), game->get_h());
     te::GameServices* services = game;
     engine->updateComplete.addOnce(
         ecs::signals::Signal0::Callback::value(Value(runtime::newFunction([services](runtime::Args) {
@@ -806,21 +746,21 @@ void VeskerHUDSystem::resetClicked(Entity*) {
 
 void VeskerHUDSystem::hideLayers() {
     if (container) container->visible = false;
-    if (auto* renderer = engine ? engine->getSystem<te::rendering::RenderSystem>() : nullptr)
+    if (auto* renderer = engine->getSystem<te::rendering::RenderSystem>())
         if (auto* layer = renderer->findLayer(te::rendering::layers::LAYER_IN_GAME_UI))
             layer->visible = false;
 }
 
 void VeskerHUDSystem::showLayers() {
     if (container) container->visible = true;
-    if (auto* renderer = engine ? engine->getSystem<te::rendering::RenderSystem>() : nullptr)
+    if (auto* renderer = engine->getSystem<te::rendering::RenderSystem>())
         if (auto* layer = renderer->findLayer(te::rendering::layers::LAYER_IN_GAME_UI)) layer->visible = true;
 }
 
 // ---- layout --------------------------------------------------------------------------------
 
 void VeskerHUDSystem::stageResize(int, int) {
-    auto* cameras = engine ? engine->getSystem<te::rendering::CameraSystem>() : nullptr;
+    auto* cameras = engine->getSystem<te::rendering::CameraSystem>();
     te::rendering::CameraComponent* screen = cameras ? cameras->screen.get() : nullptr;
     if (!screen) return;
     const double W = screen->get_virtualWidth();
@@ -849,375 +789,6 @@ void VeskerHUDSystem::stageResize(int, int) {
     for (std::size_t i = 0; i < unlockElements->items.size(); ++i)
         if (Entity* e = unlockElements->items[i].as<Entity>())
             place(e, e->get<Transform>(), W - 130, H / 2 + 100.0 * static_cast<double>(i));
-}
-
-// ---- results ---------------------------------------------------------------------------
-
-void VeskerHUDSystem::loadSceneAtFrameEnd(const std::string& name) {
-    te::GameServices* services = game;
-    engine->updateComplete.addOnce(
-        ecs::signals::Signal0::Callback::value(Value(runtime::newFunction([services, name](runtime::Args) {
-            if (services) services->loadScene(name);
-            return Value();
-        }))));
-}
-
-void VeskerHUDSystem::leaveFor(ecs::signals::Signal0* signal, const std::string& scene) {
-    if (signal) signal->dispatch();
-    createLoadingText();
-    stageResize(game ? game->get_w() : 0, game ? game->get_h() : 0);
-    loadSceneAtFrameEnd(scene);
-}
-
-void VeskerHUDSystem::toHideout() { leaveFor(goToHideout.get(), "Hideout"); }
-
-void VeskerHUDSystem::toMap() { leaveFor(goToMap.get(), "Map"); }
-
-VeskerHUDSystem::EntityRef VeskerHUDSystem::createResultsText(const std::string& text, int spacing,
-                                                              double lineHeight, std::optional<double> scale,
-                                                              int tint, Text*& textOut, Transform*& transformOut) {
-    EntityRef e = Entity::create(textDefinition(text, {spacing, lineHeight, scale, tint}));
-    textOut = e->get<Text>();
-    transformOut = e->get<Transform>();
-    transformOut->zIndex = kOverResultsBackdrop;
-    engine->addEntity(e.get());
-    return e;
-}
-
-void VeskerHUDSystem::createSuccessText(const std::string& text) {
-    success = createResultsText(text, -3, 0, std::nullopt, 0xe1b96c, successText, successTransform);
-}
-
-void VeskerHUDSystem::createGameOverText(const std::string& text) {
-    gameOver = createResultsText(text, -3, 0, std::nullopt, 0xe1b96c, gameOverText, gameOverTransform);
-}
-
-void VeskerHUDSystem::createLootStatsText(int loot, int target) {
-    target = std::max(target, loot);
-    lootStats = createResultsText("Loot: $" + std::to_string(loot) + " out of $" + std::to_string(target), -3,
-                                  0, 0.5, kResultsTint, lootStatsText, lootStatsTransform);
-}
-
-void VeskerHUDSystem::createBodyCountText(int tint) {
-    const int unconscious = game ? game->get_unconsciousAmount() : 0;
-    const int killed = game ? game->get_killedAmount() : 0;
-    const int accidental = game ? game->get_accidentalAmount() : 0;
-    bodyCount = createResultsText("Unconscious: " + std::to_string(unconscious) + " Killed: " +
-                                      std::to_string(killed) + " Accidental: " + std::to_string(accidental),
-                                  -1, 0, 1.0 / 3.0, tint, bodyCountText, bodyCountTransform);
-}
-
-void VeskerHUDSystem::createPenaltyText(double fee, int tint) {
-    penalty = createResultsText(std::to_string(static_cast<int>(fee * 100)) + "% Evidence Cleaning Fee", -3, 0,
-                                0.5, tint, penaltyText, penaltyTransform);
-}
-
-void VeskerHUDSystem::createFinalLootText(double total) {
-    char shown[64];
-    std::snprintf(shown, sizeof shown, "Total:\n$%.2f", total);
-    finalLoot = createResultsText(shown, -3, -90, 2.0 / 3.0, kResultsTint, finalLootText, finalLootTransform);
-}
-
-Entity* VeskerHUDSystem::createResultsBg() {
-    Value d = definition("escMenuBGGradientLowerZ");
-    if (d.isNull()) return nullptr;
-    resultsBg = Entity::create(d);
-    resultsBgTransform = resultsBg->get<Transform>();
-    engine->addEntity(resultsBg.get());
-    return resultsBg.get();
-}
-
-void VeskerHUDSystem::setupLevelPassed() {
-    const int killed = game ? game->get_killedAmount() : 0;
-    const int accidental = game ? game->get_accidentalAmount() : 0;
-    track("levelPassed", currentLoot);
-    trackBodyCounts();
-    removePauseButton();
-    removePauseIndicator();
-    removePoliceCountDown();
-    const Value info = systems::levelInfoOf(game);
-    const Value targetValue = info.isObject() ? runtime::getField(info, "loot") : Value();
-    // The first rule of the rating that holds; the fee keeps a third less per kill.
-    const int target = targetValue.isNull() ? 0 : runtime::toInt(targetValue);  // a text "1500" is 1500
-    createSuccessText(ratingText(killed, currentLoot, target));
-    if (Entity* bg = createResultsBg(); bg && game) game->addMenuOpen(Value(EntityRef(bg)));
-    createLootStatsText(currentLoot, target);
-    const double fee = cleaningFee(killed, accidental);
-    const int tint = bodyTint(killed, accidental);
-    createBodyCountText(tint);
-    createPenaltyText(fee, tint);
-    const int final = static_cast<int>((1 - fee) * currentLoot + 0.5);
-    createFinalLootText(final);
-    if (save) save->set_totalLoot(save->get_totalLoot() + final);
-    writeHeistToSave(final);
-    te::GameState* state = game ? game->get_gameState() : nullptr;
-    if (!(state && state->get_isDemo() && final < 1 && state->get_demoIndex() > 0)) createBackToHideoutButton(true);
-    createResetHeistButton();
-    createUnlocks();
-    stageResize(game ? game->get_w() : 0, game ? game->get_h() : 0);
-    if (ais) ais->trigger("win", std::nullopt);
-    auto* objectives = engine->getSystem<systems::ObjectiveSystem>();
-    if (objectives) objectives->completeObjectives();
-    if (auto* achievements = engine->getSystem<systems::AchievementSystem>()) {
-        const Value name = info.isObject() ? runtime::getField(info, "name") : Value();
-        achievements->levelFinished(name.isString() ? name.asString() : std::string(),
-                                    objectives && objectives->isAllCompleted(), currentLoot >= target);
-    }
-}
-
-// The heist's keys are set first and the file written once: a kill between two writes would
-// leave the loot counted and the play time lost.
-void VeskerHUDSystem::writeHeistToSave(int finalLoot) {
-    te::SaveStore* current = game ? game->get_currentSave() : nullptr;
-    if (!current) return;
-    auto stored = [&](const char* key) {
-        const Value v = current->get(key);
-        return v.isNumber() ? runtime::toNumber(v) : 0.0;
-    };
-    // The loot adds up as it is stored (a whole sum stays whole); only the play time is rounded.
-    const Value loot = current->get("accumulatedLoot");
-    current->set("accumulatedLoot", loot.isNumber() && !loot.isInt() ? Value(loot.asFloat() + finalLoot)
-                                                                      : Value((loot.isInt() ? loot.asInt() : 0) + finalLoot),
-                 false);
-    current->set("playTime", Value(roundHalfUp(stored("playTime") + levelPlayTime)), false);
-    const systems::ProgressLevel* level = systems::progressLevelOf(game);
-    const Value played = current->get("playedTutorial");
-    if (level && level->isTutorialCarHeist() && !(played.isBool() && played.asBool()))
-        current->set("playedTutorial", Value(true), false);
-    current->save();
-}
-
-void VeskerHUDSystem::setupGameOver(const std::string& reason) {
-    track("gameover");
-    trackBodyCounts();
-    removePauseButton();
-    removePauseIndicator();
-    removePoliceCountDown();
-    removeLootCounter();
-    if (Entity* bg = createResultsBg(); bg && game) game->addMenuOpen(Value(EntityRef(bg)));
-    createGameOverText(reason);
-    createBodyCountText();
-    createResetHeistButton();
-    if (save) save->set_currentLevelLoot(0);
-    stageResize(game ? game->get_w() : 0, game ? game->get_h() : 0);
-    if (ais) ais->trigger("fail", std::nullopt);
-}
-
-void VeskerHUDSystem::createUnlocks() {
-    auto show = [&](const Value& element) {
-        if (element.isNull()) return;
-        EntityRef e = Entity::create(element, hudBase.get());
-        if (auto* t = e->get<Transform>()) t->zIndex = kOverResultsBackdrop;
-        engine->addEntity(e.get());
-        unlockElements->push(Value(e));
-    };
-    if (newUnlocks)
-        for (const Value& v : newUnlocks->items)
-            if (auto* unlock = v.as<components::UnlockComponent>()) show(unlock->unlockedElement);
-    forEach<systems::UnlockNode>(engine->getNodeList(systems::UnlockNode::nodeClass()),
-                                 [&](systems::UnlockNode& n) { show(n.unlock->notFoundElement); });
-    if (newUnlocks) newUnlocks->items.clear();
-}
-
-void VeskerHUDSystem::createBackToHideoutButton(bool isContinue) {
-    Value d = definition("backToHideout");
-    if (d.isNull()) return;
-    backToHideoutButton = Entity::create(d);
-    backToHideoutButtonTransform = backToHideoutButton->get<Transform>();
-    if (backToHideoutButtonTransform) backToHideoutButtonTransform->zIndex = kOverResultsBackdrop;
-    setClick(backToHideoutButton.get(), "backToHideout", &VeskerHUDSystem::backToHideoutClicked);
-    auto* text = backToHideoutButton->get<Text>();
-    auto* collider = backToHideoutButton->get<te::physics::ColliderComponent>();
-    if (isContinue) {
-        backToHideoutIsContinue = true;
-        if (text) {
-            text->align = te::rendering::TextAlign::center;
-            text->set_text("Continue");
-        }
-        if (collider) {
-            // The click area under the centred caption: every shape about the button's origin.
-            for (auto& shape : collider->shapes)
-                if (shape && shape->localCOM() != geom::Vec2()) shape->setLocalCOM(geom::Vec2());
-            collider->setOffset(geom::Vec2());
-        }
-    }
-    te::GameState* state = game ? game->get_gameState() : nullptr;
-    if (state && state->get_isDemo() &&
-        state->get_demoIndex() + 1 == static_cast<int>(state->get_demoLevels().size())) {
-        if (auto* clickable = backToHideoutButton->get<ClickableComponent>()) clickable->set_enabled(false);
-        if (collider) collider->set_enabled(false);
-        if (text) text->set_text("Thanks for playing!");
-    }
-    engine->addEntity(backToHideoutButton.get());
-}
-
-// One click only: the handler takes itself off first.
-void VeskerHUDSystem::backToHideoutClicked(Entity*) {
-    if (auto* c = backToHideoutButton ? backToHideoutButton->get<ClickableComponent>() : nullptr)
-        c->callback = Value();
-    te::GameState* state = game ? game->get_gameState() : nullptr;
-    if (state && state->get_isDemo()) {
-        state->loadNextDemoScene();
-    } else if (getAwayVehicle && !getAwayVehicle->loadLevel.empty()) {
-        createLoadingText();
-        loadSceneAtFrameEnd(getAwayVehicle->loadLevel);
-    } else {
-        toHideout();
-    }
-}
-
-void VeskerHUDSystem::createResetHeistButton() {
-    Value d = definition("resetButton");
-    if (d.isNull()) return;
-    resetButton = Entity::create(d);
-    resetButtonTransform = resetButton->get<Transform>();
-    if (auto* clickable = resetButton->get<ClickableComponent>()) {
-        std::weak_ptr<int> alive = alive_;
-        clickable->callback = Value(runtime::newFunction([this, alive, clickable](runtime::Args a) {
-            const Value self = clickable->callback;  // keeps this closure until it returns
-            clickable->callback = Value();
-            if (!alive.expired()) resetClicked(runtime::argAt(a, 0).as<Entity>());
-            return Value();
-        }));
-    } else {
-        traceOnce(game, "WARNING: VeskerHUDSystem: no ClickableComponent on \"resetButton\"");
-    }
-    engine->addEntity(resetButton.get());
-}
-
-namespace {
-// The field names of a parsed or built object, in its own order.
-std::vector<std::string> keysInOrder(const Value& object) {
-    std::vector<std::string> names;
-    auto collect = [&](const auto& entries) {
-        for (const auto& entry : entries) names.push_back(entry.first);
-    };
-    if (auto* record = object.as<runtime::Record>()) collect(record->fields.entries());
-    if (auto* map = object.as<runtime::StringMap>()) collect(map->map.entries());
-    return names;
-}
-}  // namespace
-
-std::string VeskerHUDSystem::survivorsText(const Value& goons) {
-    std::string text;
-    for (const std::string& name : keysInOrder(goons)) {
-        const char* survivor = name == "Duzidoz Dovod" ? "Duzidoz survived."
-                               : name == "Zezi Dovod"  ? "Zezi survived."
-                                                       : nullptr;
-        if (!survivor) continue;
-        if (!text.empty()) return "Both survived!";
-        text = survivor;
-    }
-    return text.empty() ? "Neither survived." : text;
-}
-
-void VeskerHUDSystem::recordUnlocks(Entity* crewMember) {
-    systems::markForRemoval(crewMember);
-    te::GameState* state = game ? game->get_gameState() : nullptr;
-    if (state && state->get_isDemo()) return;
-    auto* carried = crewMember->get<InventoryComponent>();
-    if (!carried) return;
-    for (Entity* item : itemsOf(*carried)) {
-        auto* unlock = item->get<components::UnlockComponent>();
-        if (!unlock) continue;
-        newUnlocks->push(Value(runtime::Ref<components::UnlockComponent>(unlock)));
-        if (!state) continue;
-        if (nonEmpty(unlock->level)) state->unlockLevel(unlock->level, unlock->onMapElement);
-        if (nonEmpty(unlock->item)) state->unlockItem(unlock->item, unlock->onMapElement);
-        if (nonEmpty(unlock->target)) state->unlockTarget(unlock->target, unlock->onMapElement);
-    }
-}
-
-void VeskerHUDSystem::removeResultsForLeaving(bool hire) {
-    createLoadingText();
-    removeLootCounter();
-    if (hire) removeHireButton();
-    removePauseIndicator();
-    removePauseButton();
-    removePoliceCountDown();
-    removeGameOver();
-    removeBodyCount();
-    removeResultsBg();
-    removeLootStatsText();
-    removePenalty();
-    removeFinalLoot();
-    removeReadyText();
-    removeBackToHideoutButton();
-    removeResetButton();
-    removeUnlocks();
-    stageResize(game ? game->get_w() : 0, game ? game->get_h() : 0);
-}
-
-void VeskerHUDSystem::getawayClicked(Entity*, bool confirmed) {
-    // Held: the car's inventory is the only owner of a crew member aboard, and it is emptied.
-    std::vector<EntityRef> aboard;
-    forEachCar(*engine, [&](systems::VehicleNode& car) {
-        for (Entity* item : itemsOf(*car.inventory)) {
-            auto* asItem = item->get<components::ItemComponent>();
-            if (!asItem || asItem->type != "character" || !isCrew(item)) continue;
-            aboard.emplace_back(item);
-            getAwayVehicle = car.vehicle;
-        }
-    });
-    int behind = 0;
-    forEach<systems::GoonNode>(engine->getNodeList(systems::GoonNode::nodeClass()),
-                               [&](systems::GoonNode& n) { behind += isCrew(n.entity); });
-    const systems::ProgressLevel* level = systems::progressLevelOf(game);
-    const bool hideout = level && level->isHideout();
-    if (!confirmed && behind > 0 && !hideout) {
-        askBeforeLeaving();
-        return;
-    }
-    std::vector<Entity*> cars;
-    forEachCar(*engine, [&](systems::VehicleNode& car) {
-        car.inventory->items = runtime::newArray();
-        cars.push_back(car.entity);
-    });
-    if (getAwayEvent) getAwayEvent->dispatch();
-    getaway = true;
-    forEach<LooterHUDNode>(looterNodes, [](LooterHUDNode& n) {
-        if (!isCrew(n.teamComponent)) return;
-        n.entity->remove<control::UserCommandComponent>();
-        n.entity->remove<te::control::SelectableComponent>();
-    });
-    for (const EntityRef& crewMember : aboard) recordUnlocks(crewMember.get());
-    for (Entity* car : cars) systems::markForRemoval(car);
-    if (hideout) {
-        removeResultsForLeaving(true);
-        loadSceneAtFrameEnd("Map");
-        return;
-    }
-    if (level && level->isFinalHeist()) {
-        removeResultsForLeaving(false);
-        if (currentLoot >= kFinalHeistLoot) {
-            game::GameStats::FortKnoxLoot = currentLoot;
-            if (te::SaveStore* current = game ? game->get_currentSave() : nullptr)
-                current->set("greens", Value(survivorsText(current->get("goons"))));
-            loadSceneAtFrameEnd("Score");
-            return;
-        }
-    }
-    if (!aboard.empty()) setupLevelPassed();
-}
-
-// The question: the game stops in full and the dialog asks whether to leave the crew behind.
-void VeskerHUDSystem::askBeforeLeaving() {
-    if (!areyousure || areyousure->alive) return;
-    if (pauseSystem) pauseSystem->pause(0.0);
-    engine->addEntity(areyousure.get());
-    const std::pair<const char*, const char*> texts[] = {{"textfield", "$areyousureLeaveGoons"},
-                                                         {"textfieldSmall", "$areyousureLeaveGoonsSmallTitle"},
-                                                         {"yes", "$go"},
-                                                         {"no", "$stay"}};
-    for (const auto& [tag, key] : texts) {
-        std::vector<Entity*> children = areyousure->getChildEntitiesByTag(std::string(tag));
-        auto* text = children.empty() ? nullptr : children.front()->get<Text>();
-        if (text)
-            text->set_text(key);
-        else
-            traceOnce(game, "WARNING: VeskerHUDSystem: no \"" + std::string(tag) +
-                      "\" child with a PixelTextComponent in \"areyousure\"");
-    }
 }
 
 }  // namespace vesker::ui

@@ -25,7 +25,8 @@
 // is an open menu of the game. Scene changes are asked from a one-shot `updateComplete`
 // listener, so they happen after every system of the frame has run. A heist's save keys are
 // set together and the save is written once, so a kill between writes never leaves half of
-// a heist counted.
+// a heist counted. The end of a heist is defined in VeskerHUDResults.cpp, its figures in
+// HeistScore.h.
 #pragma once
 
 #include <memory>
@@ -87,6 +88,7 @@ class VeskerHUDSystem : public ecs::core::System,
                         public systems::HudSaveSignals {
     QUENDREL_CLASS(VeskerHUDSystem)
 public:
+    bool needsGame() const override { return true; }
     using Entity = ecs::core::Entity;
     using EntityRef = runtime::Ref<Entity>;
     using Text = tarnwick::engine::rendering::PixelTextComponent;

@@ -158,6 +158,7 @@ TEST_F(Inventories, DropsSpreadAndSpeedAsAsked) {
     };
     runtime::setRandomSeed(3);
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         auto crew = carrier({0, 0});
         tf(crew).set_localRotation(c.rotation);
         auto thing = item({{"type", Value("key")}});

@@ -98,6 +98,7 @@ TEST_F(Looting, TheSecondLooterFindsNothingAndTakesItsStepsOut) {
     auto second = looter({0, 0});
     auto safe = container({0, 0}, {{"lootingTime", Value(0.0)}, {"replaceWithNothing", Value(false)}}, {cash(10)});
     for (const auto& who : {first, second}) {
+        SCOPED_TRACE(who == first ? "first" : "second");
         planStep(who, "loot", Value(record({{"target", Value(safe)}})));
         runHead(who);
         EXPECT_EQ(steps(who), (std::vector<std::string>{"SpecialActionAINode", "LootAINode", "MoveStuffAINode",

@@ -34,6 +34,7 @@ TEST_F(SpecialActions, DurationsFollowTheDefinitionOrTheStep) {
                           {0, 0, Value(), 0, 0}};
     runtime::setRandomSeed(11);
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         auto e = performer({{"act", action({{"minDuration", Value(c.min)}, {"maxDuration", Value(c.max)}})}});
         for (int draw = 0; draw < 20; ++draw) {
             auto* node = planned(e, {{"name", Value("act")}, {"duration", c.given}});

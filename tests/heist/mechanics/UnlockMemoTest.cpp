@@ -84,6 +84,7 @@ TEST_F(UnlocksAndMemos, TargetsThatAreNotUnlockedLeave) {
         bool stays;
     };
     for (const Case c : {Case{"", true}, Case{"vault", true}, Case{"attic", false}, Case{"nowhere", false}}) {
+        SCOPED_TRACE(c.name);
         auto e = target(c.name);
         EXPECT_EQ(!e->has<GarbageComponent>(), c.stays) << c.name;
         EXPECT_TRUE(e->alive);  // until the end of the frame

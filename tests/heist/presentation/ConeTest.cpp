@@ -191,6 +191,7 @@ TEST_F(Cones, JoiningAndLeavingTheRenderer) {
 // is raised, the cone is a full fan, nothing is drawn, and the level goes on.
 TEST_F(Cones, WithoutTheOtherSystemsOrItsShaders) {
     for (bool shaders : {true, false}) {
+        SCOPED_TRACE(::testing::Message() << "shaders " << (shaders ? "true" : "false"));
         auto bare = runtime::make<ecs::core::Engine>();
         auto alone = runtime::make<vesker::systems::LOSRenderSystem2>();
         bare->addSystem(alone.get(), alone->getSystemPriority(), &game);
@@ -253,6 +254,7 @@ TEST_F(Cones, APassLeavesBlendingAsItFoundIt) {
     addCamera({layers::LAYER_LOS}, 0, 0, kZoom);
     observer({0, 0});
     for (bool on : {true, false}) {
+        SCOPED_TRACE(::testing::Message() << "on " << (on ? "true" : "false"));
         on ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
         los->renderPass(1.0 / 60);
         EXPECT_EQ(glIsEnabled(GL_BLEND) == GL_TRUE, on);

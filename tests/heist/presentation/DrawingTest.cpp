@@ -340,6 +340,7 @@ TEST_F(Meters, ArcSegments) {
         {1, 0, 0, 0, false},                      // no duration: the dark ring alone
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         performer({0, 0}, c.timeLeft, c.duration);
         drawer().calls.clear();
         drawer().points.clear();

@@ -157,6 +157,7 @@ TEST_F(HoverAnimationTest, OnlyAHoverAnimationOfTwoValuesIsWired) {
     EXPECT_FALSE(tween(wired).enabled());
     EXPECT_TRUE(tween(wired).useUnadjustedFrameTime);
     for (const auto& e : {three, plain}) {
+        SCOPED_TRACE(e == three ? "three" : "plain");
         EXPECT_EQ(e->get<ClickableComponent>()->enterCallback, Value("enter"));
         EXPECT_EQ(e->get<ClickableComponent>()->leaveCallback, Value("leave"));
         EXPECT_TRUE(tween(e).enabled());

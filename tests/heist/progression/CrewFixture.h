@@ -57,6 +57,7 @@ protected:
     }
     // The crew system again, reading the tables as a new level does.
     void reload() {
+        game.forgetReports();
         engine->removeSystem(crew.get());
         engine->addSystem(crew.get(), 6, &game);
     }

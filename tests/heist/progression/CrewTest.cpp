@@ -151,6 +151,7 @@ TEST_F(Crew, HitPointsOfTheRecordWithTheirDefaults) {
         double maxHealth, health, expectMax, expectNow;
     } cases[] = {{0, 0, 5, 5}, {12, 30, 12, 12}, {12, 7, 12, 7}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
         saveRecord("Bo Lee", {{"maxHealth", Value(c.maxHealth)}, {"health", Value(c.health)}});
         Entity* goon = crew->spawnGoon("Bo Lee", 1, 2, 0);
         ASSERT_TRUE(goon);

@@ -208,6 +208,7 @@ TEST_F(SaveSystemTest, SavingAGoonByNameTakesItsEntityAndNothingDoesNothing) {
 
 TEST_F(SaveSystemTest, DiscoveryIsTheRoundedShareOfTheObjectives) {
     for (const auto& [done, percent] : {std::pair{21, 33}, std::pair{1, 2}, std::pair{0, 0}}) {
+        SCOPED_TRACE(::testing::Message() << done << " objectives done");
         auto records = runtime::newRecord();
         for (int i = 0; i < done; ++i) records->set("o" + std::to_string(i), Value(runtime::newRecord()));
         store->set("objectives", Value(records), false);
@@ -294,6 +295,31 @@ TEST_F(SaveSystemTest, HandWrittenSavesLoadWhatTheyCanAndKeepTheRestAside) {
         ASSERT_TRUE(file.isObject());
         EXPECT_EQ(runtime::toInt(get(file, "loot")), f.loot);
     }
+}
+
+// A save in the format the game has always written (tests/support/saves) loads whole: the crew
+// in its order with the first member first, the money, every crew record as written, the level
+// items; a write puts the three values back as they were, with nothing traced or kept aside.
+TEST_F(SaveSystemTest, ASaveOfTheEarlierFormatLoadsAsWrittenAndWritesBackTheSame) {
+    const std::string written =
+            runtime::readFile(std::string(QUENDREL_SOURCE_DIR) + "/tests/support/saves/vesker_20261219154303.dat.json")
+                    .value_or("");
+    ASSERT_FALSE(written.empty()) << "the save fixture is missing";
+    const Value file = *runtime::json::parse(written);
+    runtime::trace::Capture trace;
+    handWritten(written);
+    EXPECT_EQ(text(Value(saves->getAllGoons())), R"(["Zezi Dovod","Duzidoz Dovod","Rolf Tamsin"])");
+    EXPECT_EQ(saves->get_totalLoot(), 1785);
+    for (const char* name : {"Zezi Dovod", "Duzidoz Dovod", "Rolf Tamsin"})
+        EXPECT_EQ(text(saves->loadGoon(name)), text(get(get(file, "goons"), name))) << name;
+    EXPECT_TRUE(saves->hasLevelData("Kiosk Snag"));
+    saves->loadLevelItems("Bar");  // the empty object a level holds before its items are saved
+    saves->writeSaveDataToFile();
+    const Value back = fileObject(path());
+    for (const char* key : {"goons", "levels", "loot", "unlocks", "objectives", "accumulatedLoot", "playTime"})
+        EXPECT_EQ(text(get(back, key)), text(get(file, key))) << key;
+    EXPECT_FALSE(trace.contains("WARNING")) << trace.text();
+    EXPECT_FALSE(fs::exists(path() + ".broken"));
 }
 
 }  // namespace

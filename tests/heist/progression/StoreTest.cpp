@@ -150,6 +150,7 @@ TEST_F(StoreTest, ASelectionStaysWithinTwentyUnitsAndTheMoney) {
 TEST_F(StoreTest, BuyChargesTheTotalRoundedHalfUpAndDeliversALootBox) {
     for (const auto& [second, charged, shown] :
          {std::tuple{49.5, 150, "$149.5"}, std::tuple{49.4, 149, "$149.4"}, std::tuple{50.0, 150, "$150"}}) {
+        SCOPED_TRACE(shown);
         auto& s = open({{0, "tileA", "A", 100}, {0, "tileB", "B", second}}, 1000);
         click(0);
         click(1);

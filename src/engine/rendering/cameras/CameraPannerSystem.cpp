@@ -52,6 +52,8 @@ void CameraPannerSystem::updateNode(CameraPannerNode* node, double time) {
     if (!panner.enabled() || tweener.isTweening()) return;
     // A tour whose list went missing holds no target: it ends like a tour without targets.
     if (panner.currentTargetIndex >= 0 && panner.currentTargetIndex < targetCount(panner)) {
+        // `game` may be null: the framework's systems also run on a bare engine, without the
+        // game's services (as in the framework's tests).
         panner.timeAtCurrentTarget +=
             panner.useUnadjustedFrameTime ? (game ? game->getUnadjustedFrameTime() : 0.0) : time;
         if (panner.timeAtCurrentTarget >= panner.timePerTarget) pickNewTarget(node);

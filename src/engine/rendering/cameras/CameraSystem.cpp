@@ -7,6 +7,7 @@
 #include "engine/core/TransformComponent.h"
 #include "engine/rendering/gpu/Package.h"
 #include "engine/rendering/gpu/FrameBuffer.h"
+#include "engine/rendering/gpu/RenderingContext.h"
 #include "engine/services/GameServices.h"
 #include "runtime/Reflect.h"
 
@@ -56,6 +57,8 @@ int scaled(int size, double scale) { return std::max(1, static_cast<int>(size * 
 
 void CameraSystem::makeFrameBuffer(CameraComponent& camera, std::unique_ptr<FrameBuffer>& slot) {
     destroyFrameBuffer(slot);
+    // `game` may be null: the framework's systems also run on a bare engine, without the
+    // game's services (as in the framework's tests).
     RenderingContext* context = game ? game->get_context() : nullptr;
     if (!context) return;  // nothing to render into without a GL context
     const double scale = scaleOf(camera, slot);
@@ -122,8 +125,14 @@ void CameraSystem::nodeRemoved(CameraNode* node) {
     camera.entity = nullptr;
     camera.transform = nullptr;
     camera.renderLayers.clear();
-    destroyFrameBuffer(camera.frameBuffer);
-    destroyFrameBuffer(camera.heightmapFrameBuffer);
+    // Most often the scene is ending: the next one's cameras take the targets of their size.
+    RenderingContext* context = game ? game->get_context() : nullptr;
+    for (std::unique_ptr<FrameBuffer>* slot : {&camera.frameBuffer, &camera.heightmapFrameBuffer}) {
+        if (context && *slot)
+            context->keepFrameBuffer(std::move(*slot));
+        else
+            destroyFrameBuffer(*slot);
+    }
     if (current.get() == &camera) current = nullptr;
     if (screen.get() == &camera) screen = nullptr;
     auto it = std::find(depthSortedCameras.begin(), depthSortedCameras.end(), &camera);

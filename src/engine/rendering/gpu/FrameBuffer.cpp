@@ -81,6 +81,7 @@ std::unique_ptr<FrameBuffer> FrameBuffer::createMaxSizeAndQuality(RenderingConte
         width = util::MathUtils::closestPow2(width);
         height = util::MathUtils::closestPow2(height);
     }
+    if (std::unique_ptr<FrameBuffer> kept = context.takeFrameBuffer(width, height)) return kept;
     return std::make_unique<FrameBuffer>(context, Image::sizeOnly(width, height));
 }
 

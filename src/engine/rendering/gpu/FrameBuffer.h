@@ -32,7 +32,8 @@ public:
 
     // A target of about width × height: each edge limited to the context's largest texture,
     // scaled by its frame-buffer quality (truncated) and, without non-power-of-two textures,
-    // rounded up to a power of two (at least 2).
+    // rounded up to a power of two (at least 2). A target of that size the context kept from
+    // the scene before is taken, blank, instead of a new one (RenderingContext::keepFrameBuffer).
     static std::unique_ptr<FrameBuffer> createMaxSizeAndQuality(RenderingContext& context, int width,
                                                                 int height);
 

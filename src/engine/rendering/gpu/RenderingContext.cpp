@@ -139,7 +139,9 @@ void RenderingContext::destroy() {
         // it, so they are only let go of.
         for (ManagedObject* object : managedObjects_) object->setRegisteredContext(nullptr);
         managedObjects_.clear();
+        keptTargets_.clear();
     }
+    releaseKeptFrameBuffers();
     // Each object unregisters itself inside its destroy, and may take others with it: always
     // take the current head, and drop it only when it did not go by itself.
     while (!managedObjects_.empty()) {
@@ -189,8 +191,61 @@ void RenderingContext::contextRestored() {
 
 void RenderingContext::releaseAssetTextures() {
     if (!valid) return;
-    for (ManagedObject* object : managedObjects_)
-        if (auto* texture = dynamic_cast<Texture*>(object)) texture->releaseStorage();
+    for (ManagedObject* object : managedObjects_) {
+        auto* texture = dynamic_cast<Texture*>(object);
+        if (!texture) continue;
+        if (texture->askedForByScene && texture->releasable() && !texture->storageReleased()) {
+            texture->keptUndrawn = true;
+            keptUndrawn_ = true;
+        } else {
+            texture->releaseStorage();
+        }
+        texture->askedForByScene = false;
+    }
+}
+
+void RenderingContext::releaseUndrawnAssetTextures() {
+    if (!keptUndrawn_) return;
+    keptUndrawn_ = false;
+    for (ManagedObject* object : managedObjects_) {
+        auto* texture = dynamic_cast<Texture*>(object);
+        if (!texture || !texture->keptUndrawn) continue;
+        texture->keptUndrawn = false;
+        if (valid) texture->releaseStorage();
+    }
+}
+
+// --- Targets kept between scenes ---------------------------------------------------------------
+
+void RenderingContext::keepFrameBuffer(std::unique_ptr<FrameBuffer> target) {
+    if (!target) return;
+    if (!keepTargets || !valid || target->id == 0) {
+        target->destroy();
+        return;
+    }
+    if (target->bound) target->end();
+    keptTargets_.push_back(std::move(target));
+}
+
+std::unique_ptr<FrameBuffer> RenderingContext::takeFrameBuffer(int width, int height) {
+    for (auto it = keptTargets_.begin(); it != keptTargets_.end(); ++it) {
+        if ((*it)->get_width() != width || (*it)->get_height() != height) continue;
+        std::unique_ptr<FrameBuffer> target = std::move(*it);
+        keptTargets_.erase(it);
+        FrameBuffer* before = boundTarget;
+        if (before) before->bound = false;
+        target->begin();
+        clearTarget(0, 0, 0, 0);
+        target->end();
+        if (before) before->begin();
+        return target;
+    }
+    return nullptr;
+}
+
+void RenderingContext::releaseKeptFrameBuffers() {
+    for (std::unique_ptr<FrameBuffer>& target : keptTargets_) target->destroy();
+    keptTargets_.clear();
 }
 
 // --- What the render targets hold -------------------------------------------------------------

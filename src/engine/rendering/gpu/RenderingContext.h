@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "ecs/signals/Signal.h"
 #include "engine/rendering/gpu/ManagedObject.h"
@@ -77,8 +78,25 @@ public:
     // --- Sheets of the scene -------------------------------------------------------------------
     // Gives back the GL storage of every texture read from an asset (Texture::releasable): a
     // scene's atlases come back as it draws them, so sheets of the scenes before hold no memory
-    // meanwhile. Called between scenes.
+    // meanwhile. Called as a scene starts, once it asked for its sprite sheets: the textures of
+    // the sheets it asked for again (Texture::askedForByScene) keep their storage, so that the
+    // sheets every level draws are not read, decoded and uploaded again at each level; those
+    // of them the scene did not draw by the end of its first frame give theirs back then
+    // (releaseUndrawnAssetTextures).
     void releaseAssetTextures();
+    void releaseUndrawnAssetTextures();
+
+    // --- Targets kept between scenes ------------------------------------------------------------
+    // A scene's cameras let go of their frame buffers as it ends and the next scene's cameras
+    // ask for targets of the same size: a buffer given to keepFrameBuffer while `keepTargets`
+    // is on (the game turns it on while a scene ends) is handed out again, blank, by
+    // takeFrameBuffer for its size instead of a new one being made; at other times it is
+    // destroyed. What the next scene did not take by the end of its first frame goes
+    // (releaseKeptFrameBuffers), so no memory is held past the scene change.
+    void keepFrameBuffer(std::unique_ptr<FrameBuffer> target);
+    // A kept target of exactly width × height, cleared to transparent black; null when none.
+    std::unique_ptr<FrameBuffer> takeFrameBuffer(int width, int height);
+    void releaseKeptFrameBuffers();
 
     using Colour = std::array<float, 4>;
     // An opaque 0xRRGGBB colour as the clears take it.
@@ -86,6 +104,7 @@ public:
         return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
                 static_cast<float>(rgb & 0xFF) / 255.0f, 1.0f};
     }
+    bool keepTargets = false;
     // The bound frame buffer, null while the window is the target (set by FrameBuffer).
     FrameBuffer* boundTarget = nullptr;
     // The colour the window holds alone since it was last wholly cleared; none once drawn.
@@ -125,6 +144,8 @@ private:
                       const runtime::Value& maxTextureSize, const runtime::Value& noNonPowerOfTwoTextures);
 
     std::list<ManagedObject*> managedObjects_;
+    std::vector<std::unique_ptr<FrameBuffer>> keptTargets_;
+    bool keptUndrawn_ = false;  // some texture's keptUndrawn is set
     // The core profile draws only with a vertex array object bound. One is made per GL
     // context and stays bound, so that buffers and attribute arrays behave for every GPU
     // object as on a context without that requirement.

@@ -72,6 +72,12 @@ public:
     void makeResident();
     bool storageReleased() const { return storageReleased_; }
 
+    // Through a scene change (RenderingContext::releaseAssetTextures): the starting scene
+    // asked for the atlas drawn with this texture, so its storage is kept; and, kept so, the
+    // scene has not drawn with it yet (a sprite batch's draw clears it).
+    bool askedForByScene = false;
+    bool keptUndrawn = false;
+
     // "<GL name>: <width>, <height>"
     std::string toString() const;
 

@@ -25,7 +25,9 @@ LightmapLightingSystem::~LightmapLightingSystem() = default;
 
 void LightmapLightingSystem::init() {
     System::init();
-    cameraSystem = runtime::Ref<CameraSystem>(engine ? engine->getSystem<CameraSystem>() : nullptr);
+    cameraSystem = runtime::Ref<CameraSystem>(engine->getSystem<CameraSystem>());
+    // `game` may be null: the framework's systems also run on a bare engine, without the
+    // game's services (as in the framework's tests).
     RenderingContext* context = game ? game->get_context() : nullptr;
     if (!context) return;  // no GL: nothing to compose with
     lightingShader = std::make_unique<ShaderProgram>(context, "engine/shaders/vertex.vert",

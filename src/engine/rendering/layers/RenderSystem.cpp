@@ -76,7 +76,9 @@ void RenderSystem::destroyLayers() {
 
 void RenderSystem::init() {
     ListIteratingSystemOf::init();
-    cameraSystem = runtime::Ref<CameraSystem>(engine ? engine->getSystem<CameraSystem>() : nullptr);
+    cameraSystem = runtime::Ref<CameraSystem>(engine->getSystem<CameraSystem>());
+    // `game` may be null: the framework's systems also run on a bare engine, without the
+    // game's services (as in the framework's tests).
     runtime::IntMap* table = game ? game->get_layerDefinitions() : nullptr;
     if (!table || !engine) return;
     for (const auto& entry : table->map.entries()) {

@@ -5,6 +5,7 @@
 
 #include "engine/rendering/gpu/Package.h"
 #include "engine/rendering/gpu/Image.h"
+#include "engine/rendering/gpu/Texture.h"
 #include "engine/rendering/sprites/SparrowTilesheet.h"
 #include "engine/rendering/sprites/TiledTilesheet.h"
 #include "runtime/Assets.h"
@@ -80,7 +81,13 @@ Tilesheet* SpritesheetManager::getSheet(std::string_view name) const {
 }
 
 void SpritesheetManager::addSpriteSheet(std::string_view name, const Value& entry) {
-    if (!context || sheets.contains(name)) return;
+    if (!context) return;
+    if (auto known = sheets.find(name); known != sheets.end()) {
+        // Asked for again by a starting scene: its textures stay resident through the change.
+        for (Texture* t : {known->second->texture, known->second->heightmapTexture})
+            if (t) t->askedForByScene = true;
+        return;
+    }
     const std::string definitionsPath = textOf(runtime::getField(entry, "definitions"));
     const std::string bitmapPath = textOf(runtime::getField(entry, "bitmap"));
     std::optional<std::string> xml = runtime::assets::readText(definitionsPath);

@@ -57,8 +57,10 @@ unsigned nextCodePoint(std::string_view s, std::size_t& i) {
 
 // Sizes beyond this are no text a screen can show; the font engine's numbers stay in range.
 constexpr double kMaxPixelSize = 1024;
-// The picture limit before a GL context has read the GPU's.
-constexpr int kFallbackPictureLimit = 4096;
+// The largest side of a picture, before a GL context has read the GPU's limit and after it
+// when the GPU's is larger: no text the game shows comes near it, and a GPU's limit of 16384
+// would let a few hundred bytes of text at the largest size make a 1 GB picture.
+constexpr int kMaxPictureSide = 4096;
 
 // A format's size as whole pixels from 1 to kMaxPixelSize (12 for a size that is no number).
 int pixelSize(double size) {
@@ -66,9 +68,11 @@ int pixelSize(double size) {
     return static_cast<int>(std::lround(std::clamp(size, 1.0, kMaxPixelSize)));
 }
 
-// The largest side of a picture: the GPU's texture limit once a context has read it.
+// The largest side of a picture: the GPU's texture limit once a context has read it, at most
+// kMaxPictureSide.
 int pictureLimit() {
-    return RenderingContext::gpuPropertiesChecked ? RenderingContext::maxTextureSize : kFallbackPictureLimit;
+    return RenderingContext::gpuPropertiesChecked ? std::min(RenderingContext::maxTextureSize, kMaxPictureSide)
+                                                  : kMaxPictureSide;
 }
 
 }  // namespace

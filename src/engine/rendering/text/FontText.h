@@ -12,8 +12,9 @@
 // font is used. Main thread only.
 //
 // Bounds: a size is drawn as whole pixels from 1 to 1024, and the picture is cut at the GPU's
-// texture limit (the lines and the part of a line beyond it are left out, traced once per
-// picture), so no text makes a picture no texture can hold.
+// texture limit or at 4096 pixels, whichever is smaller (the lines and the part of a line
+// beyond it are left out, traced once per picture), so no text makes a picture no texture can
+// hold, nor one of more than 64 MB.
 #pragma once
 
 #include <memory>

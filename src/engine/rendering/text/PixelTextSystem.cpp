@@ -85,6 +85,8 @@ void PixelTextSystem::clearText(PixelTextNode* node) {
 bool PixelTextSystem::fetchLocalisation(PixelTextComponent& text) {
     const std::string& t = text._text;
     if (t.size() <= 1 || t[0] != '$') return false;
+    // `game` may be null: the framework's systems also run on a bare engine, without the
+    // game's services (as in the framework's tests).
     runtime::StringMap* table = game ? game->get_localisedTexts() : nullptr;
     if (!table) return false;
     const Value* localised = table->map.find(t.substr(1));

@@ -41,7 +41,7 @@ void TextSystem::init() {
 }
 
 void TextSystem::fetchCamera() {
-    auto* cameras = engine ? engine->getSystem<CameraSystem>() : nullptr;
+    auto* cameras = engine->getSystem<CameraSystem>();
     camera = cameras ? cameras->current : nullptr;
 }
 
@@ -58,6 +58,8 @@ void TextSystem::nodeAdded(TextNode* node) {
     TextField& field = *node->text->textField;
     if (!overlayBatch && game && game->get_context()) overlayBatch = std::make_unique<SpriteBatch>(*game->get_context(), 16);
     field.batch = overlayBatch.get();
+    // `game` may be null: the framework's systems also run on a bare engine, without the
+    // game's services (as in the framework's tests).
     field.context = game ? game->get_context() : nullptr;
     if (container) container->addChild(field);
     if (!camera) fetchCamera();
