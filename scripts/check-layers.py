@@ -184,7 +184,9 @@ TESTS = {
     "tests/heist/components": ["heist/components", "tests/engine/rendering"],
     # Player commands and direct control, on the navigation tests' walking level.
     "tests/heist/control": ["heist/control", "heist/mechanics", "heist", "tests/engine/navigation"],
+    # The rules' fixture (RulesFixture.h) runs the damage rules beside the cinematics and spawners.
     "tests/engine/game": ["engine/game", "heist/rules", "tests/engine/rendering"],
+    "tests/heist/rules": ["heist/rules", "tests/engine/rendering", "tests/engine/game"],
     "tests/heist/game": ["heist/game", "heist/mechanics", "heist/progression", "heist/ui", "engine", "tests/engine/rendering", "tests/engine/game"],
     "tests/heist/mechanics": ["heist/mechanics", "heist/progression", "heist/scenes", "engine", "tests/engine/game"],
     "tests/heist/progression": ["heist/progression", "heist/scenes", "engine", "tests/engine/rendering", "tests/platform", "tests/engine/game", "tests/app", "tests/heist/mechanics"],
