@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "heist/progression/GoonManagementSystem.h"
 #include "heist/progression/SaveSystem.h"
 #include "heist/progression/StoreSystem.h"
+#include "heist/ui/VeskerEscMenuSystem.h"
 #include "heist/ui/VeskerHUDSystem.h"
 #include "runtime/Content.h"
 #include "runtime/Json.h"
@@ -231,6 +233,36 @@ TEST_F(HideoutScreens, TheHiringCardsNamesAndQuotesLieOnThePanel) {
     rendering_testing::savePixels("hideout_hire", rendering_testing::readPixels(1280, 800));
     ASSERT_TRUE(clickNamed("CancelHire"));
     EXPECT_FALSE(crew->hireScreen);
+}
+
+// Escape closes the store or the hiring screen and nothing more: the pause menu opens on the
+// next press, not over the hideout the same press uncovers.
+TEST_F(HideoutScreens, EscapeClosesTheStoreOrTheHiringScreenAndOpensNoPauseMenu) {
+    auto* menu = quendrel->engine->getSystem<vesker::ui::VeskerEscMenuSystem>();
+    ASSERT_TRUE(menu);
+    struct Screen {
+        const char* button;
+        std::function<bool()> open;
+    };
+    const std::vector<Screen> screens = {
+        {"hideoutStore", [&] { return store->storeScreen && store->storeScreen->alive; }},
+        {"hideoutHire", [&] { return crew->hireScreen && crew->hireScreen->alive; }},
+    };
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(screen.button);
+        ASSERT_TRUE(clickNamed(screen.button));
+        ASSERT_TRUE(screen.open());
+        pressKey(SDLK_ESCAPE);
+        frames(2);
+        EXPECT_FALSE(screen.open()) << "Escape closes the screen";
+        EXPECT_FALSE(menu->escMenu) << "the same press opens no pause menu";
+        pressKey(SDLK_ESCAPE);
+        frames(2);
+        EXPECT_TRUE(menu->escMenu) << "the next press opens the pause menu";
+        pressKey(SDLK_ESCAPE);
+        frames(2);
+        EXPECT_FALSE(menu->escMenu) << "and the one after closes it";
+    }
 }
 
 }  // namespace

@@ -74,13 +74,15 @@ void VeskerEscMenuSystem::keyUpListener(const platform::StageEvent& event) {
 
 void VeskerEscMenuSystem::keyDownListener(const platform::StageEvent& event) {
     if (!allowEscMenuToggling || event.keyCode != KEY_ESCAPE) return;
-    if (!escMenu && anotherScreenHolds()) return;
+    if (!escMenu && (screenHeldBeforePress_ || anotherScreenHolds())) return;
     allowEscMenuToggling = false;
     if (escMenu)
         close();
     else
         open();
 }
+
+void VeskerEscMenuSystem::update(double) { screenHeldBeforePress_ = !escMenu && anotherScreenHolds(); }
 
 // A screen that holds the game (the results, the getaway question, a memo, the store or the
 // hiring screen) owns the keys while it is up: the menu does not open over it. The screens of

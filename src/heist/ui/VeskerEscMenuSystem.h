@@ -45,6 +45,8 @@ public:
     int getSystemPriority() override { return 17; }
     void init() override;
     void removeFromEngine(ecs::core::Engine& engine) override;
+    // Notes whether another screen holds the game as the frame's key presses come in.
+    void update(double time) override;
 
     virtual void keyDownListener(const platform::StageEvent& event);
     virtual void keyUpListener(const platform::StageEvent& event);
@@ -82,6 +84,9 @@ private:
     void removeEntry(const char* tag);
 
     StageKeyListeners keyListeners_;
+    // Another screen held the game at the last update: a press that closes that screen (its own
+    // listener may hear the press first) does not also open the menu over what it uncovers.
+    bool screenHeldBeforePress_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // dropped at removal: late clicks do nothing
 };
 
