@@ -7,8 +7,9 @@
 // listener captured the component. This is trial deletion over the graph the collector
 // can see:
 //
-// 1. From the roots (one interpreter, or everything: every tracked object of the value
-//    model, every interpreter and its live functions), walk the edges the collector knows
+// 1. From the roots (one interpreter with its live functions and every tracked object made
+//    while it lived, or everything: every tracked object of the value model, every
+//    interpreter and its live functions), walk the edges the collector knows
 //    (globals, captured records, record values, the items of arrays, maps, lists and
 //    tagged values, bound methods' receivers, the held values of instances: their value
 //    fields, declared storage and the function listeners of the signals inside them) and
@@ -59,6 +60,14 @@ public:
         if (core_) {
             countFrom(idOf(core_));
             for (ScriptFunction* f = core_->live; f; f = f->nextLive) countFrom(idOf(f));
+            // What the core's scripts made and let go of is no longer reached from it: a
+            // record tied to itself whose variable was a capture of a function since replaced.
+            // The tracked list is newest first, so what stands before the core's own link was
+            // made while the core lived.
+            std::vector<NodeId> younger;
+            for (runtime::TrackedLink* l = runtime::TrackedLink::first(); l && l != &core_->tracked; l = l->next())
+                younger.push_back(idOf(l->object()));
+            for (NodeId id : younger) countFrom(id);
         } else {
             for (InterpCore* c : liveCores()) {
                 countFrom(idOf(c));

@@ -32,8 +32,9 @@ class Interp {
 public:
     Interp();
     // Frees the reference cycles that script values formed among themselves (a function
-    // that names itself, an object holding a closure that captures it) unless something
-    // outside still holds them.
+    // that names itself, an object holding a closure that captures it, an array its script
+    // pushed into itself and let go of) unless something outside still holds them: every
+    // such cycle reached from the interpreter or made while it lived.
     ~Interp();
     Interp(const Interp&) = delete;
     Interp& operator=(const Interp&) = delete;
