@@ -605,6 +605,7 @@ void Game::dropCurrentScene() {
     if (context) context->keepTargets = false;
     currentScene = nullptr;
     ecs::core::Entity::clearEntityPools();  // with the scene go its pooled entities
+    old = nullptr;                          // and what the scene object itself held
     forceGC();                              // and the reference cycles its values formed
 }
 
