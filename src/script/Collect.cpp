@@ -28,6 +28,7 @@
 // each classified once (what it is, where its signals are) when the walk first meets it.
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <typeinfo>
 #include <unordered_map>
@@ -75,40 +76,45 @@ class Collector {
 public:
     // `core`: collect one interpreter's graph, whose handle the caller gave up (the caller
     // holds it once more); null: collect everything.
-    explicit Collector(InterpCore* core) : core_(core) {
+    explicit Collector(InterpCore* core)
+        : core_(core),
+          nodes_(std::move(scratch().nodes)),
+          slots_(std::move(scratch().slots)),
+          stack_(std::move(scratch().stack)) {
         for (runtime::HeldStorage* h = runtime::HeldStorage::first(); h; h = h->next())
             storages_.push_back({static_cast<const std::byte*>(h->anchor()), h});
         std::sort(storages_.begin(), storages_.end(), [](const Anchored& a, const Anchored& b) { return a.at < b.at; });
     }
 
     void run() {
-        std::vector<Object*> roots;
+        reserve(core_ ? 1024 : std::max<std::size_t>(scratch().lastNodes, 1024));
         if (core_) {
-            roots.push_back(core_);
-            for (ScriptFunction* f = core_->live; f; f = f->nextLive) roots.push_back(f);
+            countFrom(nodeOf(core_));
+            for (ScriptFunction* f = core_->live; f; f = f->nextLive) countFrom(nodeOf(f));
             // What the core's scripts made and let go of is no longer reached from it: a
             // record tied to itself whose variable was a capture of a function since replaced.
             // The tracked list is newest first, so what stands before the core's own link was
             // made while the core lived.
             for (runtime::TrackedLink* l = runtime::TrackedLink::first(); l && l != &core_->tracked; l = l->next())
-                roots.push_back(l->object());
+                countFrom(nodeOf(l->object()));
         } else {
             for (InterpCore* c : liveCores()) {
-                roots.push_back(c);
-                for (ScriptFunction* f = c->live; f; f = f->nextLive) roots.push_back(f);
+                countFrom(nodeOf(c));
+                for (ScriptFunction* f = c->live; f; f = f->nextLive) countFrom(nodeOf(f));
             }
-            runtime::forEachTracked([&](Object& o) { roots.push_back(&o); });
+            runtime::forEachTracked([&](Object& o) { countFrom(nodeOf(&o)); });
         }
-        reserve(roots.size() * 2);
-        for (Object* o : roots) countFrom(nodeOf(o));
-        roots = {};
         const std::size_t found = nodes_.size();
         for (std::uint32_t i = 0; i < found; ++i) {
             const Node& n = nodes_[i];
             if (n.shape != Shape::Leaf && !n.live && (refCount(n) > n.incoming || runningCore(n))) markLive(i);
         }
+        walked_ = nodes_.size();
         breakGarbage();
     }
+
+    std::size_t walked() const { return walked_; }
+    std::size_t freed() const { return freed_; }
 
 private:
     struct Node {
@@ -125,6 +131,40 @@ private:
         runtime::HeldStorage* storage;
     };
     static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
+
+    // The walk's buffers, kept from one collection to the next while they are small (a
+    // level's collections would otherwise fault fresh pages in at every one). A collection
+    // that starts while another runs (a destructor of what the other frees) finds none
+    // and makes its own.
+    struct Scratch {
+        std::vector<Node> nodes;
+        std::vector<std::uint32_t> slots;
+        std::vector<std::uint32_t> stack;
+        std::size_t lastNodes = 0;  // how many the last collection of everything met
+    };
+    static constexpr std::size_t kKeptBytes = std::size_t{2} << 20;
+    static Scratch& scratch() {
+        static auto* s = new Scratch();  // never destroyed: collections run at exit
+        return *s;
+    }
+    void giveBack() {
+        Scratch& s = scratch();
+        if (!core_) s.lastNodes = nodes_.size();
+        const std::size_t bytes = nodes_.capacity() * sizeof(Node) + slots_.capacity() * sizeof(std::uint32_t) +
+                                  stack_.capacity() * sizeof(std::uint32_t);
+        nodes_.clear();
+        slots_.clear();
+        stack_.clear();
+        if (bytes <= kKeptBytes && s.nodes.capacity() == 0) {
+            s.nodes = std::move(nodes_);
+            s.slots = std::move(slots_);
+            s.stack = std::move(stack_);
+        }
+        nodes_ = {};
+        slots_ = {};
+        stack_ = {};
+        bits_ = 0;
+    }
 
     // --- The node table: open addressing over the nodes' indices, keyed by their ids. ---
 
@@ -346,8 +386,8 @@ private:
         std::vector<Node> garbage;
         for (const Node& n : nodes_)
             if (n.shape != Shape::Leaf && !n.live) garbage.push_back(n);
-        nodes_ = {};
-        slots_ = {};
+        freed_ = garbage.size();
+        giveBack();
         std::vector<runtime::Ref<Object>> objects;
         std::vector<Cell*> cells;
         objects.reserve(garbage.size());
@@ -436,6 +476,7 @@ private:
     }
 
     InterpCore* core_;
+    std::size_t walked_ = 0, freed_ = 0;
     std::vector<Node> nodes_;            // in the order the walk met them
     std::vector<std::uint32_t> slots_;   // indices of nodes_ by id (kEmpty: a free slot)
     int bits_ = 0;                       // slots_ has 2^bits_ entries
@@ -452,9 +493,20 @@ void collectCycles(const runtime::Ref<InterpCore>& core) {
     c.run();
 }
 
+namespace {
+CollectionTally tally;
+}  // namespace
+
 void collectCycles() {
+    const auto start = std::chrono::steady_clock::now();
     Collector c(nullptr);
     c.run();
+    ++tally.collections;
+    tally.nodes += c.walked();
+    tally.freed += c.freed();
+    tally.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+const CollectionTally& collectionTally() { return tally; }
 
 }  // namespace script

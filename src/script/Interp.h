@@ -76,6 +76,17 @@ void collectOrphanedCycles();
 // through a raw pointer.
 void collectCycles();
 
+// What the collections of everything (collectCycles()) did so far in this process: how many
+// ran, the nodes their walks met, the nodes they freed and the seconds they took. For the
+// benches, and for tests of how much a collection has to walk.
+struct CollectionTally {
+    std::uint64_t collections = 0;
+    std::uint64_t nodes = 0;
+    std::uint64_t freed = 0;
+    double seconds = 0;
+};
+const CollectionTally& collectionTally();
+
 // The step budget of content scripts (definitions, map properties, AI files) per
 // evaluation: a process-wide setting.
 inline std::uint64_t contentStepBudget = 10'000'000;
