@@ -467,6 +467,7 @@ void Game::updateComplete() {
     runtime::Ref<Scene> scene = currentScene;
     if (!scene) return;
     if (hasFocus) scene->updateComplete();
+    scene = nullptr;  // a scene that ends below goes before the collection of its cycles
     if (stageResizedDuringLastFrame) applyStageResize();
     if (hasFocus && currentScene && currentScene->unloadScene) unloadCurrentScene();
 }
