@@ -11,7 +11,8 @@
 // Walled levels of 30², 60², 120² and 200² cells and of 100 × 80 with 40 crew members: the
 // start (from no scene to the end of the first frame, which builds the waypoint graph) and a
 // reload (the level torn down, loaded again and its first frame), in wall-clock time and in
-// the process's processor time. At the end the growth exponent of both in the cells is
+// the process's processor time, and the share of the reload the cycle collections after the
+// scene change take. At the end the growth exponent of both in the cells is
 // printed, fitted over the square levels (processor time ∝ cells^k). One frame of the 100 × 80
 // level with its 40 crew members walking and with nobody.
 //
@@ -37,6 +38,7 @@
 #include "engine/steering/SteeringComponent.h"
 #include "platform/Process.h"
 #include "runtime/Random.h"
+#include "script/Interp.h"
 #include "support/BenchShell.h"
 
 namespace {
@@ -145,6 +147,7 @@ void BM_WalledLevelLoad(benchmark::State& state) {
         return;
     }
     Seconds reloads, firstFrames;
+    const script::CollectionTally before = script::collectionTally();
     for (auto _ : state) {
         reloads += secondsOf([&] { s.game->unloadCurrentScene(); });
         const Seconds frame = secondsOf([&] { s.game->update(kFrame); });
@@ -152,6 +155,13 @@ void BM_WalledLevelLoad(benchmark::State& state) {
         firstFrames += frame;
     }
     const double n = static_cast<double>(state.iterations());
+    const script::CollectionTally& after = script::collectionTally();
+    // The cycle collections after each scene change, as a share of the reload (wall-clock).
+    const double collectShare = (after.seconds - before.seconds) / reloads.wall;
+    state.counters["collect_share"] = collectShare;
+    state.counters["collect_nodes"] = static_cast<double>(after.nodes - before.nodes) / n;
+    std::printf("%d x %d: cycle collections of a reload: %.1f %% of it, %.0f nodes walked\n", width, height,
+                100 * collectShare, static_cast<double>(after.nodes - before.nodes) / n);
     state.counters["start_ms"] = start.wall * 1e3;
     state.counters["start_cpu_ms"] = start.cpu * 1e3;
     state.counters["reload_ms"] = reloads.wall / n * 1e3;

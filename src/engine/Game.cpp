@@ -467,6 +467,7 @@ void Game::updateComplete() {
     runtime::Ref<Scene> scene = currentScene;
     if (!scene) return;
     if (hasFocus) scene->updateComplete();
+    scene = nullptr;  // a scene that ends below goes before the collection of its cycles
     if (stageResizedDuringLastFrame) applyStageResize();
     if (hasFocus && currentScene && currentScene->unloadScene) unloadCurrentScene();
 }
@@ -605,6 +606,7 @@ void Game::dropCurrentScene() {
     if (context) context->keepTargets = false;
     currentScene = nullptr;
     ecs::core::Entity::clearEntityPools();  // with the scene go its pooled entities
+    old = nullptr;                          // and what the scene object itself held
     forceGC();                              // and the reference cycles its values formed
 }
 

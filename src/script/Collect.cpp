@@ -7,8 +7,9 @@
 // listener captured the component. This is trial deletion over the graph the collector
 // can see:
 //
-// 1. From the roots (one interpreter, or everything: every tracked object of the value
-//    model, every interpreter and its live functions), walk the edges the collector knows
+// 1. From the roots (one interpreter with its live functions and every tracked object made
+//    while it lived, or everything: every tracked object of the value model, every
+//    interpreter and its live functions), walk the edges the collector knows
 //    (globals, captured records, record values, the items of arrays, maps, lists and
 //    tagged values, bound methods' receivers, the held values of instances: their value
 //    fields, declared storage and the function listeners of the signals inside them) and
@@ -21,7 +22,14 @@
 // into (native functions, instances of classes that declare nothing) only counts as
 // holding from outside. So the collection is conservative: it may leave a cycle, never
 // frees a live value.
+//
+// A level holds hundreds of thousands of nodes, so the walk keeps its bookkeeping flat: the
+// nodes in one vector in the order met, found by address through an open-addressing index,
+// each classified once (what it is, where its signals are) when the walk first meets it.
 #include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cstdint>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -41,104 +49,212 @@ using runtime::Value;
 using NodeId = std::uintptr_t;
 NodeId idOf(const Object* o) { return reinterpret_cast<NodeId>(o); }
 NodeId idOf(Cell* c) { return reinterpret_cast<NodeId>(c) | 1u; }
-bool isCell(NodeId n) { return (n & 1u) != 0; }
 Cell* cellOf(NodeId n) { return reinterpret_cast<Cell*>(n & ~NodeId{1}); }
 Object* objectOf(NodeId n) { return reinterpret_cast<Object*>(n); }
+
+// What a node is, found once when the walk first meets it, so following its edges takes no
+// virtual call or type test. `Leaf`: an object whose outgoing references the walk doesn't
+// know (a text, a native function, an instance of a class that declares nothing); it is
+// remembered so it is classified once, and never counted or cut.
+enum class Shape : std::uint8_t {
+    Leaf,
+    Cell,
+    Array,
+    StringMap,
+    IntMap,
+    ObjectMap,
+    List,
+    Record,
+    EnumValue,
+    ScriptFunction,
+    BoundMethod,
+    Core,
+    Instance,
+};
 
 class Collector {
 public:
     // `core`: collect one interpreter's graph, whose handle the caller gave up (the caller
     // holds it once more); null: collect everything.
-    explicit Collector(InterpCore* core) : core_(core) {
+    explicit Collector(InterpCore* core)
+        : core_(core),
+          nodes_(std::move(scratch().nodes)),
+          slots_(std::move(scratch().slots)),
+          stack_(std::move(scratch().stack)) {
         for (runtime::HeldStorage* h = runtime::HeldStorage::first(); h; h = h->next())
             storages_.push_back({static_cast<const std::byte*>(h->anchor()), h});
         std::sort(storages_.begin(), storages_.end(), [](const Anchored& a, const Anchored& b) { return a.at < b.at; });
     }
 
     void run() {
+        reserve(core_ ? 1024 : std::max<std::size_t>(scratch().lastNodes, 1024));
         if (core_) {
-            countFrom(idOf(core_));
-            for (ScriptFunction* f = core_->live; f; f = f->nextLive) countFrom(idOf(f));
+            countFrom(nodeOf(core_));
+            for (ScriptFunction* f = core_->live; f; f = f->nextLive) countFrom(nodeOf(f));
+            // What the core's scripts made and let go of is no longer reached from it: a
+            // record tied to itself whose variable was a capture of a function since replaced.
+            // The tracked list is newest first, so what stands before the core's own link was
+            // made while the core lived.
+            for (runtime::TrackedLink* l = runtime::TrackedLink::first(); l && l != &core_->tracked; l = l->next())
+                countFrom(nodeOf(l->object()));
         } else {
             for (InterpCore* c : liveCores()) {
-                countFrom(idOf(c));
-                for (ScriptFunction* f = c->live; f; f = f->nextLive) countFrom(idOf(f));
+                countFrom(nodeOf(c));
+                for (ScriptFunction* f = c->live; f; f = f->nextLive) countFrom(nodeOf(f));
             }
-            std::vector<NodeId> tracked;
-            runtime::forEachTracked([&](Object& o) { tracked.push_back(idOf(&o)); });
-            for (NodeId id : tracked) countFrom(id);
+            runtime::forEachTracked([&](Object& o) { countFrom(nodeOf(&o)); });
         }
-        std::vector<NodeId> held;
-        for (auto& [id, node] : nodes_)
-            if (refCount(id) > node.incoming || runningCore(id)) held.push_back(id);
-        for (NodeId id : held) markLive(id);
+        const std::size_t found = nodes_.size();
+        for (std::uint32_t i = 0; i < found; ++i) {
+            const Node& n = nodes_[i];
+            if (n.shape != Shape::Leaf && !n.live && (refCount(n) > n.incoming || runningCore(n))) markLive(i);
+        }
+        walked_ = nodes_.size();
         breakGarbage();
     }
 
+    std::size_t walked() const { return walked_; }
+    std::size_t freed() const { return freed_; }
+
 private:
     struct Node {
+        NodeId id;
         int incoming = 0;
-        bool visited = false;
+        Shape shape;
         bool live = false;
+        bool counted = false;  // its edges are counted
+        // An instance's held storages (signals), as a range of `storages_`.
+        std::uint32_t storageFrom = 0, storageTo = 0;
     };
     struct Anchored {
         const std::byte* at;
         runtime::HeldStorage* storage;
     };
+    static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
 
-    // The held storage (signals) inside an instance's own C++ object, by address.
-    std::span<const Anchored> storagesIn(const Object& o) const {
-        const std::span<const std::byte> bytes = o.getClass()->storageOf(o);
-        if (bytes.empty()) return {};
-        auto at = [](const Anchored& a, const std::byte* p) { return a.at < p; };
-        auto from = std::lower_bound(storages_.begin(), storages_.end(), bytes.data(), at);
-        auto to = std::lower_bound(from, storages_.end(), bytes.data() + bytes.size(), at);
-        return {from, to};
+    // The walk's buffers, kept from one collection to the next while they are small (a
+    // level's collections would otherwise fault fresh pages in at every one). A collection
+    // that starts while another runs (a destructor of what the other frees) finds none
+    // and makes its own.
+    struct Scratch {
+        std::vector<Node> nodes;
+        std::vector<std::uint32_t> slots;
+        std::vector<std::uint32_t> stack;
+        std::size_t lastNodes = 0;  // how many the last collection of everything met
+    };
+    static constexpr std::size_t kKeptBytes = std::size_t{2} << 20;
+    static Scratch& scratch() {
+        static auto* s = new Scratch();  // never destroyed: collections run at exit
+        return *s;
+    }
+    void giveBack() {
+        Scratch& s = scratch();
+        if (!core_) s.lastNodes = nodes_.size();
+        const std::size_t bytes = nodes_.capacity() * sizeof(Node) + slots_.capacity() * sizeof(std::uint32_t) +
+                                  stack_.capacity() * sizeof(std::uint32_t);
+        nodes_.clear();
+        slots_.clear();
+        stack_.clear();
+        if (bytes <= kKeptBytes && s.nodes.capacity() == 0) {
+            s.nodes = std::move(nodes_);
+            s.slots = std::move(slots_);
+            s.stack = std::move(stack_);
+        }
+        nodes_ = {};
+        slots_ = {};
+        stack_ = {};
+        bits_ = 0;
     }
 
-    // Visits every value an instance holds: its held fields and declared storage, and the
-    // signals inside it.
-    void visitHeld(Object& o, runtime::ValueVisitor visit, void* context) const {
-        o.getClass()->visitHeldValues(o, visit, context);
-        for (const Anchored& a : storagesIn(o)) a.storage->visitHeldValues(visit, context);
+    // --- The node table: open addressing over the nodes' indices, keyed by their ids. ---
+
+    static std::size_t hashOf(NodeId id, int bits) {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(id) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+    }
+    void reserve(std::size_t nodes) {
+        const int bits = std::max(10, static_cast<int>(std::bit_width(nodes * 2)));
+        if (bits <= bits_) return;
+        bits_ = bits;
+        slots_.assign(std::size_t{1} << bits_, kEmpty);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::uint32_t i = 0; i < nodes_.size(); ++i) {
+            std::size_t at = hashOf(nodes_[i].id, bits_);
+            while (slots_[at] != kEmpty) at = (at + 1) & mask;
+            slots_[at] = i;
+        }
+        nodes_.reserve(nodes);
+    }
+    // The node of an id, made (with `shape()`) when the walk meets it first.
+    template <class ShapeOf>
+    std::uint32_t find(NodeId id, ShapeOf&& shape) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = hashOf(id, bits_);
+        for (;; at = (at + 1) & mask) {
+            const std::uint32_t i = slots_[at];
+            if (i == kEmpty) break;
+            if (nodes_[i].id == id) return i;
+        }
+        const auto i = static_cast<std::uint32_t>(nodes_.size());
+        slots_[at] = i;
+        nodes_.push_back(Node{id, 0, Shape::Leaf});
+        shape(nodes_.back());
+        if (nodes_.size() * 2 > slots_.size()) reserve(nodes_.size() * 2);
+        return i;
+    }
+    std::uint32_t nodeOf(Object* o) {
+        return find(idOf(o), [&](Node& n) { classify(o, n); });
+    }
+    std::uint32_t nodeOf(Cell* c) {
+        return find(idOf(c), [](Node& n) { n.shape = Shape::Cell; });
     }
 
-    InterpCore* asCore(Object* o) const { return typeid(*o) == typeid(InterpCore) ? static_cast<InterpCore*>(o) : nullptr; }
-    bool runningCore(NodeId id) const {
-        if (isCell(id)) return false;
-        InterpCore* c = asCore(objectOf(id));
-        return c && c->running > 0;
-    }
+    // --- What a node is ---
 
-    int refCount(NodeId id) const {
-        if (isCell(id)) return cellOf(id)->refs;
-        // The caller of collectCycles(core) holds the core once more.
-        return objectOf(id)->refCount() - (objectOf(id) == core_ ? 1 : 0);
-    }
-
-    // Whether an object is a node: something whose outgoing references the walk knows.
-    bool isNode(Object* o) const {
+    void classify(Object* o, Node& n) {
         switch (o->kind()) {
-            case Kind::Array:
-            case Kind::StringMap:
-            case Kind::IntMap:
-            case Kind::ObjectMap:
-            case Kind::List:
-            case Kind::Record:
-            case Kind::EnumValue:
-                return true;
+            case Kind::Array: n.shape = Shape::Array; break;
+            case Kind::StringMap: n.shape = Shape::StringMap; break;
+            case Kind::IntMap: n.shape = Shape::IntMap; break;
+            case Kind::ObjectMap: n.shape = Shape::ObjectMap; break;
+            case Kind::List: n.shape = Shape::List; break;
+            case Kind::Record: n.shape = Shape::Record; break;
+            case Kind::EnumValue: n.shape = Shape::EnumValue; break;
             case Kind::Function:
-                return typeid(*o) == typeid(ScriptFunction) || typeid(*o) == typeid(runtime::BoundMethod);
-            case Kind::Instance:
-                if (asCore(o)) return true;
-                return o->getClass() && (holdsValues(o->getClass()) || !storagesIn(*o).empty());
+                if (typeid(*o) == typeid(ScriptFunction))
+                    n.shape = Shape::ScriptFunction;
+                else if (typeid(*o) == typeid(runtime::BoundMethod))
+                    n.shape = Shape::BoundMethod;
+                break;
+            case Kind::Instance: {
+                if (typeid(*o) == typeid(InterpCore)) {
+                    n.shape = Shape::Core;
+                    break;
+                }
+                const runtime::Class* cls = o->getClass();
+                if (!cls) break;
+                const auto [from, to] = storagesIn(*o, *cls);
+                if (from == to && !holdsValues(cls)) break;
+                n.shape = Shape::Instance;
+                n.storageFrom = from;
+                n.storageTo = to;
+                break;
+            }
             default:
-                return false;
+                break;
         }
     }
 
-    bool holdsValues(const runtime::Class* c) const {
-        if (!c) return false;
+    // The held storage (signals) inside an instance's own C++ object, by address.
+    std::pair<std::uint32_t, std::uint32_t> storagesIn(const Object& o, const runtime::Class& cls) const {
+        const std::span<const std::byte> bytes = cls.storageOf(o);
+        if (bytes.empty()) return {0, 0};
+        auto at = [](const Anchored& a, const std::byte* p) { return a.at < p; };
+        auto from = std::lower_bound(storages_.begin(), storages_.end(), bytes.data(), at);
+        auto to = std::lower_bound(from, storages_.end(), bytes.data() + bytes.size(), at);
+        return {static_cast<std::uint32_t>(from - storages_.begin()), static_cast<std::uint32_t>(to - storages_.begin())};
+    }
+
+    bool holdsValues(const runtime::Class* c) {
         auto it = classHolds_.find(c);
         if (it != classHolds_.end()) return it->second;
         const bool holds = c->declaresHeldValues();
@@ -146,97 +262,119 @@ private:
         return holds;
     }
 
+    bool runningCore(const Node& n) const {
+        return n.shape == Shape::Core && static_cast<InterpCore*>(objectOf(n.id))->running > 0;
+    }
+
+    int refCount(const Node& n) const {
+        if (n.shape == Shape::Cell) return cellOf(n.id)->refs;
+        // The caller of collectCycles(core) holds the core once more.
+        return objectOf(n.id)->refCount() - (objectOf(n.id) == core_ ? 1 : 0);
+    }
+
+    // Visits every value an instance holds: its held fields and declared storage, and the
+    // signals inside it.
+    void visitHeld(const Node& n, runtime::ValueVisitor visit, void* context) const {
+        Object& o = *objectOf(n.id);
+        o.getClass()->visitHeldValues(o, visit, context);
+        for (std::uint32_t i = n.storageFrom; i < n.storageTo; ++i) storages_[i].storage->visitHeldValues(visit, context);
+    }
+
+    // Calls f(child index) on every edge of a node to a node.
     template <class F>
-    void forEachEdge(NodeId id, F&& f) {
-        auto value = [&](const Value& v) {
-            Object* o = v.asObject();
-            if (o && isNode(o)) f(idOf(o));
+    void forEachEdge(std::uint32_t index, F&& f) {
+        const Node node = nodes_[index];  // a copy: meeting new nodes grows the table
+        auto object = [&](Object* o) {
+            const std::uint32_t child = nodeOf(o);
+            if (nodes_[child].shape != Shape::Leaf) f(child);
         };
-        if (isCell(id)) {
-            value(cellOf(id)->v);
-            return;
-        }
-        Object* o = objectOf(id);
-        switch (o->kind()) {
-            case Kind::Array:
-                for (const Value& v : static_cast<runtime::Array*>(o)->items) value(v);
+        auto value = [&](const Value& v) {
+            if (Object* o = v.asObject()) object(o);
+        };
+        switch (node.shape) {
+            case Shape::Leaf:
                 break;
-            case Kind::StringMap:
-                for (const auto& e : static_cast<runtime::StringMap*>(o)->map.entries()) value(e.second);
+            case Shape::Cell:
+                value(cellOf(node.id)->v);
                 break;
-            case Kind::IntMap:
-                for (const auto& e : static_cast<runtime::IntMap*>(o)->map.entries()) value(e.second);
+            case Shape::Array:
+                for (const Value& v : static_cast<runtime::Array*>(objectOf(node.id))->items) value(v);
                 break;
-            case Kind::ObjectMap:
-                for (const auto& e : static_cast<runtime::ObjectMap*>(o)->map.entries()) {
-                    if (e.first && isNode(e.first.get())) f(idOf(e.first.get()));
+            case Shape::StringMap:
+                for (const auto& e : static_cast<runtime::StringMap*>(objectOf(node.id))->map.entries()) value(e.second);
+                break;
+            case Shape::IntMap:
+                for (const auto& e : static_cast<runtime::IntMap*>(objectOf(node.id))->map.entries()) value(e.second);
+                break;
+            case Shape::ObjectMap:
+                for (const auto& e : static_cast<runtime::ObjectMap*>(objectOf(node.id))->map.entries()) {
+                    if (e.first) object(e.first.get());
                     value(e.second);
                 }
                 break;
-            case Kind::List:
-                for (const Value& v : static_cast<runtime::List*>(o)->items) value(v);
+            case Shape::List:
+                for (const Value& v : static_cast<runtime::List*>(objectOf(node.id))->items) value(v);
                 break;
-            case Kind::Record:
-                for (const auto& e : static_cast<runtime::Record*>(o)->fields.entries()) value(e.second);
+            case Shape::Record:
+                for (const auto& e : static_cast<runtime::Record*>(objectOf(node.id))->fields.entries()) value(e.second);
                 break;
-            case Kind::EnumValue:
-                for (const Value& v : static_cast<runtime::EnumValue*>(o)->args) value(v);
+            case Shape::EnumValue:
+                for (const Value& v : static_cast<runtime::EnumValue*>(objectOf(node.id))->args) value(v);
                 break;
-            case Kind::Function:
-                if (typeid(*o) == typeid(ScriptFunction)) {
-                    auto* fn = static_cast<ScriptFunction*>(o);
-                    f(idOf(fn->core.get()));
-                    for (const Capture& c : fn->captured)
-                        if (c.cell) f(idOf(c.cell));
-                } else {
-                    const auto& target = static_cast<runtime::BoundMethod*>(o)->target;
-                    if (target && isNode(target.get())) f(idOf(target.get()));
-                }
+            case Shape::ScriptFunction: {
+                auto* fn = static_cast<ScriptFunction*>(objectOf(node.id));
+                object(fn->core.get());
+                for (const Capture& c : fn->captured)
+                    if (c.cell) f(nodeOf(c.cell));
                 break;
-            case Kind::Instance:
-                if (InterpCore* core = asCore(o)) {
-                    for (const auto& g : core->globals) value(g.v);
-                    value(core->retVal);
-                } else {
-                    visitHeld(*o, [](Value& v, void* each) { (*static_cast<decltype(value)*>(each))(v); }, &value);
-                }
+            }
+            case Shape::BoundMethod:
+                if (const auto& target = static_cast<runtime::BoundMethod*>(objectOf(node.id))->target)
+                    object(target.get());
                 break;
-            default:
+            case Shape::Core: {
+                auto* core = static_cast<InterpCore*>(objectOf(node.id));
+                for (const auto& g : core->globals) value(g.v);
+                value(core->retVal);
+                break;
+            }
+            case Shape::Instance:
+                visitHeld(node, [](Value& v, void* each) { (*static_cast<decltype(value)*>(each))(v); }, &value);
                 break;
         }
     }
 
     // Depth-first with an explicit stack: script data can nest deeply.
-    void countFrom(NodeId root) {
-        if (nodes_[root].visited) return;
-        std::vector<NodeId> stack{root};
-        nodes_[root].visited = true;
-        while (!stack.empty()) {
-            NodeId id = stack.back();
-            stack.pop_back();
-            forEachEdge(id, [&](NodeId child) {
+    void countFrom(std::uint32_t root) {
+        Node& r = nodes_[root];
+        if (r.shape == Shape::Leaf || r.counted) return;
+        r.counted = true;
+        stack_.push_back(root);
+        while (!stack_.empty()) {
+            const std::uint32_t index = stack_.back();
+            stack_.pop_back();
+            forEachEdge(index, [&](std::uint32_t child) {
                 Node& n = nodes_[child];
                 ++n.incoming;
-                if (!n.visited) {
-                    n.visited = true;
-                    stack.push_back(child);
+                if (!n.counted) {
+                    n.counted = true;
+                    stack_.push_back(child);
                 }
             });
         }
     }
 
-    void markLive(NodeId root) {
-        if (nodes_[root].live) return;
-        std::vector<NodeId> stack{root};
+    void markLive(std::uint32_t root) {
         nodes_[root].live = true;
-        while (!stack.empty()) {
-            NodeId id = stack.back();
-            stack.pop_back();
-            forEachEdge(id, [&](NodeId child) {
+        stack_.push_back(root);
+        while (!stack_.empty()) {
+            const std::uint32_t index = stack_.back();
+            stack_.pop_back();
+            forEachEdge(index, [&](std::uint32_t child) {
                 Node& n = nodes_[child];
                 if (!n.live) {
                     n.live = true;
-                    stack.push_back(child);
+                    stack_.push_back(child);
                 }
             });
         }
@@ -245,94 +383,105 @@ private:
     // Holds every garbage node while cutting, so none is freed under the cutting loop;
     // dropping the holds then frees them all.
     void breakGarbage() {
+        std::vector<Node> garbage;
+        for (const Node& n : nodes_)
+            if (n.shape != Shape::Leaf && !n.live) garbage.push_back(n);
+        freed_ = garbage.size();
+        giveBack();
         std::vector<runtime::Ref<Object>> objects;
         std::vector<Cell*> cells;
-        for (auto& [id, node] : nodes_) {
-            if (node.live) continue;
-            if (isCell(id))
-                cells.push_back(retainCell(cellOf(id)));
+        objects.reserve(garbage.size());
+        for (const Node& n : garbage) {
+            if (n.shape == Shape::Cell)
+                cells.push_back(retainCell(cellOf(n.id)));
             else
-                objects.emplace_back(objectOf(id));
+                objects.emplace_back(objectOf(n.id));
         }
-        nodes_.clear();
         std::vector<Value> dropped;  // released after every cut, outside the containers
         for (Cell* c : cells) dropped.push_back(std::move(c->v));
-        for (auto& o : objects) cut(*o, dropped);
+        for (const Node& n : garbage)
+            if (n.shape != Shape::Cell) cut(n, dropped);
         dropped.clear();
         for (Cell* c : cells) releaseCell(c);
         for (Cell* c : cutCells_) releaseCell(c);
         objects.clear();
     }
 
-    void cut(Object& o, std::vector<Value>& dropped) {
-        switch (o.kind()) {
-            case Kind::Array: {
+    void cut(const Node& n, std::vector<Value>& dropped) {
+        Object& o = *objectOf(n.id);
+        switch (n.shape) {
+            case Shape::Array: {
                 auto& items = static_cast<runtime::Array&>(o).items;
                 for (auto& v : items) dropped.push_back(std::move(v));
                 items.clear();
                 break;
             }
-            case Kind::StringMap:
+            case Shape::StringMap:
                 for (const auto& e : static_cast<runtime::StringMap&>(o).map.entries())
                     dropped.push_back(e.second);
                 static_cast<runtime::StringMap&>(o).map.clear();
                 break;
-            case Kind::IntMap:
+            case Shape::IntMap:
                 for (const auto& e : static_cast<runtime::IntMap&>(o).map.entries())
                     dropped.push_back(e.second);
                 static_cast<runtime::IntMap&>(o).map.clear();
                 break;
-            case Kind::ObjectMap:
+            case Shape::ObjectMap:
                 for (const auto& e : static_cast<runtime::ObjectMap&>(o).map.entries()) {
                     dropped.emplace_back(e.first);
                     dropped.push_back(e.second);
                 }
                 static_cast<runtime::ObjectMap&>(o).map.clear();
                 break;
-            case Kind::List: {
+            case Shape::List: {
                 auto& items = static_cast<runtime::List&>(o).items;
                 for (auto& v : items) dropped.push_back(std::move(v));
                 items.clear();
                 break;
             }
-            case Kind::Record:
+            case Shape::Record:
                 for (const auto& e : static_cast<runtime::Record&>(o).fields.entries())
                     dropped.push_back(e.second);
                 static_cast<runtime::Record&>(o).fields.clear();
                 break;
-            case Kind::EnumValue:
+            case Shape::EnumValue:
                 break;  // immutable; every cycle through one also runs through a cut node
-            case Kind::Function:
-                if (typeid(o) == typeid(ScriptFunction)) {
-                    auto& fn = static_cast<ScriptFunction&>(o);
-                    for (Capture& c : fn.captured) {
-                        if (c.cell) cutCells_.push_back(c.cell);
-                        c.cell = nullptr;
-                    }
-                } else {
-                    auto& target = static_cast<runtime::BoundMethod&>(o).target;
-                    dropped.emplace_back(target);
-                    target = nullptr;
+            case Shape::ScriptFunction:
+                for (Capture& c : static_cast<ScriptFunction&>(o).captured) {
+                    if (c.cell) cutCells_.push_back(c.cell);
+                    c.cell = nullptr;
                 }
                 break;
-            case Kind::Instance:
-                if (InterpCore* core = asCore(&o)) {
-                    for (auto& g : core->globals) dropped.push_back(std::move(g.v));
-                    core->globals.clear();
-                    dropped.push_back(std::move(core->retVal));
-                } else {
-                    visitHeld(o, [](Value& v, void* d) { static_cast<std::vector<Value>*>(d)->push_back(std::move(v)); },
-                              &dropped);
-                }
+            case Shape::BoundMethod: {
+                auto& target = static_cast<runtime::BoundMethod&>(o).target;
+                dropped.emplace_back(target);
+                target = nullptr;
                 break;
-            default:
+            }
+            case Shape::Core: {
+                auto& core = static_cast<InterpCore&>(o);
+                for (auto& g : core.globals) dropped.push_back(std::move(g.v));
+                core.globals.clear();
+                dropped.push_back(std::move(core.retVal));
+                break;
+            }
+            case Shape::Instance:
+                visitHeld(n, [](Value& v, void* d) { static_cast<std::vector<Value>*>(d)->push_back(std::move(v)); },
+                          &dropped);
+                break;
+            case Shape::Leaf:
+            case Shape::Cell:
                 break;
         }
     }
 
     InterpCore* core_;
-    std::unordered_map<NodeId, Node> nodes_;
-    mutable std::unordered_map<const runtime::Class*, bool> classHolds_;
+    std::size_t walked_ = 0, freed_ = 0;
+    std::vector<Node> nodes_;            // in the order the walk met them
+    std::vector<std::uint32_t> slots_;   // indices of nodes_ by id (kEmpty: a free slot)
+    int bits_ = 0;                       // slots_ has 2^bits_ entries
+    std::vector<std::uint32_t> stack_;   // the walks' work list
+    std::unordered_map<const runtime::Class*, bool> classHolds_;
     std::vector<Anchored> storages_;  // every tracked held storage, by anchor address
     std::vector<Cell*> cutCells_;  // captured records taken from cut functions
 };
@@ -344,9 +493,20 @@ void collectCycles(const runtime::Ref<InterpCore>& core) {
     c.run();
 }
 
+namespace {
+CollectionTally tally;
+}  // namespace
+
 void collectCycles() {
+    const auto start = std::chrono::steady_clock::now();
     Collector c(nullptr);
     c.run();
+    ++tally.collections;
+    tally.nodes += c.walked();
+    tally.freed += c.freed();
+    tally.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+const CollectionTally& collectionTally() { return tally; }
 
 }  // namespace script

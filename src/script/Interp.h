@@ -31,8 +31,9 @@ class Interp {
 public:
     Interp();
     // Frees the reference cycles that script values formed among themselves (a function
-    // that names itself, an object holding a closure that captures it) unless something
-    // outside still holds them.
+    // that names itself, an object holding a closure that captures it, an array its script
+    // pushed into itself and let go of) unless something outside still holds them: every
+    // such cycle reached from the interpreter or made while it lived.
     ~Interp();
     Interp(const Interp&) = delete;
     Interp& operator=(const Interp&) = delete;
@@ -73,6 +74,17 @@ void collectOrphanedCycles();
 // scene is cleaned up and at exit, where nothing on the C++ stack holds an object only
 // through a raw pointer.
 void collectCycles();
+
+// What the collections of everything (collectCycles()) did so far in this process: how many
+// ran, the nodes their walks met, the nodes they freed and the seconds they took. For the
+// benches, and for tests of how much a collection has to walk.
+struct CollectionTally {
+    std::uint64_t collections = 0;
+    std::uint64_t nodes = 0;
+    std::uint64_t freed = 0;
+    double seconds = 0;
+};
+const CollectionTally& collectionTally();
 
 // The step budget of content scripts (definitions, map properties, AI files) per
 // evaluation: a process-wide setting.

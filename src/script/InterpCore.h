@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/Cycles.h"
 #include "runtime/Objects.h"
 #include "runtime/Reflect.h"
 #include "script/Syntax.h"
@@ -177,6 +178,9 @@ public:
     std::uintptr_t stackBase = 0;
     ScriptFunction* live = nullptr;  // head of the live function values
     bool orphaned = false;           // its Interp handle is gone
+    // Its place in the collector's list of tracked objects, which is newest first: what
+    // stands before it was made while the core lived (see collectCycles(core)).
+    runtime::TrackedLink tracked{this};
 
     // The step budget: each loop iteration and each function entry is a step. An outermost
     // execution or call starts with `stepBudget` steps (0: no bound); past them every step
@@ -202,8 +206,10 @@ public:
 // Chooses the evaluator of every node of a tree (Interp.cpp).
 void linkEvaluators(Expr& root);
 
-// Breaks the reference cycles among script values that nothing outside holds; see
-// Interp::~Interp. `core` is held by the caller, which gives up its own handle first.
+// Breaks the reference cycles that nothing outside holds among what the core reaches and
+// what was made while it lived (its scripts' data, reachable from its variables or not any
+// more); see Interp::~Interp. `core` is held by the caller, which gives up its own handle
+// first.
 void collectCycles(const runtime::Ref<InterpCore>& core);
 // Every core alive, for collectOrphanedCycles.
 std::vector<InterpCore*>& liveCores();

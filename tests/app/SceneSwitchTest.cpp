@@ -6,6 +6,7 @@
 #include "engine/physics/ColliderComponent.h"
 #include "engine/tiled/TileMapSystem.h"
 #include "runtime/Trace.h"
+#include "script/Interp.h"
 
 namespace app_testing {
 
@@ -71,6 +72,26 @@ TEST_F(SceneSwitchTest, RequestsByNameAndClassGoToTheFrontAndQueuedOnesToTheBack
     EXPECT_TRUE(game->sceneQueue.empty());
 }
 
+// A scene that ends lets go of what it held before the cycle collection that follows, so
+// that collection doesn't walk the old scene's data (only to find it alive).
+TEST_F(SceneSwitchTest, TheCollectionAfterASceneEndsDoesNotWalkWhatTheSceneHeld) {
+    game->start("A");
+    {
+        auto data = runtime::make<runtime::Array>();
+        for (int i = 0; i < 5000; ++i) data->push(Value(runtime::newRecord()));
+        game->loadScene("B", Value(data));
+    }
+    frameAfter(16);
+    ASSERT_EQ(currentName(), "B");
+    game->loadScene("C");
+    const script::CollectionTally before = script::collectionTally();
+    frameAfter(16);
+    ASSERT_EQ(currentName(), "C");
+    const script::CollectionTally& after = script::collectionTally();
+    EXPECT_EQ(after.collections - before.collections, 2u) << "one after B went, one after C started";
+    EXPECT_LT(after.nodes - before.nodes, 5000u) << "B's payload went by its counts, before the collection";
+}
+
 TEST_F(SceneSwitchTest, ReloadRestartsTheSceneAndAnEmptyQueueReturnsToTheFirstScene) {
     game->addBlackBars();
     game->openMenus.push_back(Value(runtime::newRecord()));
@@ -81,12 +102,12 @@ TEST_F(SceneSwitchTest, ReloadRestartsTheSceneAndAnEmptyQueueReturnsToTheFirstSc
     const Value p(runtime::newRecord());
     game->loadScene("B", p);
     frameAfter(16);
-    Scene* before = game->currentScene.get();
+    const runtime::Ref<Scene> before = game->currentScene;  // held: a new scene can't take its address
     game->reloadScene();
     game->reloadScene();
     EXPECT_EQ(game->sceneQueue.size(), 2u) << "two identical requests";
     frameAfter(16);
-    EXPECT_NE(game->currentScene.get(), before) << "a new scene object";
+    EXPECT_NE(game->currentScene.get(), before.get()) << "a new scene object";
     EXPECT_EQ(currentName(), "B");
     EXPECT_EQ(payload(), p);
     game->currentScene->end();

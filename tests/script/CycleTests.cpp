@@ -4,6 +4,9 @@
 // outside survive it.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "ecs/Ecs.h"
 #include "ecs/core/Entity.h"
 #include "ecs/signals/Signal.h"
@@ -109,11 +112,63 @@ TEST_F(CycleTest, CyclesOfScriptDataAreFreed) {
     };
     for (const char* text : programs) {
         SCOPED_TRACE(text);
-        runAlone(text);
+        script::Parser parser;
+        script::Interp interp;  // lives on: the collection of everything frees the cycle
+        interp.execute(parser.parseString(text));
         EXPECT_EQ(Token::alive, 1) << "counts alone do not free the cycle";
         script::collectCycles();
         EXPECT_EQ(Token::alive, 0);
     }
+}
+
+// The objects the collector tracks (containers, records, bound methods, entities, interpreters).
+int trackedObjects() {
+    int n = 0;
+    runtime::forEachTracked([&](runtime::Object&) { ++n; });
+    return n;
+}
+
+// A dropped interpreter frees the cycles its scripts made and let go of, though none of its
+// variables reaches them any more: no collection of everything runs here.
+TEST_F(CycleTest, ADroppedInterpreterFreesTheCyclesItsScriptsLetGo) {
+    const char* programs[] = {
+        "var a = [new script.test.Token()]; a.push(a);",
+        "var r = {t: new script.test.Token()}; r.x = r; r = null;",
+        "var a = [new script.test.Token()]; var b = a.concat([]); b.push(b); a.push(b);",
+        // a function that captured the record's variable, replaced by another of its name
+        "var o = {t: new script.test.Token()}; function get() return o; get().x = o; function get() return null;",
+        "function keep() { var r = {t: new script.test.Token()}; r.f = function () return r; return 0; } keep();",
+    };
+    for (const char* text : programs) {
+        SCOPED_TRACE(text);
+        runAlone(text);
+        EXPECT_EQ(Token::alive, 0);
+        script::collectCycles();
+        Token::alive = 0;
+    }
+}
+
+// What the definitions fuzzer found: a file of broken and repeated definitions whose records
+// end up tied to themselves through functions capturing their variables, then replaced. The
+// table goes before the loader (as the fuzzer drops them), so the loader's interpreter is
+// the last to hold the definitions and must leave none behind.
+TEST_F(CycleTest, ALoaderLeavesNoCycleOfItsDefinitionsBehind) {
+    std::ifstream in(std::string(QUENDREL_TEST_DIR) + "/data/CyclesLetGoDefinitions.hx", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_GT(text.str().size(), 1000u);
+    auto loadOnce = [&] {
+        runtime::trace::Capture trace;  // the file is full of broken definitions
+        tarnwick::engine::EntityDefinitionsLoader loader;
+        auto definitions = runtime::newRecord();
+        loader.loadText(text.str(), "assets/definitions/Fuzz.hx", definitions);
+        ASSERT_GT(definitions->size(), 0u) << trace.text();
+    };
+    loadOnce();  // what a first load makes once for good (interned classes and the like)
+    script::collectCycles();
+    const int before = trackedObjects();
+    loadOnce();
+    EXPECT_EQ(trackedObjects(), before);
 }
 
 // The game's definition table outlives the loader; when the table goes, so must the
