@@ -336,9 +336,9 @@ var scoreLine = {components: [
 var finalScoreContainer = {name: "finalScoreContainer", components: [
     {c: TransformComponent}
 ], children: [
-    {tag: "heistsScore", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 60}}]},
-    {tag: "knoxScore", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 105}}]},
-    {tag: "playtime", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 150}}]},
-    {tag: "discover", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 195}}]},
-    {tag: "greens", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 240}}]}
+    {tag: "heistsScore", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 105}}]},
+    {tag: "knoxScore", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 145}}]},
+    {tag: "playtime", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 185}}]},
+    {tag: "discover", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 225}}]},
+    {tag: "greens", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 265}}]}
 ]};
