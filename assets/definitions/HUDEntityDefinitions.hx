@@ -326,7 +326,9 @@ var hireDeselected = {name: "HireDeselected", components: [
 
 // --- The score scene's roll-up -----------------------------------------------------------------
 // The roll-up takes each line out of the engine until its turn, which detaches it from the
-// container: each line's own position is where it shows, centred on the virtual screen.
+// container: each line's own position is where it shows, centred across the virtual screen in
+// its upper part. The first view looks at the crew, so they stand at the middle of the screen
+// or, with the view held at the map's edge, below it: the lines stay above them.
 var scoreLine = {components: [
     {c: TransformComponent},
     {c: PixelTextComponent, d: {text: "", align: TextAlign.center, fontDefinition: hudFont}}
@@ -334,9 +336,9 @@ var scoreLine = {components: [
 var finalScoreContainer = {name: "finalScoreContainer", components: [
     {c: TransformComponent}
 ], children: [
-    {tag: "heistsScore", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 260}}]},
-    {tag: "knoxScore", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 330}}]},
-    {tag: "playtime", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 400}}]},
-    {tag: "discover", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 470}}]},
-    {tag: "greens", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 540}}]}
+    {tag: "heistsScore", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 105}}]},
+    {tag: "knoxScore", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 145}}]},
+    {tag: "playtime", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 185}}]},
+    {tag: "discover", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 225}}]},
+    {tag: "greens", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 265}}]}
 ]};

@@ -43,7 +43,7 @@ var levelDoor = {components: [
         [{x: -0.5, y: 0.1}, {x: -0.5, y: -0.1}, {x: 0.5, y: -0.1}, {x: 0.5, y: 0.1}],
         [{x: -0.45, y: 0.06}, {x: -0.45, y: -0.06}, {x: 0.45, y: -0.06}, {x: 0.45, y: 0.06}]]}},
     {c: EntranceComponent, d: {keyName: "grayKey", lockedDoorIconDefinition: doorIcon, unlockSoundClipName: "doorUnlock",
-        lockSoundClipName: "doorLock", pickLockSoundClipName: "doorPickLock",
+        lockSoundClipName: "doorLock", pickLockSoundClipName: "pickLock",
         outerDoorCollisionGroup: CollisionCategoryDefinitions.CC_DOORS,
         outerDoorCollidesWith: [CollisionCategoryDefinitions.CC_CHARACTERS],
         outerDoorSenses: [CollisionCategoryDefinitions.CC_MOUSE],

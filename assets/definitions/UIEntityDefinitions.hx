@@ -79,43 +79,52 @@ var titleMenuLoadGameBG = {components: [
     {c: TransformComponent, d: {scaleX: 200, scaleY: 130}},
     {c: SpriteComponent, d: {sheet: "ui_screen-dimm", name: "screenDimm", alpha: 0.7, layer: LayerDefinitions.LAYER_UI}}
 ]};
-// The rows stand one under the other inside a scrolling list.
-var titleMenuLoadGameList = {components: [
-    {c: TransformComponent, d: {x: -200, y: -120}},
-    {c: ScrollViewParentComponent, d: {height: 300, childHeight: 40}}
+// The rows stand one under the other inside a scrolling list, in the screen's left half; the
+// chosen save's details stand in the right half, clear of the longest row. The list is a
+// window 300 pixels high, centred on its place, whose sensor box (over the rows) lets the
+// pointer scroll it; the rows stack down from its top edge, 40 pixels apart.
+var titleMenuLoadGameList = {extend: uiButton, components: [
+    {c: TransformComponent, d: {x: -540, y: 30}},
+    {c: ColliderComponent, d: {width: 540, height: 300, offsetX: 262}},
+    {c: ClickableComponent, d: {animateOnHover: false}},
+    {c: ScrollViewParentComponent, d: {childHeight: 40}}
 ]};
-// The row's name is left-aligned from its place: the click box reaches to its right.
+// The row's name is left-aligned from its place: the click box reaches to its right, over the
+// longest level name with its date. A row lies above its list, so a click on it is the row's.
 var titleMenuLoadGameElement = {extend: uiButton, components: [
-    {c: TransformComponent},
-    {c: ColliderComponent, d: {width: 400, offsetX: 180}}
+    {c: TransformComponent, d: {zIndex: 1}},
+    {c: ColliderComponent, d: {width: 540, offsetX: 262}}
 ], children: [
     {tag: "loadGameName", components: [
         {c: TransformComponent},
         {c: PixelTextComponent, d: {text: "", fontDefinition: uiFont}}
     ]}
 ]};
+// The chosen save: its crew in a column, one slot every 50 pixels from 130 above the panel's
+// place (so the first stands level with the list's first row), and the date and the money to
+// the right of the crew.
 var titleMenuLoadGameDetails = {components: [
-    {c: TransformComponent, d: {x: 160, y: -120}}
+    {c: TransformComponent, d: {x: 60, y: 10}}
 ], children: [
     {tag: "loadGameDetailsDate", components: [
-        {c: TransformComponent},
+        {c: TransformComponent, d: {x: 260, y: -130}},
         {c: PixelTextComponent, d: {text: "", fontDefinition: uiSmallFont}}
     ]},
     {tag: "loadGameDetailsLoot", components: [
-        {c: TransformComponent, d: {y: 30}},
+        {c: TransformComponent, d: {x: 260, y: -95}},
         {c: PixelTextComponent, d: {text: "", fontDefinition: uiFont}}
     ]}
 ]};
-// One crew member of a save: the portrait and the name under it.
+// One crew member of a save: the portrait, shrunk to fit the 50-pixel slot, and the name beside it.
 var loadGameDetailsGoon = {components: [
-    {c: TransformComponent, d: {y: 80}}
+    {c: TransformComponent}
 ], children: [
     {tag: "goonMugShot", components: [
-        {c: TransformComponent},
+        {c: TransformComponent, d: {scaleX: 0.7, scaleY: 0.7}},
         {c: SpriteComponent, d: {sheet: "ui_faces", name: "mugshot", layer: LayerDefinitions.LAYER_UI}}
     ]},
     {tag: "goonName", components: [
-        {c: TransformComponent, d: {y: 40}},
+        {c: TransformComponent, d: {x: 32}},
         {c: PixelTextComponent, d: {text: "", fontDefinition: uiSmallFont}}
     ]}
 ]};

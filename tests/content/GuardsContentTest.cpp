@@ -440,3 +440,30 @@ TEST_F(Guards, TheOtherGuardWhoSeesABodyGrowsSuspiciousForGoodAndGoesToIt) {
 
 }  // namespace
 }  // namespace content_testing
+
+namespace content_testing {
+namespace {
+
+// An unlocked door starts a little ajar, pushed one way or the other, and its closing spring
+// holds the leaf about a tenth of a radian off its wall line: left alone it settles there and
+// stays shut, in no one's way and not swinging open.
+TEST_F(Guards, KioskSnagsFrontDoorSettlesAjarAndStaysShutWhileNobodyTouchesIt) {
+    BackRoom room = startKioskSnag();
+    Entity* door = engine().getEntityByName("frontDoor");
+    ASSERT_TRUE(room.guard && door);
+    auto* entrance = door->get<vesker::navigation::EntranceComponent>();
+    double widest = 0;
+    for (int i = 0; i < 300; ++i) {
+        frameAfter(16);
+        for (Entity* e = engine().entities().head; e; e = e->next)
+            ASSERT_FALSE(e->has<te::steering::SteeringComponent>() && (at(e) - at(door)).length() < 2)
+                << (e->name ? *e->name : std::string("someone")) << " came to the door at frame " << i;
+        widest = std::max(widest, std::abs(std::remainder(entrance->getCurrentDoorAngle() - std::numbers::pi,
+                                                          2 * std::numbers::pi)));
+    }
+    EXPECT_FALSE(entrance->open);
+    EXPECT_LT(widest, 0.2) << "the leaf swung off its wall line by " << widest << " rad";
+}
+
+}  // namespace
+}  // namespace content_testing

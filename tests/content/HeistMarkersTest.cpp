@@ -565,56 +565,70 @@ TEST_F(HeistAlerts, AGuardGrowingSuspiciousOutOfViewIsPointedAtFromTheEdge) {
     EXPECT_FALSE(drawn(marker->get<OffscreenAlertComponent>()->baseEntity.get()));
 }
 
-TEST_F(HeistAlerts, PoliceArrivingOutOfViewArePointedAtAndAClickLooksThere) {
-    start();
-    auto* ais = engine().getSystem<te::ai::AISystem>();
-    auto* alarm = engine().getSystem<vesker::systems::AlarmSystem>();
-    ASSERT_TRUE(ais && alarm);
-    viewAt(Vec2(0, position(crew[0]).y));
-    ais->setGlobalFlag("policeCalled");
-    for (int i = 0; i < 5 && !alarm->policeCalled; ++i) frameAfter(16);
-    ASSERT_TRUE(alarm->policeCalled);
-    alarm->timeRemaining = 0.01;  // no half-minute wait
-    for (int i = 0; i < 5 && !alarm->policeSpawned; ++i) frameAfter(16);
-    ASSERT_TRUE(alarm->policeSpawned) << capture.text();
-    frameAfter(16);
-    // The officer farthest from the view.
-    Entity* far = nullptr;
-    for (Entity* e = engine().entities().head; e; e = e->next) {
-        auto* team = e->get<te::game::TeamComponent>();
-        if (!team || team->name != "cops" || !e->get<te::ai::AIComponent>() || e == guard()) continue;
-        if (!far || (position(e) - viewCentre()).length() > (position(far) - viewCentre()).length()) far = e;
-    }
-    ASSERT_TRUE(far) << "the police arrive: " << capture.text();
-    ASSERT_GT((position(far) - viewCentre()).length(), 8) << "an officer arrives out of view";
-    Entity* marker = alertOn(far->get<te::core::TransformComponent>());
-    expectPointingFromTheEdge(marker, position(far), "the arriving officer");
-    const rendering_testing::Pixels shot = picture();
-    rendering_testing::savePixels("kiosk_alert_police", shot);
-    auto blue = [](std::array<int, 4> p) { return p[2] > 120 && p[2] > p[0] + 60; };
-    EXPECT_GT(pixelsAtMarker(shot, marker, blue), 150) << "the blue arrow is drawn at the edge";
+// Where a player clicks a marker: on its icon, where the alert stands, or on the arrow that
+// points out of the view.
+struct AlertClick {
+    const char* where;
+    bool onTheArrow;
+};
 
-    // A click on the marker brings the view to where the officer is.
-    const double before = (viewCentre() - position(far)).length();
-    Vec2 pixel;
-    level().worldCameraComponent->worldToScreen(pixel, position(marker));
-    for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.x = static_cast<int>(pixel.x);
-            e.motion.y = static_cast<int>(pixel.y);
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.x = static_cast<int>(pixel.x);
-            e.button.y = static_cast<int>(pixel.y);
+TEST_F(HeistAlerts, PoliceArrivingOutOfViewArePointedAtAndAClickLooksThere) {
+    for (const AlertClick click : {AlertClick{"on the icon", false}, AlertClick{"on the arrow", true}}) {
+        SCOPED_TRACE(click.where);
+        start();
+        auto* ais = engine().getSystem<te::ai::AISystem>();
+        auto* alarm = engine().getSystem<vesker::systems::AlarmSystem>();
+        ASSERT_TRUE(ais && alarm);
+        viewAt(Vec2(0, position(crew[0]).y));
+        ais->setGlobalFlag("policeCalled");
+        for (int i = 0; i < 5 && !alarm->policeCalled; ++i) frameAfter(16);
+        ASSERT_TRUE(alarm->policeCalled);
+        alarm->timeRemaining = 0.01;  // no half-minute wait
+        for (int i = 0; i < 5 && !alarm->policeSpawned; ++i) frameAfter(16);
+        ASSERT_TRUE(alarm->policeSpawned) << capture.text();
+        frameAfter(16);
+        // The officer farthest from the view.
+        Entity* far = nullptr;
+        for (Entity* e = engine().entities().head; e; e = e->next) {
+            auto* team = e->get<te::game::TeamComponent>();
+            if (!team || team->name != "cops" || !e->get<te::ai::AIComponent>() || e == guard()) continue;
+            if (!far || (position(e) - viewCentre()).length() > (position(far) - viewCentre()).length()) far = e;
         }
-        SDL_PushEvent(&e);
-        for (int i = 0; i < 3; ++i) frameAfter(16);
+        ASSERT_TRUE(far) << "the police arrive: " << capture.text();
+        ASSERT_GT((position(far) - viewCentre()).length(), 8) << "an officer arrives out of view";
+        Entity* marker = alertOn(far->get<te::core::TransformComponent>());
+        expectPointingFromTheEdge(marker, position(far), "the arriving officer");
+        const rendering_testing::Pixels shot = picture();
+        rendering_testing::savePixels("kiosk_alert_police", shot);
+        auto blue = [](std::array<int, 4> p) { return p[2] > 120 && p[2] > p[0] + 60; };
+        EXPECT_GT(pixelsAtMarker(shot, marker, blue), 150) << "the blue arrow is drawn at the edge";
+
+        // A click on the marker brings the view to where the officer is.
+        const double before = (viewCentre() - position(far)).length();
+        Entity* aimedAt = click.onTheArrow ? marker->get<OffscreenAlertComponent>()->baseEntity.get() : marker;
+        Vec2 pixel;
+        level().worldCameraComponent->worldToScreen(pixel, position(aimedAt));
+        for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            if (type == SDL_MOUSEMOTION) {
+                e.motion.x = static_cast<int>(pixel.x);
+                e.motion.y = static_cast<int>(pixel.y);
+            } else {
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+                e.button.x = static_cast<int>(pixel.x);
+                e.button.y = static_cast<int>(pixel.y);
+            }
+            SDL_PushEvent(&e);
+            frameAfter(16);
+        }
+        for (int i = 0; i < 120; ++i) frameAfter(16);
+        EXPECT_LT((viewCentre() - position(far)).length(), before - 6)
+            << "the view went to the officer after a click " << click.where << " at (" << pixel.x << ", " << pixel.y << ")";
+        quendrel->loadScene("Splash");
+        for (int i = 0; i < 5; ++i) frameAfter(16);
     }
-    for (int i = 0; i < 120; ++i) frameAfter(16);
-    EXPECT_LT((viewCentre() - position(far)).length(), before - 6) << "the view went to the officer";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "PlatformFixture.h"
 #include "RenderScene.h"
 #include "SceneFixture.h"
+#include "ScreenCheck.h"
 #include "ecs/core/Engine.h"
 #include "engine/PersistedData.h"
 #include "engine/ai/AIComponent.h"
@@ -34,6 +35,7 @@
 #include "heist/components/ItemComponent.h"
 #include "heist/components/UnlockComponents.h"
 #include "heist/progression/EndScoreSystem.h"
+#include "heist/scenes/LevelBase.h"
 #include "heist/scenes/MapScene.h"
 #include "heist/ui/VeskerHUDSystem.h"
 #include "runtime/Json.h"
@@ -301,6 +303,22 @@ TEST_F(FinalHeistTest, FortKnoxFromTheHideoutAndTheMapToTheScore) {
                         1500))
         << "state " << roll->currentState;
     savePicture("final_score");
+    // At this window's size the first view puts the crew in the middle of the screen: the
+    // lines stand clear of them, and the screen follows the player's-eye rules.
+    {
+        auto* cameras = engine().getSystem<te::rendering::CameraSystem>();
+        auto* level = dynamic_cast<scenes::LevelBase*>(quendrel->currentScene.get());
+        ASSERT_TRUE(cameras && cameras->screen && level && level->worldCameraComponent);
+        app_testing::ScreenCheck check(engine(), *cameras->screen, *quendrel->get_screenLayers(), kWidth, kHeight,
+                                       [](geom::Vec2) {});
+        std::vector<app_testing::ScreenFinding> findings = check.checkDrawn();
+        const std::vector<Entity*> lines{roll->heistScore.get(), roll->knoxScore.get(), roll->playTime.get(),
+                                         roll->discovery.get(), roll->greens.get()};
+        for (auto& f : check.checkClearOf(lines, crew(), *level->worldCameraComponent)) findings.push_back(std::move(f));
+        for (const auto& f : findings)
+            ADD_FAILURE() << "the score: " << f.entity << " breaks the rule \"" << app_testing::ruleName(f.rule)
+                          << "\": " << f.detail;
+    }
     const auto lineText = [](const runtime::Ref<Entity>& line) {
         auto* text = line ? line->get<te::rendering::PixelTextComponent>() : nullptr;
         return line && line->alive && text ? text->get_text() : std::string("(hidden)");

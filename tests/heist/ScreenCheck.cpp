@@ -67,15 +67,26 @@ std::vector<Vec2> probesOf(const PixelBox& b) {
     return {{l, t}, {r, t}, {(b.left + b.right) / 2, (b.top + b.bottom) / 2}, {l, bo}, {r, bo}};
 }
 
+// What makes a sprite one copy of a list's item: the definition it was made from, else its
+// tag under its parent's key (the portrait of one crew slot); empty for a one-off.
+std::string copyKey(const Entity& e) {
+    if (const runtime::Value made = runtime::getField(e.definition(), "definitionVarName"); made.isString())
+        return made.asString();
+    if (!e.tag || e.tag->empty() || !e.parent()) return "";
+    const std::string parent = copyKey(*e.parent());
+    return parent.empty() ? "" : *e.tag + " of " + parent;
+}
+
 }  // namespace
 
 const char* ruleName(ScreenRule rule) {
     switch (rule) {
         case ScreenRule::inside: return "inside the screen";
-        case ScreenRule::apart: return "texts apart";
+        case ScreenRule::apart: return "texts and copies apart";
         case ScreenRule::covers: return "click area covers its label";
         case ScreenRule::placed: return "not at the origin";
         case ScreenRule::modal: return "modal owns the clicks";
+        case ScreenRule::clear: return "texts clear of the figures";
     }
     return "?";
 }
@@ -239,6 +250,18 @@ std::vector<ScreenFinding> ScreenCheck::checkDrawn(const std::function<bool(cons
             return d.box.left >= p.left && d.box.right <= p.right && d.box.top >= p.top && d.box.bottom <= p.bottom;
         });
     };
+    // Two copies of one item, both on the screen, drawn over each other (edges may touch).
+    const std::vector<Drawn> sprites = drawnSprites();
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+        const std::string key = copyKey(*sprites[i].entity);
+        if (key.empty() || !sprites[i].box.intersects(screen, 0)) continue;
+        for (std::size_t j = i + 1; j < sprites.size(); ++j) {
+            if (copyKey(*sprites[j].entity) != key || !sprites[i].box.intersects(sprites[j].box, 2)) continue;
+            findings.push_back({ScreenRule::apart, describeEntity(*sprites[i].entity),
+                                "a copy of \"" + key + "\" drawn over " + sprites[i].box.toString() + " overlaps another at " +
+                                    sprites[j].box.toString()});
+        }
+    }
     std::vector<Drawn> seen;
     std::copy_if(texts.begin(), texts.end(), std::back_inserter(seen),
                  [&](const Drawn& d) { return d.box.intersects(screen, 0) && !underAPanel(d); });
@@ -256,6 +279,30 @@ std::vector<ScreenFinding> ScreenCheck::checkDrawn(const std::function<bool(cons
                 break;
             }
         }
+    return findings;
+}
+
+std::vector<ScreenFinding> ScreenCheck::checkClearOf(const std::vector<Entity*>& texts, const std::vector<Entity*>& figures,
+                                                    te::rendering::CameraComponent& worldCamera, double reach) const {
+    std::vector<ScreenFinding> findings;
+    const std::vector<Drawn> drawn = drawnTexts();
+    for (Entity* figure : figures) {
+        auto* transform = figure ? figure->get<te::core::TransformComponent>() : nullptr;
+        if (!transform || !figure->alive) continue;
+        const Vec2 at = transform->get_position();
+        Vec2 a, b;
+        worldCamera.worldToScreen(a, Vec2(at.x - reach, at.y - reach));
+        worldCamera.worldToScreen(b, Vec2(at.x + reach, at.y + reach));
+        const PixelBox box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+        for (const Drawn& d : drawn) {
+            if (std::find(texts.begin(), texts.end(), d.entity) == texts.end()) continue;
+            const auto hit = std::find_if(d.glyphs.begin(), d.glyphs.end(), [&](const PixelBox& g) { return g.intersects(box, 2); });
+            if (hit != d.glyphs.end())
+                findings.push_back({ScreenRule::clear, describeEntity(*d.entity),
+                                    "drawn over " + describeEntity(*figure) + ", who stands over " + box.toString() +
+                                        ", at " + hit->toString()});
+        }
+    }
     return findings;
 }
 

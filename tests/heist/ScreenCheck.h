@@ -5,13 +5,17 @@
 //     backdrop that covers the whole screen counts as inside; a panel slid wholly out of view
 //     does not count, unless it belongs to the modal screen that is up);
 //   - apart: no two visible texts overlap (tested glyph by glyph, so a text's own lines or a
-//     ragged paragraph do not count);
+//     ragged paragraph do not count), nor do two drawn copies of one item of a list (the
+//     portraits of a save's crew, the tiles of the store: sprites made from the same definition,
+//     or tagged alike under parents made from the same definition);
 //   - covers: every clickable's click area covers the whole of its drawn label (its own caption,
 //     else the captions of its children), probed at the label's corners and middle;
 //   - placed: nothing visible is centred on the screen's top-left origin, where an entity lands
 //     that was never placed;
 //   - modal: while a modal screen is up, a click anywhere on the screen is taken by the modal's
-//     own entities, never by the level or the HUD below (nor falls through to the world).
+//     own entities, never by the level or the HUD below (nor falls through to the world);
+//   - clear: a screen's texts that have the world behind them (the score's lines) are not drawn
+//     over the figures of the level (the crew standing there).
 // A finding names the entity (its name, else its definition, else its text) and the rule.
 #pragma once
 
@@ -33,7 +37,7 @@ class SpriteComponent;
 
 namespace app_testing {
 
-enum class ScreenRule { inside, apart, covers, placed, modal };
+enum class ScreenRule { inside, apart, covers, placed, modal, clear };
 const char* ruleName(ScreenRule rule);
 
 struct ScreenFinding {
@@ -70,6 +74,12 @@ public:
     // (the click rule: the higher sprite layer, then the higher z-index, then the nearer
     // origin) is one of the modal's (moves the pointer).
     std::vector<ScreenFinding> checkModal(const std::function<bool(const ecs::core::Entity&)>& ownedByModal);
+    // The texts against the figures standing in the world, each taken as the square `reach`
+    // game units around where it stands, seen through the world camera.
+    std::vector<ScreenFinding> checkClearOf(const std::vector<ecs::core::Entity*>& texts,
+                                            const std::vector<ecs::core::Entity*>& figures,
+                                            tarnwick::engine::rendering::CameraComponent& worldCamera,
+                                            double reach = 0.5) const;
 
     // What is drawn, for the checks and for a failure's message.
     struct Drawn {

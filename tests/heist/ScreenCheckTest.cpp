@@ -27,8 +27,10 @@
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
 #include "engine/control/ClickableComponent.h"
+#include "engine/PersistedData.h"
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "heist/progression/EndScoreSystem.h"
+#include "heist/scenes/LevelBase.h"
 #include "heist/scenes/LevelScenes.h"
 
 namespace heist_testing {
@@ -96,7 +98,7 @@ std::vector<std::string> screenNames() {
         names.push_back(level + " ready");
         names.push_back(level + " start");
     }
-    names.insert(names.end(), {"load list", "score"});
+    names.insert(names.end(), {"load list", "load list full crew", "score"});
     return names;
 }
 
@@ -148,6 +150,24 @@ Step look(const std::string& screen, std::vector<std::string> modalRoots = {}) {
     });
 }
 
+// The score's lines against the crew standing in the score's level, added to the screen's
+// findings.
+Step scoreLinesClearOfTheCrew() {
+    return check("the score's lines clear of the crew", [](HeistRunner& r) {
+        ecs::core::Engine& engine = *r.game().engine;
+        auto* cameras = engine.getSystem<tarnwick::engine::rendering::CameraSystem>();
+        auto* roll = engine.getSystem<vesker::systems::EndScoreSystem>();
+        auto* level = dynamic_cast<vesker::scenes::LevelBase*>(r.game().currentScene.get());
+        ASSERT_TRUE(cameras && cameras->screen && roll && level && level->worldCameraComponent);
+        app_testing::ScreenCheck check(engine, *cameras->screen, *r.game().get_screenLayers(), HeistRunner::kWidth,
+                                       HeistRunner::kHeight, [](geom::Vec2) {});
+        const std::vector<Entity*> lines{roll->heistScore.get(), roll->knoxScore.get(), roll->playTime.get(),
+                                         roll->discovery.get(), roll->greens.get()};
+        for (ScreenFinding& f : check.checkClearOf(lines, r.crew(), *level->worldCameraComponent))
+            reports()["score"].findings.push_back(std::move(f));
+    });
+}
+
 // The first heist's script with a look after each of its pictures, the map's pause menu, and
 // the pause screens looked at once the heist has started.
 HeistScript firstHeistLooked() {
@@ -182,8 +202,37 @@ HeistScript firstHeistLooked() {
     return script;
 }
 
+// A save beside the tour's own, as a longer game leaves it: the longest level name and a crew
+// of six, every slot of the load list's details filled.
+Step aSaveWithAFullCrew() {
+    return {"a save with a crew of six", [](HeistRunner& r) {
+                r.storage.write("vesker_20240601090000.dat.json",
+                                R"({"latestLevel":"Suspicious Alley","date":"2024-06-01 09:00:00","loot":1234567,"goons":{)"
+                                R"("Zezi Dovod":{"name":"Zezi Dovod","visualName":"zezi"},)"
+                                R"("Duzidoz Dovod":{"name":"Duzidoz Dovod","visualName":"duzidoz"},)"
+                                R"("Marlo Quimby":{"name":"Marlo Quimby","visualName":"goonMaleA"},)"
+                                R"("Tessa Varnholt":{"name":"Tessa Varnholt","visualName":"goonFemaleA"},)"
+                                R"("Orrin Bakewell":{"name":"Orrin Bakewell","visualName":"goonMaleB"},)"
+                                R"("Ilse Fennimore":{"name":"Ilse Fennimore","visualName":"goonFemaleB"}}})");
+                auto save = std::make_shared<tarnwick::engine::PersistedData>();
+                save->load("20240601090000");
+                r.game().allSaves.push_back(save);
+            }, {}, 1};
+}
+
+// The load list's row of that place, top first.
+Target loadListRow(int index) {
+    return {"row " + std::to_string(index) + " of the load list",
+            [index](const HeistRunner& r) -> Entity* {
+                Entity* list = r.find("titleMenuLoadGameList");
+                if (!list || index >= static_cast<int>(list->children().size())) return nullptr;
+                return list->children()[static_cast<std::size_t>(index)].get();
+            },
+            Target::Space::screen};
+}
+
 // The hideout's store (opened twice) and hiring, then the crew into the van, each other level
-// entered with that crew, the title's load list, and the score.
+// entered with that crew, the title's load list with each save's details, and the score.
 HeistScript restOfTheGame() {
     HeistScript script{
             pressKey(SDLK_RETURN),  // the hideout's ready prompt
@@ -222,13 +271,19 @@ HeistScript restOfTheGame() {
         script.push_back(look(level + " start"));
     }
     script.insert(script.end(), {
+            aSaveWithAFullCrew(),
             {"back to the title", [](HeistRunner& r) { r.game().loadScene("Splash"); }, {}, 1},
             waitForScene("Splash"),
             waitUntil("the title menu", [](HeistRunner& r) { return r.find("titleMenuLoad") != nullptr; }, 600),
             waitFrames(60),
             click(screenEntity("titleMenuLoad")),
             waitFrames(60),
+            click(loadListRow(0)),
+            waitFrames(10),
             look("load list"),
+            click(loadListRow(1)),
+            waitFrames(10),
+            look("load list full crew"),
             {"enter the score", [](HeistRunner& r) { r.game().loadScene("Score"); }, {}, 1},
             waitForScene("Score"),
             waitFrames(10),
@@ -241,6 +296,7 @@ HeistScript restOfTheGame() {
                       1500),
             waitFrames(30),
             look("score"),
+            scoreLinesClearOfTheCrew(),
     });
     return script;
 }
