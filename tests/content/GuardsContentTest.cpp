@@ -35,7 +35,7 @@
 #include "runtime/Random.h"
 #include "runtime/Trace.h"
 
-namespace content_testing {
+namespace content_testing::guards {
 namespace {
 
 namespace te = tarnwick::engine;
@@ -237,10 +237,10 @@ TEST_F(Guards, WithTheFuseBoxCutTheBankCamerasCallNobody) {
 }
 
 }  // namespace
-}  // namespace content_testing
+}  // namespace content_testing::guards
 
 
-namespace content_testing {
+namespace content_testing::guards {
 namespace {
 
 // --- Knock-outs, bodies and hearing ---------------------------------------------------------
@@ -439,4 +439,4 @@ TEST_F(Guards, TheOtherGuardWhoSeesABodyGrowsSuspiciousForGoodAndGoesToIt) {
 }
 
 }  // namespace
-}  // namespace content_testing
+}  // namespace content_testing::guards
