@@ -23,7 +23,7 @@ using ecs::core::Entity;
 using runtime::Value;
 namespace te = tarnwick::engine;
 
-constexpr const char* kFont = R"({"fontDefinition":{"sheet":"ui_fonts"}})";
+constexpr const char* kMapFont = R"({"fontDefinition":{"sheet":"ui_fonts"}})";
 
 // A level's info file.
 std::string infoJson(const std::string& name, const std::string& mapEntity, const std::string& objectives) {
@@ -63,8 +63,8 @@ protected:
                                         R"({"depth":2,"clear":false,"virtualWidth":800,"virtualHeight":600})"}}));
         define("mapBackground", definition({{transform, R"({"x":4,"y":4})"}}));
         define("backToHideout", definition({{transform}, {app_testing::clickableClass()}}));
-        define("loading", definition({{transform}, {text, kFont}}));
-        define("mapPolaroidObjective", definition({{transform}, {text, kFont}}, nullptr, "objective"));
+        define("loading", definition({{transform}, {text, kMapFont}}));
+        define("mapPolaroidObjective", definition({{transform}, {text, kMapFont}}, nullptr, "objective"));
         definePhoto("vanPhoto", "Van Heist", -6, -6, 2, 1);
         definePhoto("barPhoto", "Bar", -6, 6, 5, 3);
     }
@@ -80,7 +80,7 @@ protected:
                                  {te::rendering::SpriteComponent::staticClass()},
                                  {components::UnlockComponent::staticClass(), unlocks_.back().c_str()}},
                                 nullptr, nullptr,
-                                {definition({{app_testing::transformClass()}, {app_testing::textClass(), kFont}}, nullptr, "levelName"),
+                                {definition({{app_testing::transformClass()}, {app_testing::textClass(), kMapFont}}, nullptr, "levelName"),
                                  definition({{app_testing::transformClass()}}, nullptr, "mapObjectives"),
                                  definition({{app_testing::transformClass()}, {te::rendering::SpriteComponent::staticClass()}},
                                             nullptr, "objectiveBG")}));

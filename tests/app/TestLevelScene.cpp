@@ -61,7 +61,7 @@ namespace {
 // The level's entity definitions, in the definition-file form. Walls and the safe block
 // characters and path rays; characters touch walls, each other and the pointer, and feel
 // bullets and blows.
-constexpr const char* kDefinitions = R"(package testlevel;
+constexpr const char* kSceneDefinitions = R"(package testlevel;
 import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.rendering.SpriteComponent;
 import tarnwick.engine.physics.RigidBodyComponent;
@@ -218,7 +218,7 @@ void TestLevelScene::loadAssets() {
     te::EntityDefinitionsLoader loader;
     loader.load("assets/definitions/CommandEntityDefinitions.hx", game->entityDefinitions);
     loader.load("assets/definitions/CharacterUIEntityDefinitions.hx", game->entityDefinitions);
-    loader.loadText(kDefinitions, "testlevel definitions", game->entityDefinitions);
+    loader.loadText(kSceneDefinitions, "testlevel definitions", game->entityDefinitions);
     sight::loadDefinitions(*game);
     auto sheets = runtime::newRecord();
     for (const char* name : {"tiles", "characters", "lights", "ui"}) sheets->set(name, sheetEntry(name));

@@ -22,7 +22,7 @@
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "runtime/Trace.h"
 
-namespace app_testing {
+namespace app_testing::sight_cases {
 namespace {
 
 using ecs::core::Entity;
@@ -158,4 +158,4 @@ TEST_F(TestLevelSightTest, TheSentrySeesTheCrewInTheLightAndLosesItBehindTheWall
 }
 
 }  // namespace
-}  // namespace app_testing
+}  // namespace app_testing::sight_cases

@@ -35,7 +35,7 @@
 #include "runtime/Random.h"
 #include "runtime/Trace.h"
 
-namespace content_testing {
+namespace content_testing::guards {
 namespace {
 
 namespace te = tarnwick::engine;
@@ -237,10 +237,10 @@ TEST_F(Guards, WithTheFuseBoxCutTheBankCamerasCallNobody) {
 }
 
 }  // namespace
-}  // namespace content_testing
+}  // namespace content_testing::guards
 
 
-namespace content_testing {
+namespace content_testing::guards {
 namespace {
 
 // --- Knock-outs, bodies and hearing ---------------------------------------------------------
@@ -439,9 +439,9 @@ TEST_F(Guards, TheOtherGuardWhoSeesABodyGrowsSuspiciousForGoodAndGoesToIt) {
 }
 
 }  // namespace
-}  // namespace content_testing
+}  // namespace content_testing::guards
 
-namespace content_testing {
+namespace content_testing::guards {
 namespace {
 
 // An unlocked door starts a little ajar, pushed one way or the other, and its closing spring
@@ -466,4 +466,4 @@ TEST_F(Guards, KioskSnagsFrontDoorSettlesAjarAndStaysShutWhileNobodyTouchesIt) {
 }
 
 }  // namespace
-}  // namespace content_testing
+}  // namespace content_testing::guards

@@ -27,7 +27,7 @@
 #include "platform/PlatformFixture.h"
 #include "runtime/Trace.h"
 
-namespace content_testing {
+namespace content_testing::screens {
 namespace {
 
 using ecs::core::Entity;
@@ -377,4 +377,4 @@ TEST_F(ScreensContent, TheMapsObjectiveNoteLiesOverThePolaroidsWithItsLinesOnIt)
 }
 
 }  // namespace
-}  // namespace content_testing
+}  // namespace content_testing::screens

@@ -44,7 +44,7 @@ class OtherLamp : public Component {
     QUENDREL_CLASS(OtherLamp)
 };
 
-Value record(std::initializer_list<std::pair<const char*, Value>> fields) {
+Value lampRecord(std::initializer_list<std::pair<const char*, Value>> fields) {
     auto r = newRecord();
     for (const auto& [k, v] : fields) r->set(k, v);
     return Value(r);
@@ -73,20 +73,20 @@ TEST(Component, FieldNamesDropGettersAndNameSettersAfterTheirProperty) {
 
 TEST(Component, RecordFieldsAreSetInRecordOrderThroughSetters) {
     setLog.clear();
-    auto lamp = Component::create<Lamp>(record({{"range", Value(7)}, {"brightness", Value(2)}, {"range", Value(8)}}));
+    auto lamp = Component::create<Lamp>(lampRecord({{"range", Value(7)}, {"brightness", Value(2)}, {"range", Value(8)}}));
     EXPECT_EQ(lamp->_range, 8);
     EXPECT_DOUBLE_EQ(lamp->brightness, 2.0);  // an Int in the data fills a Float field
     EXPECT_TRUE(lamp->sawBrightness);         // the rest of construction sees copied values
     EXPECT_EQ(setLog, std::vector<std::string>{"range"});
     setLog.clear();
-    auto ordered = Component::create<Lamp>(record({{"brightness", Value(1.0)}, {"range", Value(1)}}));
+    auto ordered = Component::create<Lamp>(lampRecord({{"brightness", Value(1.0)}, {"range", Value(1)}}));
     EXPECT_EQ(setLog, std::vector<std::string>{"range"});
 }
 
 TEST(Component, SubclassSetterOverrideWins) {
-    auto spot = Component::create<Spotlight>(record({{"range", Value(2)}}));
+    auto spot = Component::create<Spotlight>(lampRecord({{"range", Value(2)}}));
     EXPECT_EQ(spot->_range, 20);
-    auto raw = Component::create<Spotlight>(record({{"_range", Value(2)}}));
+    auto raw = Component::create<Spotlight>(lampRecord({{"_range", Value(2)}}));
     EXPECT_EQ(raw->_range, 2);
 }
 
@@ -98,14 +98,14 @@ TEST(Component, EnabledGoesThroughItsSetterAndOnlyUnderItsOwnNames) {
     };
     Case cases[] = {{"enabled", false, 1}, {"_enabled", false, 0}, {"set_enabled", true, 0}, {"get_enabled", true, 0}};
     for (const auto& c : cases) {
-        auto lamp = Component::create<Lamp>(record({{c.key, Value(false)}}));
+        auto lamp = Component::create<Lamp>(lampRecord({{c.key, Value(false)}}));
         EXPECT_EQ(lamp->enabled(), c.enabled) << c.key;
         EXPECT_EQ(lamp->enabledSets, c.setterCalls) << c.key;
     }
 }
 
 TEST(Component, UnknownKeysAndNullRecordsKeepDefaults) {
-    auto lamp = Component::create<Lamp>(record({{"brightnes", Value(9)}, {"reuse", Value(1)}}));
+    auto lamp = Component::create<Lamp>(lampRecord({{"brightnes", Value(9)}, {"reuse", Value(1)}}));
     EXPECT_DOUBLE_EQ(lamp->brightness, 0.5);
     EXPECT_EQ(lamp->_range, 3);
     auto plain = Component::create<Lamp>();
@@ -118,10 +118,10 @@ TEST(Component, UnknownKeysAndNullRecordsKeepDefaults) {
 // value used as a parameter record carries, is no such key.
 TEST(Component, KeysNoSetterTakesAreTracedOncePerClassAndKey) {
     trace::Capture trace;
-    auto first = Component::create<Spotlight>(record(
+    auto first = Component::create<Spotlight>(lampRecord(
         {{"definitionVarName", Value("spot")}, {"radiance", Value(9)}, {"reuse", Value(1)}, {"range", Value(1)}}));
-    auto again = Component::create<Spotlight>(record({{"radiance", Value(2)}, {"reuse", Value(2)}}));
-    auto other = Component::create<OtherLamp>(record({{"radiance", Value(3)}}));
+    auto again = Component::create<Spotlight>(lampRecord({{"radiance", Value(2)}, {"reuse", Value(2)}}));
+    auto other = Component::create<OtherLamp>(lampRecord({{"radiance", Value(3)}}));
     EXPECT_EQ(first->_range, 10);
     EXPECT_EQ(trace.text(),
               "WARNING: Definition key \"radiance\" is not a field of test.lights.Spotlight and is ignored\n"
@@ -130,13 +130,13 @@ TEST(Component, KeysNoSetterTakesAreTracedOncePerClassAndKey) {
 }
 
 TEST(Component, ComponentsFromOneRecordShareItsArrays) {
-    Value def = record({{"colours", Value(newArray({Value("red")}))}});
+    Value def = lampRecord({{"colours", Value(newArray({Value("red")}))}});
     auto a = Component::create<Lamp>(def), b = Component::create<Lamp>(def);
     EXPECT_EQ(a->colours, b->colours);
 }
 
 TEST(Component, BuiltByRegisteredClassFromOneArgument) {
-    Value def = record({{"range", Value(4)}});
+    Value def = lampRecord({{"range", Value(4)}});
     Value made(Lamp::staticClass().construct(std::span(&def, 1)));
     ASSERT_NE(made.as<Lamp>(), nullptr);
     EXPECT_EQ(made.as<Lamp>()->_range, 4);

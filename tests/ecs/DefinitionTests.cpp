@@ -25,7 +25,7 @@ Value definition(std::initializer_list<Value> components,
     return Value(d);
 }
 
-std::vector<std::string> typeNames(const Entity& e) {
+std::vector<std::string> definedTypeNames(const Entity& e) {
     std::vector<std::string> out;
     for (auto* c : e.getAllComponentTypes()) out.push_back(c->name());
     return out;
@@ -52,7 +52,7 @@ TEST_F(DefinitionTest, ExtendingMergesParametersAndKeepsTheInheritedOrder) {
     Value a = definition({entry(T, parse(R"({"x":1,"y":2})")), entry(S, record({}))});
     Value b = definition({entry(T, parse(R"({"y":5,"z":3})")), entry(U, record({}))}, {{"extend", a}});
     auto e = Entity::construct(b);
-    EXPECT_EQ(typeNames(*e), (std::vector<std::string>{"test.Position", "test.Health", "test.Velocity"}));
+    EXPECT_EQ(definedTypeNames(*e), (std::vector<std::string>{"test.Position", "test.Health", "test.Velocity"}));
     EXPECT_EQ(merged(b, T), R"({"x":1,"y":5,"z":3})");
     EXPECT_DOUBLE_EQ(e->get<Position>()->x, 1);
     EXPECT_DOUBLE_EQ(e->get<Position>()->y, 5);
@@ -88,7 +88,7 @@ TEST_F(DefinitionTest, AnAncestorWithoutComponentsEndsComponentInheritance) {
     Value c = definition({entry(T, record({}))},
                          {{"extend", b}, {"children", array({record({{"tag", Value("fromC")}})})}});
     auto e = Entity::construct(c);
-    EXPECT_EQ(typeNames(*e), std::vector<std::string>{"test.Position"});
+    EXPECT_EQ(definedTypeNames(*e), std::vector<std::string>{"test.Position"});
     std::vector<std::string> tags;
     for (const auto& child : e->children()) tags.push_back(child->tag.value_or(""));
     EXPECT_EQ(tags, (std::vector<std::string>{"fromA", "fromB", "fromC"}));
@@ -107,7 +107,7 @@ TEST_F(DefinitionTest, DefinitionsThatExtendOrContainThemselvesAreCut) {
     {
         runtime::trace::Capture trace;
         Ref<Entity> e = Entity::create(b);
-        EXPECT_EQ(typeNames(*e), (std::vector<std::string>{T.name(), U.name()}));
+        EXPECT_EQ(definedTypeNames(*e), (std::vector<std::string>{T.name(), U.name()}));
         EXPECT_EQ(e->name, "A");
         EXPECT_TRUE(trace.contains("\"extend\" chain too long")) << trace.text();
     }
@@ -149,7 +149,7 @@ TEST_F(DefinitionTest, AClassThatCannotBuildAComponentIsTracedAndSkipped) {
     runtime::trace::Capture capture;
     Value d = definition({entry(ecs::core::Engine::staticClass(), record({})), entry(T, record({}))});
     auto e = Entity::construct(d);
-    EXPECT_EQ(typeNames(*e), std::vector<std::string>{"test.Position"});
+    EXPECT_EQ(definedTypeNames(*e), std::vector<std::string>{"test.Position"});
     EXPECT_TRUE(capture.contains("Could not construct component: ecs.core.Engine"));
 }
 

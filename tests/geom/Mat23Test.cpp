@@ -8,6 +8,8 @@
 using geom::Mat23;
 using geom::Vec2;
 
+namespace mat23_test {
+
 namespace {
 constexpr double kPi = std::numbers::pi;
 
@@ -95,3 +97,5 @@ TEST(Mat23, SingularMatricesHaveNoInverse) {
         EXPECT_FALSE(m.inverse().has_value()) << m.toString();
     }
 }
+
+}  // namespace mat23_test

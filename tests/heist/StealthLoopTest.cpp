@@ -36,7 +36,7 @@
 #include "heist/ui/VeskerHUDSystem.h"
 #include "runtime/Objects.h"
 
-namespace heist_testing {
+namespace heist_testing::stealth {
 namespace {
 
 using ecs::core::Entity;
@@ -355,4 +355,4 @@ TEST(StealthLoop, ThePistolDrawnOnTheShopkeeperMakesHimSurrenderAndTakeOrders) {
 }
 
 }  // namespace
-}  // namespace heist_testing
+}  // namespace heist_testing::stealth

@@ -12,14 +12,13 @@ namespace {
 
 using script::Parser;
 using script::Tok;
-using script::Token;
 
 // Tokens up to and including the first TEof, as their texts.
 std::vector<std::string> tokenTexts(Parser& p, std::string_view text, int max = 20) {
     p.beginInput(text);
     std::vector<std::string> out;
     for (int i = 0; i < max; ++i) {
-        Token tk = p.token();
+        script::Token tk = p.token();
         out.push_back(Parser::tokenString(tk));
         if (tk.is(Tok::Eof)) break;
     }
@@ -75,7 +74,7 @@ TEST(Tokenizer, NulByteIsOneEofAndReadingGoesOn) {
     p.beginInput(std::string_view("a\0b", 3));
     p.token();
     EXPECT_TRUE(p.token().is(Tok::Eof));
-    Token b = p.token();
+    script::Token b = p.token();
     EXPECT_TRUE(b.isId("b"));
     // In a statement list the NUL ends one statement only.
     EXPECT_EQ(treeOf(p, std::string_view("a\0b", 3)), "EBlock([EIdent(a),EIdent(b)])");

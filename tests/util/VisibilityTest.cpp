@@ -14,6 +14,8 @@ using tarnwick::util::Point;
 using tarnwick::util::Segment;
 using tarnwick::util::Visibility;
 
+namespace visibility_test {
+
 namespace {
 constexpr double kPi = std::numbers::pi;
 
@@ -416,3 +418,5 @@ TEST(Visibility, NoSpanOfZeroWidth) {
         }
     }
 }
+
+}  // namespace visibility_test

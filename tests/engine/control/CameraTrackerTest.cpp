@@ -59,7 +59,7 @@ protected:
 };
 
 constexpr Uint32 DOWN = SDL_MOUSEBUTTONDOWN, UP = SDL_MOUSEBUTTONUP;
-constexpr Uint8 LEFT = SDL_BUTTON_LEFT, RIGHT = SDL_BUTTON_RIGHT, MIDDLE = SDL_BUTTON_MIDDLE;
+constexpr Uint8 LEFT_BUTTON = SDL_BUTTON_LEFT, RIGHT_BUTTON = SDL_BUTTON_RIGHT, MIDDLE_BUTTON = SDL_BUTTON_MIDDLE;
 
 TEST_F(CameraTrackerTest, TheModeButtonStartsAndEndsACameraDrag) {
     using Frame = std::vector<std::pair<Uint32, Uint8>>;
@@ -69,14 +69,14 @@ TEST_F(CameraTrackerTest, TheModeButtonStartsAndEndsACameraDrag) {
         std::vector<Frame> frames;
         std::vector<bool> dragging;  // after each frame; the tracker is enabled alike
     } cases[] = {
-        {"press, hold, release", PointerTrackerComponent::PRIMARY, {{{DOWN, LEFT}}, {}, {{UP, LEFT}}}, {true, true, false}},
+        {"press, hold, release", PointerTrackerComponent::PRIMARY, {{{DOWN, LEFT_BUTTON}}, {}, {{UP, LEFT_BUTTON}}}, {true, true, false}},
         {"press and release in one frame start a drag", PointerTrackerComponent::PRIMARY,
-         {{{DOWN, LEFT}, {UP, LEFT}}, {}}, {true, true}},
-        {"secondary", PointerTrackerComponent::SECONDARY, {{{DOWN, LEFT}}, {{DOWN, RIGHT}}, {{UP, RIGHT}}},
+         {{{DOWN, LEFT_BUTTON}, {UP, LEFT_BUTTON}}, {}}, {true, true}},
+        {"secondary", PointerTrackerComponent::SECONDARY, {{{DOWN, LEFT_BUTTON}}, {{DOWN, RIGHT_BUTTON}}, {{UP, RIGHT_BUTTON}}},
          {false, true, false}},
-        {"middle", PointerTrackerComponent::MIDDLE, {{{DOWN, MIDDLE}}, {{UP, LEFT}}, {{UP, MIDDLE}}},
+        {"middle", PointerTrackerComponent::MIDDLE, {{{DOWN, MIDDLE_BUTTON}}, {{UP, LEFT_BUTTON}}, {{UP, MIDDLE_BUTTON}}},
          {true, true, false}},
-        {"no button never switches", PointerTrackerComponent::NONE, {{{DOWN, LEFT}}, {{UP, LEFT}}}, {false, false}},
+        {"no button never switches", PointerTrackerComponent::NONE, {{{DOWN, LEFT_BUTTON}}, {{UP, LEFT_BUTTON}}}, {false, false}},
     };
     for (const Case& c : cases) {
         remover->currentlyDragging = false;
@@ -101,26 +101,26 @@ TEST_F(CameraTrackerTest, APressThatGrabsAnEntityLeavesTheCameraAlone) {
     engine->addEntity(carried.get());
     dragger->get<ColliderComponent>()->collidingWithEntities.push_back(carried.get());
 
-    frame({{DOWN, LEFT}});
+    frame({{DOWN, LEFT_BUTTON}});
     ASSERT_TRUE(carried->get<DraggableComponent>()->currentlyDragged);
     EXPECT_FALSE(remover->currentlyDragging);
     EXPECT_FALSE(cameraTracker().enabled());
-    frame({{UP, LEFT}});
+    frame({{UP, LEFT_BUTTON}});
     EXPECT_FALSE(cameraTracker().enabled());
 }
 
 TEST_F(CameraTrackerTest, TheLatestCameraIsSwitchedAndLetGoOfWhenItLeaves) {
     auto second = addCamera(PointerTrackerComponent::PRIMARY);
     ASSERT_EQ(remover->cameraNode->entity, second.get());
-    frame({{DOWN, LEFT}});
+    frame({{DOWN, LEFT_BUTTON}});
     EXPECT_TRUE(second->get<PointerTrackerComponent>()->enabled());
     EXPECT_FALSE(cameraTracker().enabled());
 
     engine->removeEntity(second.get());
     second = nullptr;  // gone for good
     EXPECT_EQ(remover->cameraNode, nullptr);
-    frame({{UP, LEFT}});
-    frame({{DOWN, LEFT}});
+    frame({{UP, LEFT_BUTTON}});
+    frame({{DOWN, LEFT_BUTTON}});
     EXPECT_FALSE(cameraTracker().enabled());
     EXPECT_TRUE(remover->currentlyDragging);  // the drag state stays as it was
 }

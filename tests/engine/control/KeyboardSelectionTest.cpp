@@ -34,11 +34,11 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-struct Key {
+struct SelectionKey {
     SDL_Keycode sym;
     SDL_Scancode scan;
 };
-constexpr Key ONE{SDLK_1, SDL_SCANCODE_1}, TWO{SDLK_2, SDL_SCANCODE_2}, THREE{SDLK_3, SDL_SCANCODE_3},
+constexpr SelectionKey ONE{SDLK_1, SDL_SCANCODE_1}, TWO{SDLK_2, SDL_SCANCODE_2}, THREE{SDLK_3, SDL_SCANCODE_3},
     FOUR{SDLK_4, SDL_SCANCODE_4}, TAB{SDLK_TAB, SDL_SCANCODE_TAB}, SHIFT{SDLK_LSHIFT, SDL_SCANCODE_LSHIFT};
 
 class KeyboardSelectionTest : public ControlTest {
@@ -69,9 +69,9 @@ protected:
         return e;
     }
     // Keys pressed and released before one update.
-    void frame(std::initializer_list<Key> press, std::initializer_list<Key> release = {}) {
-        for (const Key& k : press) platform::testing::pushKey(SDL_KEYDOWN, k.sym, k.scan);
-        for (const Key& k : release) platform::testing::pushKey(SDL_KEYUP, k.sym, k.scan);
+    void frame(std::initializer_list<SelectionKey> press, std::initializer_list<SelectionKey> release = {}) {
+        for (const SelectionKey& k : press) platform::testing::pushKey(SDL_KEYDOWN, k.sym, k.scan);
+        for (const SelectionKey& k : release) platform::testing::pushKey(SDL_KEYUP, k.sym, k.scan);
         app->pumpEvents();
         engine->update(0.016);
     }
@@ -107,7 +107,7 @@ TEST_F(KeyboardSelectionTest, KeysGoOutInNodeOrderAndAreNeverHandedOutTwice) {
 
 TEST_F(KeyboardSelectionTest, AHeldKeySelectsOnceUntilEveryKeyIsLetGo) {
     struct Step {
-        std::initializer_list<Key> press, release;
+        std::initializer_list<SelectionKey> press, release;
         Strings calls;
     } steps[] = {
         {{TWO}, {}, {"toggle crew2"}},

@@ -160,8 +160,6 @@ TEST_F(GameTest, TheGameIsReachableByName) {
               15);
 }
 
-}  // namespace
-
 // ---- spawning at hotspots ----------------------------------------------------------------
 
 class HotspotSpawnTest : public GameTest {
@@ -226,3 +224,5 @@ TEST_F(HotspotSpawnTest, NothingIsSpawnedWithoutAMatchingHotspotOrDefinition) {
     EXPECT_EQ(game->spawnAtHotspot("bare", "door"), nullptr) << "no hotspot system";
     EXPECT_EQ(game->engine->entityCount(), before);
 }
+
+}  // namespace

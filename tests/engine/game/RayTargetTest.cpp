@@ -10,7 +10,7 @@
 #include "engine/game/RayTargets.h"
 #include "support/Values.h"
 
-namespace sight_test {
+namespace sight_test::ray_target {
 namespace {
 
 using tarnwick::engine::game::FogOfWarAreaVisibilitySystem;
@@ -220,4 +220,4 @@ TEST_F(RayTargets, DefaultPointsCloseToTheLastKeptOneAreThinnedOut) {
 }
 
 }  // namespace
-}  // namespace sight_test
+}  // namespace sight_test::ray_target

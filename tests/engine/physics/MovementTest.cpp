@@ -10,7 +10,7 @@
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "runtime/Random.h"
 
-namespace physics_test {
+namespace physics_test::movement {
 namespace {
 
 using namespace tarnwick::engine::movement;
@@ -227,4 +227,4 @@ TEST_F(Movement, TheLimiterClampsTheGlobalPositionEveryUpdate) {
 }
 
 }  // namespace
-}  // namespace physics_test
+}  // namespace physics_test::movement

@@ -7,7 +7,7 @@
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "runtime/Trace.h"
 
-namespace physics_test {
+namespace physics_test::system {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -432,4 +432,4 @@ TEST_F(Physics, ShapesOfNoEntityAreNotRecorded) {
 }
 
 }  // namespace
-}  // namespace physics_test
+}  // namespace physics_test::system

@@ -26,6 +26,8 @@ using tarnwick::engine::rendering::RenderNode;
 using tarnwick::engine::rendering::SpriteBatch;
 using tarnwick::engine::rendering::SpriteComponent;
 
+namespace render_layer_test {
+
 namespace {
 
 // A system that draws a layer itself and records what the renderer asked of it.
@@ -247,3 +249,5 @@ TEST_F(RenderLayerTest, TheHeightmapPassDrawsWhatTheColourPassDrewWithTheHeightM
 }
 
 }  // namespace
+
+}  // namespace render_layer_test

@@ -40,7 +40,7 @@ using ColliderComponent = clip_testing::Collider;
 using runtime::Value;
 
 // One 256 x 128 frame over the whole 256 x 128 image: u 0..1, v 0..1.
-const char* kAtlas = R"(<TextureAtlas><SubTexture name="panel" x="0" y="0" width="256" height="128"/></TextureAtlas>)";
+const char* kPanelAtlas = R"(<TextureAtlas><SubTexture name="panel" x="0" y="0" width="256" height="128"/></TextureAtlas>)";
 
 std::vector<float> floats(const std::optional<std::array<float, 8>>& a) {
     return a ? std::vector<float>(a->begin(), a->end()) : std::vector<float>{};
@@ -63,7 +63,7 @@ protected:
         ::testing::internal::GetCapturedStdout();
         manager = std::make_unique<SpritesheetManager>(services, *context);
         manager->sheets.emplace("ui", runtime::make<SparrowTilesheet>(*context, std::make_shared<Image>(256, 128),
-                                                                      nullptr, kAtlas, 1.0 / 128));
+                                                                      nullptr, kPanelAtlas, 1.0 / 128));
         engine = runtime::make<ecs::core::Engine>();
         system = runtime::make<SpriteClipSystem>();
         engine->addSystem(system.get(), 14);

@@ -7,7 +7,7 @@
 #include "engine/steering/CollisionAvoidanceBehavior.h"
 #include "../physics/PhysicsFixture.h"
 
-namespace physics_test {
+namespace physics_test::avoidance {
 namespace {
 
 // The tests' own collision categories: the engine takes category bits as data.
@@ -285,4 +285,4 @@ TEST_F(CollisionAvoidance, TwoCharactersWalkingAtEachOtherDoNotTouch) {
 }
 
 }  // namespace
-}  // namespace physics_test
+}  // namespace physics_test::avoidance

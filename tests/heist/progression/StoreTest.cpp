@@ -13,7 +13,7 @@
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "heist/progression/StoreSystem.h"
 
-namespace saves_test {
+namespace saves_test::store {
 namespace {
 
 using tarnwick::engine::control::ClickableComponent;
@@ -323,4 +323,4 @@ TEST_F(StoreTest, BrokenStoreDataIsTracedAndTheStoreOpensWithWhatItCouldMake) {
 }
 
 }  // namespace
-}  // namespace saves_test
+}  // namespace saves_test::store

@@ -4,7 +4,7 @@
 
 #include "ScmlFixture.h"
 
-namespace spriter_testing {
+namespace spriter_testing::document {
 namespace {
 
 const char* kFolders = R"(<folder id="0"><file id="0" name="f0.png" pivot_x="0.5"/><file id="1" name="f1.png"/>
@@ -166,4 +166,4 @@ TEST(ScmlDocument, MetaKeysKeepTheirDispatchMarksInStep) {
 }
 
 }  // namespace
-}  // namespace spriter_testing
+}  // namespace spriter_testing::document
