@@ -215,8 +215,11 @@ void expectNoErrorLines(const HeistRunner& r) {
 }
 
 void printFigures(HeistRunner& r) {
+    const int unseen = r.frames - r.drawnFrames;
     std::printf("[ figures  ] drawn frames at 1280 x 800: %.2f ms a frame over %d frames (goal <= 16.7)\n",
-                r.frameWallMs / r.frames, r.frames);
+                r.drawnFrames ? r.drawnFrameWallMs / r.drawnFrames : 0.0, r.drawnFrames);
+    std::printf("[ figures  ] frames run unseen: %.2f ms a frame over %d frames\n",
+                unseen ? (r.frameWallMs - r.drawnFrameWallMs) / unseen : 0.0, unseen);
     for (const auto& [scene, ms] : r.sceneLoadMs)
         std::printf("[ figures  ] scene \"%s\" loaded in %.0f ms (goal < 300)\n", scene.c_str(), ms);
     std::printf("[ figures  ] simulated frames a second without drawing in \"%s\": %.0f (goal >= 2000)\n",
