@@ -117,6 +117,7 @@ protected:
     void SetUp() override {
         TestLevelTest::SetUp();
         game->registerScene("SeededLevel", SeededTestLevelScene::staticClass());
+        drawPictures(false);  // no picture is looked at
     }
     // The digests of the next `n` frames of 16 ms.
     std::vector<std::uint64_t> run(int n) {

@@ -89,6 +89,7 @@ TEST_F(TestLevelDoorTest, TheGuardsRoundPushesTheDoorOpenAndALockedDoorShowsItsP
     runtime::trace::Capture capture;
     game->start("TestLevel");
     ASSERT_EQ(game->currentScene->name, "TestLevel") << capture.text();
+    drawPictures(false);  // but for the frame the picture is taken of
     frames(2);
     Entity* door = level().door;
     ASSERT_TRUE(door && entrance(door).gateEntity) << capture.text();
@@ -112,6 +113,8 @@ TEST_F(TestLevelDoorTest, TheGuardsRoundPushesTheDoorOpenAndALockedDoorShowsItsP
     EXPECT_TRUE(iconShown(second));
     EXPECT_FALSE(iconShown(door));
     EXPECT_NEAR(swing(second), 0, 0.05) << "welded shut";
+    drawPictures(true);
+    frames(1);
     rendering_testing::savePixels("testlevel_doors", rendering_testing::readPixels(320, 240));
     EXPECT_FALSE(capture.contains("EntranceSystem")) << capture.text();
 }
@@ -122,6 +125,7 @@ TEST_F(TestLevelDoorTest, TheCrewLocksTheDoorFromBesideItAndTheGuardIsStoppedAtI
     game->registerScene("FiddlingTestLevel", FiddlingTestLevelScene::staticClass());
     game->start("FiddlingTestLevel");
     ASSERT_EQ(game->currentScene->name, "FiddlingTestLevel") << capture.text();
+    drawPictures(false);  // but for the frame the picture is taken of
     Events events;
     game->engine->getSystem<tarnwick::engine::ai::AISystem>()->triggerSignal->add<&Events::on>(&events);
     frames(2);
@@ -170,6 +174,8 @@ TEST_F(TestLevelDoorTest, TheCrewLocksTheDoorFromBesideItAndTheGuardIsStoppedAtI
     EXPECT_LT(Vec2::distance(at(level().guard), TestLevelScene::doorAt), 2.0) << at(level().guard).toString();
     EXPECT_TRUE(e.locked);
     EXPECT_NEAR(swing(door), 0, 0.05) << "still shut";
+    drawPictures(true);
+    frames(1);
     rendering_testing::savePixels("testlevel_door_locked", rendering_testing::readPixels(320, 240));
     EXPECT_FALSE(capture.contains("EntranceSystem")) << capture.text();
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "GameFixture.h"
+#include "RenderScene.h"
 #include "SceneFixture.h"
 #include "ecs/core/Engine.h"
 #include "engine/ai/AIComponent.h"
@@ -39,6 +40,22 @@ protected:
         runtime::assets::setRoot(previousRoot_);
         app_testing::GameTest::TearDown();
     }
+    // Whether the frames draw the game's pictures (on unless told). A check that reads no pixel
+    // may run its frames unseen (RenderingContext::picturesUnseen): every system runs as
+    // always and the light levels the guards see by are drawn; only the window's picture and
+    // the cameras' own are left out, back whole from the first frame drawn again.
+    void drawPictures(bool on) {
+        if (auto* context = quendrel ? quendrel->get_context() : nullptr) context->picturesUnseen = !on;
+    }
+    // Draws one more frame and saves the window's picture of it as "<name>.png" under the build
+    // folder; the frames after it run unseen again.
+    void savePicture(const std::string& name) {
+        drawPictures(true);
+        frameAfter(16);
+        rendering_testing::savePixels(name, rendering_testing::readPixels(windowWidth, windowHeight));
+        drawPictures(false);
+    }
+
     // Loads the scene registered as `name` and runs frames until it is the current one; false
     // when it never becomes current.
     bool enter(const std::string& name) {

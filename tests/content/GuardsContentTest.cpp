@@ -55,6 +55,7 @@ protected:
     void SetUp() override {
         ContentGame::SetUp();
         runtime::setRandomSeed(58);
+        drawPictures(false);  // no picture is looked at
     }
     ecs::core::Engine& engine() { return *quendrel->engine; }
     vesker::systems::AlarmSystem* alarm() { return engine().getSystem<vesker::systems::AlarmSystem>(); }

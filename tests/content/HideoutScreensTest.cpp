@@ -97,6 +97,7 @@ protected:
         for (int i = 0; i < 120 && !hud->ready; ++i) frameAfter(16);
         ASSERT_TRUE(hud->ready) << "the ready prompt";
         hud->readyClicked(nullptr);
+        drawPictures(false);  // but for the pictures saved (savePicture)
         frames(10);
         store = quendrel->engine->getSystem<vesker::systems::StoreSystem>();
         crew = quendrel->engine->getSystem<vesker::systems::GoonManagementSystem>();
@@ -165,7 +166,7 @@ TEST_F(HideoutScreens, TheStoreOpenedAgainShowsItsTilesNamedAndPricedOnItsPanel)
             EXPECT_GE(drawn.size(), 3u) << name << ": a picture, its name and its price";
             for (const Box& b : drawn) EXPECT_TRUE(b.inside(*panel)) << name << " draws at " << describe(b);
         }
-        rendering_testing::savePixels(std::string("hideout_store_") + round, rendering_testing::readPixels(1280, 800));
+        savePicture(std::string("hideout_store_") + round);
         if (std::string(round) == "reopened") {
             clickOn(*store->storeItems->get(0).as<Entity>(), true);  // one unit of the first item
             ASSERT_EQ(store->selectedItems->length(), 1);
@@ -203,7 +204,7 @@ TEST_F(HideoutScreens, BuyWithNoMoneySaysSoAndTheWordsGoAgain) {
                         << button << " at " << describe(b) << " under the message at " << describe(m);
     }
     frames(10);
-    rendering_testing::savePixels("hideout_store_broke", rendering_testing::readPixels(1280, 800));
+    savePicture("hideout_store_broke");
     ASSERT_TRUE(clickNamed("CloseStore"));
     EXPECT_FALSE(store->storeScreen);
 }
@@ -230,7 +231,7 @@ TEST_F(HideoutScreens, TheHiringCardsNamesAndQuotesLieOnThePanel) {
     EXPECT_TRUE(crew->hireScreen && crew->hireScreen->alive) << "Hire them with no money keeps the screen open";
     EXPECT_TRUE(messageShown(crew->outOfCash));
     frames(10);
-    rendering_testing::savePixels("hideout_hire", rendering_testing::readPixels(1280, 800));
+    savePicture("hideout_hire");
     ASSERT_TRUE(clickNamed("CancelHire"));
     EXPECT_FALSE(crew->hireScreen);
 }

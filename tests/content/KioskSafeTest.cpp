@@ -29,6 +29,7 @@ protected:
     // Enters Kiosk Snag with the hideout's crew and answers its ready prompt; false when the
     // level or its prompt never comes.
     bool startKioskSnag() {
+        drawPictures(false);  // but for the pictures saved (savePicture)
         if (!enterWithCrew("Kiosk Snag")) return false;
         auto* hud = quendrel->engine->getSystem<vesker::ui::VeskerHUDSystem>();
         if (!hud || !runUntil([&] { return hud->ready != nullptr; }, 120)) return false;
@@ -100,7 +101,7 @@ TEST_F(KioskSafe, ACrewMemberPicksTheBackDoorAndEmptiesTheSafe) {
         rig->positionFromValues(17, -6);
     }
     for (int i = 0; i < 3; ++i) frameAfter(16);
-    rendering_testing::savePixels("kiosk_safe_emptied", rendering_testing::readPixels(320, 240));
+    savePicture("kiosk_safe_emptied");
 }
 
 // Reads the memo the safe holds the way a player does: the safe is emptied through clicks, the
@@ -145,7 +146,7 @@ TEST_F(KioskMemo, TheSafesMemoShowsInTheMiddleAndAClickPutsItAway) {
     // The pointer rests on the picture, then clicks it: the hover must leave the entrance alone.
     clickOn(*memo, true);
     for (int i = 0; i < 40; ++i) frameAfter(16);
-    rendering_testing::savePixels("kiosk_safe_memo", rendering_testing::readPixels(windowWidth, windowHeight));
+    savePicture("kiosk_safe_memo");
     EXPECT_FALSE(pause->isPaused) << "a click on the memo lets the level run on\n" << capture.text();
     EXPECT_EQ(quendrel->getTimeAdjustmentFactor(), 1.0);
     EXPECT_FALSE(quendrel->get_menuShowing()) << "the memo no longer holds the game";

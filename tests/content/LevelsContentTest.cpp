@@ -197,6 +197,7 @@ TEST_F(LevelsLoad, EveryMapLoadsThroughTheGamesLoaderWithoutATraceLine) {
     for (const std::string& file : app_testing::stubAbsentSheets(storage.path("assets")))
         stubbed += " " + file;
     if (!stubbed.empty()) RecordProperty("stubbedSheets", stubbed);
+    drawPictures(false);  // no picture is looked at
     for (const auto& level : vesker::scenes::levelTable()) {
         const std::string folder(level.folder);
         SCOPED_TRACE(folder);
@@ -318,6 +319,7 @@ TEST_F(LevelsLoad, TheHideoutsStoreAndHireTextsEachStandInTheirOwnClickBox) {
 // into the getaway car, a click on the car's getaway button ends the heist, and the results
 // screen's button leads back to the hideout.
 TEST_F(LevelsLoad, EveryLevelIsEnteredWithItsCrewAndLeftByTheGetawayCar) {
+    drawPictures(false);  // no picture is looked at
     for (const auto& level : vesker::scenes::levelTable()) {
         const std::string name(level.name);
         if (name == "Hideout") continue;  // its van drives to the map: the hideout's own check

@@ -102,6 +102,11 @@ TEST(LevelsObjectives, EveryLevelOnTheCityMapNamesItsObjectives) {
 
 class LevelsPlayable : public ContentGame, public ::testing::WithParamInterface<std::pair<std::string, std::string>> {
 protected:
+    // No picture is looked at: the frames run unseen.
+    void SetUp() override {
+        ContentGame::SetUp();
+        drawPictures(false);
+    }
     ecs::core::Engine& engine() { return *quendrel->engine; }
 
     // The level's guards: the characters (they walk) of the police's team who watch (the police

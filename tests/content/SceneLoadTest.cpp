@@ -53,7 +53,12 @@ TEST_P(SceneLoad, LoadsRunsOneHundredTwentyFramesAndShowsItsFirstFrame) {
     runtime::trace::Capture capture;
     ASSERT_TRUE(enterWithCrew(name)) << capture.text();
     rendering_testing::savePixels("scene_" + identifier(name), rendering_testing::readPixels(320, 240));
-    for (int frame = 1; frame < 120; ++frame) frameAfter(16);
+    // Between the pictures the frames run unseen, but for the last one.
+    drawPictures(false);
+    for (int frame = 1; frame < 120; ++frame) {
+        if (frame == 119) drawPictures(true);
+        frameAfter(16);
+    }
     rendering_testing::savePixels("scene_last_" + identifier(name), rendering_testing::readPixels(320, 240));
     // A level hides the HUD's help screen once its ready prompt is answered (or under its
     // cinematic); the help button shows the picture of the controls again, and hides it.

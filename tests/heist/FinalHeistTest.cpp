@@ -66,6 +66,8 @@ protected:
         ::testing::internal::CaptureStdout();  // the GPU report
         quendrel = runtime::make<TheQuendrel>();
         ::testing::internal::GetCapturedStdout();
+        // The frames run unseen but for those the pictures are taken of (savePicture).
+        quendrel->get_context()->picturesUnseen = true;
     }
     void TearDown() override {
         if (quendrel && quendrel->engine) quendrel->_exit();  // takes the scene down while the shell stands
@@ -217,8 +219,12 @@ protected:
         const std::optional<Value> data = file ? runtime::json::parse(*file) : std::nullopt;
         return data ? runtime::getField(*data, key) : Value();
     }
+    // The picture of one more frame, drawn.
     void savePicture(const std::string& name) {
+        quendrel->get_context()->picturesUnseen = false;
+        frame();
         rendering_testing::savePixels(name, rendering_testing::readPixels(kWidth, kHeight));
+        quendrel->get_context()->picturesUnseen = true;
     }
 
     runtime::Ref<TheQuendrel> quendrel;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -23,6 +24,7 @@
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
+#include "engine/rendering/gpu/RenderingContext.h"
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "heist/components/CharacterComponents.h"
 #include "heist/progression/GoonManagementSystem.h"
@@ -61,7 +63,8 @@ struct HeistRunner::MusicListener {
     }
 };
 
-HeistRunner::HeistRunner() : listener_(std::make_unique<MusicListener>(MusicListener{&musicTracks})) {
+HeistRunner::HeistRunner(int width, int height)
+    : width_(width), height_(height), listener_(std::make_unique<MusicListener>(MusicListener{&musicTracks})) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ::setenv("ALSOFT_DRIVERS", "null", 1);
     // A June noon: outside the Halloween days, and the same save names and dates every run.
@@ -77,7 +80,9 @@ HeistRunner::HeistRunner() : listener_(std::make_unique<MusicListener>(MusicList
     previousRoot_ = runtime::assets::root();
     app_testing::linkGameAssets(storage.path("assets"));
     platform::WindowConfig window;  // the program's own: 1280 x 800
-    window.frameRate = 0;           // the frames are stepped by hand
+    window.width = width;
+    window.height = height;
+    window.frameRate = 0;  // the frames are stepped by hand
     const char* argv[] = {"quendrel", "-window"};
     app_ = std::make_unique<platform::Application>(2, argv, window, &clock_);
     app_->pumpEvents();
@@ -100,9 +105,13 @@ void HeistRunner::frame() {
     ++frames;
     // 1/60 s a frame on a millisecond clock: 17, 17, 16, ...
     clock_.set(static_cast<std::int64_t>(std::llround(frames * 1000.0 / 60.0)));
+    if (auto* context = quendrel_->get_context()) context->picturesUnseen = !drawFrames;
+    if (drawFrames) ++drawnFrames;
     const auto start = std::chrono::steady_clock::now();
     app_->runFrame();
-    frameWallMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    frameWallMs += ms;
+    if (drawFrames) drawnFrameWallMs += ms;
     observeFrame();
 }
 
@@ -151,11 +160,23 @@ void HeistRunner::listenToAudio() {
 }
 
 bool HeistRunner::run(const HeistScript& script) {
-    for (const Step& step : script) {
+    struct DrawnAfter {
+        bool& drawFrames;
+        ~DrawnAfter() { drawFrames = true; }
+    } drawnAfter{drawFrames};
+    for (std::size_t i = 0; i < script.size(); ++i) {
+        const Step& step = script[i];
+        const bool last = i + 1 == script.size();
+        const bool beforeALook = takePictures && !last && script[i + 1].looks;
+        // The frames an act runs itself come before the step's own, which are what a look reads.
+        drawFrames = drawEveryFrame;
         if (step.act) step.act(*this);
         if (::testing::Test::HasFatalFailure()) return false;
         int n = 0;
         do {
+            // A step of a known length draws only its last frame; one that waits for a
+            // condition draws each, any of them may be its last.
+            drawFrames = drawEveryFrame || last || (beforeALook && (step.frames == 0 || n + 1 >= step.frames));
             frame();
             ++n;
         } while (step.done && !step.done(*this) && n < step.frameLimit);
@@ -290,8 +311,10 @@ double HeistRunner::simulateWithoutDrawing(int count) {
 
 void HeistRunner::savePicture(const std::string& name) const {
     if (!takePictures) return;
-    rendering_testing::savePixels("heist_" + name, rendering_testing::readPixels(kWidth, kHeight));
+    rendering_testing::savePixels("heist_" + name, rendering_testing::readPixels(width_, height_));
 }
+
+std::vector<std::uint8_t> HeistRunner::windowPixels() const { return rendering_testing::readPixels(width_, height_).rgba; }
 
 runtime::Value HeistRunner::saveValue(const std::string& key) const {
     const auto& save = quendrel_->currentSave;
@@ -312,7 +335,7 @@ Step waitUntil(const std::string& label, std::function<bool(HeistRunner&)> condi
 Step waitFrames(int frames) {
     auto left = std::make_shared<int>(0);
     return {"wait " + std::to_string(frames) + " frames", [left, frames](HeistRunner&) { *left = frames; },
-            [left](HeistRunner&) { return --*left <= 0; }, frames + 1};
+            [left](HeistRunner&) { return --*left <= 0; }, frames + 1, false, frames};
 }
 
 namespace {
@@ -413,7 +436,7 @@ Step pressKey(SDL_Keycode key) {
 }
 
 Step picture(const std::string& name) {
-    return {"picture " + name, [name](HeistRunner& r) { r.savePicture(name); }, {}, 1};
+    return {"picture " + name, [name](HeistRunner& r) { r.savePicture(name); }, {}, 1, true};
 }
 
 Step check(const std::string& label, std::function<void(HeistRunner&)> expectations) {

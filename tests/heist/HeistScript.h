@@ -46,6 +46,8 @@ struct Step {
     std::function<void(HeistRunner&)> act;   // once, before the frames; may be empty
     std::function<bool(HeistRunner&)> done;  // checked after every frame; empty: after one frame
     int frameLimit = 600;
+    bool looks = false;  // its act reads the window's pixels: the frames of the step before are drawn
+    int frames = 0;      // the frames it runs, when known beforehand (0: until `done`)
 };
 using HeistScript = std::vector<Step>;
 
@@ -78,15 +80,22 @@ public:
     static constexpr int kHeight = 800;
     static constexpr std::uint64_t kSeed = 20240611;
 
-    HeistRunner();
+    // The game on a window of the program's own size, unless told another.
+    explicit HeistRunner(int width = kWidth, int height = kHeight);
     ~HeistRunner();
     HeistRunner(const HeistRunner&) = delete;
     HeistRunner& operator=(const HeistRunner&) = delete;
 
     // Runs the steps in order; false (with a test failure) at the first step that times out.
+    // Only the frames a picture needs are drawn (unless `drawEveryFrame`): those of a step
+    // followed by one that looks at the window (while pictures are taken) and those of the last
+    // step; the others run unseen.
     bool run(const HeistScript& script);
-    // One frame of the real loop, 1/60 s after the previous one.
+    bool drawEveryFrame = false;
+    // One frame of the real loop, 1/60 s after the previous one; its picture drawn while
+    // `drawFrames` holds (RenderingContext::picturesUnseen otherwise).
     void frame();
+    bool drawFrames = true;
 
     // --- What the steps reach -------------------------------------------------------------
     vesker::TheQuendrel& game() { return *quendrel_; }
@@ -102,6 +111,8 @@ public:
     void pushMouse(Uint32 type, Uint8 button, geom::Vec2 pixel) const;
     void pushKey(SDL_Keycode key, bool down) const;
     void savePicture(const std::string& name) const;
+    // The window's pixels as the last frame left them, rows bottom first.
+    std::vector<std::uint8_t> windowPixels() const;
     // The current save's value under the key (null without a save).
     runtime::Value saveValue(const std::string& key) const;
     // Every file of the storage folder but the linked assets, by name.
@@ -120,7 +131,9 @@ public:
     std::vector<std::uint64_t> frameDigests;         // the digest after each frame
     std::vector<std::string> frameScenes;            // the scene of each frame
     int frames = 0;
+    int drawnFrames = 0;
     double frameWallMs = 0;  // summed wall time of the frames
+    double drawnFrameWallMs = 0;  // of the drawn ones
     runtime::trace::Capture trace;
     app_testing::ScratchStorage storage;
 
@@ -129,6 +142,7 @@ private:
     void listenToAudio();
     void mix(const void* bytes, std::size_t size);
 
+    int width_, height_;
     platform::ManualClock clock_;
     std::unique_ptr<platform::Application> app_;
     runtime::Ref<vesker::TheQuendrel> quendrel_;

@@ -115,10 +115,10 @@ void dump(const std::string& screen, app_testing::ScreenCheck& check, ecs::core:
             std::printf("    click  %s\n", app_testing::describeEntity(*e).c_str());
 }
 
-// A step that checks the screen now shown; `modalRoots` names the entities whose subtrees make
-// a modal screen (empty: not modal).
+// A step that checks the screen now shown and saves its picture; `modalRoots` names the entities
+// whose subtrees make a modal screen (empty: not modal).
 Step look(const std::string& screen, std::vector<std::string> modalRoots = {}) {
-    return check("look at the screen " + screen, [screen, modalRoots](HeistRunner& r) {
+    Step step = check("look at the screen " + screen, [screen, modalRoots](HeistRunner& r) {
         ecs::core::Engine& engine = *r.game().engine;
         auto* cameras = engine.getSystem<tarnwick::engine::rendering::CameraSystem>();
         ASSERT_TRUE(cameras && cameras->screen) << screen << ": no screen camera";
@@ -148,6 +148,8 @@ Step look(const std::string& screen, std::vector<std::string> modalRoots = {}) {
         // Rest the pointer in the middle, away from the edges that scroll a level's view.
         hover({HeistRunner::kWidth / 2.0, HeistRunner::kHeight / 2.0});
     });
+    step.looks = true;
+    return step;
 }
 
 // The score's lines against the crew standing in the score's level, added to the screen's
@@ -313,8 +315,9 @@ protected:
         HeistScript script = firstHeistLooked();
         for (Step& step : restOfTheGame()) script.push_back(std::move(step));
         if (!runner.run(script)) tourFailure() = "the tour stopped in the scene \"" + runner.sceneName() + "\"";
-        std::printf("[ figures  ] the tour: %d frames, %.1f ms a frame\n", runner.frames,
-                    runner.frames ? runner.frameWallMs / runner.frames : 0.0);
+        std::printf("[ figures  ] the tour: %d frames, %.1f ms a frame; %d of them drawn, %.1f ms a drawn frame\n",
+                    runner.frames, runner.frames ? runner.frameWallMs / runner.frames : 0.0, runner.drawnFrames,
+                    runner.drawnFrames ? runner.drawnFrameWallMs / runner.drawnFrames : 0.0);
     }
 };
 

@@ -221,6 +221,60 @@ TEST(StealthLoop, SpottedTheGuardCallsThePoliceWhoComeAndTheHeistIsLostWithTheCr
     ASSERT_TRUE(r.run(script));
 }
 
+// The frames a run leaves unseen (RenderingContext::picturesUnseen) play the game as drawn
+// frames do: the walk into the back room played twice on a small window, once with every frame
+// drawn, as the program draws them, and once with the frames only a picture needs drawn. The
+// guard sees the picker by the light level the frames measure on the GPU: every frame's crew
+// positions, the light levels on the crew and the guard and the guard's suspicion agree, and
+// the frame drawn at the end is the same picture, pixel for pixel.
+TEST(StealthLoop, TheFramesRunUnseenPlayAsTheDrawnOnes) {
+    struct Run {
+        std::vector<std::uint64_t> digests;
+        std::vector<double> seen;  // per frame: the light level on each crew member and the guard, the suspicion
+        std::vector<std::uint8_t> picture;
+        int drawn = 0;
+    };
+    const auto play = [](bool everyFrameDrawn) {
+        Run out;
+        HeistRunner r(320, 200);
+        r.takePictures = false;
+        r.drawEveryFrame = everyFrameDrawn;
+        HeistScript script = intoTheBackRoom(std::make_shared<double>(0));
+        auto seen = std::make_shared<std::vector<double>>();
+        script.push_back(waitUntil("the guard's suspicion full",
+                                   [seen](HeistRunner& r) {
+                                       std::vector<Entity*> watched = r.crew();
+                                       watched.push_back(r.find("guard"));
+                                       for (Entity* e : watched) {
+                                           auto* marker = e ? e->get<te::game::FieldOfViewMarkerComponent>() : nullptr;
+                                           seen->push_back(marker ? marker->rgbBrightness : -1);
+                                       }
+                                       seen->push_back(suspicion(r));
+                                       return suspicion(r) >= 1;
+                                   },
+                                   1800));
+        script.push_back(waitFrames(10));
+        EXPECT_TRUE(r.run(script)) << (everyFrameDrawn ? "every frame drawn" : "unseen frames");
+        out.digests = r.frameDigests;
+        out.seen = *seen;
+        out.picture = r.windowPixels();
+        out.drawn = r.drawnFrames;
+        return out;
+    };
+    const Run drawn = play(true);
+    const Run unseen = play(false);
+    EXPECT_LT(unseen.drawn * 10, static_cast<int>(unseen.digests.size())) << "most frames run unseen";
+    EXPECT_EQ(drawn.drawn, static_cast<int>(drawn.digests.size()));
+    const auto parted = std::mismatch(drawn.digests.begin(), drawn.digests.end(), unseen.digests.begin(), unseen.digests.end());
+    EXPECT_TRUE(parted.first == drawn.digests.end() && parted.second == unseen.digests.end())
+        << "the runs part at frame " << (parted.first - drawn.digests.begin()) << " of " << drawn.digests.size();
+    EXPECT_EQ(drawn.seen, unseen.seen) << "the light levels and the suspicion";
+    EXPECT_TRUE(std::any_of(drawn.seen.begin(), drawn.seen.end(), [](double v) { return v > 0 && v < 0.99; }))
+        << "some light level measured";
+    ASSERT_EQ(drawn.picture.size(), unseen.picture.size());
+    EXPECT_TRUE(drawn.picture == unseen.picture) << "the last frame's picture";
+}
+
 bool completed(HeistRunner& r, const std::string& objective) {
     auto* objectives = r.game().engine->getSystem<vesker::systems::ObjectiveSystem>();
     if (!objectives || !objectives->completedObjectives) return false;

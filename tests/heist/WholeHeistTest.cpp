@@ -215,8 +215,12 @@ void expectNoErrorLines(const HeistRunner& r) {
 }
 
 void printFigures(HeistRunner& r) {
-    std::printf("[ figures  ] drawn frames at 1280 x 800: %.2f ms a frame over %d frames (goal <= 16.7)\n",
-                r.frameWallMs / r.frames, r.frames);
+    const int unseen = r.frames - r.drawnFrames;
+    // The frames drawn are those the pictures are taken of, most of them a scene's first.
+    std::printf("[ figures  ] drawn frames at 1280 x 800 (before the pictures): %.2f ms a frame over %d frames\n",
+                r.drawnFrames ? r.drawnFrameWallMs / r.drawnFrames : 0.0, r.drawnFrames);
+    std::printf("[ figures  ] frames run unseen: %.2f ms a frame over %d frames\n",
+                unseen ? (r.frameWallMs - r.drawnFrameWallMs) / unseen : 0.0, unseen);
     for (const auto& [scene, ms] : r.sceneLoadMs)
         std::printf("[ figures  ] scene \"%s\" loaded in %.0f ms (goal < 300)\n", scene.c_str(), ms);
     std::printf("[ figures  ] simulated frames a second without drawing in \"%s\": %.0f (goal >= 2000)\n",

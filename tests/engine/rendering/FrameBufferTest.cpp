@@ -1,7 +1,7 @@
 // Frame buffers on the offscreen GL context: sizes from the rendering settings, drawing into
 // one and reading it back with top-left row addressing, binding, the refusal of a buffer too
-// small for the pixels asked for, an incomplete target, and the clears skipped where a target
-// already holds nothing but the colour.
+// small for the pixels asked for, an incomplete target, the clears skipped where a target
+// already holds nothing but the colour, and the draws left out of the frames nobody looks at.
 #include "Quads.h"
 #include "RenderingFixture.h"
 #include "engine/rendering/gpu/FrameBuffer.h"
@@ -231,6 +231,68 @@ TEST_F(RenderingTest, AClearThatWouldChangeNoPixelIsSkipped) {
     target->begin();
     EXPECT_EQ(clears("red, with the other target drawn meanwhile", [&] { context->clearTarget(1, 0, 0, 1); }), 0);
     target->end();
+}
+
+// Frames nobody looks at: while the pictures are unseen, the draws and clears into the window
+// and into a target redrawn whole each pass are left out (their batches still empty), and such
+// a target counts as holding nothing known, so the first clear drawn again runs and the picture
+// comes back whole; every other target (one read back, one that keeps what frames before drew)
+// is drawn as always. Each case names its target.
+TEST_F(RenderingTest, UnseenPicturesLeaveOutOnlyTheWindowAndTheTargetsRedrawnEachPass) {
+    RenderingContext::nonPowerOfTwoTextures = true;
+    SpriteBatch batch(*context, 8);
+    batch.resize(16, 8);
+    batch.setViewPositionAndScale({0, 0}, {1, 1});
+    batch.set_blendingEnabled(false);
+    Texture white1(*context, solidImage(1, 1, {255, 255, 255, 255}));
+    auto drawGreen = [&] {
+        batch.begin();
+        batch.addSprite(&white1, geom::Mat23(), quad(16, 8), fullUvs(), packed(0, 255, 0));
+        batch.end();
+    };
+    struct Case {
+        const char* label;
+        bool frameBuffer;
+        bool redrawnEachPass;
+        bool leftOut;
+    };
+    const Case cases[] = {
+        {"the window", false, false, true},
+        {"a camera's target, redrawn each pass", true, true, true},
+        {"a target read back or kept between frames", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto target = FrameBuffer::createMaxSizeAndQuality(*context, 16, 8);
+        target->redrawnEachPass = c.redrawnEachPass;
+        auto colourAt = [&](int x, int y) {
+            if (!c.frameBuffer) return rgb(readWindow(kWidth, kHeight).at(x, y));
+            const auto p = *target->readPixel(x, y);
+            return std::array<int, 3>{p[0], p[1], p[2]};
+        };
+        if (c.frameBuffer) target->begin();
+        context->clearTarget(1, 0, 0, 1);  // red, seen
+        context->picturesUnseen = true;
+        {
+            GLSpy spy;
+            context->clearTarget(0, 0, 1, 1);
+            drawGreen();
+            EXPECT_EQ(spy.count("glClear"), c.leftOut ? 0 : 1);
+            EXPECT_EQ(spy.count("glDrawElements"), c.leftOut ? 0 : 1);
+            EXPECT_EQ(batch.idx, 0) << "the batch emptied either way";
+        }
+        EXPECT_EQ(colourAt(0, 0), c.leftOut ? rgb(kRed) : rgb(kGreen)) << "what the unseen frame left";
+        context->picturesUnseen = false;
+        {
+            GLSpy spy;
+            context->clearTarget(1, 0, 0, 1);
+            EXPECT_EQ(spy.count("glClear"), 1) << "a clear to the colour it held before the unseen frame runs";
+        }
+        EXPECT_EQ(colourAt(0, 0), rgb(kRed));
+        drawGreen();
+        EXPECT_EQ(colourAt(4, 4), rgb(kGreen)) << "drawn again";
+        if (c.frameBuffer) target->end();
+    }
 }
 
 // Reading one target while another is bound leaves the other bound, for the pass going on.

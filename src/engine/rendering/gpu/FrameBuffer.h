@@ -69,6 +69,9 @@ public:
     // The colour the target holds alone since its last whole clear; none once drawn into
     // (RenderingContext::clearTarget skips a clear that would change nothing).
     std::optional<std::array<float, 4>> holds;
+    // Cleared and drawn whole by each pass that draws into it (a clearing camera's target), so
+    // that no pixel of it outlives the pass: RenderingContext::picturesUnseen leaves its draws out.
+    bool redrawnEachPass = false;
 
 private:
     // glReadPixels of the GL rectangle into `out` (room checked by the callers); false when

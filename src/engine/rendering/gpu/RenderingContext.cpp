@@ -232,6 +232,7 @@ std::unique_ptr<FrameBuffer> RenderingContext::takeFrameBuffer(int width, int he
         if ((*it)->get_width() != width || (*it)->get_height() != height) continue;
         std::unique_ptr<FrameBuffer> target = std::move(*it);
         keptTargets_.erase(it);
+        target->redrawnEachPass = false;  // blank for whatever draws into it next
         FrameBuffer* before = boundTarget;
         if (before) before->bound = false;
         target->begin();
@@ -252,6 +253,10 @@ void RenderingContext::releaseKeptFrameBuffers() {
 
 void RenderingContext::clearTarget(float r, float g, float b, float a) {
     std::optional<Colour>& holds = boundTarget ? boundTarget->holds : windowHolds;
+    if (leavesOutDraws()) {
+        holds.reset();  // what it holds is not known: the first clear drawn again runs
+        return;
+    }
     const Colour colour{r, g, b, a};
     if (glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE) {
         glClearColor(r, g, b, a);
@@ -273,5 +278,11 @@ void RenderingContext::noteDrawn() {
 }
 
 void RenderingContext::noteWindowCleared(float r, float g, float b, float a) { windowHolds = Colour{r, g, b, a}; }
+
+// --- Frames nobody looks at -------------------------------------------------------------------
+
+bool RenderingContext::leavesOutDraws() const {
+    return picturesUnseen && (!boundTarget || boundTarget->redrawnEachPass);
+}
 
 }  // namespace tarnwick::engine::rendering

@@ -75,6 +75,19 @@ public:
     // The window was cleared outside the context (the stage's background), to the colour.
     void noteWindowCleared(float r, float g, float b, float a);
 
+    // --- Frames nobody looks at -----------------------------------------------------------------
+    // While `picturesUnseen` is on, the draws and clears (clearTarget) into the window and into
+    // the targets a camera clears and draws whole in each of its passes
+    // (FrameBuffer::redrawnEachPass) are left out, and what those targets hold counts as not
+    // known; everything else the frame does runs as always: the systems, the batching, the
+    // texture uploads, and the draws into every other target, among them those the game reads
+    // back (the light levels) and those that keep what earlier frames drew. For runs that step
+    // game time without looking at the pictures (the tests that play the game); the pictures
+    // come back whole from the first frame drawn with it off.
+    bool picturesUnseen = false;
+    // Whether a draw into the bound target is left out now.
+    bool leavesOutDraws() const;
+
     // --- Sheets of the scene -------------------------------------------------------------------
     // Gives back the GL storage of every texture read from an asset (Texture::releasable): a
     // scene's atlases come back as it draws them, so sheets of the scenes before hold no memory

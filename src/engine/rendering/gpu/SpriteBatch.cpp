@@ -247,9 +247,11 @@ void SpriteBatch::drawPending(int indicesPerItem, int floatsPerItem) {
     }
     numComponents = kVertexSize;
     spriteCount = idx / floatsPerItem;
-    // Only the part written since the last draw goes to the GPU.
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(idx) * 4, vertexData_);
-    glDrawElements(GL_TRIANGLES, spriteCount * indicesPerItem, GL_UNSIGNED_SHORT, nullptr);
+    if (!context || !context->leavesOutDraws()) {
+        // Only the part written since the last draw goes to the GPU.
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(idx) * 4, vertexData_);
+        glDrawElements(GL_TRIANGLES, spriteCount * indicesPerItem, GL_UNSIGNED_SHORT, nullptr);
+    }
     if (context) context->noteDrawn();
     idx = 0;
     ++totalRenderCalls;

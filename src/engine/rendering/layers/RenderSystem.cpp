@@ -274,6 +274,7 @@ void RenderSystem::drawCamera(CameraComponent& c, double dt) {
     cullYMax = view.yMax;
 
     FrameBuffer* target = c.renderToTexture ? c.frameBuffer.get() : nullptr;
+    if (target) target->redrawnEachPass = c.clear;
     if (target) target->begin();
     if (target && c.frameBufferMadeAt != 1)
         glViewport(0, 0, target->get_width(), target->get_height());  // the whole view, fewer pixels
@@ -327,13 +328,16 @@ void RenderSystem::drawHeightmap(CameraComponent& c, CameraView& view) {
     }
     FrameBuffer* target = c.heightmapFrameBuffer.get();
     if (!drawn && (!c.clear || view.clearHeightmap == target)) return;
+    target->redrawnEachPass = c.clear;
     target->begin();
     if (c.clear) clear(0);
     heightmapSpriteBatch->begin(&c.projectionMatrix, &c.viewMatrix);
     for (RenderLayer* layer : layers) layer->renderHeightmap(*heightmapSpriteBatch);
     heightmapSpriteBatch->end();
+    // A pass whose clear was left out (RenderingContext::picturesUnseen) did not leave it clear.
+    const bool leftOut = context && context->leavesOutDraws();
     target->end();
-    view.clearHeightmap = drawn ? nullptr : target;
+    view.clearHeightmap = drawn || leftOut ? nullptr : target;
 }
 
 void RenderSystem::update(double dt) {
