@@ -416,6 +416,7 @@ void Game::_exit() {
     keyPoll.reset();
     ecs::core::Entity::clearEntityPools();
     script::collectCycles();
+    runtime::trace::reportRepeats();  // the counts of the last scene's repeated lines
     if (platform::Application* app = platform::Application::current()) app->requestExit(0);
 }
 
@@ -575,7 +576,10 @@ void Game::loadSceneClass(const runtime::Class& sceneClass, const Value& payload
     }
     if (!name.empty()) scene->name = name;
     openMenus.clear();
-    forgetReports();  // the new scene reports its broken content afresh
+    // The lines the scene before met again and again get their counts; the new scene reports
+    // its broken content and traces its lines afresh.
+    runtime::trace::reportRepeats();
+    forgetReports();
     currentScene = scene;
     scene->init(this, sceneContainer.get(), payload);
     try {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 namespace runtime::trace {
 namespace {
@@ -9,6 +10,32 @@ void writeStderr(const Line& line) { std::fprintf(stderr, "%s\n", line.format().
 Sink& sink() {
     static Sink s = writeStderr;
     return s;
+}
+// The lines written since the last report, by their text, with how often each was met; `order`
+// keeps them as first met, for the report.
+struct Repeats {
+    std::unordered_map<std::string, std::size_t> index;  // text -> place in `order`
+    std::vector<Line> order;
+};
+Repeats& repeats() {
+    static Repeats r;
+    return r;
+}
+// Writes the line unless it was met before since the last report; then it is counted.
+void emit(const Line& line) {
+    Repeats& r = repeats();
+    if (r.order.size() < kRememberedLines) {
+        const auto [at, first] = r.index.try_emplace(line.format(), r.order.size());
+        if (!first) {
+            ++r.order[at->second].count;
+            return;
+        }
+        r.order.push_back(line);
+    } else if (const auto at = r.index.find(line.format()); at != r.index.end()) {
+        ++r.order[at->second].count;
+        return;
+    }
+    sink()(line);
 }
 std::string baseName(const char* path) {
     std::string_view p(path);
@@ -46,12 +73,27 @@ std::size_t printableLength(std::string_view text) {
 
 std::string Line::format() const {
     std::string where = file + ":" + std::to_string(line) + ": ";
-    return method.empty() ? where + message : where + method + ": " + message;
+    std::string text = method.empty() ? where + message : where + method + ": " + message;
+    if (count > 1) text += " (" + std::to_string(count) + " times in all)";
+    return text;
 }
 
-void writeLine(const Line& line) { sink()(line); }
+void writeLine(const Line& line) {
+    Line once = line;
+    once.count = 1;
+    emit(once);
+}
+
+void reportRepeats() {
+    // Taken out first: a sink that traces while it writes starts the next round.
+    std::vector<Line> met = std::move(repeats().order);
+    repeats() = {};
+    for (const Line& line : met)
+        if (line.count > 1) sink()(line);
+}
 
 Sink setSink(Sink s) {
+    reportRepeats();
     Sink old = std::move(sink());
     sink() = s ? std::move(s) : Sink(writeStderr);
     return old;
@@ -70,9 +112,8 @@ std::string excerpt(std::string_view text, std::size_t limit) {
 }
 
 void write(std::string_view message, const SourceLocation& where) {
-    Line line{baseName(where.file_name()), static_cast<int>(where.line()), methodName(where.function_name()),
-              std::string(message)};
-    sink()(line);
+    emit(Line{baseName(where.file_name()), static_cast<int>(where.line()), methodName(where.function_name()),
+              std::string(message)});
 }
 
 Capture::Capture() {

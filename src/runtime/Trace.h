@@ -1,4 +1,5 @@
 // The trace log: one line per message with the source file, line and method it came from.
+// A line met again (the same place and message) is written once and counted: see reportRepeats.
 // Tests capture it with trace::Capture.
 #pragma once
 
@@ -45,12 +46,17 @@ struct Line {
     int line = 0;
     std::string method;
     std::string message;
-    // "file:line: method: message" ("file:line: message" without a method)
+    // How often the line was met: above 1 only on the line reportRepeats writes.
+    int count = 1;
+    // "file:line: method: message" ("file:line: message" without a method), and " (N times in
+    // all)" after a count above 1
     std::string format() const;
 };
 
 using Sink = std::function<void(const Line&)>;
 // Replaces the sink; an empty sink restores the default (standard error). Returns the old one.
+// The old sink first gets the repeats of the lines it was given (reportRepeats); the new one
+// starts with none.
 Sink setSink(Sink sink);
 void write(std::string_view message, const SourceLocation& where = SourceLocation::current());
 // At most `limit` characters of content quoted in a trace line: printable text (UTF-8, and
@@ -61,6 +67,16 @@ std::string excerpt(std::string_view text, std::size_t limit = 80);
 // Writes a line whose position is given by the caller (the script language's trace uses
 // file "script", line 0).
 void writeLine(const Line& line);
+
+// A line met again since the last report (the same file, line, method and message: one cause)
+// is not written again, only counted; a line of another message stays a line of its own. This
+// writes, for each line met more than once, in the order they were first met, the line once more
+// with its count, and forgets them all: the next meeting writes the line again. The game reports
+// as each scene starts and as it ends, so a warning met every frame or at every walk order is two
+// lines a scene. At most kRememberedLines are remembered until a report; lines beyond are written
+// each time they are met.
+void reportRepeats();
+inline constexpr std::size_t kRememberedLines = 4096;
 
 // Collects every line written while it lives (and still forwards nothing to stderr).
 class Capture {

@@ -242,15 +242,18 @@ TEST_F(PersistedDataTest, AFailedWriteIsReportedAndLeavesTheOldFileWhole) {
               1)
         << trace.text();
 
-    // Once a save went through, a new failure is traced again.
+    // Once a save went through, a new failure is traced again: the log counts it with the first.
     ASSERT_TRUE(store.save());
     {
         FileSizeLimit limit(64);
         EXPECT_FALSE(store.save());
     }
-    EXPECT_EQ(std::count_if(trace.lines().begin(), trace.lines().end(),
+    runtime::trace::reportRepeats();
+    ASSERT_EQ(std::count_if(trace.lines().begin(), trace.lines().end(),
                             [](const auto& line) { return line.message.find("ERROR!") == 0; }),
-              2);
+              2)
+        << trace.text();
+    EXPECT_EQ(trace.lines().back().count, 2) << trace.lines().back().format();
 }
 
 TEST_F(PersistedDataTest, AFolderInThePlaceOfTheFileIsAFailedWrite) {

@@ -156,6 +156,28 @@ TEST_F(SceneSwitchTest, AReportIsTracedOnceASceneFromThePlaceThatMadeIt) {
                                                  "WARNING: no such part"}));
 }
 
+// A line met at every walk order is written once a scene: as the next scene starts the log gives
+// its count, and the next scene writes it afresh; the game's end gives the last scene's count.
+TEST_F(SceneSwitchTest, ALineMetAgainIsWrittenOnceASceneAndCountedAsTheNextStarts) {
+    const auto walkOrder = [] { TRACE("mode: run"); };
+    game->start("A");
+    runtime::trace::Capture capture;
+    for (int frame = 0; frame < 3; ++frame) {
+        walkOrder();
+        frameAfter(16);
+    }
+    game->loadScene("B");
+    frameAfter(16);
+    ASSERT_EQ(currentName(), "B");
+    walkOrder();
+    walkOrder();
+    game->_exit();
+    std::vector<int> counts;
+    for (const auto& line : capture.lines())
+        if (line.message == "mode: run") counts.push_back(line.count);
+    EXPECT_EQ(counts, (std::vector<int>{1, 3, 1, 2}));
+}
+
 TEST_F(SceneSwitchTest, WithoutAFirstSceneTheFramesRunOnWithNoSceneAndTheWindowStillCloses) {
     runtime::trace::Capture capture;
     game->start("Nowhere");

@@ -93,11 +93,16 @@ TEST_F(ScriptTest, ABrainGivesEachEntityItsOwnStateEntries) {
     runtime::trace::Capture trace;
     Entity* a = agent("a", 0, 0, "guard");
     Entity* b = agent("b", 0, 0, "guard");
+    // Each entity's brain meets both: the log writes each once and counts them.
+    runtime::trace::reportRepeats();
     EXPECT_EQ(trace.text(),
               "WARNING: Could not find state: ghost for brain: guard\n"
               "WARNING: Could not find reaction: nobody for brain: guard\n"
               "WARNING: Could not find state: ghost for brain: guard\n"
               "WARNING: Could not find reaction: nobody for brain: guard\n");
+    ASSERT_EQ(trace.lines().size(), 4u);
+    EXPECT_EQ(trace.lines()[2].count, 2);
+    EXPECT_EQ(trace.lines()[3].count, 2);
     AIComponent& c = aiOf(a);
     ASSERT_EQ(c.states.size(), 3u);  // patrol, dup, patrol again
     EXPECT_NE(c.states[0].get(), c.states[2].get());

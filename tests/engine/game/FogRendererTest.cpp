@@ -204,7 +204,9 @@ TEST_F(FogRenderer, TheDebugDrawingsLineTheCanvasUntilTheNextFrame) {
     runtime::trace::Capture trace;
     fog->debugDrawNormal(Vec2(0.5, 0), hit, Vec2(1, 1));
     fog->debugDrawNormal(Vec2(0.5, 0), hit, Vec2(1, 1));
+    runtime::trace::reportRepeats();  // each normal traced: the log's line and its count
     EXPECT_EQ(trace.text(), hit.normal.toString() + "\n" + hit.normal.toString() + "\n");
+    EXPECT_EQ(trace.lines().back().count, 2);
     const std::vector<Segment>& drawn = fog->debugCanvas->segments;
     ASSERT_EQ(drawn.size(), 5u);
     struct Case {

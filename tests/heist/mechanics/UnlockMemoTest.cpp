@@ -89,8 +89,10 @@ TEST_F(UnlocksAndMemos, TargetsThatAreNotUnlockedLeave) {
         EXPECT_EQ(!e->has<GarbageComponent>(), c.stays) << c.name;
         EXPECT_TRUE(e->alive);  // until the end of the frame
     }
-    EXPECT_EQ(trace.lines().size(), 2u);
+    runtime::trace::reportRepeats();  // the two leaving: the log's line and its count
+    ASSERT_EQ(trace.lines().size(), 2u) << trace.text();
     EXPECT_TRUE(trace.contains("Removed entity because it is not unlocked yet."));
+    EXPECT_EQ(trace.lines()[1].count, 2);
 }
 
 TEST_F(UnlocksAndMemos, AMemoShowsOncePausesAndClosesAfterItsTween) {
