@@ -9,30 +9,29 @@
 
 namespace runtime::trace_test {
 
-// Two places of the code that write what they are given (outside the anonymous namespace, so
-// the method is "Places::here" under either compiler).
-struct Places {
-    static void here(const std::string& message) { TRACE(message); }
-    static void there(const std::string& message) { TRACE(message); }
-};
-
 namespace {
+
+// Two places of the code that write what they are given, and their lines.
+constexpr int kHere = __LINE__ + 1;
+void here(const std::string& message) { TRACE(message); }
+constexpr int kThere = __LINE__ + 1;
+void there(const std::string& message) { TRACE(message); }
 
 using runtime::trace::Capture;
 using runtime::trace::Line;
 
 struct Written {
-    std::string method;
+    int line;
     std::string message;
     int count;
     bool operator==(const Written&) const = default;
 };
 std::ostream& operator<<(std::ostream& out, const Written& w) {
-    return out << w.method << ": " << w.message << " x" << w.count;
+    return out << w.line << ": " << w.message << " x" << w.count;
 }
 std::vector<Written> written(const Capture& capture) {
     std::vector<Written> out;
-    for (const Line& l : capture.lines()) out.push_back({l.method, l.message, l.count});
+    for (const Line& l : capture.lines()) out.push_back({l.line, l.message, l.count});
     return out;
 }
 
@@ -41,17 +40,17 @@ TEST(TraceRepeats, ACauseMetAgainIsOneLineAndItsCountAtTheReport) {
     // A walk order's two lines, for three walkers and two modes, and one line from elsewhere
     // with the same text as one of them.
     for (int walker = 0; walker < 3; ++walker) {
-        Places::here("movement mode params: {mode: run}");
-        Places::here("mode: run");
+        here("movement mode params: {mode: run}");
+        here("mode: run");
     }
-    Places::here("mode: walk");
-    Places::there("mode: run");
-    Places::here("mode: run");
+    here("mode: walk");
+    there("mode: run");
+    here("mode: run");
     EXPECT_EQ(written(capture), (std::vector<Written>{
-                                    {"Places::here", "movement mode params: {mode: run}", 1},
-                                    {"Places::here", "mode: run", 1},
-                                    {"Places::here", "mode: walk", 1},
-                                    {"Places::there", "mode: run", 1},
+                                    {kHere, "movement mode params: {mode: run}", 1},
+                                    {kHere, "mode: run", 1},
+                                    {kHere, "mode: walk", 1},
+                                    {kThere, "mode: run", 1},
                                 }))
         << "each cause once, as first met: another message or another place is another cause";
 
@@ -59,8 +58,8 @@ TEST(TraceRepeats, ACauseMetAgainIsOneLineAndItsCountAtTheReport) {
     const std::vector<Written> all = written(capture);
     ASSERT_GE(all.size(), 4u);
     EXPECT_EQ(std::vector<Written>(all.begin() + 4, all.end()), (std::vector<Written>{
-                          {"Places::here", "movement mode params: {mode: run}", 3},
-                          {"Places::here", "mode: run", 4},
+                          {kHere, "movement mode params: {mode: run}", 3},
+                          {kHere, "mode: run", 4},
                       }))
         << "the causes met more than once, with how often";
     EXPECT_EQ(capture.lines()[5].format(), capture.lines()[1].format() + " (4 times in all)");
@@ -68,7 +67,7 @@ TEST(TraceRepeats, ACauseMetAgainIsOneLineAndItsCountAtTheReport) {
 
     trace::reportRepeats();
     EXPECT_EQ(capture.lines().size(), 6u) << "a report forgets what it reported";
-    Places::here("mode: run");
+    here("mode: run");
     ASSERT_EQ(capture.lines().size(), 7u) << "after a report the cause is written again";
     EXPECT_EQ(capture.lines()[6].count, 1);
 }
@@ -77,15 +76,15 @@ TEST(TraceRepeats, ACauseMetAgainIsOneLineAndItsCountAtTheReport) {
 // with none, so a line met before it is written to it too.
 TEST(TraceRepeats, ANewSinkGetsEveryCauseOnceAndTheOldOneItsCounts) {
     std::vector<Written> outer;
-    const trace::Sink before = trace::setSink([&](const Line& l) { outer.push_back({l.method, l.message, l.count}); });
-    Places::here("WARNING: no such part");
-    Places::here("WARNING: no such part");
+    const trace::Sink before = trace::setSink([&](const Line& l) { outer.push_back({l.line, l.message, l.count}); });
+    here("WARNING: no such part");
+    here("WARNING: no such part");
     {
         Capture capture;
-        EXPECT_EQ(outer, (std::vector<Written>{{"Places::here", "WARNING: no such part", 1},
-                                               {"Places::here", "WARNING: no such part", 2}}));
-        Places::here("WARNING: no such part");
-        EXPECT_EQ(written(capture), (std::vector<Written>{{"Places::here", "WARNING: no such part", 1}}));
+        EXPECT_EQ(outer, (std::vector<Written>{{kHere, "WARNING: no such part", 1},
+                                               {kHere, "WARNING: no such part", 2}}));
+        here("WARNING: no such part");
+        EXPECT_EQ(written(capture), (std::vector<Written>{{kHere, "WARNING: no such part", 1}}));
     }
     trace::setSink(before);
     EXPECT_EQ(outer.size(), 2u) << "nothing repeated after the capture";
@@ -95,10 +94,10 @@ TEST(TraceRepeats, ANewSinkGetsEveryCauseOnceAndTheOldOneItsCounts) {
 // still counted.
 TEST(TraceRepeats, PastTheRememberedCausesANewOneIsWrittenEachTime) {
     Capture capture;
-    for (std::size_t i = 0; i < trace::kRememberedLines; ++i) Places::here("line " + std::to_string(i));
-    Places::here("line 0");
-    Places::here("one too many");
-    Places::here("one too many");
+    for (std::size_t i = 0; i < trace::kRememberedLines; ++i) here("line " + std::to_string(i));
+    here("line 0");
+    here("one too many");
+    here("one too many");
     ASSERT_EQ(capture.lines().size(), trace::kRememberedLines + 2);
     EXPECT_EQ(capture.lines().back().message, "one too many");
     trace::reportRepeats();
