@@ -1,3 +1,147 @@
+# The headers most of the libraries' sources include, compiled once (QUENDREL_PRECOMPILE_HEADERS):
+# the standard library's and the value model's for every library over the value model, and the
+# entity framework's besides for those over the framework. A precompiled header serves only
+# sources compiled with the same definitions and options, and a library's dependencies add
+# their own (SDL's threads, Box2D's linkage), so once every target is defined the libraries are
+# grouped by layer and by those flags, and each group reuses the header of a target of its own.
+# A library whose folder changes the compiler's flags compiles without one.
+set(QUENDREL_PCH_RUNTIME
+  <algorithm> <array> <cmath> <cstdint> <cstdio> <deque> <functional> <list> <map> <memory>
+  <optional> <source_location> <span> <string> <string_view> <unordered_map> <unordered_set>
+  <utility> <vector>
+  [["runtime/fwd.h"]] [["runtime/Value.h"]] [["runtime/Class.h"]] [["runtime/Objects.h"]] [["runtime/Cycles.h"]]
+  [["runtime/Reflect.h"]] [["runtime/Assert.h"]] [["runtime/Bind.h"]] [["runtime/Trace.h"]] [["runtime/SafeCall.h"]]
+  [["geom/Vec2.h"]] [["geom/Mat23.h"]])
+set(QUENDREL_PCH_ECS ${QUENDREL_PCH_RUNTIME}
+  [["ecs/fwd.h"]] [["ecs/SizeClassPool.h"]] [["ecs/Component.h"]] [["ecs/ClassMap.h"]] [["ecs/signals/Signal.h"]]
+  [["ecs/core/Entity.h"]] [["ecs/core/Node.h"]] [["ecs/core/System.h"]] [["ecs/core/Engine.h"]])
+# Over a precompiled header g++ 12 no longer takes the standard headers for system headers and
+# reports its memory-access warnings from inside them, on std::string's inlined code (a plain
+# build of the same source reports nothing); those warnings are off where the header is used.
+set(QUENDREL_PCH_OPTIONS "")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(QUENDREL_PCH_OPTIONS -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict)
+endif()
+# The targets the precompiled headers serve, noted by quendrel_library and quendrel_bench.
+set_property(GLOBAL PROPERTY QUENDREL_PCH_TARGETS "")
+
+# quendrel_usage(target out_links out_flags): the targets `target` compiles against (what it
+# links, and what those link publicly) and the compile flags they and the target give its
+# sources; out_flags is UNKNOWN where a linked name of a package is no target seen here (an
+# imported target made in a folder for that folder only).
+function(quendrel_usage target out_links out_flags)
+  set(seen "")
+  set(flags "")
+  get_target_property(todo ${target} LINK_LIBRARIES)
+  if(NOT todo)
+    set(todo "")
+  endif()
+  foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS)
+    get_target_property(values ${target} ${property})
+    if(values)
+      foreach(value IN LISTS values)
+        list(APPEND flags "${property}=${value}")
+      endforeach()
+    endif()
+  endforeach()
+  while(todo)
+    list(POP_FRONT todo t)
+    if(t MATCHES "^\\$<LINK_ONLY:" OR t IN_LIST seen)
+      continue()
+    endif()
+    if(NOT TARGET ${t})
+      if(t MATCHES "::")
+        set(${out_flags} UNKNOWN PARENT_SCOPE)
+        return()
+      endif()
+      continue()  # a library file (m, dl): no flags
+    endif()
+    list(APPEND seen ${t})
+    foreach(property INTERFACE_COMPILE_DEFINITIONS INTERFACE_COMPILE_OPTIONS INTERFACE_POSITION_INDEPENDENT_CODE)
+      get_target_property(values ${t} ${property})
+      if(values)
+        foreach(value IN LISTS values)
+          list(APPEND flags "${property}=${value}")
+        endforeach()
+      endif()
+    endforeach()
+    get_target_property(links ${t} INTERFACE_LINK_LIBRARIES)
+    if(links)
+      list(APPEND todo ${links})
+    endif()
+  endwhile()
+  list(REMOVE_DUPLICATES flags)
+  list(SORT flags)
+  set(${out_links} ${seen} PARENT_SCOPE)
+  set(${out_flags} ${flags} PARENT_SCOPE)
+endfunction()
+
+# Gives every noted library the precompiled headers of its layer and flags; run once all
+# targets are defined.
+function(quendrel_assign_precompiled_headers)
+  get_property(targets GLOBAL PROPERTY QUENDREL_PCH_TARGETS)
+  set(build_type_flags CMAKE_CXX_FLAGS_${CMAKE_BUILD_TYPE})
+  string(TOUPPER ${build_type_flags} build_type_flags)
+  foreach(target IN LISTS targets)
+    get_target_property(dir ${target} SOURCE_DIR)
+    set(same_flags TRUE)
+    foreach(variable CMAKE_CXX_FLAGS ${build_type_flags})
+      get_directory_property(value DIRECTORY ${dir} DEFINITION ${variable})
+      if(NOT "${value}" STREQUAL "${${variable}}")
+        set(same_flags FALSE)
+      endif()
+    endforeach()
+    foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS)
+      get_directory_property(value DIRECTORY ${dir} ${property})
+      get_directory_property(top DIRECTORY ${CMAKE_SOURCE_DIR} ${property})
+      if(NOT "${value}" STREQUAL "${top}")
+        set(same_flags FALSE)
+      endif()
+    endforeach()
+    quendrel_usage(${target} links flags)
+    if(target STREQUAL quendrel_runtime OR quendrel_runtime IN_LIST links)
+      set(layer RUNTIME)
+    else()
+      continue()  # under the value model: nothing to share
+    endif()
+    if(target STREQUAL quendrel_ecs OR quendrel_ecs IN_LIST links)
+      set(layer ECS)
+    endif()
+    if(NOT same_flags OR flags STREQUAL "UNKNOWN")
+      continue()
+    endif()
+    string(SHA1 key "${layer};${flags}")
+    string(SUBSTRING ${key} 0 8 key)
+    string(TOLOWER ${layer} holder)
+    set(holder quendrel_pch_${holder}_${key})
+    if(NOT TARGET ${holder})
+      file(WRITE ${CMAKE_BINARY_DIR}/pch/${holder}.cpp "// Compiles the precompiled headers that libraries of the same flags reuse.\n")
+      add_library(${holder} OBJECT ${CMAKE_BINARY_DIR}/pch/${holder}.cpp)
+      target_include_directories(${holder} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+      foreach(flag IN LISTS flags)
+        if(flag MATCHES "^(INTERFACE_)?COMPILE_DEFINITIONS=(.*)$")
+          target_compile_definitions(${holder} PRIVATE "${CMAKE_MATCH_2}")
+        elseif(flag MATCHES "^(INTERFACE_)?COMPILE_OPTIONS=(.*)$")
+          target_compile_options(${holder} PRIVATE "${CMAKE_MATCH_2}")
+        elseif(flag MATCHES "^INTERFACE_POSITION_INDEPENDENT_CODE=(.*)$")
+          set_target_properties(${holder} PROPERTIES POSITION_INDEPENDENT_CODE ${CMAKE_MATCH_1})
+        endif()
+      endforeach()
+      target_precompile_headers(${holder} PRIVATE ${QUENDREL_PCH_${layer}})
+      target_compile_options(${holder} PRIVATE ${QUENDREL_PCH_OPTIONS})
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        # The header leaves out its files' times, as the compiler cache asks.
+        target_compile_options(${holder} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+      endif()
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${holder})
+    target_compile_options(${target} PRIVATE ${QUENDREL_PCH_OPTIONS})
+  endforeach()
+endfunction()
+if(QUENDREL_PRECOMPILE_HEADERS)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL quendrel_assign_precompiled_headers)
+endif()
+
 # quendrel_library(name SOURCES ... DEPS ...): one static library per folder. A folder without
 # sources yet (or one that only gathers others) is an interface library: its place in the link
 # graph, ready for its first class.
@@ -7,6 +151,7 @@ function(quendrel_library name)
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    set_property(GLOBAL APPEND PROPERTY QUENDREL_PCH_TARGETS ${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
@@ -45,4 +190,5 @@ function(quendrel_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/bench)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  set_property(GLOBAL APPEND PROPERTY QUENDREL_PCH_TARGETS ${name})
 endfunction()

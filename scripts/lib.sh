@@ -27,6 +27,8 @@ if command -v ccache >/dev/null; then
   export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
   export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+  # What a precompiled header needs to be cached at all (-DQUENDREL_PRECOMPILE_HEADERS=ON).
+  export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros}
 fi
 compiler_launcher_args() {
   command -v ccache >/dev/null || return 0
@@ -48,10 +50,14 @@ print_times() {
   printf '   %s\n' "${PHASE_TIMES[@]}"
 }
 
+# configure PRESET [cmake args...]. The libraries' common headers are not precompiled unless
+# the arguments say so (test.sh does): without them every source's own includes are checked and
+# g++ keeps the warnings it drops over them (cmake/Quendrel.cmake), and what clang compiles over
+# a precompiled header is cached for that checkout alone (the header holds its paths).
 configure() {
   local preset=$1; shift
   # shellcheck disable=SC2046  # the launcher arguments are meant to split
-  cmake --preset "$preset" -S "$ROOT" $(compiler_launcher_args) "$@" >/dev/null
+  cmake --preset "$preset" -S "$ROOT" $(compiler_launcher_args) -DQUENDREL_PRECOMPILE_HEADERS=OFF "$@" >/dev/null
 }
 
 # build PRESET [extra cmake args...]: configures once, then builds.

@@ -35,8 +35,9 @@ run_tests() {
   return 1
 }
 
+# The libraries' common headers are precompiled here, which configure leaves off (see lib.sh).
 for preset in default asan; do
-  timed "$preset configure" configure "$preset" -DQUENDREL_WERROR=ON
+  timed "$preset configure" configure "$preset" -DQUENDREL_WERROR=ON -DQUENDREL_PRECOMPILE_HEADERS=ON
   timed "$preset build" cmake --build --preset "$preset" -j "$JOBS"
   timed "$preset tests" run_tests "$preset"
 done
