@@ -221,18 +221,19 @@ TEST_F(HideoutScreens, TheHiringCardsNamesAndQuotesLieOnThePanel) {
         collectBoxes(card, drawn);
         for (const Box& b : drawn) EXPECT_TRUE(b.inside(*panel)) << "card " << i << " draws at " << describe(b);
     }
-    // With no money a click on a card is refused in words, and so is Hire them.
+    // With no money a click on a card is refused in words; Hire them then hires no one and
+    // closes the screen.
+    const int crewBefore = saves->get_totalGoons();
     clickOn(*crew->hirableGoonsInfoEnt->get(1).as<Entity>(), true);
     EXPECT_TRUE(messageShown(crew->outOfCash)) << "a candidate the money does not cover";
     EXPECT_TRUE(crew->selectedForHire.empty());
-    frames(150);
-    ASSERT_TRUE(clickNamed("AcceptHire"));
-    EXPECT_TRUE(crew->hireScreen && crew->hireScreen->alive) << "Hire them with no money keeps the screen open";
-    EXPECT_TRUE(messageShown(crew->outOfCash));
     frames(10);
     savePicture("hideout_hire");
-    ASSERT_TRUE(clickNamed("CancelHire"));
+    frames(140);
+    ASSERT_TRUE(clickNamed("AcceptHire"));
     EXPECT_FALSE(crew->hireScreen);
+    EXPECT_EQ(saves->get_totalGoons(), crewBefore);
+    EXPECT_EQ(saves->get_totalLoot(), 0);
 }
 
 // Escape closes the store or the hiring screen and nothing more: the pause menu opens on the
