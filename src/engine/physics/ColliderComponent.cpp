@@ -182,19 +182,17 @@ bool ColliderComponent::contains(const Vec2& point) {
     return false;
 }
 
+// Made as from a definition holding only the offset, the categories and the mirror flags (so
+// it makes no shapes and mirrors nothing), then given copies of the shapes.
 Ref<ColliderComponent> ColliderComponent::clone() {
     auto c = Component::create<ColliderComponent>();
     c->collisionGroup = collisionGroup;
     c->collidesWith = collidesWith;
     c->senses = senses;
-    c->cbTypes = cbTypes;
     c->flipX = flipX;
     c->flipY = flipY;
     c->flipXY = flipXY;
     c->_offset = _offset;
-    c->_radius = _radius;
-    c->minX = minX, c->maxX = maxX, c->minY = minY, c->maxY = maxY;
-    c->_enabled = _enabled;
     for (const Ref<kit::Shape>& s : shapes) c->shapes.push_back(s->copy());
     return c;
 }
