@@ -5,6 +5,9 @@
 #include <numbers>
 
 #include "PhysicsFixture.h"
+#include "runtime/GeomValues.h"
+#include "runtime/Reflect.h"
+#include "runtime/Trace.h"
 
 namespace physics_test {
 namespace {
@@ -169,6 +172,23 @@ TEST_F(Components, TheNearestTouchingEntityIsTheClosestNotTheFirst) {
     EXPECT_EQ(c->getNearestEntityCollidingWith({0, 0}), closer.get());
     EXPECT_EQ(c->getNearestEntityCollidingWith({0, 0}, 100000, [&](Entity* e) { return e != closer.get(); }),
               farther.get());
+
+    // By name the predicate is a function of the entity, which keeps it by answering true; one
+    // that is no function is traced, and the search is not made.
+    const Value self(c);
+    const auto nearestByName = [&](const Value& predicate) {
+        const Value args[] = {runtime::toValue(Vec2(0, 0)), Value(100000.0), predicate};
+        return runtime::callFunction(self, runtime::getProperty(self, "getNearestEntityCollidingWith"), args);
+    };
+    const Value notCloser(runtime::make<runtime::NativeFunction>(
+        [&](runtime::Args a) { return Value(runtime::argAt(a, 0).as<Entity>() != closer.get()); }));
+    const Value answersNull(runtime::make<runtime::NativeFunction>([](runtime::Args) { return Value(); }));
+    EXPECT_EQ(nearestByName(notCloser).as<Entity>(), farther.get());
+    EXPECT_EQ(nearestByName(Value()).as<Entity>(), closer.get());
+    EXPECT_TRUE(nearestByName(answersNull).isNull()) << "only true keeps an entity";
+    runtime::trace::Capture trace;
+    EXPECT_TRUE(nearestByName(Value(3)).isNull());
+    EXPECT_TRUE(trace.contains("predicate should be a function or null, not 3")) << trace.text();
     c->collidingWithEntities = {edge.get()};
     EXPECT_EQ(c->getNearestEntityCollidingWith({0, 0}, 10), nullptr) << "at exactly the distance: out";
     EXPECT_EQ(c->getNearestEntityCollidingWith({0, 0}), edge.get());
