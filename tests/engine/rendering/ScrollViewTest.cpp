@@ -217,6 +217,10 @@ TEST_F(ScrollViewTest, TheListAndItsElementsAreReachedByName) {
     ASSERT_TRUE(nodes.head);
     EXPECT_EQ(nodes.head->entity, elements[0]);
     EXPECT_EQ(nodes.head->next, nullptr);
+    // The mark and the view now hold each other through the view's list: the game's cycle
+    // collector frees such a pair (tests/engine/navigation/HeldCyclesTest.cpp), which this
+    // binary does not run.
+    mark->setParent(nullptr);
 }
 
 TEST(ScrollViewSystem, RemovingTheSystemStopsListening) {

@@ -40,6 +40,11 @@ QUENDREL_DEFINE_CLASS(ScrollViewParentComponent, &Component::staticClass(),
                                       if (auto* e = item.as<ecs::core::Entity>()) v.children.emplace_back(e);
                               });
                           QUENDREL_FIELD(b, childHeight);
+                          // The elements it holds, so that a cycle through the list (an element
+                          // whose ScrollViewElementComponent names this view) is collected.
+                          b.cls().addHeldValues([](runtime::Object& o, runtime::ValueVisitor visit, void* cx) {
+                              runtime::detail::visitHeld(static_cast<T&>(o).children, visit, cx);
+                          });
                           b.constructor(componentConstructor<T>());
                       })
 
