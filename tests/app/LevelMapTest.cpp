@@ -179,6 +179,8 @@ TEST_F(LevelMapTest, TheMapIsWalledInAndItsLightIsMeasuredAtTheLevelsScale) {
     EXPECT_EQ(lights->defaultCameraScaleX, 128);
 }
 
+// The level loads its music and, while the seasonal setting is on, the two seasonal tracks the
+// music director may play (the seasonal level's and the police call's), which it frees too.
 TEST_F(LevelMapTest, WithoutMusicTheFiveDefaultClipsAreLoaded) {
     copyFolder("small", "quiet", R"({"name": "Quiet", "music": 7})");
     ASSERT_TRUE(startLevel("quiet"));
@@ -186,6 +188,10 @@ TEST_F(LevelMapTest, WithoutMusicTheFiveDefaultClipsAreLoaded) {
               (std::vector<std::string>{"musicSneak", "musicExciting", "musicChaos", "musicWin", "musicFail"}));
     ASSERT_TRUE(startLevel());
     EXPECT_EQ(level()->clipNames, std::vector<std::string>{"musicMap"});
+    game->gameData->set("halloween", runtime::Value(true));
+    ASSERT_TRUE(startLevel("quiet"));
+    EXPECT_EQ(level()->clipNames, (std::vector<std::string>{"musicSneak", "musicExciting", "musicChaos", "musicWin",
+                                                            "musicFail", "musicHalloween", "halloween"}));
 }
 
 TEST_F(LevelMapTest, AMissingOrBrokenInfoFailsTheLevelNamingTheFileAndTheGameGoesOn) {

@@ -69,13 +69,6 @@ Value GoonManagementSystem::clickHandler(void (GoonManagementSystem::*method)(En
     }));
 }
 
-bool GoonManagementSystem::anyoneAffordable() {
-    const int money = saves() ? saves()->get_totalLoot() : 0;
-    for (const Value& candidate : hirableGoons->items)
-        if (roundHalfUp(number(candidate, "price")) <= money) return true;
-    return hirableGoons->length() == 0;
-}
-
 int GoonManagementSystem::get_totalCost() {
     int total = 0;
     for (int i : selectedForHire) total += static_cast<int>(roundHalfUp(number(hirableGoons->get(i), "price")));
@@ -244,19 +237,7 @@ void GoonManagementSystem::goonHireInfoSecClicked(Entity* card) {
     if (Ref<Entity> m = createFrom("hireDeselected", card)) engine->addEntity(m.get());
 }
 
-void GoonManagementSystem::acceptHireClicked(Entity* button) {
-    if (!saves()) return;
-    if (saves()->get_totalGoons() + static_cast<int>(selectedForHire.size()) > maxAvailableGoons) {
-        showMessage(tooManyGoons, "UITooManyGoons");
-        return;
-    }
-    // The money is checked again: the store may have spent some since the selection. With no
-    // one selected, a crew whose money covers no candidate is told so too, instead of the
-    // screen closing as if someone had been hired.
-    if (get_totalCost() > saves()->get_totalLoot() || (selectedForHire.empty() && !anyoneAffordable())) {
-        showMessage(outOfCash, "UIOutOfCash");
-        return;
-    }
+void GoonManagementSystem::hireSelection() {
     saves()->set_totalLoot(saves()->get_totalLoot() - get_totalCost());
     std::vector<Value> hired;
     double offset = 0;
@@ -272,6 +253,17 @@ void GoonManagementSystem::acceptHireClicked(Entity* button) {
     std::erase_if(candidates, [&](const Value& c) {
         return std::any_of(hired.begin(), hired.end(), [&](const Value& h) { return h.as<Record>() == c.as<Record>(); });
     });
+}
+
+void GoonManagementSystem::acceptHireClicked(Entity* button) {
+    if (!saves()) return;
+    if (saves()->get_totalGoons() + static_cast<int>(selectedForHire.size()) > maxAvailableGoons) {
+        showMessage(tooManyGoons, "UITooManyGoons");
+        return;
+    }
+    // The money is checked again, since the store may have spent some since the selection: a
+    // selection it no longer covers hires no one, and the screen closes as after any accept.
+    if (get_totalCost() <= saves()->get_totalLoot()) hireSelection();
     selectedForHire.clear();
     closeHireScreen(button);
     saves()->writeSave = true;

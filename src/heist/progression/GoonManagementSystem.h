@@ -25,9 +25,8 @@
 // The hiring screen of the hideout ("H" opens and closes it, Escape closes it): three
 // candidate cards, a selection that the money must cover (checked again when accepting, as
 // the store may have spent some meanwhile), at most 6 crew members, the hired ones placed in a
-// row at once. Accepting with no one selected while the money covers no candidate shows the
-// out-of-cash message and keeps the screen open. Only a crew member's death (team "goons")
-// removes its record from the save.
+// row at once; an accept the money no longer covers hires no one and closes the screen. Only a
+// crew member's death (team "goons") removes its record from the save.
 #pragma once
 
 #include <memory>
@@ -157,7 +156,7 @@ private:
     Value clickHandler(void (GoonManagementSystem::*method)(Entity*));
     void showMessage(runtime::Ref<Entity>& message, const char* definitionName);
     int cardIndex(Entity* card) const;
-    bool anyoneAffordable();  // some candidate costs no more than the money (or there is none)
+    void hireSelection();  // pays for the selection, saves and places the hired, drops them as candidates
     bool sceneSpawnsSavedCrew() const;
     void subscribe(bool on);
     void createItems(const Value& record, Entity& goon);

@@ -1,5 +1,6 @@
 #include "heist/scenes/LevelBase.h"
 
+#include <algorithm>
 #include <numbers>
 
 #include "ecs/core/Engine.h"
@@ -245,7 +246,10 @@ Ref<te::tiled::TileMap> LevelBase::createMap(const std::string& folder, const st
     mapInfo = readLevelInfo("assets/maps/" + mapName + "/info.json");
     const std::string level = levelName(mapInfo);
 
-    clipNames = engine->requireSystem<systems::MusicDirectorSystem>()->parseMusicToLoad(musicOf(mapInfo));
+    auto* music = engine->requireSystem<systems::MusicDirectorSystem>();
+    clipNames = music->parseMusicToLoad(musicOf(mapInfo));
+    for (const std::string& track : music->seasonalTracks())
+        if (std::find(clipNames.begin(), clipNames.end(), track) == clipNames.end()) clipNames.push_back(track);
     if (auto* audio = game->get_audioAssetManager()) audio->loadSounds(clipNames);
     fillObjectives(mapInfo, level);
 

@@ -68,7 +68,7 @@ public:
     runtime::Ref<tarnwick::engine::rendering::CameraComponent> worldCameraComponent;
     runtime::Ref<tarnwick::engine::physics::PhysicsSystem> physicsSystem;
     runtime::Value mapInfo;                // the parsed "info.json"
-    std::vector<std::string> clipNames;    // the music clips loaded for this level
+    std::vector<std::string> clipNames;    // the music clips loaded for this level, seasonal ones too
     runtime::Ref<tarnwick::engine::tiled::TileMap> map;
     int previousW = 0;
     int previousH = 0;

@@ -1,7 +1,7 @@
 // The hideout's hiring screen over hand-made definitions, with H and Escape through the real
 // event pump and the cards' and buttons' click handlers: the money and crew limits (also when
 // the store spends money between selecting and accepting), stars and icons, the row of new
-// crew, the two achievements, reopening, cancelling, an accept the money covers for no one,
+// crew, the two achievements, reopening, cancelling, an accept the money does not cover,
 // pooled markers and icons on their new cards and the scene rule of the keys.
 #include "HiringFixture.h"
 #include "heist/progression/StoreSystem.h"
@@ -196,39 +196,37 @@ TEST_F(Hiring, PooledMarkersAndIconsStandOnTheirNewCards) {
         if (e->parent() && !e->parent()->alive) ADD_FAILURE() << "a live entity under a removed one: " << e->toString();
 }
 
-// Accepting with no one chosen while the money covers no candidate says so and keeps the screen
-// open; with someone affordable it closes as before.
-TEST_F(Hiring, AcceptingWhenTheMoneyCoversNoOneSaysSo) {
+// An accept closes the screen and asks for a write whatever it hires; one the money does not
+// cover (the store, opened with B over the screen, spent some since the selection) hires no
+// one and pays nothing.
+TEST_F(Hiring, AnAcceptTheMoneyDoesNotCoverClosesTheScreenAndHiresNoOne) {
     struct Case {
         const char* what;
         std::vector<double> prices;
-        bool staysOpen;
-    } cases[] = {{"every candidate dearer than the money", {3001, 5000, 9000}, true},
-                 {"one candidate at the money", {3001, 3000, 9000}, false}};
+        int select;  // the card selected, -1 for none
+        int moneyAtAccept;
+        int moneyAfter;
+        int crewAfter;
+    } cases[] = {{"no one chosen, every candidate dearer than the money", {3001, 5000, 9000}, -1, 3000, 3000, 0},
+                 {"no one chosen, one candidate at the money", {3001, 3000, 9000}, -1, 3000, 3000, 0},
+                 {"the money spent in the store meanwhile", {2500, 600, 3000}, 0, 1000, 1000, 0},
+                 {"a choice the money covers", {2500, 600, 3000}, 0, 3000, 500, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        saves->set_totalLoot(3000);
         candidates(c.prices);
         pressH();
+        if (c.select >= 0) click(c.select);
+        saves->set_totalLoot(c.moneyAtAccept);
         accept();
-        EXPECT_EQ(open(), c.staysOpen);
-        EXPECT_EQ(crew->outOfCash && crew->outOfCash->alive, c.staysOpen);
-        EXPECT_EQ(saves->writeSave, !c.staysOpen);
-        EXPECT_EQ(saves->get_totalLoot(), 3000);
-        crew->closeHireScreen();
+        EXPECT_FALSE(open());
+        EXPECT_TRUE(saves->writeSave);
+        EXPECT_EQ(saves->get_totalLoot(), c.moneyAfter);
+        EXPECT_EQ(saves->get_totalGoons(), c.crewAfter);
+        EXPECT_TRUE(selected().empty());
+        crew->closeHireScreen();  // the next case opens it afresh
         saves->writeSave = false;
     }
-}
-
-TEST_F(Hiring, MoneySpentInTheStoreMeanwhileRefusesTheAccept) {
-    candidates({2500, 600, 3000});
-    pressH();
-    click(0);
-    saves->set_totalLoot(1000);  // the store's purchase, opened with B over the screen
-    accept();
-    EXPECT_TRUE(open());
-    EXPECT_TRUE(crew->outOfCash && crew->outOfCash->alive);
-    EXPECT_EQ(saves->get_totalLoot(), 1000);
-    EXPECT_EQ(saves->get_totalGoons(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The info labels: the placeholder name replaced once, crew members and others, the name and
 // loot labels following the selection, the loot counter, the item icons with their tints and
-// ammunition counts (the Part's pistol and crowbar), the quick key, data without the listed
+// ammunition counts (a pistol and a crowbar), the quick key, data without the listed
 // children, and a selected crew member's labels as drawn.
 #include <algorithm>
 #include <string>
