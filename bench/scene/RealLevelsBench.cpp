@@ -6,14 +6,17 @@
 //   - Simulated: the game's update without drawing (every system but the render system, the
 //     engine's end-of-frame signal, the scene's update), as frames a second (goal: at least
 //     2,000) and heap allocations a frame; after it, the systems that take the most of it;
-//   - Drawn: the application's whole frame, drawn by the software GL driver and flushed, in ms
-//     of wall-clock time (goal: at most 16.7 ms), with the peak resident memory so far; after
-//     it, the GL clears (of them, the window's) and render-target binds a frame over ten frames
-//     after thirty more (the light measurement draws every fifth frame, into one of its two
-//     sets of targets in turn), and the clears and draws per target.
-//   - Floor: one draw a frame, as little as a drawn frame can be: the stage's clear, one
-//     window-sized textured quad through a sprite batch, and the swap, in ms; each level's drawn
-//     frame gives its ratio to it ("of_floor").
+//   - Drawn: the application's whole frame, drawn by the software GL driver and finished, in ms
+//     of wall-clock time (goal: at most 16.7 ms), round by round beside two peers: the floor
+//     ("floor_ms", "of_floor": one draw a frame, as little as a drawn frame can be: the stage's
+//     clear, one window-sized textured quad through a sprite batch, and the swap) and the same
+//     passes in plain GL ("plain_gl_ms", "of_plain_gl": PlainLevelPasses.h), with the peak
+//     resident memory so far; after it, the plain passes one by one and their quads, the GL
+//     clears (of them, the window's) and render-target binds a frame over ten frames after
+//     thirty more (the light measurement draws every fifth frame, into one of its two sets of
+//     targets in turn), and the clears and draws per target.
+//     QUENDREL_BENCH_FILTERED_COMPOSE=1 composes every frame filtered (the compose of old).
+//   - Floor: the floor alone, in ms.
 // The simulated and drawn frames run the level as played: its ready prompt answered, so every
 // guard, civilian and camera is at work ("guards" counts the guards).
 // Each prints its ratio to the goal ("of_goal": at most 1 meets a time's goal, at least 1 the
@@ -28,6 +31,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -39,10 +44,12 @@
 #include "ecs/core/Engine.h"
 #include "engine/ai/AIComponent.h"
 #include "engine/game/TeamComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/rendering/gpu/Image.h"
 #include "engine/rendering/gpu/RenderingContext.h"
 #include "engine/rendering/gpu/SpriteBatch.h"
 #include "engine/rendering/gpu/Texture.h"
+#include "engine/rendering/layers/LightmapLightingSystem.h"
 #include "engine/rendering/layers/RenderSystem.h"
 #include "heist/TheQuendrel.h"
 #include "heist/progression/GoonManagementSystem.h"
@@ -52,6 +59,7 @@
 #include "support/BenchAllocations.h"
 #include "support/BenchShell.h"
 #include "support/GlCalls.h"
+#include "PlainLevelPasses.h"
 
 namespace {
 
@@ -227,61 +235,165 @@ void simulated(benchmark::State& state, const std::string& level) {
     printCostliest(times, 300, level);
 }
 
+// Per level, the drawn frame's, the floor's and the plain passes' ms, for the summary.
+struct DrawnFigures {
+    double ms = 0, floorMs = 0, plainMs = 0;
+};
+std::map<std::string, DrawnFigures>& drawnFigures() {
+    static std::map<std::string, DrawnFigures> f;
+    return f;
+}
+
 double peakMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // the kernel counts in KiB
 }
 
-// The one-draw frame's ms, once measured.
-double& floorMs() {
-    static double ms = 0;
-    return ms;
+// The floor: one draw a frame, as little as a drawn frame can be (the stage's clear, one
+// window-sized textured quad through a sprite batch, the swap).
+struct FloorFrame {
+    static constexpr int kW = 1280, kH = 800;
+    explicit FloorFrame(tarnwick::engine::rendering::RenderingContext& context)
+        : picture(context, std::make_shared<tarnwick::engine::rendering::Image>(kW, kH, pixels())), batch(context, 1) {
+        batch.resize(kW, kH);
+        batch.setViewPositionAndScale({0, 0}, {1, 1});
+    }
+    ~FloorFrame() {
+        batch.destroy();
+        picture.destroy();
+    }
+    static std::vector<std::uint8_t> pixels() {
+        std::vector<std::uint8_t> p(static_cast<std::size_t>(kW) * kH * 4);
+        for (std::size_t i = 0; i < p.size(); ++i) p[i] = static_cast<std::uint8_t>(i * 7);
+        return p;
+    }
+    void draw(bench::Shell& s) {
+        static constexpr std::array<float, 8> corners{-kW / 2.0f, kH / 2.0f, -kW / 2.0f, -kH / 2.0f,
+                                                      kW / 2.0f,  -kH / 2.0f, kW / 2.0f, kH / 2.0f};
+        static constexpr std::array<float, 8> uvs{0, 0, 0, 1, 1, 1, 1, 0};
+        const float white = static_cast<float>(tarnwick::util::MathUtils::colorToFloat(255, 255, 255, 255));
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        batch.begin();
+        batch.addSprite(&picture, geom::Mat23(), corners, uvs, white);
+        batch.end();
+        s.app->window().swap();
+    }
+    tarnwick::engine::rendering::Texture picture;
+    tarnwick::engine::rendering::SpriteBatch batch;
+};
+
+std::unique_ptr<FloorFrame>& floorSlot() {
+    static std::unique_ptr<FloorFrame> f;
+    return f;
+}
+
+FloorFrame* floorOf(bench::Shell& s) {
+    if (!floorSlot())
+        if (auto* context = s.game->get_context()) floorSlot() = std::make_unique<FloorFrame>(*context);
+    return floorSlot().get();
 }
 
 void floorFrame(benchmark::State& state) {
-    namespace rendering = tarnwick::engine::rendering;
     bench::Shell& s = shell();
-    rendering::RenderingContext* context = s.game->get_context();
-    if (!context) {
+    FloorFrame* floor = floorOf(s);
+    if (!floor) {
         state.SkipWithError("no rendering context");
         return;
     }
-    constexpr int kW = 1280, kH = 800;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kW) * kH * 4);
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7);
-    rendering::Texture picture(*context, std::make_shared<rendering::Image>(kW, kH, std::move(pixels)));
-    rendering::SpriteBatch batch(*context, 1);
-    batch.resize(kW, kH);
-    batch.setViewPositionAndScale({0, 0}, {1, 1});
-    const std::array<float, 8> corners{-kW / 2.0f, kH / 2.0f, -kW / 2.0f, -kH / 2.0f,
-                                       kW / 2.0f,  -kH / 2.0f, kW / 2.0f, kH / 2.0f};
-    const std::array<float, 8> uvs{0, 0, 0, 1, 1, 1, 1, 0};
-    const float white = static_cast<float>(tarnwick::util::MathUtils::colorToFloat(255, 255, 255, 255));
-    const double ms = secondsOf(state, [&] {
-                          glClearColor(0, 0, 0, 1);
-                          glClear(GL_COLOR_BUFFER_BIT);
-                          batch.begin();
-                          batch.addSprite(&picture, geom::Mat23(), corners, uvs, white);
-                          batch.end();
-                          s.app->window().swap();
-                      }) *
-                      1e3 / static_cast<double>(state.iterations());
-    batch.destroy();
-    picture.destroy();
-    floorMs() = ms;
+    const double ms = secondsOf(state, [&] { floor->draw(s); }) * 1e3 / static_cast<double>(state.iterations());
     state.counters["ms"] = ms;
 }
 
+// The level's cameras as the lighting system composes them: the world camera, the lights
+// camera whose hook composes, and the screen camera.
+struct LevelCameras {
+    tarnwick::engine::rendering::CameraComponent *world = nullptr, *lights = nullptr, *screen = nullptr;
+    tarnwick::engine::rendering::LightmapLightingSystem* lighting = nullptr;
+};
+
+LevelCameras camerasOf(bench::Shell& s) {
+    namespace rendering = tarnwick::engine::rendering;
+    LevelCameras c;
+    auto* cameras = s.game->engine->getSystem<rendering::CameraSystem>();
+    c.lighting = s.game->engine->getSystem<rendering::LightmapLightingSystem>();
+    if (!cameras || !c.lighting) return c;
+    c.world = c.lighting->mainCamera.get();
+    c.screen = cameras->screen.get();
+    for (rendering::CameraComponent* camera : cameras->depthSortedCameras)
+        if (camera != c.world && camera->afterRender && camera->frameBuffer) c.lights = camera;
+    return c;
+}
+
+// What the plain passes cost one by one over 20 frames (each ended with glFinish), and their
+// quads: where the drawn frame's time goes whatever the engine does.
+void printPlainPasses(bench::PlainLevelPasses& plain, const std::string& level) {
+    double seconds[5] = {};
+    constexpr int kFrames = 20;
+    for (int i = 0; i < kFrames; ++i) {
+        auto last = Clock::now();
+        plain.frame([&](int pass) {
+            const auto now = Clock::now();
+            seconds[pass] += std::chrono::duration<double>(now - last).count();
+            last = now;
+        });
+    }
+    std::printf("%s, the plain passes (ms a frame):", level.c_str());
+    for (int i = 0; i < 5; ++i)
+        std::printf(" %s %.2f%s", bench::PlainLevelPasses::kPassNames[i], seconds[i] * 1e3 / kFrames, i < 4 ? "," : "");
+    std::printf("; quads: world %d, height map %d, lights %d, screen %d\n", plain.worldQuads, plain.heightQuads,
+                plain.lightQuads, plain.screenQuads);
+}
+
+// The level's drawn frame, the floor and the same passes in plain GL in turn, round by round
+// (each round's first changes), so that the machine's load moves the three alike; each ended
+// by glFinish, as the driver draws on threads of its own.
 void drawn(benchmark::State& state, const std::string& level) {
     bench::Shell& s = shell();
     if (!ready(state, s, level)) return;
-    const double ms = secondsOf(state, [&] { s.frame(); }) * 1e3 / static_cast<double>(state.iterations());
+    FloorFrame* floor = floorOf(s);
+    const LevelCameras cameras = camerasOf(s);
+    if (!floor || !cameras.world || !cameras.lights) {
+        state.SkipWithError("the level has no lit cameras");
+        return;
+    }
+    // QUENDREL_BENCH_FILTERED_COMPOSE=1: every frame composed through the filtered shader.
+    cameras.lighting->texelCompose = !std::getenv("QUENDREL_BENCH_FILTERED_COMPOSE");
+    s.frame();
+    bench::PlainLevelPasses plain(*s.game->engine->getSystem<tarnwick::engine::rendering::RenderSystem>(),
+                                  *cameras.lighting, *cameras.world, *cameras.lights, cameras.screen, FloorFrame::kW,
+                                  FloorFrame::kH);
+    const std::function<void()> work[3] = {[&] { s.frame(); }, [&] { floor->draw(s); },
+                                           [&] {
+                                               plain.frame();
+                                               s.app->window().swap();
+                                           }};
+    double seconds[3] = {};
+    int round = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 3; ++k) {
+            const int which = (round + k) % 3;
+            const auto start = Clock::now();
+            work[which]();
+            glFinish();  // each pays for its own drawing, not for the one before
+            seconds[which] += std::chrono::duration<double>(Clock::now() - start).count();
+        }
+        ++round;
+    }
+    const double n = static_cast<double>(state.iterations());
+    const double ms = seconds[0] * 1e3 / n, floorMs = seconds[1] * 1e3 / n, plainMs = seconds[2] * 1e3 / n;
     state.counters["ms"] = ms;
     state.counters["of_goal"] = ms / kDrawnGoalMs;
-    if (floorMs() > 0) state.counters["of_floor"] = ms / floorMs();
+    state.counters["floor_ms"] = floorMs;
+    state.counters["of_floor"] = ms / floorMs;
+    state.counters["plain_gl_ms"] = plainMs;
+    state.counters["of_plain_gl"] = ms / plainMs;
     state.counters["guards"] = guardCount(s);
     state.counters["peak_mb"] = peakMegabytes();
+    drawnFigures()[level] = {ms, floorMs, plainMs};
+    static std::set<std::string> passesPrinted;  // the benchmark runs more than once to size its loop
+    if (passesPrinted.insert(level).second) printPlainPasses(plain, level);
     static std::set<std::string> printed;  // the benchmark runs more than once to size its loop
     if (!printed.insert(level).second) return;
     // Counted once the level has settled: its first frames make and first clear its targets
@@ -318,6 +430,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
+    floorSlot().reset();
     shellSlot().reset();
     const double peak = peakMegabytes();
     std::printf("peak resident memory %.1f MB, %.2f of the goal of %.0f MB\n", peak, peak / kPeakGoalMB, kPeakGoalMB);
