@@ -35,6 +35,7 @@
 #include <functional>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -306,6 +307,128 @@ void floorFrame(benchmark::State& state) {
     state.counters["ms"] = ms;
 }
 
+// The process's resident memory now and at its peak so far, in MB (the kernel's VmRSS, VmHWM).
+std::pair<double, double> residentMegabytes() {
+    double now = 0, peak = 0;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            long kb = 0;
+            if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) now = static_cast<double>(kb) / 1024;
+            if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) peak = static_cast<double>(kb) / 1024;
+        }
+        std::fclose(f);
+    }
+    return {now, peak};
+}
+
+// One visit: the scene loaded as the game loads it, timed to the end of the first frame it draws
+// as the current scene, with the pictures decoded meanwhile; none when it never became current.
+struct Visit {
+    double ms = 0;
+    long long decodes = 0;
+    double firstFrameMs = 0;  // of ms: the first frame drawn
+};
+std::optional<Visit> visit(bench::Shell& s, const std::string& scene) {
+    const long long decodes = tarnwick::engine::rendering::Image::decodes;
+    const auto start = Clock::now();
+    if (!enter(s, scene)) return std::nullopt;
+    const auto entered = Clock::now();
+    s.frame();
+    glFinish();
+    const auto end = Clock::now();
+    return Visit{std::chrono::duration<double, std::milli>(end - start).count(),
+                 tarnwick::engine::rendering::Image::decodes - decodes,
+                 std::chrono::duration<double, std::milli>(end - entered).count()};
+}
+
+// Every scene twice in one process (the title, the city map, the 25 places, then all again):
+// each visit's load, the pictures it decoded and the resident memory after it and at the peak,
+// so that a scene whose second visit holds more than its first shows (goal: no growth from one
+// visit of a scene to the next, under 200 MB throughout).
+void everySceneTwice(benchmark::State& state) {
+    bench::Shell& s = shell();
+    std::vector<std::string> scenes{"Splash", "Map"};
+    for (const vesker::scenes::LevelEntry& entry : vesker::scenes::levelTable()) scenes.emplace_back(entry.name);
+    std::map<std::string, double> first;
+    double growth = 0, peak = 0;
+    std::string grew;
+    for (auto _ : state) {
+        for (int round = 0; round < 2; ++round)
+            for (const std::string& scene : scenes) {
+                const std::optional<Visit> v = visit(s, scene);
+                if (!v) {
+                    state.SkipWithError(("the scene " + scene + " did not load").c_str());
+                    return;
+                }
+                keepTheCrew(s);
+                for (int i = 0; i < 30; ++i) s.frame();  // a second of it
+                const auto [now, high] = residentMegabytes();
+                std::printf("visit %d of %s: load %.0f ms (its first frame %.0f ms), %lld pictures decoded, resident "
+                            "%.1f MB, peak %.1f MB\n",
+                            round + 1, scene.c_str(), v->ms, v->firstFrameMs, v->decodes, now, high);
+                peak = std::max(peak, high);
+                if (round == 0) {
+                    first[scene] = now;
+                } else if (now - first[scene] > growth) {
+                    growth = now - first[scene];
+                    grew = scene;
+                }
+            }
+    }
+    state.counters["peak_mb"] = peak;
+    state.counters["of_goal"] = peak / kPeakGoalMB;
+    state.counters["most_growth_mb"] = growth;
+    std::printf("every scene twice: peak %.1f MB (%.2f of the goal), the most a second visit held beyond the first "
+                "%.1f MB (%s)\n",
+                peak, peak / kPeakGoalMB, growth, grew.empty() ? "none" : grew.c_str());
+}
+
+// 500 level visits: 20 rounds over the 25 places, one after the other as the bench's loads go;
+// per place its load's minimum, median and maximum, then the slowest of all and how many took
+// longer than the goal (300 ms), with the pictures decoded after the first round (goal: none,
+// the sheets are kept).
+void fiveHundredVisits(benchmark::State& state) {
+    bench::Shell& s = shell();
+    constexpr int kRounds = 20;
+    std::map<std::string, std::vector<double>> times;
+    std::vector<std::string> order;
+    long long laterDecodes = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round)
+            for (const vesker::scenes::LevelEntry& entry : vesker::scenes::levelTable()) {
+                const std::string level(entry.name);
+                const std::optional<Visit> v = visit(s, level);
+                if (!v) {
+                    state.SkipWithError(("the level " + level + " did not load").c_str());
+                    return;
+                }
+                keepTheCrew(s);
+                if (round == 0) order.push_back(level);
+                if (round > 0) laterDecodes += v->decodes;
+                times[level].push_back(v->ms);
+            }
+    }
+    double slowest = 0;
+    int over = 0, visits = 0;
+    for (const std::string& level : order) {
+        std::vector<double>& t = times[level];
+        std::sort(t.begin(), t.end());
+        std::printf("%s, load over %zu visits: min %.0f ms, median %.0f ms, max %.0f ms\n", level.c_str(), t.size(),
+                    t.front(), t[t.size() / 2], t.back());
+        slowest = std::max(slowest, t.back());
+        for (double ms : t) over += ms >= kLoadGoalMs ? 1 : 0;
+        visits += static_cast<int>(t.size());
+    }
+    std::printf("%d level visits: the slowest %.0f ms (%.2f of the goal), %d of them %.0f ms or longer, %lld pictures "
+                "decoded after the first round\n",
+                visits, slowest, slowest / kLoadGoalMs, over, kLoadGoalMs, laterDecodes);
+    state.counters["slowest_ms"] = slowest;
+    state.counters["of_goal"] = slowest / kLoadGoalMs;
+    state.counters["over_goal"] = over;
+    state.counters["later_decodes"] = static_cast<double>(laterDecodes);
+}
+
 // The level's cameras as the lighting system composes them: the world camera, the lights
 // camera whose hook composes, and the screen camera.
 struct LevelCameras {
@@ -427,6 +550,8 @@ int main(int argc, char** argv) {
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("Visits/EverySceneTwice", everySceneTwice)->Iterations(1)->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("Visits/FiveHundredLevels", fiveHundredVisits)->Iterations(1)->Unit(benchmark::kSecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
