@@ -22,7 +22,8 @@
 // Each prints its ratio to the goal ("of_goal": at most 1 meets a time's goal, at least 1 the
 // frames a second's). At the end, the process's peak resident memory (goal: under 200 MB).
 //
-// Run: SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null build/default/bench/scene/bench_levels
+// QUENDREL_BENCH_STAND_IN=1 makes Central BB Bank the stand-in of the large plans (80 x 60 cells,
+// writeStandIn). Run: SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null build/default/bench/scene/bench_levels
 //      (--benchmark_filter=Kiosk for one level; 'Floor|Drawn/Kiosk' for its drawn frame beside the
 //      floor)
 #include <benchmark/benchmark.h>
@@ -34,6 +35,8 @@
 #include <cstdlib>
 #include <functional>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <memory>
@@ -57,6 +60,7 @@
 #include "heist/scenes/LevelScenes.h"
 #include "heist/ui/VeskerHUDSystem.h"
 #include "platform/Window.h"
+#include "runtime/Json.h"
 #include "support/BenchAllocations.h"
 #include "support/BenchShell.h"
 #include "support/GlCalls.h"
@@ -100,12 +104,57 @@ void keepTheCrew(bench::Shell& s) {
         GoonManagementSystem::missionGoons.push_back(runtime::toString(name));
 }
 
+// The stand-in of the large plans to come: Central BB Bank's own floor and walls repeated over a
+// plan of 80 x 60 cells, its objects (crew, guards, loot, car) where they were, written into the
+// shell's scratch asset root in place of its map (QUENDREL_BENCH_STAND_IN=1; the project's maps
+// are not touched).
+constexpr const char* kStandInFolder = "big_bank";
+constexpr int kStandInWidth = 80, kStandInHeight = 60;
+
+void writeStandIn(const std::filesystem::path& assets) {
+    namespace fs = std::filesystem;
+    const fs::path maps = fs::read_symlink(assets / "maps");
+    fs::remove(assets / "maps");
+    fs::create_directories(assets / "maps");
+    for (const auto& entry : fs::directory_iterator(maps)) {
+        if (entry.path().filename() != kStandInFolder) {
+            fs::create_directory_symlink(entry.path(), assets / "maps" / entry.path().filename());
+            continue;
+        }
+        const fs::path folder = assets / "maps" / kStandInFolder;
+        fs::create_directories(folder);
+        for (const auto& file : fs::directory_iterator(entry.path()))
+            if (file.path().extension() != ".json" || file.path().filename() == "info.json")
+                fs::create_symlink(file.path(), folder / file.path().filename());
+        const fs::path plan = entry.path() / (std::string(kStandInFolder) + ".json");
+        std::ifstream in(plan);
+        runtime::json::Json map = runtime::json::Json::parse(in);
+        const int w = map["width"].get<int>(), h = map["height"].get<int>();
+        for (runtime::json::Json& layer : map["layers"]) {
+            if (layer["type"] != "tilelayer") continue;
+            runtime::json::Json data = runtime::json::Json::array();
+            for (int y = 0; y < kStandInHeight; ++y)
+                for (int x = 0; x < kStandInWidth; ++x) data.push_back(layer["data"][static_cast<std::size_t>((y % h) * w + x % w)]);
+            layer["data"] = data;
+            layer["width"] = kStandInWidth;
+            layer["height"] = kStandInHeight;
+        }
+        map["width"] = kStandInWidth;
+        map["height"] = kStandInHeight;
+        std::ofstream(folder / plan.filename()) << map.dump();
+    }
+}
+
 // The shell with the main class on a new save, its crew made the mission's crew (learnt in a
 // first level, whose spawns create the new save's crew); made on first use.
 bench::Shell& shell() {
     if (shellSlot()) return *shellSlot();
     shellSlot() = std::make_unique<bench::Shell>("bench_levels", 1280, 800);
     bench::Shell& s = *shellSlot();
+    if (std::getenv("QUENDREL_BENCH_STAND_IN")) {
+        writeStandIn(s.assets);
+        std::printf("Central BB Bank is the stand-in of %d x %d cells\n", kStandInWidth, kStandInHeight);
+    }
     vesker::registerTheQuendrelClasses();
     s.game = runtime::make<vesker::TheQuendrel>();
     s.game->startNewSave();
