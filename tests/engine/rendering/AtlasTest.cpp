@@ -633,6 +633,28 @@ TEST_F(ManagerTest, TiledTilesetsRegisterUnderTheirNameAndRemoveSheetDestroys) {
     manager->removeSheet("set");  // not registered: nothing
 }
 
+// A starting scene registers the sheets and tilesets it needs again: those keep their GL storage
+// through the scene change, so the next level's first frame reads and decodes no picture; one
+// the scene does not name again gives its storage back.
+TEST_F(ManagerTest, ASheetOrTilesetRegisteredAgainKeepsItsTextureThroughASceneChange) {
+    manager->addSpriteSheet("chars", characters());
+    manager->addTiledTileSheet(tileset(256, 256, 64, 64, 1, 0), "assets/spritesheets/tiles.png");
+    runtime::Value other = tileset(64, 64, 32, 32, 0, 0);
+    runtime::setField(other, "name", runtime::Value("other"));
+    manager->addTiledTileSheet(other, "assets/spritesheets/lights.png");
+    Tilesheet *chars = manager->getSheet("chars"), *set = manager->getSheet("set"), *unnamed = manager->getSheet("other");
+    ASSERT_TRUE(chars && set && unnamed);
+
+    manager->addSpriteSheet("chars", characters());  // the next scene's loadAssets
+    manager->addTiledTileSheet(tileset(256, 256, 64, 64, 1, 0), "assets/spritesheets/tiles.png");
+    const long long decodes = Image::decodes;
+    context->releaseAssetTextures();
+    EXPECT_FALSE(chars->texture->storageReleased()) << "the sprite sheet";
+    EXPECT_FALSE(set->texture->storageReleased()) << "the tileset";
+    EXPECT_TRUE(unnamed->texture->storageReleased()) << "the tileset not named again";
+    EXPECT_EQ(Image::decodes, decodes);
+}
+
 TEST_F(ManagerTest, TilesetsOfTooManyTilesOrBadNumbersAreRefusedWithATraceLine) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quendrel_tileset_test";
     std::filesystem::create_directories(dir);
