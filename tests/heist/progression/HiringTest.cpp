@@ -3,6 +3,8 @@
 // the store spends money between selecting and accepting), stars and icons, the row of new
 // crew, the two achievements, reopening, cancelling, an accept the money covers for no one,
 // pooled markers and icons on their new cards and the scene rule of the keys.
+#include <filesystem>
+
 #include "HiringFixture.h"
 #include "heist/progression/StoreSystem.h"
 
@@ -76,6 +78,37 @@ TEST_F(Hiring, AcceptingPaysStoresAndPlacesTheNewCrewInARow) {
     EXPECT_EQ(textOf(card(0), "goonName"), "CandB Lee1");
     EXPECT_EQ(textOf(card(0), "goonPrice"), "$500");
     EXPECT_EQ(textOf(card(0), "goonQuote"), "Quote: \"Hi\"");
+}
+
+// A candidate's kit as the tables give it (items without an amount of their own beside a
+// stack), hired, saved, and loaded in the next scene: nothing is read as missing, nothing is
+// set aside, and the crew member comes back with the kit he was hired with.
+TEST_F(Hiring, AHiredKitSavesAndLoadsWithNothingSetAside) {
+    defineItemWith("fist", {});
+    defineItemWith("bat", {{"lootable", Value(true)}});
+    defineItemWith("picks", {{"stackable", Value(true)}, {"amount", Value(3)}});
+    writeTable("startingItems.json", R"({"items": [{"items": ["fist", "bat", "picks"], "value": 400}]})");
+    reload();
+    saves->set_totalLoot(100000);
+    saves->writeSaveDataToFile();  // the game's save on disk
+    runtime::trace::Capture trace;
+    pressH();
+    const std::string name = runtime::toString(runtime::content::get(crew->hirableGoons->get(0), "name"));
+    click(0);
+    accept();
+    ASSERT_EQ(texts(Value(saves->getAllGoons())), std::vector<std::string>{name});
+    saves->writeSaveDataToFile();
+    openSave("20260101120000");  // the next scene reads the file
+    saves = runtime::make<hs::SaveSystem>();
+    engine->addSystem(saves.get(), 6, &game);
+    reload();
+    Entity* hired = crew->spawnGoon(name, 0, 0, 0);
+    ASSERT_TRUE(hired);
+    EXPECT_EQ(carried(hired), (std::vector<std::string>{"fist 0", "bat 0", "picks 3"}));
+    saves->saveGoonByEntity(hired);
+    saves->writeSaveDataToFile();
+    EXPECT_FALSE(trace.contains("read as missing")) << trace.text();
+    EXPECT_FALSE(std::filesystem::exists(path() + ".broken")) << "a copy of the save set aside";
 }
 
 TEST_F(Hiring, ReopeningAfterOneHireShowsTwoOldCandidatesAndOneNew) {
