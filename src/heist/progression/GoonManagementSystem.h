@@ -19,8 +19,8 @@
 // saved crew in the hideout, the tutorials and demo mode; the mission crew in heists, or the
 // saved crew when none was chosen in the hideout, as for the first heist after the jail) built
 // from "goonBase" and the saved record, and is then removed. The saved record is outside data:
-// an item name must name an item definition, at most the inventory's `maxSize` items are made,
-// the skills are clamped into 0..1.
+// an item name must name an item definition, at most the inventory's `maxSize` entities of
+// one name are made (a stack of no size limit is one entity), the skills are clamped into 0..1.
 //
 // The hiring screen of the hideout ("H" opens and closes it, Escape closes it): three
 // candidate cards, a selection that the money must cover (checked again when accepting, as
