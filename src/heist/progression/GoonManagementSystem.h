@@ -21,6 +21,7 @@
 // from "goonBase" and the saved record, and is then removed. The saved record is outside data:
 // an item name must name an item definition, at most the inventory's `maxSize` entities of
 // one name are made (a stack of no size limit is one entity), the skills are clamped into 0..1.
+// The definition's starting items that the record holds are not made a second time.
 //
 // The hiring screen of the hideout ("H" opens and closes it, Escape closes it): three
 // candidate cards, a selection that the money must cover (checked again when accepting, as
@@ -41,6 +42,10 @@
 #include "heist/game/SaveServices.h"
 #include "platform/Stage.h"
 #include "runtime/Objects.h"
+
+namespace vesker::components {
+class InventoryComponent;
+}
 
 namespace vesker::systems {
 
@@ -161,6 +166,7 @@ private:
     bool sceneSpawnsSavedCrew() const;
     void subscribe(bool on);
     void createItems(const Value& record, Entity& goon);
+    static void keepStartingItemsNotSaved(components::InventoryComponent& inventory, const Value& saved);
 
     platform::Stage* stage_ = nullptr;
     platform::ListenerId keyListener_ = 0;

@@ -147,6 +147,22 @@ void GoonManagementSystem::createItems(const Value& record, Entity& goon) {
     }
     for (const Ref<Entity>& item : made)
         if (item) inventory.addItem(item.get());
+    keepStartingItemsNotSaved(inventory, items);
+}
+
+// The definition's starting items are made when the crew member enters the engine. One the
+// record holds (the fist every kit lists) has just been made from the record: made again, the
+// crew member would carry one more of it after every scene.
+void GoonManagementSystem::keepStartingItemsNotSaved(components::InventoryComponent& inventory, const Value& saved) {
+    auto* starting = content::array(inventory._items);
+    if (!starting) return;
+    auto kept = runtime::newArray();
+    for (const Value& entry : starting->items) {
+        const std::string name = entry.isString() ? runtime::toString(entry)
+                                                  : runtime::toString(content::get(entry, "definitionVarName"));
+        if (name.empty() || !content::has(saved, name)) kept->push(entry);
+    }
+    inventory._items = Value(kept);
 }
 
 void GoonManagementSystem::saveAllGoons() {

@@ -233,6 +233,35 @@ TEST_F(Crew, CarriedItemsSavedComeBackWhole) {
     }
 }
 
+// The crew's definition gives every member a fist when he enters the level, and every saved
+// kit lists the fist too: scene after scene he carries one fist, and his lockpicks stay.
+TEST_F(Crew, ScenesAfterScenesTheCrewCarriesOneFistAndKeepsItsLockpicks) {
+    defineItemWith("fistItem", {{"type", Value("melee")}, {"showInInventory", Value(false)}, {"equippable", Value(true)},
+                                {"equipByDefault", Value(true)}, {"equipSlot", Value("rightHand")}});
+    defineItemWith("lockpick", {{"type", Value("lockpick")}, {"stackable", Value(true)}, {"amount", Value(1)}});
+    auto& parts = *runtime::content::get(Value(game.definitions->get("goonBase")), "components").as<runtime::Array>();
+    for (Value& part : parts.items)
+        if (runtime::content::get(part, "c") == Value(runtime::ClassValue::of(hc::InventoryComponent::staticClass())))
+            part = component(hc::InventoryComponent::staticClass(),
+                             Value(record({{"items", Value(runtime::newArray({Value("fistItem")}))}})));
+    const auto amount = [](int n) { return Value(record({{"amount", Value(n)}})); };
+    saveRecord("Duzidoz Dovod", {{"inventory", Value(record({{"fistItem", amount(1)}, {"lockpick", amount(3)}}))}});
+    for (int scene = 1; scene <= 4; ++scene) {
+        SCOPED_TRACE(::testing::Message() << "scene " << scene);
+        reload();
+        Entity* goon = crew->spawnGoon("Duzidoz Dovod", 0, 0, 0);
+        ASSERT_TRUE(goon);
+        EXPECT_EQ(carried(goon), (std::vector<std::string>{"fistItem 0", "lockpick 3"}));
+        saves->saveGoonByEntity(goon);
+        const Value saved = saves->loadGoon("Duzidoz Dovod");
+        EXPECT_EQ(runtime::toString(runtime::content::get(saved, "inventoryOrder")), "fistItem,lockpick,");
+        const Value fists = runtime::content::get(runtime::content::get(saved, "inventory"), "fistItem");
+        EXPECT_EQ(runtime::toString(runtime::content::get(fists, "amount")), "1");
+        engine->removeEntity(goon);
+        frame();
+    }
+}
+
 TEST_F(Crew, ANameThatIsNoItemIsSkipped) {
     runtime::trace::Capture trace;
     saveRecord("Bo Lee", {{"inventory", Value(record({{"guard", Value(record({{"amount", Value(2)}}))},
