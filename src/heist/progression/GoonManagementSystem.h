@@ -25,8 +25,10 @@
 //
 // The hiring screen of the hideout ("H" opens and closes it, Escape closes it): three
 // candidate cards, a selection that the money must cover (checked again when accepting, as
-// the store may have spent some meanwhile), at most 6 crew members, the hired ones placed in a
-// row at once. Accepting with no one selected while the money covers no candidate shows the
+// the store may have spent some meanwhile), at most 6 crew members, the hired ones placed at
+// once with the crew: at the level's spawn points no crew member took (where the next visit
+// puts them), then on in the spawn points' row (`spawnPosX`, `spawnPosY` on a level without
+// spawn points). Accepting with no one selected while the money covers no candidate shows the
 // out-of-cash message and keeps the screen open. Only a crew member's death (team "goons")
 // removes its record from the save.
 #pragma once
@@ -166,8 +168,17 @@ private:
     bool sceneSpawnsSavedCrew() const;
     void subscribe(bool on);
     void createItems(const Value& record, Entity& goon);
+    geom::Vec2 hirePlace(int index, double& rotation) const;
     static void keepStartingItemsNotSaved(components::InventoryComponent& inventory, const Value& saved);
 
+    // The level's crew spawn points, as they were added: their index, place and rotation. The
+    // points themselves go at the end of their frame.
+    struct SpawnPlace {
+        int index;
+        geom::Vec2 at;
+        double rotation;
+    };
+    std::vector<SpawnPlace> spawnPlaces_;
     platform::Stage* stage_ = nullptr;
     platform::ListenerId keyListener_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the handlers' check that the system lives

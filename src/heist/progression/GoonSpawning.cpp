@@ -38,6 +38,7 @@ void GoonManagementSystem::nodeAdded(GoonSpawnNode* node) {
     const int index = node->spawner->goonIndex;
     const geom::Vec2 at = node->transform->get_position();
     const double rotation = node->transform->get_rotation();
+    spawnPlaces_.push_back({index, at, rotation});
     // A heist entered without a crew chosen in the hideout (the first one, straight from the
     // jail's map) takes the saved crew: with no one to spawn it would fail at once.
     const bool savedCrew = sceneSpawnsSavedCrew() || missionGoons.empty();

@@ -111,6 +111,31 @@ TEST_F(Hiring, AHiredKitSavesAndLoadsWithNothingSetAside) {
     EXPECT_FALSE(std::filesystem::exists(path() + ".broken")) << "a copy of the save set aside";
 }
 
+// In a hideout whose spawn points stand on the street, the new crew stand with the crew: the
+// first at the spawn point nobody took, the next on along the row, not at the default place
+// (inside the building of the game's hideout).
+TEST_F(Hiring, TheHiredStandWithTheCrewAtTheSpawnPoints) {
+    saveRecord("Zezi Dovod", {});
+    saveRecord("Duzidoz Dovod", {});
+    reload();
+    for (int i = 0; i < 3; ++i) spawnPoint(i, {2.5 + i, -14.5});
+    ASSERT_EQ(crewInEngine(), (std::vector<std::string>{"Zezi Dovod", "Duzidoz Dovod"}));
+    candidates({100, 200, 300});
+    pressH();
+    click(0);
+    click(2);
+    accept();
+    std::vector<std::string> standing;
+    for (Entity* e = engine->entities().head; e; e = e->next)
+        if (auto* info = e->get<hc::CharacterInfoComponent>()) {
+            const Vec2 at = e->get<TransformComponent>()->get_position();
+            standing.push_back(runtime::toString(info->get_name()) + " at " + runtime::toString(Value(at.x)) + ", " +
+                               runtime::toString(Value(at.y)));
+        }
+    EXPECT_EQ(standing, (std::vector<std::string>{"Zezi Dovod at 2.5, -14.5", "Duzidoz Dovod at 3.5, -14.5",
+                                                  "CandA Lee0 at 4.5, -14.5", "CandC Lee2 at 5.75, -14.5"}));
+}
+
 TEST_F(Hiring, ReopeningAfterOneHireShowsTwoOldCandidatesAndOneNew) {
     candidates({100, 200, 300});
     pressH();
