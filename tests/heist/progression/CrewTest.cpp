@@ -175,12 +175,11 @@ TEST_F(Crew, ItemsOfTheRecordByAmountStackAndOrder) {
     } cases[] = {
             {"digit text over two stacks", Value(record({{"stack", amount(Value("3"))}})), "", {"stack 2", "stack 1"}},
             {"three single items", Value(record({{"single", amount(Value(3))}})), "", {"single 0", "single 0", "single 0"}},
-            // A stackable of no stack size is made one unit an entity (the inventory merges
-            // them, a stack of that size having no bound): an edited billion makes no more
-            // entities than the inventory holds.
+            // A stackable of no stack size is one stack of every unit, a stack of that size
+            // having no bound.
             {"a stackable of no stack size", Value(record({{"loose", amount(Value(3))}})), "", {"loose 3"}},
             {"an edited billion of no stack size", Value(record({{"loose", amount(Value(1000000000))}})), "",
-             {"loose 8"}},
+             {"loose 1000000000"}},
             {"zero and null give one", Value(record({{"single", amount(Value(0))}, {"A", amount(Value("null"))}})), "",
              {"single 0", "A 0"}},
             {"negative gives none", Value(record({{"single", amount(Value(-1))}})), "", {}},
@@ -196,6 +195,70 @@ TEST_F(Crew, ItemsOfTheRecordByAmountStackAndOrder) {
         Entity* goon = crew->spawnGoon("Bo Lee", 0, 0, 0);
         EXPECT_EQ(carried(goon), c.carried);
         engine->removeEntity(goon);
+    }
+}
+
+// What a crew member carried, saved and spawned again, comes back whole: stacks of no size
+// limit with every unit, stacks past their size in as many stacks, and every item of a full
+// inventory beside the fist, which takes no place in it.
+TEST_F(Crew, CarriedItemsSavedComeBackWhole) {
+    defineItemWith("money", {{"type", Value("loot")}, {"stackable", Value(true)}, {"lootable", Value(true)}});
+    defineItemWith("lockpick", {{"type", Value("lockpick")}, {"stackable", Value(true)}});
+    defineItemWith("ammo", {{"type", Value("ammo")}, {"stackable", Value(true)}, {"maxStack", Value(48)}});
+    defineItemWith("fist", {{"type", Value("melee")}, {"showInInventory", Value(false)}});
+    defineItemWith("tool", {});
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, int>> items;  // definition and amount, in order
+    } cases[] = {
+            {"money of no stack limit", {{"fist", 0}, {"money", 2500}}},
+            {"three lockpicks beside five tools",
+             {{"fist", 0}, {"tool", 0}, {"tool", 0}, {"tool", 0}, {"tool", 0}, {"tool", 0}, {"lockpick", 3}}},
+            {"a full inventory beside the fist",
+             {{"fist", 0}, {"tool", 0}, {"tool", 0}, {"tool", 0}, {"tool", 0}, {"tool", 0}, {"tool", 0}, {"tool", 0},
+              {"lockpick", 2}}},
+            {"ammunition past its stack size", {{"ammo", 48}, {"ammo", 48}, {"ammo", 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Ref<Entity>> items;
+        for (const auto& [definition, amount] : c.items) items.push_back(itemOf(definition, {{"amount", Value(amount)}}));
+        Ref<Entity> before = member("Bo Lee", items);
+        saves->saveGoonByEntity(before.get());
+        Entity* after = crew->spawnGoon("Bo Lee", 0, 0, 0);
+        ASSERT_TRUE(after);
+        EXPECT_EQ(carried(after), carried(before.get()));
+        engine->removeEntity(before.get());
+        engine->removeEntity(after);
+    }
+}
+
+// The crew's definition gives every member a fist when he enters the level, and every saved
+// kit lists the fist too: scene after scene he carries one fist, and his lockpicks stay.
+TEST_F(Crew, ScenesAfterScenesTheCrewCarriesOneFistAndKeepsItsLockpicks) {
+    defineItemWith("fistItem", {{"type", Value("melee")}, {"showInInventory", Value(false)}, {"equippable", Value(true)},
+                                {"equipByDefault", Value(true)}, {"equipSlot", Value("rightHand")}});
+    defineItemWith("lockpick", {{"type", Value("lockpick")}, {"stackable", Value(true)}, {"amount", Value(1)}});
+    auto& parts = *runtime::content::get(Value(game.definitions->get("goonBase")), "components").as<runtime::Array>();
+    for (Value& part : parts.items)
+        if (runtime::content::get(part, "c") == Value(runtime::ClassValue::of(hc::InventoryComponent::staticClass())))
+            part = component(hc::InventoryComponent::staticClass(),
+                             Value(record({{"items", Value(runtime::newArray({Value("fistItem")}))}})));
+    const auto amount = [](int n) { return Value(record({{"amount", Value(n)}})); };
+    saveRecord("Duzidoz Dovod", {{"inventory", Value(record({{"fistItem", amount(1)}, {"lockpick", amount(3)}}))}});
+    for (int scene = 1; scene <= 4; ++scene) {
+        SCOPED_TRACE(::testing::Message() << "scene " << scene);
+        reload();
+        Entity* goon = crew->spawnGoon("Duzidoz Dovod", 0, 0, 0);
+        ASSERT_TRUE(goon);
+        EXPECT_EQ(carried(goon), (std::vector<std::string>{"fistItem 0", "lockpick 3"}));
+        saves->saveGoonByEntity(goon);
+        const Value saved = saves->loadGoon("Duzidoz Dovod");
+        EXPECT_EQ(runtime::toString(runtime::content::get(saved, "inventoryOrder")), "fistItem,lockpick,");
+        const Value fists = runtime::content::get(runtime::content::get(saved, "inventory"), "fistItem");
+        EXPECT_EQ(runtime::toString(runtime::content::get(fists, "amount")), "1");
+        engine->removeEntity(goon);
+        frame();
     }
 }
 
