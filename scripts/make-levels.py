@@ -284,7 +284,9 @@ def building(level):
     lay.add("backDoor", VERTICAL_DOORS["pick" if kind == "kiosk" else "open"], mid + 0.5, inner + 0.5)
     for i in range(3):
         lay.add("crewSpawn%d" % i, "goonSpawn", 2.5 + i, street + 2.5, GoonSpawnComponent="{goonIndex: %d}" % i)
-    lay.add("getawayCar", "hideoutVan" if kind == "hideout" else "getawayVan", w - 5, street + 2)
+    # The jail's drive goes on to the second tutorial, the Van Heist (its results' Continue).
+    car = {"CarComponent": '{loadLevel: "Van Heist"}'} if kind == "jail" else {}
+    lay.add("getawayCar", "hideoutVan" if kind == "hideout" else "getawayVan", w - 5, street + 2, **car)
     lay.add("frontLight", "lightRoom", (x0 + mid) / 2, (y0 + y1) / 2)
     lay.add("backLight", "lightRoom", (mid + x1) / 2, (y0 + y1) / 2)
     lay.add("streetLight", "lightRoom", w / 2, street + 2)
