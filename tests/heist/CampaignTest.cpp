@@ -8,14 +8,15 @@
 // point of the path where the crew has emptied the level's containers (what holds the unlocks,
 // and each safe, till or case an objective names): the game's own "moveStuff" step, with which
 // every looting order ends, moves their contents to a crew member, so the walk through the rooms
-// past the guards is left out (Kiosk Snag's back room alone is a stealth puzzle, played in
-// StealthLoopTest). The memos that come up are read and put away by clicks, every crew member is
+// past the guards is left out (how a heist is played against its guards is StealthLoopTest's).
+// The memos that come up are read and put away by clicks, every crew member is
 // picked by its key and sent into the car with a right-click, the getaway button clicked; the
 // results, the save, the hideout and the map are the game's. Every level is driven by the
 // entities it holds (names, definitions, components), never by map coordinates.
 //
-// After each getaway the results must list every unlock carried away, the save must hold them,
-// and the next visit of the map must reveal their polaroids; the store sells the drill, the
+// After each getaway the level's objectives must be done, the results must list every unlock
+// carried away, the save must hold them, and the next visit of the map must reveal their
+// polaroids; the store sells the drill, the
 // shotgun and the guard uniform once their unlocks are in. The peak memory after every scene is
 // printed. Pictures of the results listing unlocks, the map revealing them and the score are
 // saved as "heist_campaign_*" under the build folder.
@@ -50,6 +51,7 @@
 #include "heist/components/UnlockComponents.h"
 #include "heist/mechanics/MemoInventorySystem.h"
 #include "heist/progression/EndScoreSystem.h"
+#include "heist/progression/ObjectiveSystem.h"
 #include "heist/progression/StoreSystem.h"
 #include "heist/scenes/MapScene.h"
 #include "heist/scenes/SplashScene.h"
@@ -203,13 +205,6 @@ Target polaroidOf(const std::string& level) {
                 return nullptr;
             }};
 }
-Target holder() {
-    return {"what holds the level's unlocks", [](const HeistRunner& r) -> Entity* {
-                const std::vector<Entity*> holders = unlockHolders(const_cast<HeistRunner&>(r));
-                return holders.empty() ? nullptr : holders.front();
-            }};
-}
-
 long nowMemoryMb() {
     long pages = 0, resident = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -502,6 +497,8 @@ HeistScript getAway(const Leg& leg, Carried carried, const std::string& next, co
         for (const std::string& item : *carried) expected.push_back(item + "Unlocked");
         EXPECT_EQ(cards, expected) << "a card for each unlock carried away, and no other";
         for (const char* name : leg.unlocks) EXPECT_TRUE(recorded(r, name)) << name << " in the save";
+        auto* objectives = systemOf<vesker::systems::ObjectiveSystem>(r);
+        EXPECT_TRUE(objectives && objectives->isAllCompleted()) << "the objectives of " << leg.level;
         expectCardsReadable(r, *hud);
     }));
     steps.push_back(click(screenEntity("backToHideout")));
