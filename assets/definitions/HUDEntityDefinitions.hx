@@ -326,19 +326,32 @@ var hireDeselected = {name: "HireDeselected", components: [
 
 // --- The score scene's roll-up -----------------------------------------------------------------
 // The roll-up takes each line out of the engine until its turn, which detaches it from the
-// container: each line's own position is where it shows, centred across the virtual screen in
-// its upper part. The first view looks at the crew, so they stand at the middle of the screen
-// or, with the view held at the map's edge, below it: the lines stay above them.
+// container: each line's own position is where it shows, in the upper part of the virtual
+// screen. A line is its value, written from x 660 on, and its label, a child that ends at x 620:
+// a table of two columns about the screen's middle, label and value coming in together. The first
+// view looks at the crew, so they stand at the middle of the screen or, with the view held at the
+// map's edge, below it: the lines stay above them.
+var scoreLabelFont = {
+    sheet: "ui_fontGreasyStroke", tint: 0xe1b96c, scale: 0.8, layer: LayerDefinitions.LAYER_UI};
 var scoreLine = {components: [
-    {c: TransformComponent},
-    {c: PixelTextComponent, d: {text: "", align: TextAlign.center, fontDefinition: hudFont}}
+    {c: TransformComponent, d: {x: 660}},
+    {c: PixelTextComponent, d: {text: "", spacing: -2, fontDefinition: hudFont}}
+]};
+var scoreLabel = {components: [
+    {c: TransformComponent, d: {x: -40, y: 2}},
+    {c: PixelTextComponent, d: {text: "", align: TextAlign.right, spacing: -2, fontDefinition: scoreLabelFont}}
 ]};
 var finalScoreContainer = {name: "finalScoreContainer", components: [
     {c: TransformComponent}
 ], children: [
-    {tag: "heistsScore", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 105}}]},
-    {tag: "knoxScore", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 145}}]},
-    {tag: "playtime", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 185}}]},
-    {tag: "discover", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 225}}]},
-    {tag: "greens", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 265}}]}
+    {tag: "heistsScore", extend: scoreLine, components: [{c: TransformComponent, d: {y: 105}}], children: [
+        {extend: scoreLabel, components: [{c: PixelTextComponent, d: {text: "Money taken"}}]}]},
+    {tag: "knoxScore", extend: scoreLine, components: [{c: TransformComponent, d: {y: 145}}], children: [
+        {extend: scoreLabel, components: [{c: PixelTextComponent, d: {text: "Fort Knox haul"}}]}]},
+    {tag: "playtime", extend: scoreLine, components: [{c: TransformComponent, d: {y: 185}}], children: [
+        {extend: scoreLabel, components: [{c: PixelTextComponent, d: {text: "Time played"}}]}]},
+    {tag: "discover", extend: scoreLine, components: [{c: TransformComponent, d: {y: 225}}], children: [
+        {extend: scoreLabel, components: [{c: PixelTextComponent, d: {text: "Discovered"}}]}]},
+    {tag: "greens", extend: scoreLine, components: [{c: TransformComponent, d: {y: 265}}], children: [
+        {extend: scoreLabel, components: [{c: PixelTextComponent, d: {text: "Survivors"}}]}]}
 ]};

@@ -649,6 +649,10 @@ void Game::removeMenuOpen(const Value& menu) {
     if (HudControl* h = hud()) h->showLayers();
 }
 
+bool Game::menuShowingBesides(const Value& menu) const {
+    return std::any_of(openMenus.begin(), openMenus.end(), [&](const Value& open) { return !(open == menu); });
+}
+
 void Game::hideHudLayers() {
     if (HudControl* h = hud()) h->hideLayers();
 }

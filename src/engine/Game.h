@@ -186,6 +186,7 @@ public:
     // layers, the last one closed tells the scene and shows them again.
     void addMenuOpen(const runtime::Value& menu) override;
     void removeMenuOpen(const runtime::Value& menu) override;
+    bool menuShowingBesides(const runtime::Value& menu) const override;
     void hideHudLayers() override;
     SaveStore* get_currentSave() const override { return currentSave.get(); }
     std::string getSceneFolderName(std::string_view sceneName) const override;
