@@ -11,11 +11,13 @@
 #include "ecs/core/Entity.h"
 #include "engine/control/ClickableComponent.h"
 #include "engine/core/TransformComponent.h"
+#include "engine/game/FogOfWarTargetComponent.h"
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/rendering/layers/RenderSystem.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/text/PixelTextComponent.h"
+#include "heist/components/CharacterComponents.h"
 #include "runtime/Reflect.h"
 
 namespace app_testing {
@@ -87,6 +89,7 @@ const char* ruleName(ScreenRule rule) {
         case ScreenRule::placed: return "not at the origin";
         case ScreenRule::modal: return "modal owns the clicks";
         case ScreenRule::clear: return "texts clear of the figures";
+        case ScreenRule::unseen: return "nothing drawn of the unseen";
     }
     return "?";
 }
@@ -302,6 +305,35 @@ std::vector<ScreenFinding> ScreenCheck::checkClearOf(const std::vector<Entity*>&
                                     "drawn over " + describeEntity(*figure) + ", who stands over " + box.toString() +
                                         ", at " + hit->toString()});
         }
+    }
+    return findings;
+}
+
+std::vector<ScreenFinding> ScreenCheck::checkUnseen() const {
+    std::vector<ScreenFinding> findings;
+    auto* renderer = engine_.getSystem<te::rendering::RenderSystem>();
+    const auto drawn = [&](const te::rendering::SpriteComponent& s) {
+        const te::rendering::RenderLayer* layer = renderer ? renderer->findLayer(s.layer) : nullptr;
+        return shown(s) && (!layer || layer->visible);
+    };
+    for (Entity* e = engine_.entities().head; e; e = e->next) {
+        auto* target = e->get<te::game::FogOfWarTargetComponent>();
+        if (!target || target->seen || target->dontHide || !e->alive) continue;
+        auto* info = e->get<vesker::components::CharacterInfoComponent>();
+        // Each drawn part once, by the tag it or the part it belongs to carries ("itemIcon").
+        std::vector<std::string> parts;
+        std::function<void(Entity&, const std::string&)> walk = [&](Entity& part, const std::string& owner) {
+            const std::string name = part.tag && !part.tag->empty() ? "\"" + *part.tag + "\"" : owner;
+            if (auto* sprite = part.get<te::rendering::SpriteComponent>(); sprite && part.alive && drawn(*sprite))
+                if (std::find(parts.begin(), parts.end(), name) == parts.end()) parts.push_back(name);
+            for (const auto& child : part.children()) walk(*child, name);
+        };
+        walk(*e, "its body");
+        if (info && info->entity) walk(*info->entity, "its labels");
+        std::string listed;
+        for (const std::string& part : parts) listed += (listed.empty() ? "" : ", ") + part;
+        if (!parts.empty())
+            findings.push_back({ScreenRule::unseen, describeEntity(*e), "the crew does not see it, yet it draws " + listed});
     }
     return findings;
 }

@@ -1,6 +1,6 @@
 // The player's-eye check of one screen of the running game: what the screen camera draws, read
 // from the live entities, and where the pointer really hovers and clicks, probed through the
-// real input path. The same five rules hold on every screen:
+// real input path. These rules hold on every screen:
 //   - inside: every visible text and sprite of the screen layers lies inside the screen (a
 //     backdrop that covers the whole screen counts as inside; a panel slid wholly out of view
 //     does not count, unless it belongs to the modal screen that is up);
@@ -15,7 +15,9 @@
 //   - modal: while a modal screen is up, a click anywhere on the screen is taken by the modal's
 //     own entities, never by the level or the HUD below (nor falls through to the world);
 //   - clear: a screen's texts that have the world behind them (the score's lines) are not drawn
-//     over the figures of the level (the crew standing there).
+//     over the figures of the level (the crew standing there);
+//   - unseen: nothing of a person the crew does not see is drawn, in the world or on the screen:
+//     not its body, nor the labels that follow it (its name, its item icons, its ammunition).
 // A finding names the entity (its name, else its definition, else its text) and the rule.
 #pragma once
 
@@ -37,7 +39,7 @@ class SpriteComponent;
 
 namespace app_testing {
 
-enum class ScreenRule { inside, apart, covers, placed, modal, clear };
+enum class ScreenRule { inside, apart, covers, placed, modal, clear, unseen };
 const char* ruleName(ScreenRule rule);
 
 struct ScreenFinding {
@@ -80,6 +82,9 @@ public:
                                             const std::vector<ecs::core::Entity*>& figures,
                                             tarnwick::engine::rendering::CameraComponent& worldCamera,
                                             double reach = 0.5) const;
+
+    // The people the fog of war hides: each drawn sprite of their bodies or their labels.
+    std::vector<ScreenFinding> checkUnseen() const;
 
     // What is drawn, for the checks and for a failure's message.
     struct Drawn {
