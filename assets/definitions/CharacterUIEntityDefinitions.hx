@@ -131,10 +131,11 @@ var offscreenAlertIcon = {components: [
     {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-base-icon-incognito", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
 ]};
 
-// Follows the pointer, or sits on the target of a snapping action; its icon shows the action.
+// Follows the pointer, or sits on the target of a snapping action; its icon shows the action,
+// centred where the order would be carried out (the pointer's tip, or the target).
 var actionTooltip = {components: [{c: TransformComponent}], children: [
     {tag: "actionTooltipIcon", components: [
-        {c: TransformComponent, d: {y: 0.35}},
+        {c: TransformComponent},
         {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-menu-item-action-move", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
     ]}
 ]};

@@ -90,6 +90,7 @@ const char* ruleName(ScreenRule rule) {
         case ScreenRule::modal: return "modal owns the clicks";
         case ScreenRule::clear: return "texts clear of the figures";
         case ScreenRule::unseen: return "nothing drawn of the unseen";
+        case ScreenRule::pointer: return "the action marker at the pointer";
     }
     return "?";
 }
@@ -144,7 +145,9 @@ bool ScreenCheck::onScreenLayer(const te::rendering::SpriteComponent& sprite) co
 
 // The sprite's quad as the render layer draws it (the atlas corners, or the clip's, through the
 // global matrix), in window pixels through the screen camera.
-bool ScreenCheck::quadOf(Entity& e, PixelBox& box) const {
+bool ScreenCheck::quadOf(Entity& e, PixelBox& box) const { return quadOf(e, box, camera_); }
+
+bool ScreenCheck::quadOf(Entity& e, PixelBox& box, te::rendering::CameraComponent& camera) const {
     auto* sprite = e.get<te::rendering::SpriteComponent>();
     auto* transform = e.get<te::core::TransformComponent>();
     if (!sprite || !transform || !sprite->tilesheet) return false;
@@ -160,7 +163,7 @@ bool ScreenCheck::quadOf(Entity& e, PixelBox& box) const {
     box = {inf, inf, -inf, -inf};
     for (int i = 0; i < 4; ++i) {
         Vec2 out;
-        camera_.worldToScreen(out, global.transformPoint(corners[static_cast<std::size_t>(2 * i)],
+        camera.worldToScreen(out, global.transformPoint(corners[static_cast<std::size_t>(2 * i)],
                                                          corners[static_cast<std::size_t>(2 * i + 1)]));
         box = {std::min(box.left, out.x), std::min(box.top, out.y), std::max(box.right, out.x),
                std::max(box.bottom, out.y)};
@@ -336,6 +339,19 @@ std::vector<ScreenFinding> ScreenCheck::checkUnseen() const {
             findings.push_back({ScreenRule::unseen, describeEntity(*e), "the crew does not see it, yet it draws " + listed});
     }
     return findings;
+}
+
+std::vector<ScreenFinding> ScreenCheck::checkPointerMarker(Entity* marker, Vec2 pointer,
+                                                         te::rendering::CameraComponent& worldCamera) const {
+    auto* sprite = marker ? marker->get<te::rendering::SpriteComponent>() : nullptr;
+    if (!sprite || !marker->alive || !shown(*sprite))
+        return {{ScreenRule::pointer, marker ? describeEntity(*marker) : "the action marker",
+                 "is not drawn while the pointer rests at " + pixel(pointer)}};
+    PixelBox box;
+    if (!quadOf(*marker, box, worldCamera)) return {{ScreenRule::pointer, describeEntity(*marker), "has no picture"}};
+    if (pointer.x >= box.left && pointer.x <= box.right && pointer.y >= box.top && pointer.y <= box.bottom) return {};
+    return {{ScreenRule::pointer, describeEntity(*marker),
+             "is drawn over " + box.toString() + ", away from the pointer at " + pixel(pointer)}};
 }
 
 std::vector<Entity*> ScreenCheck::overAt(Vec2 at) {

@@ -17,7 +17,8 @@
 //   - clear: a screen's texts that have the world behind them (the score's lines) are not drawn
 //     over the figures of the level (the crew standing there);
 //   - unseen: nothing of a person the crew does not see is drawn, in the world or on the screen:
-//     not its body, nor the labels that follow it (its name, its item icons, its ammunition).
+//     not its body, nor the labels that follow it (its name, its item icons, its ammunition);
+//   - pointer: the marker of the action the pointer offers is drawn where the pointer is.
 // A finding names the entity (its name, else its definition, else its text) and the rule.
 #pragma once
 
@@ -39,7 +40,7 @@ class SpriteComponent;
 
 namespace app_testing {
 
-enum class ScreenRule { inside, apart, covers, placed, modal, clear, unseen };
+enum class ScreenRule { inside, apart, covers, placed, modal, clear, unseen, pointer };
 const char* ruleName(ScreenRule rule);
 
 struct ScreenFinding {
@@ -85,6 +86,10 @@ public:
 
     // The people the fog of war hides: each drawn sprite of their bodies or their labels.
     std::vector<ScreenFinding> checkUnseen() const;
+    // The action marker of the pointer (a world sprite, seen through the world camera) against
+    // the pointer's pixel: a finding unless it is drawn and covers that pixel.
+    std::vector<ScreenFinding> checkPointerMarker(ecs::core::Entity* marker, geom::Vec2 pointer,
+                                                  tarnwick::engine::rendering::CameraComponent& worldCamera) const;
 
     // What is drawn, for the checks and for a failure's message.
     struct Drawn {
@@ -99,6 +104,7 @@ private:
     bool onScreenLayer(const tarnwick::engine::rendering::SpriteComponent& sprite) const;
     bool isScreenLayer(int layer) const;
     bool quadOf(ecs::core::Entity& e, PixelBox& box) const;
+    bool quadOf(ecs::core::Entity& e, PixelBox& box, tarnwick::engine::rendering::CameraComponent& camera) const;
     std::set<ecs::core::Entity*> characterEntities() const;
     // The enabled clickables the pointer is over at the pixel.
     std::vector<ecs::core::Entity*> overAt(geom::Vec2 pixel);

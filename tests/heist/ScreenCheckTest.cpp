@@ -1,12 +1,13 @@
 // The player's-eye check over every screen of the game, drawn at 1280 x 800 through the real
 // game: the title, New, the jail, the city map before and after its reveal, the first heist's
-// ready prompt and start, the tactical pause, the pause menu and its help, the getaway
-// question, the results, the hideout with its store and hiring, every other level's ready
-// prompt and start, the score and the load list. One tour reaches them all through real clicks
-// and keys (the first heist as WholeHeistTest plays it, then the hideout's van and each level
-// entered with that crew); at each screen a picture "screen_<name>.png" is saved under the
-// build folder and the screen checker's rules are applied (see ScreenCheck.h). Each screen is
-// then one case of the parameterised test, failing with the screen, the entity and the rule.
+// ready prompt and start with the action marker at the pointer, the tactical pause, the pause
+// menu and its help, the getaway question, the results, the hideout with its store and hiring,
+// every other level's ready prompt and start, the score and the load list. One tour reaches
+// them all through real clicks and keys (the first heist as WholeHeistTest plays it, then the
+// hideout's van and each level entered with that crew); at each screen a picture
+// "screen_<name>.png" is saved under the build folder and the screen checker's rules are
+// applied (see ScreenCheck.h). Each screen is then one case of the parameterised test, failing
+// with the screen, the entity and the rule.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -29,6 +30,7 @@
 #include "engine/control/ClickableComponent.h"
 #include "engine/PersistedData.h"
 #include "engine/rendering/cameras/CameraSystem.h"
+#include "heist/components/UserCommandComponent.h"
 #include "heist/progression/EndScoreSystem.h"
 #include "heist/scenes/LevelBase.h"
 #include "heist/scenes/LevelScenes.h"
@@ -91,7 +93,7 @@ std::vector<std::string> otherLevels() {
 
 std::vector<std::string> screenNames() {
     std::vector<std::string> names{"title", "New", "jail", "map before reveal", "map after reveal", "map pause menu",
-                                   "Kiosk Snag ready", "Kiosk Snag start", "tactical pause", "pause menu",
+                                   "Kiosk Snag ready", "Kiosk Snag start", "Kiosk Snag pointer", "tactical pause", "pause menu",
                                    "pause menu help", "getaway question", "results", "hideout", "store", "store reopened",
                                    "hiring"};
     for (const std::string& level : otherLevels()) {
@@ -171,6 +173,32 @@ Step scoreLinesClearOfTheCrew() {
     });
 }
 
+// The first crew member chosen by its key, the pointer rested on the street: the marker of the
+// action it offers there stands at the pointer (the screen "Kiosk Snag pointer").
+HeistScript actionMarkerAtThePointer() {
+    const geom::Vec2 street{800, 450};
+    return {pressKey(SDLK_1),
+            {"rest the pointer on the street", [street](HeistRunner& r) { r.pushMouse(SDL_MOUSEMOTION, 0, street); }, {}, 10,
+             false, 10},
+            check("the action marker at the pointer", [street](HeistRunner& r) {
+                auto* cameras = r.game().engine->getSystem<tarnwick::engine::rendering::CameraSystem>();
+                auto* level = dynamic_cast<vesker::scenes::LevelBase*>(r.game().currentScene.get());
+                ASSERT_TRUE(cameras && cameras->screen && level && level->worldCameraComponent);
+                Entity* marker = nullptr;
+                for (Entity* member : r.crew())
+                    if (auto* orders = member->get<vesker::control::UserCommandComponent>();
+                        orders && orders->possibleActionTooltip) {
+                        const auto icons = orders->possibleActionTooltip->getChildEntitiesByTag(std::string("actionTooltipIcon"));
+                        if (!icons.empty()) marker = icons.front();
+                    }
+                app_testing::ScreenCheck check(*r.game().engine, *cameras->screen, *r.game().get_screenLayers(),
+                                               HeistRunner::kWidth, HeistRunner::kHeight, [](geom::Vec2) {});
+                ScreenReport& report = reports()["Kiosk Snag pointer"];
+                report.reached = true;
+                report.findings = check.checkPointerMarker(marker, street, *level->worldCameraComponent);
+            })};
+}
+
 // The first heist's script with a look after each of its pictures, the map's pause menu, and
 // the pause screens looked at once the heist has started.
 HeistScript firstHeistLooked() {
@@ -194,7 +222,9 @@ HeistScript firstHeistLooked() {
         }
         if (auto found = after.find(label); found != after.end()) script.push_back(found->second);
         if (label == "picture level_start") {
-            script.insert(script.end(), {look("Kiosk Snag start"), pressKey(SDLK_SPACE), waitFrames(5),
+            script.push_back(look("Kiosk Snag start"));
+            for (Step& marker : actionMarkerAtThePointer()) script.push_back(std::move(marker));
+            script.insert(script.end(), {pressKey(SDLK_SPACE), waitFrames(5),
                                          look("tactical pause"), pressKey(SDLK_SPACE), pressKey(SDLK_ESCAPE),
                                          waitFrames(30), look("pause menu", {"escMenu"}),
                                          click(screenEntity("escMenuHelp")), waitFrames(10),
