@@ -91,6 +91,7 @@ const char* ruleName(ScreenRule rule) {
         case ScreenRule::clear: return "texts clear of the figures";
         case ScreenRule::unseen: return "nothing drawn of the unseen";
         case ScreenRule::pointer: return "the action marker at the pointer";
+        case ScreenRule::switches: return "a switch shows its state";
     }
     return "?";
 }

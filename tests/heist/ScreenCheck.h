@@ -18,7 +18,8 @@
 //     over the figures of the level (the crew standing there);
 //   - unseen: nothing of a person the crew does not see is drawn, in the world or on the screen:
 //     not its body, nor the labels that follow it (its name, its item icons, its ammunition);
-//   - pointer: the marker of the action the pointer offers is drawn where the pointer is.
+//   - pointer: the marker of the action the pointer offers is drawn where the pointer is;
+//   - switch: an entry that switches something on and off says which it is now.
 // A finding names the entity (its name, else its definition, else its text) and the rule.
 #pragma once
 
@@ -40,7 +41,7 @@ class SpriteComponent;
 
 namespace app_testing {
 
-enum class ScreenRule { inside, apart, covers, placed, modal, clear, unseen, pointer };
+enum class ScreenRule { inside, apart, covers, placed, modal, clear, unseen, pointer, switches };
 const char* ruleName(ScreenRule rule);
 
 struct ScreenFinding {

@@ -30,6 +30,7 @@
 #include "engine/control/ClickableComponent.h"
 #include "engine/PersistedData.h"
 #include "engine/rendering/cameras/CameraSystem.h"
+#include "engine/rendering/text/PixelTextComponent.h"
 #include "heist/components/UserCommandComponent.h"
 #include "heist/progression/EndScoreSystem.h"
 #include "heist/scenes/LevelBase.h"
@@ -93,9 +94,9 @@ std::vector<std::string> otherLevels() {
 
 std::vector<std::string> screenNames() {
     std::vector<std::string> names{"title", "New", "jail", "map before reveal", "map after reveal", "map pause menu",
-                                   "Kiosk Snag ready", "Kiosk Snag start", "Kiosk Snag pointer", "tactical pause", "pause menu",
-                                   "pause menu help", "getaway question", "results", "hideout", "store", "store reopened",
-                                   "hiring"};
+                                   "Kiosk Snag ready", "Kiosk Snag start", "Kiosk Snag pointer", "tactical pause",
+                                   "pause menu", "pause menu music", "pause menu help", "getaway question", "results",
+                                   "hideout", "store", "store reopened", "hiring"};
     for (const std::string& level : otherLevels()) {
         names.push_back(level + " ready");
         names.push_back(level + " start");
@@ -199,6 +200,25 @@ HeistScript actionMarkerAtThePointer() {
             })};
 }
 
+// The pause menu's music entry, clicked twice: it reads whether the music plays, before and
+// after each click (the screen "pause menu music").
+HeistScript musicEntryShowsItsState() {
+    const auto reads = [](const std::string& expected) {
+        return check("the music entry reads \"" + expected + "\"", [expected](HeistRunner& r) {
+            ScreenReport& report = reports()["pause menu music"];
+            report.reached = true;
+            Entity* entry = r.find("escMenuMusic");
+            auto* text = entry ? entry->get<tarnwick::engine::rendering::PixelTextComponent>() : nullptr;
+            const std::string shown = text ? text->get_text() : "(no entry)";
+            if (shown != expected)
+                report.findings.push_back({ScreenRule::switches, "the music entry",
+                                           "reads \"" + shown + "\" where it should read \"" + expected + "\""});
+        });
+    };
+    return {reads("Music: on"),  click(screenEntity("escMenuMusic")), waitFrames(2), reads("Music: off"),
+            click(screenEntity("escMenuMusic")), waitFrames(2), reads("Music: on")};
+}
+
 // The first heist's script with a look after each of its pictures, the map's pause menu, and
 // the pause screens looked at once the heist has started.
 HeistScript firstHeistLooked() {
@@ -226,8 +246,9 @@ HeistScript firstHeistLooked() {
             for (Step& marker : actionMarkerAtThePointer()) script.push_back(std::move(marker));
             script.insert(script.end(), {pressKey(SDLK_SPACE), waitFrames(5),
                                          look("tactical pause"), pressKey(SDLK_SPACE), pressKey(SDLK_ESCAPE),
-                                         waitFrames(30), look("pause menu", {"escMenu"}),
-                                         click(screenEntity("escMenuHelp")), waitFrames(10),
+                                         waitFrames(30), look("pause menu", {"escMenu"})});
+            for (Step& music : musicEntryShowsItsState()) script.push_back(std::move(music));
+            script.insert(script.end(), {click(screenEntity("escMenuHelp")), waitFrames(10),
                                          look("pause menu help", {"escMenu", "helpScreen"}), pressKey(SDLK_ESCAPE),
                                          waitFrames(5), pressKey(SDLK_ESCAPE), waitFrames(10)});
         }
