@@ -13,7 +13,7 @@ Atlases (frame names follow sprite_animation_frame, see Tilesheet):
               tooltip icon, and the item actions' icons; 32 x 32, a shape per kind (diamond:
               waypoint, disc: marker, framed square: tooltip, square: item) in a colour of the
               name's own
-              and the help screen "helpScreen": the controls on a panel, 640 x 360, drawn with
+              and the help screen "helpScreen": the controls on a panel, 640 x 320, drawn with
               the game's font (assets/fonts/DejaVuSans.ttf); the heist's markers and labelled
               buttons: the selection ring, the last-known-position mark, the pause sign, the
               pause button's "pause" and "resume" frames, the car's unload and getaway buttons
@@ -208,15 +208,14 @@ HELP_LINES = ["Left click: select a crew member.", "Shift + left click: add one 
 
 
 def help_screen():
-    img = Image.new("RGBA", (640, 360), (0, 0, 0, 0))
+    img = Image.new("RGBA", (640, 320), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
-    d.rectangle([0, 0, 639, 359], fill=rgba(0xE3B96B))
-    d.rectangle([10, 10, 629, 349], fill=rgba(0x1B2338))
+    d.rectangle([0, 0, 639, 319], fill=rgba(0xE3B96B))
+    d.rectangle([10, 10, 629, 309], fill=rgba(0x1B2338))
     face = font(22)
     d.text((320, 36), "Controls", font=face, fill=rgba(0xE3B96B), anchor="mm", stroke_width=2,
            stroke_fill=rgba(0x111111))
-    # The band under the lines is kept free: the help screen's hint ("Press a key to go on.")
-    # is drawn there, inside the panel rather than over the level.
+    # The controls only: how to go on is the ready prompt's, shown with the panel.
     for i, line in enumerate(HELP_LINES):
         d.text((320, 80 + 40 * i), line, font=face, fill=rgba(0xFFFFFF), anchor="mm",
                stroke_width=2, stroke_fill=rgba(0x111111))
@@ -345,7 +344,7 @@ def pause_button(resume):
 
 def heist_markers():
     return [("ui-selection-ring", selection_ring(), None), ("ui-last-seen", last_seen_mark(), None),
-            ("ui-pause-indicator", labelled_panel(340, 52, "PAUSED - Space to go on", 22, 0xE3B96B), None),
+            ("ui-pause-indicator", labelled_panel(180, 52, "PAUSED", 22, 0xE3B96B), None),
             ("pauseButton_pause_0001", pause_button(False), None),
             ("pauseButton_resume_0001", pause_button(True), None),
             ("ui-car-unload", labelled_panel(136, 48, "Unload", 22, 0x7CE07C), None),

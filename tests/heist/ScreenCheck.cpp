@@ -1,6 +1,7 @@
 #include "ScreenCheck.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cmath>
 #include <iterator>
@@ -92,6 +93,7 @@ const char* ruleName(ScreenRule rule) {
         case ScreenRule::unseen: return "nothing drawn of the unseen";
         case ScreenRule::pointer: return "the action marker at the pointer";
         case ScreenRule::switches: return "a switch shows its state";
+        case ScreenRule::oneWayOn: return "one instruction at a time";
     }
     return "?";
 }
@@ -311,6 +313,23 @@ std::vector<ScreenFinding> ScreenCheck::checkClearOf(const std::vector<Entity*>&
         }
     }
     return findings;
+}
+
+std::vector<ScreenFinding> ScreenCheck::checkInstructions() const {
+    const PixelBox screen{0, 0, static_cast<double>(width_), static_cast<double>(height_)};
+    std::vector<std::string> instructions;
+    for (const Drawn& d : drawnTexts()) {
+        if (!d.box.intersects(screen, 0)) continue;
+        std::string text = d.entity->get<te::rendering::PixelTextComponent>()->get_text();
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (text.find("click") != std::string::npos || text.find("press") != std::string::npos)
+            instructions.push_back(describeEntity(*d.entity));
+    }
+    if (instructions.size() < 2) return {};
+    std::string listed;
+    for (const std::string& i : instructions) listed += (listed.empty() ? "" : ", ") + i;
+    return {{ScreenRule::oneWayOn, instructions.front(),
+             std::to_string(instructions.size()) + " texts say what to press or click at once: " + listed}};
 }
 
 std::vector<ScreenFinding> ScreenCheck::checkUnseen() const {

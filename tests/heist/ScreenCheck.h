@@ -19,7 +19,8 @@
 //   - unseen: nothing of a person the crew does not see is drawn, in the world or on the screen:
 //     not its body, nor the labels that follow it (its name, its item icons, its ammunition);
 //   - pointer: the marker of the action the pointer offers is drawn where the pointer is;
-//   - switch: an entry that switches something on and off says which it is now.
+//   - switch: an entry that switches something on and off says which it is now;
+//   - one way on: at most one text on the screen tells the player what to press or click.
 // A finding names the entity (its name, else its definition, else its text) and the rule.
 #pragma once
 
@@ -41,7 +42,7 @@ class SpriteComponent;
 
 namespace app_testing {
 
-enum class ScreenRule { inside, apart, covers, placed, modal, clear, unseen, pointer, switches };
+enum class ScreenRule { inside, apart, covers, placed, modal, clear, unseen, pointer, switches, oneWayOn };
 const char* ruleName(ScreenRule rule);
 
 struct ScreenFinding {
@@ -85,6 +86,8 @@ public:
                                             tarnwick::engine::rendering::CameraComponent& worldCamera,
                                             double reach = 0.5) const;
 
+    // The texts on the screen that say what to press or click, when there is more than one.
+    std::vector<ScreenFinding> checkInstructions() const;
     // The people the fog of war hides: each drawn sprite of their bodies or their labels.
     std::vector<ScreenFinding> checkUnseen() const;
     // The action marker of the pointer (a world sprite, seen through the world camera) against

@@ -1,13 +1,13 @@
 // The player's-eye check over every screen of the game, drawn at 1280 x 800 through the real
 // game: the title, New, the jail, the city map before and after its reveal, the first heist's
 // ready prompt and start with the action marker at the pointer, the tactical pause, the pause
-// menu and its help, the getaway question, the results, the hideout with its store and hiring,
-// every other level's ready prompt and start, the score and the load list. One tour reaches
-// them all through real clicks and keys (the first heist as WholeHeistTest plays it, then the
-// hideout's van and each level entered with that crew); at each screen a picture
-// "screen_<name>.png" is saved under the build folder and the screen checker's rules are
-// applied (see ScreenCheck.h). Each screen is then one case of the parameterised test, failing
-// with the screen, the entity and the rule.
+// menu with its music switch and its help, the getaway question, the results, the hideout with
+// its store and hiring, every other level's ready prompt and start, the score and the load
+// list. One tour reaches them all through real clicks and keys (the first heist as
+// WholeHeistTest plays it, then the hideout's van and each level entered with that crew); at
+// each screen a picture "screen_<name>.png" is saved under the build folder and the screen
+// checker's rules are applied (see ScreenCheck.h). Each screen is then one case of the
+// parameterised test, failing with the screen, the entity and the rule.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -147,6 +147,7 @@ Step look(const std::string& screen, std::vector<std::string> modalRoots = {}) {
         report.findings = check.checkDrawn(owned);
         for (ScreenFinding& f : check.checkClickAreas()) report.findings.push_back(std::move(f));
         for (ScreenFinding& f : check.checkUnseen()) report.findings.push_back(std::move(f));
+        for (ScreenFinding& f : check.checkInstructions()) report.findings.push_back(std::move(f));
         if (!modalRoots.empty())
             for (ScreenFinding& f : check.checkModal(owned)) report.findings.push_back(std::move(f));
         // Rest the pointer in the middle, away from the edges that scroll a level's view.
