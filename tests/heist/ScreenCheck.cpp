@@ -244,13 +244,15 @@ std::vector<ScreenFinding> ScreenCheck::checkDrawn(const std::function<bool(cons
     }
     // Texts wholly off the screen are the inside rule's business; two of them overlapping there
     // is nothing a player sees. Nor is a text of the screens below a modal one that lies wholly
-    // under an opaque panel of the modal's (a crew member's label under the hiring panel).
+    // under an opaque panel of the modal's (a crew member's label under the hiring panel), or
+    // under one that dims it to a fifth or less (the pause menu's and the results' backdrop):
+    // it shows as a shadow behind the modal's own texts, which read over it.
     std::vector<PixelBox> panels;
     if (ownedByModal)
         for (const Drawn& d : all) {
             auto* sprite = d.entity->get<te::rendering::SpriteComponent>();
             if (sprite && !d.entity->get<te::rendering::PixelTextComponent>() && ownedByModal(*d.entity) &&
-                sprite->get_alpha() >= 1)
+                sprite->get_alpha() >= 0.8)
                 panels.push_back(d.box);
         }
     const auto underAPanel = [&](const Drawn& d) {
@@ -274,19 +276,32 @@ std::vector<ScreenFinding> ScreenCheck::checkDrawn(const std::function<bool(cons
     std::vector<Drawn> seen;
     std::copy_if(texts.begin(), texts.end(), std::back_inserter(seen),
                  [&](const Drawn& d) { return d.box.intersects(screen, 0) && !underAPanel(d); });
+    // Two glyphs on one line: they share more than half the height of the smaller.
+    const auto oneLine = [](const PixelBox& a, const PixelBox& b) {
+        return std::min(a.bottom, b.bottom) - std::max(a.top, b.top) > std::min(a.height(), b.height()) / 2;
+    };
+    constexpr double kWordGap = 10;  // pixels between the words of one text, about
     for (std::size_t i = 0; i < seen.size(); ++i)
         for (std::size_t j = i + 1; j < seen.size(); ++j) {
+            const PixelBox near{seen[i].box.left - kWordGap, seen[i].box.top, seen[i].box.right + kWordGap,
+                                seen[i].box.bottom};
+            if (!near.intersects(seen[j].box, 0)) continue;
             // Glyph quads of neighbouring lines may share their blank edge: two pixels are let go.
-            if (!seen[i].box.intersects(seen[j].box, 2)) continue;
+            std::string found;
             for (const PixelBox& a : seen[i].glyphs) {
-                const auto hit = std::find_if(seen[j].glyphs.begin(), seen[j].glyphs.end(),
-                                              [&](const PixelBox& b) { return a.intersects(b, 2); });
-                if (hit == seen[j].glyphs.end()) continue;
-                findings.push_back({ScreenRule::apart, describeEntity(*seen[i].entity),
-                                    "overlaps " + describeEntity(*seen[j].entity) + " at " + a.toString() +
-                                        " / " + hit->toString()});
-                break;
+                for (const PixelBox& b : seen[j].glyphs) {
+                    if (a.intersects(b, 2)) {
+                        found = "overlaps " + describeEntity(*seen[j].entity) + " at " + a.toString() + " / " + b.toString();
+                    } else if (oneLine(a, b) && std::max(a.left, b.left) - std::min(a.right, b.right) < kWordGap) {
+                        found = "runs into " + describeEntity(*seen[j].entity) + " on one line, " +
+                                std::to_string(std::lround(std::max(a.left, b.left) - std::min(a.right, b.right))) +
+                                " pixels apart at " + a.toString() + " / " + b.toString();
+                    }
+                    if (!found.empty()) break;
+                }
+                if (!found.empty()) break;
             }
+            if (!found.empty()) findings.push_back({ScreenRule::apart, describeEntity(*seen[i].entity), found});
         }
     return findings;
 }

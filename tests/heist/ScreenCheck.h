@@ -5,7 +5,9 @@
 //     backdrop that covers the whole screen counts as inside; a panel slid wholly out of view
 //     does not count, unless it belongs to the modal screen that is up);
 //   - apart: no two visible texts overlap (tested glyph by glyph, so a text's own lines or a
-//     ragged paragraph do not count), nor do two drawn copies of one item of a list (the
+//     ragged paragraph do not count), nor do two texts on one line stand closer than a word's
+//     gap, where they would read as one (two names side by side), nor do two drawn copies of
+//     one item of a list (the
 //     portraits of a save's crew, the tiles of the store: sprites made from the same definition,
 //     or tagged alike under parents made from the same definition);
 //   - covers: every clickable's click area covers the whole of its drawn label (its own caption,

@@ -1,13 +1,13 @@
 // The player's-eye check over every screen of the game, drawn at 1280 x 800 through the real
 // game: the title, New, the jail, the city map before and after its reveal, the first heist's
-// ready prompt and start with the action marker at the pointer, the tactical pause, the pause
-// menu with its music switch and its help, the getaway question, the results, the hideout with
-// its store and hiring, every other level's ready prompt and start, the score and the load
-// list. One tour reaches them all through real clicks and keys (the first heist as
-// WholeHeistTest plays it, then the hideout's van and each level entered with that crew); at
-// each screen a picture "screen_<name>.png" is saved under the build folder and the screen
-// checker's rules are applied (see ScreenCheck.h). Each screen is then one case of the
-// parameterised test, failing with the screen, the entity and the rule.
+// ready prompt and start with the action marker at the pointer and the crew chosen, the
+// tactical pause, the pause menu with its music switch and its help, the getaway question, the
+// results, the hideout with its store and hiring, every other level's ready prompt and start,
+// the score and the load list. One tour reaches them all through real clicks and keys (the
+// first heist as WholeHeistTest plays it, then the hideout's van and each level entered with
+// that crew); at each screen a picture "screen_<name>.png" is saved under the build folder and
+// the screen checker's rules are applied (see ScreenCheck.h). Each screen is then one case of
+// the parameterised test, failing with the screen, the entity and the rule.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -94,9 +94,9 @@ std::vector<std::string> otherLevels() {
 
 std::vector<std::string> screenNames() {
     std::vector<std::string> names{"title", "New", "jail", "map before reveal", "map after reveal", "map pause menu",
-                                   "Kiosk Snag ready", "Kiosk Snag start", "Kiosk Snag pointer", "tactical pause",
-                                   "pause menu", "pause menu music", "pause menu help", "getaway question", "results",
-                                   "hideout", "store", "store reopened", "hiring"};
+                                   "Kiosk Snag ready", "Kiosk Snag start", "Kiosk Snag pointer", "Kiosk Snag crew chosen",
+                                   "tactical pause", "pause menu", "pause menu music", "pause menu help",
+                                   "getaway question", "results", "hideout", "store", "store reopened", "hiring"};
     for (const std::string& level : otherLevels()) {
         names.push_back(level + " ready");
         names.push_back(level + " start");
@@ -245,6 +245,9 @@ HeistScript firstHeistLooked() {
         if (label == "picture level_start") {
             script.push_back(look("Kiosk Snag start"));
             for (Step& marker : actionMarkerAtThePointer()) script.push_back(std::move(marker));
+            // Both crew members chosen, side by side: their names and money show.
+            script.insert(script.end(), {holdKey(SDLK_LSHIFT, true), pressKey(SDLK_2), holdKey(SDLK_LSHIFT, false),
+                                         waitFrames(5), look("Kiosk Snag crew chosen")});
             script.insert(script.end(), {pressKey(SDLK_SPACE), waitFrames(5),
                                          look("tactical pause"), pressKey(SDLK_SPACE), pressKey(SDLK_ESCAPE),
                                          waitFrames(30), look("pause menu", {"escMenu"})});
