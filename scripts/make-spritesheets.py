@@ -17,6 +17,7 @@ Atlases (frame names follow sprite_animation_frame, see Tilesheet):
               the game's font (assets/fonts/DejaVuSans.ttf); the heist's markers and labelled
               buttons: the selection ring, the last-known-position mark, the pause sign, the
               pause button's "pause" and "resume" frames, the car's unload and getaway buttons
+              and the getaway button's dimmed place while it waits for the whole crew
   tiles_height  the tiles' height map: walls white, floors black, in the tiles' layout
   ui_storeImages  the store's and the hiring screen's panels and selection frames, and a small
               picture of each item the store sells
@@ -330,6 +331,19 @@ def labelled_panel(w, h, text, size, border):
     return img
 
 
+def waiting_panel(w, h, title, note):
+    """A button's place while it cannot be used yet: the button's plate, dimmed, its title grey
+    and under it, small, what it waits for."""
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle([1, 1, w - 2, h - 2], radius=h // 4, fill=rgba(0x1B2338, 200), outline=rgba(0x8A8A8A), width=3)
+    d.text((w // 2, h // 2 - 9), title, font=font(18), fill=rgba(0xA8A8A8), anchor="mm", stroke_width=2,
+           stroke_fill=rgba(0x111111))
+    d.text((w // 2, h // 2 + 11), note, font=font(13), fill=rgba(0xFFFFFF), anchor="mm", stroke_width=2,
+           stroke_fill=rgba(0x111111))
+    return img
+
+
 def pause_button(resume):
     img = Image.new("RGBA", (56, 56), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
@@ -348,7 +362,8 @@ def heist_markers():
             ("pauseButton_pause_0001", pause_button(False), None),
             ("pauseButton_resume_0001", pause_button(True), None),
             ("ui-car-unload", labelled_panel(136, 48, "Unload", 22, 0x7CE07C), None),
-            ("ui-car-getaway", labelled_panel(136, 48, "Get away", 22, 0xE3B96B), None)]
+            ("ui-car-getaway", labelled_panel(136, 48, "Get away", 22, 0xE3B96B), None),
+            ("ui-car-getaway-waits", waiting_panel(136, 48, "Get away", "when all are in"), None)]
 
 
 # --- The groups' other sheets ---------------------------------------------------------------

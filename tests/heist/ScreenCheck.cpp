@@ -94,6 +94,7 @@ const char* ruleName(ScreenRule rule) {
         case ScreenRule::pointer: return "the action marker at the pointer";
         case ScreenRule::switches: return "a switch shows its state";
         case ScreenRule::oneWayOn: return "one instruction at a time";
+        case ScreenRule::waits: return "a held-back button says why";
     }
     return "?";
 }
@@ -212,6 +213,23 @@ std::vector<ScreenCheck::Drawn> ScreenCheck::drawnSprites() const {
             continue;
         out.push_back({e, box, {}});
     }
+    return out;
+}
+
+std::vector<ScreenCheck::Drawn> ScreenCheck::drawnUnder(Entity& root, te::rendering::CameraComponent& camera) const {
+    auto* renderer = engine_.getSystem<te::rendering::RenderSystem>();
+    std::vector<Drawn> out;
+    std::function<void(Entity&)> walk = [&](Entity& e) {
+        for (const auto& child : e.children()) {
+            auto* sprite = child->get<te::rendering::SpriteComponent>();
+            const te::rendering::RenderLayer* layer = sprite && renderer ? renderer->findLayer(sprite->layer) : nullptr;
+            PixelBox box;
+            if (sprite && child->alive && shown(*sprite) && (!layer || layer->visible) && quadOf(*child, box, camera))
+                out.push_back({child.get(), box, {}});
+            walk(*child);
+        }
+    };
+    walk(root);
     return out;
 }
 

@@ -22,6 +22,8 @@
 //     not its body, nor the labels that follow it (its name, its item icons, its ammunition);
 //   - pointer: the marker of the action the pointer offers is drawn where the pointer is;
 //   - switch: an entry that switches something on and off says which it is now;
+//   - waits: a button held back until something is done (the hideout van's getaway, until the
+//     whole crew is in) has its place shown, saying what it waits for;
 //   - one way on: at most one text on the screen tells the player what to press or click.
 // A finding names the entity (its name, else its definition, else its text) and the rule.
 #pragma once
@@ -44,7 +46,7 @@ class SpriteComponent;
 
 namespace app_testing {
 
-enum class ScreenRule { inside, apart, covers, placed, modal, clear, unseen, pointer, switches, oneWayOn };
+enum class ScreenRule { inside, apart, covers, placed, modal, clear, unseen, pointer, switches, waits, oneWayOn };
 const char* ruleName(ScreenRule rule);
 
 struct ScreenFinding {
@@ -105,6 +107,8 @@ public:
     };
     std::vector<Drawn> drawnTexts() const;
     std::vector<Drawn> drawnSprites() const;  // screen-layer sprites that are not characters of a text
+    // The drawn sprites of the entity's descendants, seen through the camera.
+    std::vector<Drawn> drawnUnder(ecs::core::Entity& root, tarnwick::engine::rendering::CameraComponent& camera) const;
 
 private:
     bool onScreenLayer(const tarnwick::engine::rendering::SpriteComponent& sprite) const;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -29,9 +30,12 @@
 #include "ecs/core/Entity.h"
 #include "engine/control/ClickableComponent.h"
 #include "engine/PersistedData.h"
+#include "engine/core/TransformComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/rendering/text/PixelTextComponent.h"
+#include "heist/components/CarComponent.h"
 #include "heist/components/UserCommandComponent.h"
+#include "heist/mechanics/HeistSupport.h"
 #include "heist/progression/EndScoreSystem.h"
 #include "heist/scenes/LevelBase.h"
 #include "heist/scenes/LevelScenes.h"
@@ -96,7 +100,8 @@ std::vector<std::string> screenNames() {
     std::vector<std::string> names{"title", "New", "jail", "map before reveal", "map after reveal", "map pause menu",
                                    "Kiosk Snag ready", "Kiosk Snag start", "Kiosk Snag pointer", "Kiosk Snag crew chosen",
                                    "tactical pause", "pause menu", "pause menu music", "pause menu help",
-                                   "getaway question", "results", "hideout", "store", "store reopened", "hiring"};
+                                   "getaway question", "results", "hideout", "store", "store reopened", "hiring",
+                                   "hideout van waits"};
     for (const std::string& level : otherLevels()) {
         names.push_back(level + " ready");
         names.push_back(level + " start");
@@ -289,6 +294,39 @@ Target loadListRow(int index) {
             Target::Space::screen};
 }
 
+// One crew member in the hideout's van, which takes the whole crew: where its getaway button
+// will stand, the screen shows the button waiting and what for (the screen "hideout van waits").
+Step theGetawayWaitsForTheCrew() {
+    return check("the getaway's place while the crew gets in", [](HeistRunner& r) {
+        ScreenReport& report = reports()["hideout van waits"];
+        report.reached = true;
+        ecs::core::Engine& engine = *r.game().engine;
+        auto* cameras = engine.getSystem<tarnwick::engine::rendering::CameraSystem>();
+        auto* level = dynamic_cast<vesker::scenes::LevelBase*>(r.game().currentScene.get());
+        Entity* van = r.find("getawayCar");
+        auto* car = van ? van->get<vesker::components::CarComponent>() : nullptr;
+        ASSERT_TRUE(cameras && cameras->screen && level && level->worldCameraComponent && car);
+        ASSERT_TRUE(car->requiresAllGoons && car->powered && car->unloadButton) << "somebody is in the van";
+        ASSERT_FALSE(car->getawayButton) << "the crew outside holds the getaway back";
+        // The button's place: its definition's position on the van.
+        const runtime::Value definition = vesker::systems::definitionOf(&r.game(), car->getawayButtonDefinition);
+        runtime::Ref<Entity> button = definition.isObject() ? Entity::create(definition) : nullptr;
+        ASSERT_TRUE(button && button->get<tarnwick::engine::core::TransformComponent>());
+        const geom::Vec2 local = button->get<tarnwick::engine::core::TransformComponent>()->get_localPosition();
+        geom::Vec2 at;
+        level->worldCameraComponent->worldToScreen(
+            at, van->get<tarnwick::engine::core::TransformComponent>()->get_global().transformPoint(local.x, local.y));
+        app_testing::ScreenCheck check(engine, *cameras->screen, *r.game().get_screenLayers(), HeistRunner::kWidth,
+                                       HeistRunner::kHeight, [](geom::Vec2) {});
+        for (const auto& d : check.drawnUnder(*van, *level->worldCameraComponent))
+            if (at.x >= d.box.left && at.x <= d.box.right && at.y >= d.box.top && at.y <= d.box.bottom) return;
+        report.findings.push_back({ScreenRule::waits, "the hideout's van",
+                                   "holds part of the crew and shows nothing where its getaway button will stand, at (" +
+                                       std::to_string(std::lround(at.x)) + ", " + std::to_string(std::lround(at.y)) +
+                                       "): the player cannot tell it waits for the others"});
+    });
+}
+
 // The hideout's store (opened twice) and hiring, then the crew into the van, each other level
 // entered with that crew, the title's load list with each save's details, and the score.
 HeistScript restOfTheGame() {
@@ -314,6 +352,10 @@ HeistScript restOfTheGame() {
             lookAt(worldEntity("getawayCar")),
             pressKey(SDLK_1),
             rightClick(worldEntity("getawayCar")),
+            waitUntil("one crew member in the van", [](HeistRunner& r) { return r.crew().size() == 1; }, 1200),
+            waitFrames(5),
+            look("hideout van waits"),
+            theGetawayWaitsForTheCrew(),
             pressKey(SDLK_2),
             rightClick(worldEntity("getawayCar")),
             waitUntil("the crew in the van", [](HeistRunner& r) { return r.crew().empty(); }, 1200),
