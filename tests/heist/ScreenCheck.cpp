@@ -95,6 +95,7 @@ const char* ruleName(ScreenRule rule) {
         case ScreenRule::switches: return "a switch shows its state";
         case ScreenRule::oneWayOn: return "one instruction at a time";
         case ScreenRule::waits: return "a held-back button says why";
+        case ScreenRule::keys: return "the same quick key in every scene";
     }
     return "?";
 }

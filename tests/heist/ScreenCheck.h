@@ -24,7 +24,8 @@
 //   - switch: an entry that switches something on and off says which it is now;
 //   - waits: a button held back until something is done (the hideout van's getaway, until the
 //     whole crew is in) has its place shown, saying what it waits for;
-//   - one way on: at most one text on the screen tells the player what to press or click.
+//   - one way on: at most one text on the screen tells the player what to press or click;
+//   - keys: a crew member keeps its quick key from scene to scene (over a whole tour).
 // A finding names the entity (its name, else its definition, else its text) and the rule.
 #pragma once
 
@@ -46,7 +47,7 @@ class SpriteComponent;
 
 namespace app_testing {
 
-enum class ScreenRule { inside, apart, covers, placed, modal, clear, unseen, pointer, switches, waits, oneWayOn };
+enum class ScreenRule { inside, apart, covers, placed, modal, clear, unseen, pointer, switches, waits, oneWayOn, keys };
 const char* ruleName(ScreenRule rule);
 
 struct ScreenFinding {

@@ -29,11 +29,13 @@
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
 #include "engine/control/ClickableComponent.h"
+#include "engine/control/KeyboardSelectionSystem.h"
 #include "engine/PersistedData.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "heist/components/CarComponent.h"
+#include "heist/components/CharacterComponents.h"
 #include "heist/components/UserCommandComponent.h"
 #include "heist/mechanics/HeistSupport.h"
 #include "heist/progression/EndScoreSystem.h"
@@ -106,8 +108,45 @@ std::vector<std::string> screenNames() {
         names.push_back(level + " ready");
         names.push_back(level + " start");
     }
-    names.insert(names.end(), {"load list", "load list full crew", "score"});
+    names.insert(names.end(), {"load list", "load list full crew", "score", "quick keys"});
     return names;
+}
+
+// The quick key each crew member had on the first screen the tour saw it on, and the keys it
+// had elsewhere: a crew member keeps its key from scene to scene (the screen "quick keys").
+struct KeySeen {
+    std::string screen;
+    int key;
+};
+std::map<std::string, std::vector<KeySeen>>& quickKeys() {
+    static std::map<std::string, std::vector<KeySeen>> all;
+    return all;
+}
+
+void noteQuickKeys(HeistRunner& r, const std::string& screen) {
+    auto* keys = r.game().engine->getSystem<tarnwick::engine::control::KeyboardSelectionSystem>();
+    if (!keys) return;
+    for (Entity* member : r.crew()) {
+        auto* info = member->get<vesker::components::CharacterInfoComponent>();
+        const int key = keys->getQuickKeyForEntity(member);
+        if (!info || key == -1) continue;
+        auto& seen = quickKeys()[runtime::toString(info->get_name())];
+        if (seen.empty() || seen.back().key != key) seen.push_back({screen, key});
+    }
+}
+
+Step theCrewKeepsItsQuickKeys() {
+    return check("the crew's quick keys", [](HeistRunner&) {
+        ScreenReport& report = reports()["quick keys"];
+        report.reached = !quickKeys().empty();
+        for (const auto& [name, seen] : quickKeys()) {
+            if (seen.size() < 2) continue;
+            std::string keys;
+            for (const KeySeen& k : seen)
+                keys += (keys.empty() ? "" : ", then ") + std::string(1, static_cast<char>(k.key)) + " from " + k.screen;
+            report.findings.push_back({ScreenRule::keys, name, "changes its quick key between scenes: " + keys});
+        }
+    });
 }
 
 // Prints what a screen draws and what can be clicked, when QUENDREL_SCREEN_DUMP is set.
@@ -147,6 +186,7 @@ Step look(const std::string& screen, std::vector<std::string> modalRoots = {}) {
                 if (std::find(roots.begin(), roots.end(), p) != roots.end()) return true;
             return false;
         };
+        noteQuickKeys(r, screen);
         ScreenReport& report = reports()[screen];
         report.reached = true;
         report.findings = check.checkDrawn(owned);
@@ -397,6 +437,7 @@ HeistScript restOfTheGame() {
             waitFrames(30),
             look("score"),
             scoreLinesClearOfTheCrew(),
+            theCrewKeepsItsQuickKeys(),
     });
     return script;
 }
