@@ -17,8 +17,9 @@ import vesker.components.InventoryComponent;
 import vesker.CollisionCategoryDefinitions;
 import vesker.LayerDefinitions;
 
+// At half the stroked sheet's 56 pixels, as every screen text (see uiFont).
 var hudFont = {
-    sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI};
+    sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI, scale: 0.5};
 var hudSmallFont = {
     sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI};
 var hudGoldFont = {

@@ -96,6 +96,7 @@ const char* ruleName(ScreenRule rule) {
         case ScreenRule::oneWayOn: return "one instruction at a time";
         case ScreenRule::waits: return "a held-back button says why";
         case ScreenRule::keys: return "the same quick key in every scene";
+        case ScreenRule::legible: return "texts big and bright enough to read";
     }
     return "?";
 }
@@ -345,6 +346,41 @@ std::vector<ScreenFinding> ScreenCheck::checkClearOf(const std::vector<Entity*>&
                                     "drawn over " + describeEntity(*figure) + ", who stands over " + box.toString() +
                                         ", at " + hit->toString()});
         }
+    }
+    return findings;
+}
+
+// The contrast of a colour against black, as the accessibility guidelines measure it: 21 for
+// white, 1 for black; 4.5 or more reads as ordinary text.
+static double contrastWithBlack(int rgb) {
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const double l = 0.2126 * linear((rgb >> 16) & 255) + 0.7152 * linear((rgb >> 8) & 255) + 0.0722 * linear(rgb & 255);
+    return (l + 0.05) / 0.05;
+}
+
+std::vector<ScreenFinding> ScreenCheck::checkLegible() const {
+    constexpr double kSmallest = 16, kContrast = 4.5;
+    const PixelBox screen{0, 0, static_cast<double>(width_), static_cast<double>(height_)};
+    std::vector<ScreenFinding> findings;
+    for (const Drawn& d : drawnTexts()) {
+        if (!d.box.intersects(screen, 0)) continue;
+        double tallest = 0;
+        for (const PixelBox& g : d.glyphs) tallest = std::max(tallest, g.height());
+        auto* text = d.entity->get<te::rendering::PixelTextComponent>();
+        auto* first = text->characterEntities.empty() ? nullptr
+                                                     : text->characterEntities.front()->get<te::rendering::SpriteComponent>();
+        const int tint = first ? first->get_tint() : 0xFFFFFF;
+        std::string why;
+        if (tallest < kSmallest) why = "its characters are drawn " + std::to_string(std::lround(tallest)) + " pixels high";
+        if (contrastWithBlack(tint) < kContrast) {
+            std::ostringstream colour;
+            colour << std::hex << tint;
+            why += (why.empty() ? "" : ", and ") + std::string("its colour 0x") + colour.str() + " is too dark";
+        }
+        if (!why.empty()) findings.push_back({ScreenRule::legible, describeEntity(*d.entity), why + ", at " + d.box.toString()});
     }
     return findings;
 }

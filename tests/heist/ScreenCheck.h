@@ -25,7 +25,9 @@
 //   - waits: a button held back until something is done (the hideout van's getaway, until the
 //     whole crew is in) has its place shown, saying what it waits for;
 //   - one way on: at most one text on the screen tells the player what to press or click;
-//   - keys: a crew member keeps its quick key from scene to scene (over a whole tour).
+//   - keys: a crew member keeps its quick key from scene to scene (over a whole tour);
+//   - legible: every text's characters are drawn at least 16 pixels high (the frames of the
+//     16-pixel interface font are 19 high), in a colour that stands out from black.
 // A finding names the entity (its name, else its definition, else its text) and the rule.
 #pragma once
 
@@ -47,7 +49,7 @@ class SpriteComponent;
 
 namespace app_testing {
 
-enum class ScreenRule { inside, apart, covers, placed, modal, clear, unseen, pointer, switches, waits, oneWayOn, keys };
+enum class ScreenRule { inside, apart, covers, placed, modal, clear, unseen, pointer, switches, waits, oneWayOn, keys, legible };
 const char* ruleName(ScreenRule rule);
 
 struct ScreenFinding {
@@ -91,6 +93,8 @@ public:
                                             tarnwick::engine::rendering::CameraComponent& worldCamera,
                                             double reach = 0.5) const;
 
+    // The texts on the screen drawn too small or too dark to read.
+    std::vector<ScreenFinding> checkLegible() const;
     // The texts on the screen that say what to press or click, when there is more than one.
     std::vector<ScreenFinding> checkInstructions() const;
     // The people the fog of war hides: each drawn sprite of their bodies or their labels.

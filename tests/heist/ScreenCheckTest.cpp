@@ -193,6 +193,7 @@ Step look(const std::string& screen, std::vector<std::string> modalRoots = {}) {
         for (ScreenFinding& f : check.checkClickAreas()) report.findings.push_back(std::move(f));
         for (ScreenFinding& f : check.checkUnseen()) report.findings.push_back(std::move(f));
         for (ScreenFinding& f : check.checkInstructions()) report.findings.push_back(std::move(f));
+        for (ScreenFinding& f : check.checkLegible()) report.findings.push_back(std::move(f));
         if (!modalRoots.empty())
             for (ScreenFinding& f : check.checkModal(owned)) report.findings.push_back(std::move(f));
         // Rest the pointer in the middle, away from the edges that scroll a level's view.
