@@ -97,6 +97,7 @@ const char* ruleName(ScreenRule rule) {
         case ScreenRule::waits: return "a held-back button says why";
         case ScreenRule::keys: return "the same quick key in every scene";
         case ScreenRule::legible: return "texts big and bright enough to read";
+        case ScreenRule::corner: return "clear of the window's corners";
     }
     return "?";
 }
@@ -122,6 +123,8 @@ std::string describeEntity(const Entity& e) {
     }
     if (auto* text = e.get<te::rendering::PixelTextComponent>(); text && !text->_text.empty())
         out += (out.empty() ? "the text \"" : " \"") + excerpt(text->_text) + "\"";
+    if (auto* sprite = e.get<te::rendering::SpriteComponent>(); out.empty() && sprite && !sprite->get_name().empty())
+        out = "the picture \"" + sprite->get_name() + "\"";
     if (out.empty()) out = "an unnamed entity";
     if (!e.name && e.parent()) out += " under " + describeEntity(*e.parent());
     return out;
@@ -251,8 +254,33 @@ std::vector<ScreenFinding> ScreenCheck::checkDrawn(const std::function<bool(cons
     const auto atOrigin = [](const PixelBox& b) {
         return std::abs((b.left + b.right) / 2) <= 2 && std::abs((b.top + b.bottom) / 2) <= 2 && b.left < 0 && b.top < 0;
     };
+    // Against a vertical and a horizontal edge of the window at once, without spanning it; when
+    // the pixels can be read, its last rows along both edges differ from the window beside it
+    // (a picture with a clear margin of its own leaves them as the background).
+    const auto differs = [](const std::array<int, 3>& a, const std::array<int, 3>& b) {
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 24;
+    };
+    const auto inACorner = [&](const PixelBox& b) {
+        constexpr double flush = 2;
+        const bool left = std::abs(b.left) <= flush, right = std::abs(b.right - width_) <= flush;
+        const bool top = std::abs(b.top) <= flush, bottom = std::abs(b.bottom - height_) <= flush;
+        if (!((left || right) && b.width() < width_ - flush && (top || bottom) && b.height() < height_ - flush))
+            return false;
+        if (!pixels_) return true;
+        // The edge row and column inside the picture, against the pixels just beyond its other
+        // sides along the same edges.
+        const int ex = left ? 0 : width_ - 1, ey = top ? 0 : height_ - 1;
+        const int beyondX = static_cast<int>(left ? b.right + 4 : b.left - 5);
+        const int beyondY = static_cast<int>(top ? b.bottom + 4 : b.top - 5);
+        const int midX = static_cast<int>((b.left + b.right) / 2), midY = static_cast<int>((b.top + b.bottom) / 2);
+        return differs(pixels_(midX, ey), pixels_(beyondX, ey)) && differs(pixels_(ex, midY), pixels_(ex, beyondY));
+    };
     const std::vector<Drawn> texts = drawnTexts();
     std::vector<Drawn> all = drawnSprites();
+    for (const Drawn& d : all)
+        if (inACorner(d.box))
+            findings.push_back({ScreenRule::corner, describeEntity(*d.entity),
+                                "stands flush in a corner of the window, drawn over " + d.box.toString()});
     all.insert(all.end(), texts.begin(), texts.end());
     for (const Drawn& d : all) {
         if (!inside(d))

@@ -14,6 +14,10 @@
 //     else the captions of its children), probed at the label's corners and middle;
 //   - placed: nothing visible is centred on the screen's top-left origin, where an entity lands
 //     that was never placed;
+//   - corner: no picture stands flush in a corner of the window, against both its edges, where
+//     it reads as cut off by them (a backdrop, or a band across the screen, may touch them);
+//     with the window's pixels at hand, a picture whose edges there are clear (a margin of its
+//     own) does not count;
 //   - modal: while a modal screen is up, a click anywhere on the screen is taken by the modal's
 //     own entities, never by the level or the HUD below (nor falls through to the world);
 //   - clear: a screen's texts that have the world behind them (the score's lines) are not drawn
@@ -31,6 +35,7 @@
 // A finding names the entity (its name, else its definition, else its text) and the rule.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <set>
 #include <string>
@@ -49,7 +54,7 @@ class SpriteComponent;
 
 namespace app_testing {
 
-enum class ScreenRule { inside, apart, covers, placed, modal, clear, unseen, pointer, switches, waits, oneWayOn, keys, legible };
+enum class ScreenRule { inside, apart, covers, placed, modal, clear, unseen, pointer, switches, waits, oneWayOn, keys, legible, corner };
 const char* ruleName(ScreenRule rule);
 
 struct ScreenFinding {
@@ -76,6 +81,11 @@ public:
     // `hover` moves the pointer to a window pixel and runs the frames the trackers need.
     ScreenCheck(ecs::core::Engine& engine, tarnwick::engine::rendering::CameraComponent& screenCamera,
                 std::vector<int> screenLayers, int width, int height, std::function<void(geom::Vec2)> hover);
+
+    // The window's colour at a pixel (x right, y down), for the rules that look at what was
+    // drawn; unset, they judge by the pictures' frames alone.
+    using PixelReader = std::function<std::array<int, 3>(int x, int y)>;
+    void readPixelsWith(PixelReader reader) { pixels_ = std::move(reader); }
 
     // The rules read from what is drawn: inside, apart, placed. A modal screen's parts must be
     // on the screen: one wholly off it is a finding (other entities only when cut by an edge).
@@ -129,6 +139,7 @@ private:
     std::vector<int> screenLayers_;
     int width_, height_;
     std::function<void(geom::Vec2)> hover_;
+    PixelReader pixels_;
 };
 
 }  // namespace app_testing

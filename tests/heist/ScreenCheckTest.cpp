@@ -13,8 +13,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -58,7 +60,13 @@ struct AwaitedMend {
     ScreenRule rule;
     const char* waitsFor;  // the finding, as the player meets it
 };
-const std::vector<AwaitedMend> kAwaitingMends = {};
+const std::vector<AwaitedMend> kAwaitingMends = {
+        // The level's picture rests where the objective display puts it, its own size from the
+        // window's right and bottom edges: the picture files (the level generator's) give it
+        // a clear margin of their own.
+        {"Kiosk Snag ready", ScreenRule::corner, "the level's picture flush in the bottom-right corner"},
+        {"pause menu", ScreenRule::corner, "the level's picture flush in the bottom-right corner"},
+};
 
 bool covers(const AwaitedMend& entry, const std::string& screen) {
     const std::string pattern = entry.screen;
@@ -177,6 +185,14 @@ Step look(const std::string& screen, std::vector<std::string> modalRoots = {}) {
         };
         app_testing::ScreenCheck check(engine, *cameras->screen, *r.game().get_screenLayers(), HeistRunner::kWidth,
                                        HeistRunner::kHeight, hover);
+        // The picture just taken: rows bottom first, four bytes a pixel.
+        const auto shot = std::make_shared<std::vector<std::uint8_t>>(r.windowPixels());
+        check.readPixelsWith([shot](int x, int y) {
+            x = std::clamp(x, 0, HeistRunner::kWidth - 1);
+            y = std::clamp(y, 0, HeistRunner::kHeight - 1);
+            const std::size_t at = (static_cast<std::size_t>(HeistRunner::kHeight - 1 - y) * HeistRunner::kWidth + x) * 4;
+            return std::array<int, 3>{(*shot)[at], (*shot)[at + 1], (*shot)[at + 2]};
+        });
         dump(screen, check, engine);
         std::vector<Entity*> roots;
         for (const std::string& name : modalRoots)
