@@ -25,7 +25,7 @@ var mapBackground = {components: [
 var backToHideout = {extend: uiButton, components: [
     {c: TransformComponent, d: {x: 100, y: 40}},
     {c: PixelTextComponent, d: {text: "$backToHideout", fontDefinition: {sheet: "ui_fontGreasyStroke",
-        layer: LayerDefinitions.LAYER_UI}}},
+        layer: LayerDefinitions.LAYER_UI, scale: 0.5}}},
     {c: ColliderComponent, d: {width: 520, height: 48, offset: {x: 160, y: 0}}},
 ]};
 // The selected polaroid grows and its note reaches over the neighbouring polaroid and its name:

@@ -225,7 +225,7 @@ TEST_F(DefinitionsContentTest, EveryPartTheCodeFindsInsideAnEntityIsThere) {
         {"finalScoreContainer", "#heistsScore", "PixelTextComponent"}, {"finalScoreContainer", "#knoxScore", "PixelTextComponent"},
         {"finalScoreContainer", "#playtime", "PixelTextComponent"}, {"finalScoreContainer", "#discover", "PixelTextComponent"},
         {"finalScoreContainer", "#greens", "PixelTextComponent"},
-        {"helpScreen", "#helpHint", "PixelTextComponent"},
+        {"helpScreen", "#helpBackdrop", "ClickableComponent"},
         {"kioskPhoto", "#levelName", "PixelTextComponent"}, {"kioskPhoto", "#mapObjectives", ""},
         {"kioskPhoto", "#objectiveBG", "SpriteComponent"},
     };

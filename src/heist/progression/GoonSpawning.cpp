@@ -175,12 +175,24 @@ void GoonManagementSystem::saveAllGoons() {
     }
 }
 
+// The mission crew stands in the saved crew's order, whatever order its members board in: the
+// heist's spawn points then take them in the order the hideout's took them, so everyone joins
+// the heist where the hideout had them and keeps the quick key they had there. A member the
+// save does not list yet goes after the others.
 void GoonManagementSystem::enteredCar(Entity* entity) {
     const ProgressLevel* level = progressLevelOf(game);
     auto* info = entity ? entity->get<components::CharacterInfoComponent>() : nullptr;
     if (level && level->isHideout() && info) {
         const std::string name = runtime::toString(info->get_name());
-        if (std::find(missionGoons.begin(), missionGoons.end(), name) == missionGoons.end()) missionGoons.push_back(name);
+        const auto rank = [this](const std::string& member) {
+            const auto& saved = allGoons->items;
+            return std::find_if(saved.begin(), saved.end(), [&](const Value& v) { return runtime::toString(v) == member; }) -
+                   saved.begin();
+        };
+        if (std::find(missionGoons.begin(), missionGoons.end(), name) == missionGoons.end())
+            missionGoons.insert(std::find_if(missionGoons.begin(), missionGoons.end(),
+                                             [&](const std::string& m) { return rank(m) > rank(name); }),
+                                name);
     }
     if (saves()) saves()->saveGoonByEntity(entity);
 }

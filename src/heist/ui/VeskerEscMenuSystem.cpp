@@ -169,6 +169,7 @@ void VeskerEscMenuSystem::createEscMenu() {
     onClick("escMenuToTitle", &VeskerEscMenuSystem::toTitleClicked);
     onClick("escMenuQuit", &VeskerEscMenuSystem::quitClicked);
     onClick("escMenuMusic", &VeskerEscMenuSystem::musicClicked);
+    showMusicState();
     if (hudSystem) {
         onClick("escMenuHelp", &VeskerEscMenuSystem::helpClicked);
         onClick("escMenuReset", &VeskerEscMenuSystem::resetClicked);
@@ -260,6 +261,15 @@ void VeskerEscMenuSystem::quitClicked(Entity*) {
 
 void VeskerEscMenuSystem::musicClicked(Entity*) {
     if (auto* music = engine->getSystem<systems::MusicDirectorSystem>()) music->toggleMusic();
+    showMusicState();
+}
+
+// The switch is the music director's, kept for the whole program: the entry shows it from the
+// opening of the menu on, like a switch in its place, and each click shows the new state.
+void VeskerEscMenuSystem::showMusicState() {
+    Entity* music = entry("escMenuMusic");
+    if (auto* text = music ? music->get<te::rendering::PixelTextComponent>() : nullptr)
+        text->set_text(systems::MusicDirectorSystem::playMusic ? "$escMenuMusicOn" : "$escMenuMusicOff");
 }
 
 void VeskerEscMenuSystem::helpClicked(Entity* clicked) {

@@ -359,6 +359,36 @@ TEST_F(Crew, EnteringTheCarTwiceInTheHideoutListsTheNameOnce) {
     engine->addSystem(crew.get(), 6, &game);
 }
 
+// Whatever order the crew boards the hideout's van in, the mission crew lists them in the
+// saved crew's order (one the save does not list yet last), so the heist's spawn points take
+// them as the hideout's did.
+TEST_F(Crew, TheMissionCrewKeepsTheSavedCrewsOrder) {
+    game.currentScene = runtime::make<Level>(true, true);
+    auto vehicle = runtime::make<hs::VehicleSystem>();
+    engine->addSystem(vehicle.get(), 6, &game);
+    for (const char* name : {"Ann Lee", "Bo Lee", "Cy Lee"}) saveRecord(name, {});
+    reload();
+    struct Case {
+        std::vector<std::string> boarding;
+        std::vector<std::string> mission;
+    };
+    for (const Case& c : {Case{{"Cy Lee", "Ann Lee"}, {"Ann Lee", "Cy Lee"}},
+                          Case{{"Bo Lee", "Cy Lee", "Ann Lee"}, {"Ann Lee", "Bo Lee", "Cy Lee"}},
+                          Case{{"Dee Lee", "Bo Lee"}, {"Bo Lee", "Dee Lee"}}}) {
+        hs::GoonManagementSystem::missionGoons.clear();
+        std::vector<Ref<Entity>> members;
+        for (const std::string& name : c.boarding) {
+            members.push_back(member(name.c_str(), {}));
+            vehicle->enteredCar->dispatch(members.back().get());
+        }
+        EXPECT_EQ(hs::GoonManagementSystem::missionGoons, c.mission) << "boarding " << c.boarding.front() << " first";
+    }
+    hs::GoonManagementSystem::missionGoons.clear();
+    engine->removeSystem(crew.get());
+    engine->removeSystem(vehicle.get());
+    engine->addSystem(crew.get(), 6, &game);
+}
+
 TEST_F(Crew, OnlyACrewMembersDeathRemovesItsRecord) {
     saveRecord("Bo Lee", {});
     saveRecord("Ann Lee", {});
