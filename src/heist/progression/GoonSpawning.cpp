@@ -104,15 +104,19 @@ void GoonManagementSystem::createItems(const Value& record, Entity& goon) {
     std::vector<Ref<Entity>> made;
     const Value items = content::get(record, "inventory");
     for (const std::string& name : runtime::fieldNames(items)) {
-        const Value amount = content::get(content::get(items, name), "amount");
+        const Value entry = content::get(items, name);
+        if (!entry.as<Record>()) continue;  // the kit's "value" beside the items of a new crew member
+        // An entry naming no definition makes nothing, whatever its amount: skipped whole.
+        const Value definition = definitions ? definitions->get(name) : Value();
+        if (!definition.isObject()) {
+            warn("the crew record of " + runtime::toString(content::get(record, "name")) + " names \"" + name +
+                 "\", which has no entity definition; it is skipped");
+            continue;
+        }
+        const Value amount = content::get(entry, "amount");
         int count = runtime::toInt(amount);
         if (count == 0) count = 1;
-        const Value definition = definitions ? definitions->get(name) : Value();
         while (count > 0 && static_cast<int>(made.size()) < inventory.maxSize) {
-            if (!definition.isObject()) {
-                --count;
-                continue;
-            }
             Ref<Entity> item = Entity::create(definition, nullptr, true);
             auto* data = item->get<components::ItemComponent>();
             if (!data) {
