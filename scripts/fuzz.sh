@@ -45,7 +45,7 @@ seeds() {
   rm -rf "$dir" && mkdir -p "$dir"
   case $1 in
     fuzz_image) find "$ROOT/assets" -name '*.png' ;;
-    fuzz_atlas) find "$CORPUS/sparrow-atlas" "$ROOT/assets/spritesheets" -name '*.xml' ;;
+    fuzz_atlas) find "$CORPUS/sparrow-atlas" "$ROOT/assets/spritesheets" "$ROOT/tests/engine/rendering/fixtures" -name '*.xml' ;;
     fuzz_map) find "$CORPUS/tiled-json" "$ROOT/assets/maps" "$ROOT/tests/engine/tiled/fixtures" -name '*.json' -o -name '*.tmj' ;;
     fuzz_tileset) find "$CORPUS/tiled-json" -name '*.tsj' ;;
     fuzz_ai) find "$ROOT/assets/ai" "$ROOT/assets/definitions" "$ROOT/tests/engine/ai/scripts" -type f ;;
