@@ -17,6 +17,9 @@ refuse it:
                       page claims 2^40 samples (twenty-five years of sound); a stream of one
                       audio page cannot claim more than it holds, since its length is
                       counted back from that page
+  cut-mid-page.ogg    chord-10s.ogg cut off in the middle of its sixth page
+  cut-at-page.ogg     chord-10s.ogg without its last five pages: it ends on a whole page that
+                      is not the stream's last
 
 The output is the same on every run (no randomness, no time).
 """
@@ -112,7 +115,12 @@ def main():
     write("fast-rate.ogg", changed(rate))
     write("vendor-4g.ogg", changed(vendor))
     write("comments-4g.ogg", changed(comments))
-    write("long-claim.ogg", changed(claim, open(LONG, "rb").read()))
+    chord = open(LONG, "rb").read()
+    write("long-claim.ogg", changed(claim, chord))
+
+    chord_pages = pages(chord)
+    write("cut-mid-page.ogg", b"".join(chord_pages[:5]) + chord_pages[5][:len(chord_pages[5]) // 2])
+    write("cut-at-page.ogg", b"".join(chord_pages[:-5]))
 
 
 if __name__ == "__main__":

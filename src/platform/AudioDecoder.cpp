@@ -112,6 +112,25 @@ std::optional<std::string> checkVorbisIdentification(std::string_view bytes) {
     return outOfBounds(static_cast<unsigned char>(bytes[packet + 11]), static_cast<long>(u32At(bytes, packet + 12)));
 }
 
+// Whether the bytes end with a whole Ogg page that is the last of its stream. libvorbisfile
+// plays a file cut off anywhere after its headers up to its last whole page; a cut-off sound is
+// a damaged file, refused like a cut-off WAV. The last page is sought back from the end (a
+// page is at most 65,307 bytes): a capture pattern whose page ends exactly at the end.
+bool endsWithLastPage(std::string_view bytes) {
+    constexpr std::size_t kMaxPage = 27 + 255 + 255 * 255;
+    const std::size_t from = bytes.size() > kMaxPage ? bytes.size() - kMaxPage : 0;
+    for (std::size_t at = bytes.rfind("OggS"); at != std::string_view::npos && at >= from;
+         at = at == 0 ? std::string_view::npos : bytes.rfind("OggS", at - 1)) {
+        if (bytes.size() - at < 27) continue;
+        const std::size_t segments = static_cast<unsigned char>(bytes[at + 26]);
+        if (bytes.size() - at < 27 + segments) continue;
+        std::size_t size = 27 + segments;
+        for (std::size_t i = 0; i < segments; ++i) size += static_cast<unsigned char>(bytes[at + 27 + i]);
+        if (bytes.size() - at == size) return (static_cast<unsigned char>(bytes[at + 5]) & 0x04) != 0;
+    }
+    return false;
+}
+
 struct MemoryStream {
     std::string_view bytes;
     std::size_t at = 0;
@@ -156,6 +175,8 @@ std::optional<DecodedAudio> decodeVorbis(std::string_view bytes, std::string_vie
     if (const int opened = ov_open_callbacks(&stream, &file, nullptr, 0, callbacks); opened < 0)
         return refuse(name, vorbisError(opened));
     std::unique_ptr<OggVorbis_File, int (*)(OggVorbis_File*)> owned(&file, ov_clear);
+    if (!endsWithLastPage(bytes))
+        return refuse(name, "the file is cut off (the stream's last page is missing)");
     const vorbis_info* info = ov_info(&file, -1);
     if (!info) return refuse(name, "not a readable Ogg Vorbis stream (no stream information)");
     if (auto why = outOfBounds(info->channels, info->rate)) return refuse(name, *why);

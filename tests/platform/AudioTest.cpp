@@ -102,6 +102,9 @@ TEST(AudioDecoder, RefusesDamagedOrBoundlessOggBeforeDecodingIt) {
         {"vendor-4g.ogg", "not a readable Ogg Vorbis stream (a damaged header)"},
         {"comments-4g.ogg", "not a readable Ogg Vorbis stream (a damaged header)"},
         {"long-claim.ogg", "it would decode to 4398046511104 bytes, more than the 67108864 a clip may take"},
+        // The decoder would play what comes before the cut.
+        {"cut-mid-page.ogg", "the file is cut off (the stream's last page is missing)"},
+        {"cut-at-page.ogg", "the file is cut off (the stream's last page is missing)"},
     };
     const auto oldRoot = runtime::assets::root();
     runtime::assets::setRoot(QUENDREL_TEST_DIR);
