@@ -20,6 +20,8 @@ refuse it:
   cut-mid-page.ogg    chord-10s.ogg cut off in the middle of its sixth page
   cut-at-page.ogg     chord-10s.ogg without its last five pages: it ends on a whole page that
                       is not the stream's last
+  no-samples.ogg      tone.ogg's two header pages alone, the second marked the stream's last
+  no-samples.wav      a 16-bit mono WAV whose "data" chunk says 0 bytes
 
 The output is the same on every run (no randomness, no time).
 """
@@ -80,6 +82,17 @@ def write(name, data):
         f.write(bytes(data))
 
 
+def riff(chunks):
+    body = b"WAVE" + b"".join(tag + struct.pack("<I", len(data)) + data + b"\0" * (len(data) & 1)
+                              for tag, data in chunks)
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def pcm_format(channels, rate, bits):
+    align = channels * bits // 8
+    return struct.pack("<HHIIHH", 1, channels, rate, rate * align, align, bits)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     tone = open(SOURCE, "rb").read()
@@ -121,6 +134,13 @@ def main():
     chord_pages = pages(chord)
     write("cut-mid-page.ogg", b"".join(chord_pages[:5]) + chord_pages[5][:len(chord_pages[5]) // 2])
     write("cut-at-page.ogg", b"".join(chord_pages[:-5]))
+
+    def headers_only(p):
+        del p[2:]
+        p[1][5] |= 0x04  # the last page of the stream
+
+    write("no-samples.ogg", changed(headers_only))
+    write("no-samples.wav", riff([(b"fmt ", pcm_format(1, 22050, 16)), (b"data", b"")]))
 
 
 if __name__ == "__main__":

@@ -46,6 +46,9 @@ std::optional<std::string> outOfBounds(int channels, long rate) {
     return std::nullopt;
 }
 
+// A file of headers alone would play as nothing, with nothing to say why.
+constexpr const char* kNoSamples = "the file holds no samples";
+
 std::string tooBig(std::uint64_t bytes) {
     return "the file has " + std::to_string(bytes) + " bytes, more than the " + std::to_string(kMaxFileBytes) +
            " a clip may have";
@@ -96,6 +99,7 @@ std::optional<DecodedAudio> decodeWav(std::string_view bytes, std::string_view n
     if (bits == 0) return refuse(name, "samples are not 8- or 16-bit PCM");
     if (auto why = outOfBounds(spec.channels, spec.freq)) return refuse(name, *why);
     if (length > kMaxDecodedBytes) return refuse(name, tooLong(length));
+    if (length == 0) return refuse(name, kNoSamples);
     return DecodedAudio{bits, spec.channels, spec.freq, std::vector<std::uint8_t>(samples, samples + length)};
 }
 
@@ -205,6 +209,7 @@ std::optional<DecodedAudio> decodeVorbis(std::string_view bytes, std::string_vie
             return refuse(name, tooLong(out.data.size() + static_cast<std::size_t>(got)));
         out.data.insert(out.data.end(), buffer, buffer + got);
     }
+    if (out.data.empty()) return refuse(name, kNoSamples);
     return out;
 }
 

@@ -118,6 +118,22 @@ TEST(AudioDecoder, RefusesDamagedOrBoundlessOggBeforeDecodingIt) {
     runtime::assets::setRoot(oldRoot);
 }
 
+// A file of headers alone (an Ogg stream whose last page is its second header page, a WAV whose
+// samples are 0 bytes) would play as silence with nothing said; it is refused with a line.
+TEST(AudioDecoder, RefusesAFileWithoutSamples) {
+    const auto oldRoot = runtime::assets::root();
+    runtime::assets::setRoot(QUENDREL_TEST_DIR);
+    for (const char* file : {"no-samples.ogg", "no-samples.wav"}) {
+        const std::string path = std::string("assets/fixtures/bad/") + file;
+        runtime::trace::Capture trace;
+        EXPECT_FALSE(decodeAudioFile(path)) << file;
+        ASSERT_EQ(trace.lines().size(), 1u) << file << ": " << trace.text();
+        EXPECT_TRUE(trace.contains("Could not decode sound " + path + ": the file holds no samples"))
+            << trace.text();
+    }
+    runtime::assets::setRoot(oldRoot);
+}
+
 TEST(AudioDecoder, RefusesAFileLargerThanAClipMayBeUnread) {
     const std::string big(kMaxFileBytes + 1, 'x');
     runtime::trace::Capture trace;
