@@ -592,8 +592,8 @@ void Game::loadSceneClass(const runtime::Class& sceneClass, const Value& payload
         failed = "it ran out of memory";
     }
     if (failed) {
-        TRACE("ERROR: Scene " + (scene->name.empty() ? sceneClass.name() : scene->name) + " could not start: " +
-              *failed);
+        TRACE("ERROR: Scene " + (scene->name.empty() ? sceneClass.name() : scene->name) +
+              " could not start: " + *failed);
         dropCurrentScene();
         endFailedScene(scene->name);
         return;

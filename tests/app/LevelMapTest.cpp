@@ -213,8 +213,8 @@ TEST_F(LevelMapTest, AnObjectiveAskedForMoreTimesThanALevelMayAskIsAskedForOnce)
     for (const auto& t : traced)
         EXPECT_TRUE(capture.contains("WARNING: The level info assets/maps/endless/info.json: \"objectives[" +
                                      std::to_string(t.index) + "].requireAmount\" is " + t.amount +
-                                     ", more than the 1000 times a level may ask for an objective; \"" + t.name +
-                                     "\" is required once"))
+                                     ", more than the 1000 times a level may ask for an objective; \"" +
+                                     t.name + "\" is required once"))
             << t.name << ": " << capture.text();
     EXPECT_FALSE(capture.contains("\"files\" is required once"));
 }

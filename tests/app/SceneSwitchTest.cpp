@@ -278,7 +278,8 @@ TEST_F(SceneSwitchTest, ASceneThatFailsToComeUpIsTornDownAndTheGameGoesOn) {
     const std::string brokenAI = writeAsset("Broken.hx", "[{name: ");
     const std::string brokenXml = writeAsset("ghost.xml", "<TextureAtlas><SubTexture");
     const std::string longMap = writeAsset(
-        "long.json", R"({"width": 4194304, "height": 1, "tilewidth": 32, "tileheight": 32, "tilesets": [], "layers": []})");
+        "long.json",
+        R"({"width": 4194304, "height": 1, "tilewidth": 32, "tileheight": 32, "tilesets": [], "layers": []})");
     const Case cases[] = {
         {"missing map", [](HookScene& s) { s.loadMap("assets/maps/missing.json"); }, "assets/maps/missing.json"},
         {"broken map", [&](HookScene& s) { s.loadMap(brokenMap); }, brokenMap},

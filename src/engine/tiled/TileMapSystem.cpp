@@ -119,12 +119,13 @@ std::optional<std::string> TileMapSystem::checkCost(const Value& document) {
         const Value layer = m::at(layers, i);
         if (m::text(m::get(layer, "type")) != "tilelayer") continue;
         if (auto bad = checkSide(layer, "layers[" + std::to_string(i) + "].")) return bad;
-        const double w = runtime::toNumber(m::get(layer, "width")), h = runtime::toNumber(m::get(layer, "height"));
+        const double w = runtime::toNumber(m::get(layer, "width")),
+                     h = runtime::toNumber(m::get(layer, "height"));
         if (w > 0 && h > 0) cells += w * h;
     }
     if (cells > kMaxLayerCells)
-        return "the tile layers of \"layers\" have " + runtime::toString(Value(cells)) + " cells in all, more than " +
-               std::to_string(static_cast<int>(kMaxLayerCells));
+        return "the tile layers of \"layers\" have " + runtime::toString(Value(cells)) +
+               " cells in all, more than " + std::to_string(static_cast<int>(kMaxLayerCells));
     return std::nullopt;
 }
 

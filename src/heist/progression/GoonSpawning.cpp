@@ -109,8 +109,8 @@ void GoonManagementSystem::createItems(const Value& record, Entity& goon) {
         // An entry naming no definition makes nothing, whatever its amount: skipped whole.
         const Value definition = definitions ? definitions->get(name) : Value();
         if (!definition.isObject()) {
-            warn("the crew record of " + runtime::toString(content::get(record, "name")) + " names \"" + name +
-                 "\", which has no entity definition; it is skipped");
+            warn("the crew record of " + runtime::toString(content::get(record, "name")) + " names \"" +
+                 name + "\", which has no entity definition; it is skipped");
             continue;
         }
         const Value amount = content::get(entry, "amount");

@@ -226,9 +226,10 @@ void LevelBase::fillObjectives(const Value& info, const std::string& level, cons
         objectives->objectives->push(Value(*objective.name));
         const double amount = objective.requireAmount;
         if (!(amount <= kMaxRequireAmount)) {
-            TRACE("WARNING: The level info " + file + ": \"objectives[" + std::to_string(i) + "].requireAmount\" is " +
-                  runtime::toString(Value(amount)) + ", more than the " + std::to_string(kMaxRequireAmount) +
-                  " times a level may ask for an objective; \"" + *objective.name + "\" is required once");
+            TRACE("WARNING: The level info " + file + ": \"objectives[" + std::to_string(i) +
+                  "].requireAmount\" is " + runtime::toString(Value(amount)) + ", more than the " +
+                  std::to_string(kMaxRequireAmount) + " times a level may ask for an objective; \"" +
+                  *objective.name + "\" is required once");
             continue;
         }
         const int times = amount < 2 ? 1 : static_cast<int>(amount);  // below 2 (or -infinite), once

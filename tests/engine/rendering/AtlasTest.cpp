@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -341,9 +341,10 @@ TEST_F(AtlasTest, SparrowFramesOutsideThePictureDrawNothing) {
         }
     }
     EXPECT_EQ(a->framesOutside, 7);
-    EXPECT_EQ(a->framesOutsideLine(),
-              "7 of 10 frames are not rectangles inside the 64 x 32 picture (the first: SubTexture 2 \"right\"); "
-              "they draw nothing");
+    EXPECT_EQ(
+        a->framesOutsideLine(),
+        "7 of 10 frames are not rectangles inside the 64 x 32 picture (the first: SubTexture 2 \"right\"); "
+        "they draw nothing");
 }
 
 TEST_F(AtlasTest, SparrowRejectsBrokenDocumentsWithTheReason) {
@@ -648,21 +649,26 @@ TEST_F(ManagerTest, AMalformedAtlasIsReportedWithItsPathAndNotRegistered) {
 TEST_F(ManagerTest, FramesOutsideTheirPictureAreTracedInOneLineWithTheFile) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quendrel_atlas_outside";
     std::filesystem::create_directories(dir / "assets");
-    std::filesystem::copy_file(std::filesystem::path(QUENDREL_SOURCE_DIR) / "tests/engine/rendering/fixtures/glyphs-past-the-edge.xml",
+    std::filesystem::copy_file(std::filesystem::path(QUENDREL_SOURCE_DIR) /
+                                   "tests/engine/rendering/fixtures/glyphs-past-the-edge.xml",
                                dir / "assets/glyphs.xml", std::filesystem::copy_options::overwrite_existing);
     std::filesystem::copy_file(std::filesystem::path(QUENDREL_SOURCE_DIR) / "assets/spritesheets/fonts.png",
                                dir / "assets/fonts.png", std::filesystem::copy_options::overwrite_existing);
     const std::filesystem::path root = runtime::assets::root();
     runtime::assets::setRoot(dir / "assets");
     runtime::trace::Capture traces;
-    manager->addSpriteSheet("glyphs", entry({{"bitmap", Value("assets/fonts.png")}, {"definitions", Value("assets/glyphs.xml")}}));
+    manager->addSpriteSheet("glyphs", entry({{"bitmap", Value("assets/fonts.png")},
+                                             {"definitions", Value("assets/glyphs.xml")}}));
     runtime::assets::setRoot(root);
     std::filesystem::remove_all(dir);
     ASSERT_TRUE(manager->getSheet("glyphs"));
-    EXPECT_EQ(manager->getSheet("glyphs")->getFrameSize(manager->getSheet("glyphs")->getIndiceByName("33.png")), Rectangle{});
+    EXPECT_EQ(
+        manager->getSheet("glyphs")->getFrameSize(manager->getSheet("glyphs")->getIndiceByName("33.png")),
+        Rectangle{});
     ASSERT_EQ(traces.lines().size(), 1u) << traces.text();
-    EXPECT_TRUE(traces.contains("WARNING: Sprite sheet assets/glyphs.xml: 6 of 6 frames are not rectangles inside the "
-                                "512 x 128 picture (the first: SubTexture 0 \"33\"); they draw nothing"))
+    EXPECT_TRUE(traces.contains(
+        "WARNING: Sprite sheet assets/glyphs.xml: 6 of 6 frames are not rectangles inside the "
+        "512 x 128 picture (the first: SubTexture 0 \"33\"); they draw nothing"))
         << traces.text();
 }
 

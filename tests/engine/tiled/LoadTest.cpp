@@ -133,8 +133,10 @@ TEST_F(TiledLoad, MapsLargerThanALevelAreRefusedBeforeAnythingIsMade) {
     } refused[] = {
         {"long-4194304x1.json", "\"width\" x \"height\" is 4194304 x 1 cells, more than 256 a side"},
         {"square-1024.json", "\"width\" x \"height\" is 1024 x 1024 cells, more than 256 a side"},
-        {"layer-100000x1.json", "\"layers[1].width\" x \"layers[1].height\" is 100000 x 1 cells, more than 256 a side"},
-        {"three-full-layers.json", "the tile layers of \"layers\" have 196608 cells in all, more than 131072"},
+        {"layer-100000x1.json",
+         "\"layers[1].width\" x \"layers[1].height\" is 100000 x 1 cells, more than 256 a side"},
+        {"three-full-layers.json",
+         "the tile layers of \"layers\" have 196608 cells in all, more than 131072"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.file);
@@ -148,7 +150,8 @@ TEST_F(TiledLoad, MapsLargerThanALevelAreRefusedBeforeAnythingIsMade) {
         EXPECT_EQ(engine->entityCount(), 0u);
     }
     // At the bounds: a side of 256 cells, and two layers of 256 x 256 (over a map of one cell).
-    const std::string layer = R"({"type": "tilelayer", "visible": true, "width": 256, "height": 256, "data": []})";
+    const std::string layer =
+        R"({"type": "tilelayer", "visible": true, "width": 256, "height": 256, "data": []})";
     const struct {
         std::string json;
         bool loads;

@@ -214,8 +214,8 @@ TEST_F(Crew, ANameThatIsNoItemIsSkipped) {
 // amount: each entry is skipped whole with one line, not counted down a unit at a time (2.4 s an
 // entry at every spawn), and the item he does carry comes back.
 TEST_F(Crew, AnInventoryEntryOfNoItemDefinitionIsSkippedWholeWithALine) {
-    const std::optional<std::string> text =
-        runtime::readFile(std::string(QUENDREL_SOURCE_DIR) + "/tests/heist/progression/fixtures/unknown-items.dat.json");
+    const std::optional<std::string> text = runtime::readFile(
+        std::string(QUENDREL_SOURCE_DIR) + "/tests/heist/progression/fixtures/unknown-items.dat.json");
     ASSERT_TRUE(text);
     handWritten(*text);
     saves->currentGoonsSaveData = Value();  // read again, from this save
@@ -223,14 +223,15 @@ TEST_F(Crew, AnInventoryEntryOfNoItemDefinitionIsSkippedWholeWithALine) {
     runtime::trace::Capture trace;
     Entity* goon = crew->spawnGoon("Bo Lee", 0, 0, 0);
     EXPECT_EQ(carried(goon), std::vector<std::string>{"A 0"});
-    EXPECT_EQ(std::count_if(trace.lines().begin(), trace.lines().end(),
-                            [](const auto& l) { return l.message.find("no entity definition") != std::string::npos; }),
+    EXPECT_EQ(std::count_if(
+                  trace.lines().begin(), trace.lines().end(),
+                  [](const auto& l) { return l.message.find("no entity definition") != std::string::npos; }),
               20)
         << trace.text();
     for (int i = 1; i <= 20; ++i) {
         const std::string name = (i < 10 ? "ghost0" : "ghost") + std::to_string(i);
-        EXPECT_TRUE(trace.contains("WARNING: GoonManagementSystem: the crew record of Bo Lee names \"" + name +
-                                   "\", which has no entity definition; it is skipped"))
+        EXPECT_TRUE(trace.contains("WARNING: GoonManagementSystem: the crew record of Bo Lee names \"" +
+                                   name + "\", which has no entity definition; it is skipped"))
             << name << ": " << trace.text();
     }
 }

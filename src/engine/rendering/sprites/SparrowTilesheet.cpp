@@ -94,7 +94,8 @@ std::optional<std::string> SparrowTilesheet::framesOutsideLine() const {
     if (framesOutside == 0) return std::nullopt;
     return std::to_string(framesOutside) + " of " + std::to_string(tileCount) +
            " frames are not rectangles inside the " + std::to_string(originalBitmapWidth) + " x " +
-           std::to_string(originalBitmapHeight) + " picture (the first: " + firstFrameOutside + "); they draw nothing";
+           std::to_string(originalBitmapHeight) + " picture (the first: " + firstFrameOutside +
+           "); they draw nothing";
 }
 
 }  // namespace tarnwick::engine::rendering

@@ -114,7 +114,8 @@ void SpritesheetManager::addSpriteSheet(std::string_view name, const Value& entr
     try {
         auto sheet = runtime::make<SparrowTilesheet>(*context, std::move(bitmap), std::move(heightmap), *xml,
                                                      1.0 / density, mipmap);
-        if (auto outside = sheet->framesOutsideLine()) TRACE("WARNING: Sprite sheet " + definitionsPath + ": " + *outside);
+        if (auto outside = sheet->framesOutsideLine())
+            TRACE("WARNING: Sprite sheet " + definitionsPath + ": " + *outside);
         sheets.emplace(std::string(name), std::move(sheet));
     } catch (const runtime::Failure& f) {
         TRACE("WARNING: Could not parse file: " + definitionsPath + " (" + runtime::toString(f.value) + ")");
