@@ -179,9 +179,9 @@ bool PersistedData::moveAside(const std::string& path) {
     return true;
 }
 
-void PersistedData::note(const std::string& line) {
+void PersistedData::note(const std::string& line, const runtime::SourceLocation& where) {
     loadNoted_ = true;
-    if (!muteNotes_) TRACE(line);
+    if (!muteNotes_) runtime::trace::write(line, where);
 }
 
 void PersistedData::reportSaveFailure(const std::string& message) {

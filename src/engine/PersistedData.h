@@ -35,6 +35,7 @@
 #include "engine/services/SaveStore.h"
 #include "runtime/Json.h"
 #include "runtime/Objects.h"
+#include "runtime/Trace.h"
 #include "runtime/Value.h"
 
 namespace tarnwick::engine {
@@ -106,8 +107,9 @@ private:
     static std::string brokenName(const std::string& path);
     // Traces a failed save, unless it is the same failure as the last one.
     void reportSaveFailure(const std::string& message);
-    // Traces what a load found wrong with the file (unless muted) and marks the load.
-    void note(const std::string& line);
+    // Traces what a load found wrong with the file (unless muted), from where the load found
+    // it, and marks the load.
+    void note(const std::string& line, const runtime::SourceLocation& where = runtime::SourceLocation::current());
 
     // Set when the file could not be read, or was broken and could not be moved aside:
     // saving would destroy it.

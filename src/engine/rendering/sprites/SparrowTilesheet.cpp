@@ -84,7 +84,6 @@ SparrowTilesheet::SparrowTilesheet(RenderingContext& context, std::shared_ptr<Im
 }
 
 bool SparrowTilesheet::inside(const Rectangle& r, double width, double height) {
-    // Written to be false for NaN.
     return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height) &&
            r.x >= 0 && r.y >= 0 && r.width >= 0 && r.height >= 0 && r.x + r.width <= width &&
            r.y + r.height <= height;
