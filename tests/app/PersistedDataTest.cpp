@@ -11,8 +11,8 @@
 #include <iterator>
 
 #include "StorageFixture.h"
-#include "engine/PersistedData.h"
 #include "platform/Unprivileged.h"
+#include "engine/PersistedData.h"
 #include "runtime/Json.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
@@ -459,9 +459,8 @@ TEST_F(PersistedDataTest, ManyDamagedSavesAreTracedOneByOneOnlyAtFirstThenAsACou
                       [](const auto& l) { return l.message.starts_with("WARNING: Could not parse file: "); }),
         8);
     EXPECT_EQ(trace.lines().back().message,
-              "WARNING: 192 more save files could not be loaded (200 in all); they are not traced one by "
-              "one: each was "
-              "moved aside as the ones above, or left in place when it could not be read or moved");
+              "WARNING: 192 more save files could not be loaded (200 in all); they are not traced one by one: "
+              "each was moved aside as the ones above, or left in place when it could not be read or moved");
     for (int i = 0; i < 200; ++i) {
         const std::string file = "vesker_20240101" + std::to_string(100000 + i) + ".dat.json";
         EXPECT_FALSE(storage.exists(file)) << file;

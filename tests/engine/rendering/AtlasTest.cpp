@@ -661,10 +661,9 @@ TEST_F(ManagerTest, FramesOutsideTheirPictureAreTracedInOneLineWithTheFile) {
                                              {"definitions", Value("assets/glyphs.xml")}}));
     runtime::assets::setRoot(root);
     std::filesystem::remove_all(dir);
-    ASSERT_TRUE(manager->getSheet("glyphs"));
-    EXPECT_EQ(
-        manager->getSheet("glyphs")->getFrameSize(manager->getSheet("glyphs")->getIndiceByName("33.png")),
-        Rectangle{});
+    Tilesheet* glyphs = manager->getSheet("glyphs");
+    ASSERT_TRUE(glyphs);
+    EXPECT_EQ(glyphs->getFrameSize(glyphs->getIndiceByName("33.png")), Rectangle{});
     ASSERT_EQ(traces.lines().size(), 1u) << traces.text();
     EXPECT_TRUE(traces.contains(
         "WARNING: Sprite sheet assets/glyphs.xml: 6 of 6 frames are not rectangles inside the "
