@@ -203,6 +203,28 @@ TEST_F(LevelMapTest, AMissingOrBrokenInfoFailsTheLevelNamingTheFileAndTheGameGoe
     EXPECT_TRUE(startLevel()) << "the next level still starts";
 }
 
+// An objective asked for more times than a level may ask (10^10 was converted to an integer
+// unchecked; 2^31 - 1 ran the list of objectives still to do into a value's size limit, and the
+// level did not start) is traced with the file and key and asked for once; the level starts.
+TEST_F(LevelMapTest, AnObjectiveAskedForMoreTimesThanALevelMayAskIsAskedForOnce) {
+    runtime::trace::Capture capture;
+    ASSERT_TRUE(startLevel("endless")) << capture.text();
+    EXPECT_EQ(texts(objectives().objectives), (std::vector<std::string>{"safe", "keys", "files", "cash"}));
+    EXPECT_EQ(texts(objectives().requiredObjectives), std::vector<std::string>(999, "files"));
+    const struct {
+        int index;
+        const char* amount;
+        const char* name;
+    } traced[] = {{0, "10000000000", "safe"}, {1, "2147483647", "keys"}, {3, "1001", "cash"}};
+    for (const auto& t : traced)
+        EXPECT_TRUE(capture.contains("WARNING: The level info assets/maps/endless/info.json: \"objectives[" +
+                                     std::to_string(t.index) + "].requireAmount\" is " + t.amount +
+                                     ", more than the 1000 times a level may ask for an objective; \"" +
+                                     t.name + "\" is required once"))
+            << t.name << ": " << capture.text();
+    EXPECT_FALSE(capture.contains("\"files\" is required once"));
+}
+
 TEST_F(LevelMapTest, AnInfoWithoutANameUsesTheSceneName) {
     copyFolder("small", "nameless", R"({"objectives": [{"name": "x"}]})");
     runtime::trace::Capture capture;

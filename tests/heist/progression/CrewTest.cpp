@@ -2,6 +2,8 @@
 // skill clamps, the starting crews), broken and empty tables, spawning from saved records
 // (hit points, stacks, amounts, order, speeds), the mission crew and the mended trust in
 // edited saves and in names shared with other characters.
+#include <algorithm>
+
 #include "CrewFixture.h"
 #include "engine/core/GarbageComponent.h"
 #include "heist/mechanics/VehicleSystem.h"
@@ -269,6 +271,32 @@ TEST_F(Crew, ANameThatIsNoItemIsSkipped) {
     Entity* goon = crew->spawnGoon("Bo Lee", 0, 0, 0);
     EXPECT_EQ(carried(goon), std::vector<std::string>{"A 0"});
     EXPECT_TRUE(trace.contains("names \"guard\", which is no item"));
+}
+
+// A save whose crew member carries 20 entries naming no item definition, each of the largest
+// amount: each entry is skipped whole with one line, not counted down a unit at a time (2.4 s an
+// entry at every spawn), and the item he does carry comes back.
+TEST_F(Crew, AnInventoryEntryOfNoItemDefinitionIsSkippedWholeWithALine) {
+    const std::optional<std::string> text = runtime::readFile(
+        std::string(QUENDREL_SOURCE_DIR) + "/tests/heist/progression/fixtures/unknown-items.dat.json");
+    ASSERT_TRUE(text);
+    handWritten(*text);
+    saves->currentGoonsSaveData = Value();  // read again, from this save
+    reload();
+    runtime::trace::Capture trace;
+    Entity* goon = crew->spawnGoon("Bo Lee", 0, 0, 0);
+    EXPECT_EQ(carried(goon), std::vector<std::string>{"A 0"});
+    EXPECT_EQ(std::count_if(
+                  trace.lines().begin(), trace.lines().end(),
+                  [](const auto& l) { return l.message.find("no entity definition") != std::string::npos; }),
+              20)
+        << trace.text();
+    for (int i = 1; i <= 20; ++i) {
+        const std::string name = (i < 10 ? "ghost0" : "ghost") + std::to_string(i);
+        EXPECT_TRUE(trace.contains("WARNING: GoonManagementSystem: the crew record of Bo Lee names \"" +
+                                   name + "\", which has no entity definition; it is skipped"))
+            << name << ": " << trace.text();
+    }
 }
 
 TEST_F(Crew, SpeedSkillRaisesWalkAndRunClamped) {

@@ -110,8 +110,11 @@ void SpritesheetManager::addSpriteSheet(std::string_view name, const Value& entr
     if (!(density > 0)) density = 1.0;
 
     try {
-        sheets.emplace(std::string(name), runtime::make<SparrowTilesheet>(*context, std::move(bitmap), std::move(heightmap),
-                                                                        *xml, 1.0 / density, mipmap));
+        auto sheet = runtime::make<SparrowTilesheet>(*context, std::move(bitmap), std::move(heightmap), *xml,
+                                                     1.0 / density, mipmap);
+        if (auto outside = sheet->framesOutsideLine())
+            TRACE("WARNING: Sprite sheet " + definitionsPath + ": " + *outside);
+        sheets.emplace(std::string(name), std::move(sheet));
     } catch (const runtime::Failure& f) {
         TRACE("WARNING: Could not parse file: " + definitionsPath + " (" + runtime::toString(f.value) + ")");
     }
