@@ -330,7 +330,7 @@ var hireDeselected = {name: "HireDeselected", components: [
 // view looks at the crew, so they stand at the middle of the screen or, with the view held at the
 // map's edge, below it: the lines stay above them.
 var scoreLabelFont = {
-    sheet: "ui_fontGreasyStroke", tint: 0xe1b96c, scale: 0.8, layer: LayerDefinitions.LAYER_UI};
+    sheet: "ui_fontGreasyStroke", tint: 0xe1b96c, scale: 0.4, layer: LayerDefinitions.LAYER_UI};
 var scoreLine = {components: [
     {c: TransformComponent, d: {x: 660}},
     {c: PixelTextComponent, d: {text: "", spacing: -2, fontDefinition: hudFont}}

@@ -76,15 +76,15 @@ var memoGuardRota = {extend: memoBase, components: [
 // carried away, notFoundElement when it was left lying in the level. The HUD stands the cards
 // in a column right of the results, 100 apart, each card's middle at its place.
 var unlockCardFont = {
-   sheet: "ui_fontGreasyStroke", tint: 0xfcdea2, scale: 0.55, layer: LayerDefinitions.LAYER_UI};
+   sheet: "ui_fontGreasyStroke", tint: 0xfcdea2, scale: 0.275, layer: LayerDefinitions.LAYER_UI};
 var unlockHeadingFont = {
-   sheet: "ui_fontGreasyStroke", tint: 0xe1b96c, scale: 0.5, layer: LayerDefinitions.LAYER_UI};
+   sheet: "ui_fontGreasyStroke", tint: 0xe1b96c, scale: 0.25, layer: LayerDefinitions.LAYER_UI};
 var unlockMissedFont = {
-   sheet: "ui_fontGreasyStroke", tint: 0xa09888, scale: 0.5, layer: LayerDefinitions.LAYER_UI};
+   sheet: "ui_fontGreasyStroke", tint: 0xa09888, scale: 0.25, layer: LayerDefinitions.LAYER_UI};
 // Over the results' backdrop (z 50), like the results' texts.
 var unlockLine = {components: [
     {c: TransformComponent, d: {y: 14, zIndex: 60}},
-    {c: PixelTextComponent, d: {text: "", align: TextAlign.center, spacing: -3, spaceWidth: 9, lineHeight: -40,
+    {c: PixelTextComponent, d: {text: "", align: TextAlign.center, spacing: -3, spaceWidth: 9, lineHeight: -80,
         fontDefinition: unlockCardFont}}
 ]};
 var unlockHeading = {extend: unlockLine, components: [
