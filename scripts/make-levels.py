@@ -199,14 +199,15 @@ LEVELS = [
     ("tutorial_car", "Van Heist", ROOMS, 24, 16, None, [], 0, None),
     ("tutorial_kiosk", "Kiosk Snag", "kiosk", 24, 16, "kioskPhoto",
      [("emptyTheTill", 1), ("crackTheSafe", 1)], 1500, None),
-    ("hardware", "Hardware Store", HEIST, 26, 18, None, [("crackTheSafe", 1), ("stealTheLoot", 1)], 3000, None),
+    ("hardware", "Hardware Store", HEIST, 26, 18, "hardwareStorePhoto", [("crackTheSafe", 1), ("stealTheLoot", 1)], 3000, None),
     ("jewellery_store", "Jewelry Store", HEIST, 28, 18, "jewelryStorePhoto",
      [("takeTheJewels", 1), ("crackTheSafe", 1)], 8000, None),
     ("warehouse", "Warehouse", HEIST, 32, 20, "warehousePhoto", [("crackTheSafe", 1), ("stealTheLoot", 1)], 10000, None),
     ("horseplay", "Horseplay", HEIST, 30, 20, "horseplayPhoto", [("crackTheSafe", 1), ("stealTheLoot", 1)], 12000, None),
     ("art_gallery", "Art Gallery", HEIST, 30, 20, "artGalleryPhoto",
      [("takeThePainting", 1), ("crackTheSafe", 1)], 20000, None),
-    ("suspicious_alley", "Suspicious Alley", ROOMS, 26, 16, None, [], 0, None),
+    ("suspicious_alley", "Suspicious Alley", HEIST, 24, 16, "suspiciousAlleyPhoto",
+     [("crackTheSafe", 1), ("stealTheLoot", 1)], 5000, None),
     ("big_bank", "Central BB Bank", HEIST, 34, 22, "centralBBBankPhoto",
      [("crackTheSafes", 2), ("takeTheGold", 1)], 50000, None),
     ("impound", "Police Impound", HEIST, 32, 20, "policeImpoundPhoto",
@@ -283,7 +284,9 @@ def building(level):
     lay.add("backDoor", VERTICAL_DOORS["pick" if kind == "kiosk" else "open"], mid + 0.5, inner + 0.5)
     for i in range(3):
         lay.add("crewSpawn%d" % i, "goonSpawn", 2.5 + i, street + 2.5, GoonSpawnComponent="{goonIndex: %d}" % i)
-    lay.add("getawayCar", "hideoutVan" if kind == "hideout" else "getawayVan", w - 5, street + 2)
+    # The jail's drive goes on to the second tutorial, the Van Heist (its results' Continue).
+    car = {"CarComponent": '{loadLevel: "Van Heist"}'} if kind == "jail" else {}
+    lay.add("getawayCar", "hideoutVan" if kind == "hideout" else "getawayVan", w - 5, street + 2, **car)
     lay.add("frontLight", "lightRoom", (x0 + mid) / 2, (y0 + y1) / 2)
     lay.add("backLight", "lightRoom", (mid + x1) / 2, (y0 + y1) / 2)
     lay.add("streetLight", "lightRoom", w / 2, street + 2)
@@ -325,6 +328,8 @@ SECURITY = {
                      prize=("goldBars", "takeTheGold")),
     "impound": dict(split=0.55, back="pick", vault="keycard", office="open", guards=2, post=True,
                     people=["civilianB"], cameras=2, prize=("cashPileLoot", "stealTheLoot")),
+    "suspicious_alley": dict(split=0.5, back="pick", guards=1, people=["civilianA"],
+                             prize=("cashPileLoot", "stealTheLoot")),
     "super_fly": dict(split=0.5, back="open", vault="pick", guards=2, people=["civilianA", "civilianB"], cameras=1,
                       prize=("cashPileLoot", "stealTheLoot")),
     "diner": dict(split=0.6, back="pick", guards=1, post=True, people=["shopkeeper", "civilianA", "civilianB"],
@@ -344,6 +349,42 @@ SECURITY = {
     "fort_access": dict(split=0.5, back="open", vault="keycard", office="pick", guards=4, post=True, people=[],
                         cameras=4, prize=("goldBars", "takeTheGold")),
 }
+# What each heist holds for the jobs after it (docs/campaign.md): map folder -> the item
+# definitions (assets/definitions/MemoEntityDefinitions.hx) that lie in the level's safe beside
+# its cash, in place of the safe's own blank note. A crew member who gets away holding one
+# unlocks what it names.
+UNLOCKS = {
+    "tutorial_kiosk": ["memoMinimart"],
+    "bar": ["memoDiner"],
+    "minimart": ["memoJewelryStore", "memoHardwareStore"],
+    "diner": ["memoArcade"],
+    "hardware": ["memoSuperFly"],
+    "jewellery_store": ["memoWarehouse"],
+    "arcade": ["memoPier"],
+    "super_fly": ["memoOffice"],
+    "warehouse": ["memoHorseplay", "memoPoliceImpound"],
+    "pier": ["memoSuspiciousAlley"],
+    "office": ["documentArtGallery"],
+    "horseplay": ["memoPoliceStation"],
+    "impound": ["truckKeys"],
+    "art_gallery": ["memoCasino"],
+    "police_station": ["fileBigBank"],
+    "casino": ["memoPalace"],
+    "big_bank": ["memoFortAccess"],
+    "white_house": ["documentKnoxVault"],
+    "fort_access": ["fortKey"],
+}
+SAFE_ITEMS = ["cashPileLoot"]  # of the levelSafe definition's own items
+
+
+def safe_contents(folder):
+    """The safe's InventoryComponent override: its cash and the level's unlocks; none for a
+    level without unlocks (the definition's own items stand)."""
+    if folder not in UNLOCKS:
+        return {}
+    return {"InventoryComponent": "{items: [%s]}" % ", ".join('"%s"' % i for i in SAFE_ITEMS + UNLOCKS[folder])}
+
+
 DOORS = {"open": "levelDoor", "pick": "levelDoorLocked", "keycard": "levelDoorKeycard"}
 # The back door stands in the wall that runs up and down: its leaf lies along y.
 VERTICAL_DOORS = {"open": "levelDoorVertical", "pick": "levelDoorLockedVertical", "keycard": "levelDoorKeycardVertical"}
@@ -412,7 +453,7 @@ def heist_building(level):
     back_mid = (back_top + y1 - 1) / 2
     if spec.get("till"):
         lay.add("till", "till", mid - 1.5, y1 - 2.5)
-    lay.add("safe", "levelSafe", x1 - 2.5, back_mid + 1,
+    lay.add("safe", "levelSafe", x1 - 2.5, back_mid + 1, **safe_contents(folder),
             **({"ObjectiveComponent": '{name: "crackTheSafes"}'} if spec.get("safes", 1) > 1 else {}))
     lay.add("loot", "cashPileLoot", x1 - 2.5, back_mid - 1)
     if spec.get("safes", 1) > 1:
@@ -482,7 +523,7 @@ def furnish(level, lay, rooms):
     back = ((mid + x1) / 2, (y0 + y1) / 2)
     if kind in (HEIST, "kiosk"):
         lay.add("loot", "cashPileLoot", back[0], back[1] - 1)
-        lay.add("safe", "levelSafe", back[0] + 1, back[1] + 1)
+        lay.add("safe", "levelSafe", back[0] + 1, back[1] + 1, **safe_contents(folder))
         lay.add("shopkeeper", "shopkeeper", mid - 2, y0 + 2)
         # The guard walks the staff-only back room, behind the locked back door, whose key he
         # carries: he unlocks it when his way leads out (to the alarm button in the front room).
