@@ -130,3 +130,10 @@ TEST(TraceSoak, HalfAnHour) {
         std::printf("%6d  %s\n", sorted[i].first, sorted[i].second.substr(0, 200).c_str());
 }
 }  // namespace heist_testing::soak
+
+// The heist scripts' own tests are linked in with them: only the soak runs.
+int main(int argc, char** argv) {
+    ::testing::GTEST_FLAG(filter) = "TraceSoak.*";
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
