@@ -1,0 +1,4 @@
+"""fortress"""
+from .plan import Mark, Plan  # noqa: F401
+
+PLANS = []

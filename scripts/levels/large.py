@@ -1,0 +1,4 @@
+"""large"""
+from .plan import Mark, Plan  # noqa: F401
+
+PLANS = []

@@ -1,0 +1,4 @@
+"""middle"""
+from .plan import Mark, Plan  # noqa: F401
+
+PLANS = []

@@ -1,0 +1,4 @@
+"""sites"""
+from .plan import Mark, Plan  # noqa: F401
+
+PLANS = []
