@@ -296,7 +296,7 @@ def seasonal_groups(plan):
     groups = []
     for state, definition in (("default", "lightRoom"), ("halloween", "lightCone")):
         objects = [map_object(100 + len(groups) * 10 + i, "%sDressing%d" % (state, i), definition,
-                              3.5 + i * 3, 2) for i in range(2)]
+                              7.5 + i * 3, 3) for i in range(2)]
         groups.append(object_group(state, objects, {"levelState": state}))
     return groups
 

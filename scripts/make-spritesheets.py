@@ -20,7 +20,8 @@ Atlases (frame names follow sprite_animation_frame, see Tilesheet):
   tiles_height  the tiles' height map: walls white, floors black, in the tiles' layout
   tiles2      the floor plans' other tiles (LEVEL_TILES: the staff-only floor, concrete, grass,
               marble, deck, water, stairs; window, fence, container, crates, shelf, counter),
-              untrimmed and extruded as the tiles are, and the "staff only" sign
+              untrimmed and extruded as the tiles are, and the "staff only" sign (its frame name
+              has no "_", which would make the rest an animation's name)
   ui_storeImages  the store's and the hiring screen's panels and selection frames, and a small
               picture of each item the store sells
   the other sheets of the groups intro, splash and mission (SHEETS below): frames of a plain
@@ -702,7 +703,7 @@ def main():
     heights = [(n, Image.new("RGBA", img.size, (255, 255, 255, 255) if n.startswith("wall") else (0, 0, 0, 255)), None)
                for n, img, _ in tiles]
     write_atlas("tiles_height", heights, 256, extrude=True, xml=False)
-    write_atlas("tiles2", [(n, f(), None) for n, f in LEVEL_TILES] + [("sign_staff_only", sign_staff_only(), None)],
+    write_atlas("tiles2", [(n, f(), None) for n, f in LEVEL_TILES] + [("staffOnlySign", sign_staff_only(), None)],
                 256, extrude=True)
 
     lights = []

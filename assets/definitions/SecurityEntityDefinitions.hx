@@ -88,7 +88,7 @@ var restrictedArea = {components: [
 // the same in every level; the restricted floor behind it is hatched.
 var staffOnlySign = {components: [
     {c: TransformComponent},
-    {c: SpriteComponent, d: {sheet: "tiles2", name: "sign_staff_only", layer: LayerDefinitions.LAYER_OBJECTS}}
+    {c: SpriteComponent, d: {sheet: "tiles2", name: "staffOnlySign", layer: LayerDefinitions.LAYER_OBJECTS}}
 ]};
 var securityCamera = {components: [
     {c: TransformComponent},

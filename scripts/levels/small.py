@@ -22,7 +22,7 @@ KIOSK = Plan(
     --#####f####X#########--
     ------------------------
     rrrrrrrrrrrrrrrrrrrrrrrr
-    !rrrrrrerrrrsrrrrrrrrrr!
+    !r*rrrrerrrrsrrrrrrrrrr!
     !r@@@rrrrrrrrrrrrrrVrrrr
     rrrrrrrrrrrrrrrrrrrrrrrr
     """)
