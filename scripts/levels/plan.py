@@ -7,7 +7,7 @@ own (a "mark": any lower-case letter the legend leaves free), naming the object 
 its details; the plan's `marks` say what each stands for.
 
     floors      .  wood        ,  tile        _  carpet      '  marble      ;  concrete
-                "  grass       =  deck        w  water       ^  stairs      -  pavement
+                v  grass       =  deck        w  water       ^  stairs      -  pavement
                 r  road        :  staff only (hatched; a crew member seen standing on it is
                                   suspicious)
     walls       #  brick       X  concrete    &  container   %  crates      H  shelves
@@ -57,7 +57,7 @@ SEE_THROUGH = (GLASS, FENCE, COUNTER)
 # Ground outside the buildings: no room is made of it.
 OUTDOORS = (ASPHALT, PAVEMENT, GRASS, WATER, DECK)
 
-FLOORS = {".": WOOD, ",": CHECKER, "_": CARPET, "'": MARBLE, ";": CONCRETE, '"': GRASS, "=": DECK, "w": WATER,
+FLOORS = {".": WOOD, ",": CHECKER, "_": CARPET, "'": MARBLE, ";": CONCRETE, "v": GRASS, "=": DECK, "w": WATER,
           "^": STAIRS, "-": PAVEMENT, "r": ASPHALT, ":": STAFF}
 WALLS = {"#": BRICK, "X": CONCRETE_WALL, "&": CONTAINER, "%": CRATES, "H": SHELF, "o": GLASS, "x": FENCE,
          "n": COUNTER}

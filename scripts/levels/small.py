@@ -87,4 +87,60 @@ MINIMART = Plan(
     ------------------------------
     """)
 
-PLANS = [KIOSK, BAR, MINIMART]
+# A diner: booths along the windows, the counter with the staff strip and the till behind it, the
+# kitchen (the cook, the fuse box of the counter's camera, the alarm button), the dark freezer,
+# two restrooms and the dark office with the safe behind a locked door.
+DINER = Plan(
+    "diner", "Diner", "diner", photo="dinerPhoto", loot=4000, size="small",
+    objectives=[("EmptyTheTill", 1, "T"), ("CrackTheSafe", 1, "$")], unlocks_at="safe",
+    grid="""
+    ------------------------------
+    -#######################X####-
+    -#:::::#,,,#,,,#F:::::::X:::#-
+    -#$::::#,*,#,,,#:1:*::A:D:::#-
+    -#:::::#,,,#,,,#:::S::2:X:::#-
+    -#:::::#,,,#,,,#::G:::::X:::#-
+    -###L####D###D######D###X####-
+    -#.............n:::::3::::4:#-
+    -#..n...n...n..n::T:::::*:::#-
+    -#.........N...nnnnnnnnnn...#-
+    -#...*N.....*...............#-
+    -#..n...n...n.......*.....*.#-
+    -#.........................C#-
+    -##ooo##ooo###D###ooo##ooo###-
+    ------------------------------
+    !rrrrrrrrrrrrrrrrrrrrrrrrrrrr!
+    rrrrrrrr*rrrrr>rrrrrrr*rrrrrrr
+    rr@@@rrrrrrrrrrrrrrrrrrrrVrrrr
+    ------------------------------
+    ------------------------------
+    """)
+
+# The side job: a dark alley off the street, its crates and bins for cover, and the bookmaker's
+# back entrance, locked, into the staff-only hall and the counting room with the safe and the
+# day's takings; the card room at the front is open to gamblers, watched by a guard at his post.
+ALLEY = Plan(
+    "suspicious_alley", "Suspicious Alley", "alley", photo="suspiciousAlleyPhoto", loot=4000, size="small",
+    objectives=[("CrackTheSafe", 1, "$"), ("StealTheLoot", 1, "M")],
+    grid="""
+    ############xxxx#####X######
+    #;;;;;;;;;;#;;;;#::::X:::::#
+    #;;;;;;;;;;#;;&&#:1::X::*$:#
+    #;;;;;;;;;;#;;;;#::::L::3::#
+    #;;;;;;;;;;#;;;;L::::X:Mn::#
+    #;;;;;;;;;;#;;;;#::::X::::A#
+    #;;;;;;;;;;#%;;;#:*::XXXXXXX
+    #;;;;;;;;;;#%;;;#::G:X_____#
+    #;;;;;;;;;;#;;;;#::::X___N_#
+    #;;;;;;;;;;#;*;;#::::X_P___#
+    #;;;;;;;;;;#;;;%#::::D__*__#
+    #;;;;;;;;;;#;;;;#:2::X_____#
+    #;;;;;;;;;;#;;;;#::::XN____#
+    ###o###o####;;;;#####X##D###
+    !rrrrrrrrrrrrrrrrrrrrrrrrrr!
+    rrrrrrrrrrrrr*rrrrrrrrrr>rrr
+    rr@@@rrrVrrrrrrrrrrrrrrrrrrr
+    ----------------------------
+    """)
+
+PLANS = [KIOSK, BAR, MINIMART, DINER, ALLEY]

@@ -63,7 +63,9 @@ const std::map<std::string, std::string> kPolaroids = {{"bar", "barPhoto"},
                                                        {"white_house", "whiteHousePhoto"},
                                                        {"casino", "casinoPhoto"},
                                                        {"fort_access", "fortAccessPhoto"},
-                                                       {"fort_knox", "fortKnoxPhoto"}};
+                                                       {"fort_knox", "fortKnoxPhoto"},
+                                                       {"hardware", "hardwareStorePhoto"},
+                                                       {"suspicious_alley", "suspiciousAlleyPhoto"}};
 
 std::string readFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

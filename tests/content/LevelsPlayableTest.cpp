@@ -2,11 +2,11 @@
 // started: every guard is on its feet, walking its round or turning at its post, within the
 // first minute; each objective its level info names stands in the level (as many of it as the
 // level requires) and offers the player an order; the player's orders open every locked door (a
-// lock picked by the crew member who carries the lockpick, a keycard door unlocked once the
-// keycard is taken from the desk that holds it), the order at the alarm circuit's fuse box blinds
-// the cameras and cuts the alarm button, and a path leads from where the crew came in to each
-// objective. The level's people are taken off before the orders: whether a guard
-// notices is the stealth checks' matter; this one asks where the crew can go.
+// lock picked by the crew member who carries the lockpick, a pick for every lock, a keycard door
+// unlocked once the keycard is taken from the desk that holds it), the order at the alarm
+// circuit's fuse box blinds the cameras and cuts the alarm button, and a path leads from where
+// the crew came in to each objective. The level's people are taken off before the orders:
+// whether a guard notices is the stealth checks' matter; this one asks where the crew can go.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +27,7 @@
 #include "engine/steering/SteeringComponent.h"
 #include "heist/components/ActionableComponent.h"
 #include "heist/components/InventoryComponent.h"
+#include "heist/components/ItemComponent.h"
 #include "heist/components/LevelComponents.h"
 #include "heist/game/SuspicionComponents.h"
 #include "heist/mechanics/MemoInventorySystem.h"
@@ -231,6 +232,13 @@ TEST_P(LevelsPlayable, EveryObjectiveStandsWhereACrewOrderReachesItAndTheGuardsM
     clearThePeople();
     Entity* desk = engine().getEntityByName("keycardDesk");
     auto* inventory = member->get<vesker::components::InventoryComponent>();
+    // A pick is spent on each lock: the crew member carries one for every locked door (a level
+    // may hold more locks than a new crew's picks; the guards' keys open the rest in play).
+    if (const int short_ = static_cast<int>(lockedDoors().size()) - inventory->getTotalAmountOfType("lockpick"); short_ > 0) {
+        const runtime::Ref<Entity> picks = Entity::create(quendrel->get_entityDefinitions()->get("lockpick"));
+        picks->get<vesker::components::ItemComponent>()->amount = short_;
+        ASSERT_TRUE(inventory->addItem(picks.get()));
+    }
     for (bool opened = true; opened;) {
         opened = false;
         std::vector<vesker::navigation::EntranceComponent*> doors = lockedDoors();
