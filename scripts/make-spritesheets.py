@@ -19,7 +19,7 @@ Atlases (frame names follow sprite_animation_frame, see Tilesheet):
               pause button's "pause" and "resume" frames, the car's unload and getaway buttons
   tiles_height  the tiles' height map: walls white, floors black, in the tiles' layout
   tiles2      the floor plans' other tiles (LEVEL_TILES: the staff-only floor, concrete, grass,
-              marble, deck, water, stairs; window, fence, container, crates, shelf, counter),
+              marble, deck, water, stairs; window, fence, container, crates, shelf, counter, car, earth),
               untrimmed and extruded as the tiles are, and the "staff only" sign (its frame name
               has no "_", which would make the rest an animation's name)
   ui_storeImages  the store's and the hiring screen's panels and selection frames, and a small
@@ -240,6 +240,29 @@ def wall_container():
     return img
 
 
+def wall_car():
+    """A small car parked, seen from above: its roof, windscreen and rear window; rows of them
+    make a car park's cover."""
+    img = Image.new("RGBA", (TILE, TILE), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle([10, 2, 53, 61], radius=10, fill=rgba(0x3E6A9A), outline=rgba(0x1C2C3E), width=2)
+    d.rectangle([15, 12, 48, 20], fill=rgba(0x9FC4E0))
+    d.rectangle([15, 46, 48, 52], fill=rgba(0x9FC4E0))
+    d.rectangle([16, 24, 47, 42], fill=rgba(0x4C7AAC))
+    return img
+
+
+def wall_earth():
+    """Earth and rock round a floor below the street: where a plan shows a basement beside the
+    ground floor, nothing but the stairs leads through it."""
+    img = Image.new("RGBA", (TILE, TILE), rgba(0x2B2622))
+    d = ImageDraw.Draw(img)
+    for k in range(9):
+        x, y = (k * 23 + 5) % TILE, (k * 37 + 11) % TILE
+        d.ellipse([x, y, x + 6, y + 4], fill=rgba(0x3A332D))
+    return img
+
+
 def wall_crates():
     img = Image.new("RGBA", (TILE, TILE), rgba(0x5A4025))
     d = ImageDraw.Draw(img)
@@ -283,7 +306,7 @@ LEVEL_TILES = [("floor_staff", floor_staff), ("floor_concrete", floor_concrete),
                ("floor_marble", floor_marble), ("floor_deck", floor_deck), ("floor_water", floor_water),
                ("floor_stairs", floor_stairs), ("wall_glass", wall_glass), ("wall_fence", wall_fence),
                ("wall_container", wall_container), ("wall_crates", wall_crates), ("wall_shelf", wall_shelf),
-               ("wall_counter", wall_counter)]
+               ("wall_counter", wall_counter), ("wall_car", wall_car), ("wall_earth", wall_earth)]
 
 
 # --- Lights -------------------------------------------------------------------------------

@@ -217,7 +217,7 @@ def heist_building(level, unlocks):
 
     # The alarm circuit: the cameras in the rooms' corners, the alarm button the guards run to,
     # and its fuse box on the pavement, where the crew can cut the circuit.
-    cameras = [(x1 - 1.5, back_top + 0.5, 225), (x0 + 1.5, y1 - 2.5, 45), (mid + 1.5, y0 + 1.5, 315),
+    cameras = [(x1 - 1.5, back_top + 0.5, 225), (x0 + 1.5, y1 - 2.5, 45), (mid + 1.5, y0 + 1.5, 135),
                (mid + 1.5, y1 - 2.5, 45)]
     if not spec.get("vault"):
         cameras[2] = (mid - 1.5, shop_top + 0.5, 225)

@@ -11,6 +11,8 @@ its details; the plan's `marks` say what each stands for.
                 r  road        :  staff only (hatched; a crew member seen standing on it is
                                   suspicious)
     walls       #  brick       X  concrete    &  container   %  crates      H  shelves
+                Q  a parked car  0  earth round a floor below the street (a basement drawn
+                                    beside the ground floor, its stairs the only way)
     see-through o  window      x  fence       n  counter, desk or table (sight passes, feet do not)
     doors       D  door        L  locked door (picked, or opened with the guards' key)
                 K  keycard door (the keycard lies in a desk, E)
@@ -42,25 +44,26 @@ TILE = 64
 WOOD, CHECKER, CARPET, BRICK, CONCRETE_WALL, ASPHALT, PAVEMENT = range(1, 8)
 PLAN_TILES = ["floor_staff", "floor_concrete", "floor_grass", "floor_marble", "floor_deck", "floor_water",
               "floor_stairs", "wall_glass", "wall_fence", "wall_container", "wall_crates", "wall_shelf",
-              "wall_counter"]
+              "wall_counter", "wall_car", "wall_earth"]
 (STAFF, CONCRETE, GRASS, MARBLE, DECK, WATER, STAIRS, GLASS, FENCE, CONTAINER, CRATES, SHELF,
- COUNTER) = range(8, 8 + len(PLAN_TILES))
+ COUNTER, CAR, EARTH) = range(8, 8 + len(PLAN_TILES))
 TILE_COUNT = 7 + len(PLAN_TILES)
 # What each tile is, by id, as the map's tile set names it (Tiled's tile "type"), for the designer
 # in the editor and for the content checks; the game reads only the barriers' definitions.
 TILE_TYPES = ["wood", "tile", "carpet", "brick", "concrete", "road", "pavement", "staffOnly", "concreteFloor",
               "grass", "marble", "deck", "water", "stairs", "window", "fence", "container", "crates", "shelf",
-              "counter"]
+              "counter", "car", "earth"]
 # Tiles that block feet and sight (the game's combined wall), and those that block only feet.
-SOLID = (BRICK, CONCRETE_WALL, CONTAINER, CRATES, SHELF)
+SOLID = (BRICK, CONCRETE_WALL, CONTAINER, CRATES, SHELF, CAR, EARTH)
 SEE_THROUGH = (GLASS, FENCE, COUNTER)
+OPAQUE = (BRICK, CONCRETE_WALL, CONTAINER, CRATES, SHELF, EARTH)  # drawn over no floor of their own
 # Ground outside the buildings: no room is made of it.
 OUTDOORS = (ASPHALT, PAVEMENT, GRASS, WATER, DECK)
 
 FLOORS = {".": WOOD, ",": CHECKER, "_": CARPET, "'": MARBLE, ";": CONCRETE, "v": GRASS, "=": DECK, "w": WATER,
           "^": STAIRS, "-": PAVEMENT, "r": ASPHALT, ":": STAFF}
-WALLS = {"#": BRICK, "X": CONCRETE_WALL, "&": CONTAINER, "%": CRATES, "H": SHELF, "o": GLASS, "x": FENCE,
-         "n": COUNTER}
+WALLS = {"#": BRICK, "X": CONCRETE_WALL, "&": CONTAINER, "%": CRATES, "H": SHELF, "Q": CAR, "0": EARTH,
+         "o": GLASS, "x": FENCE, "n": COUNTER}
 OBJECTS = "DLK@VGP123456789CAF$TJEMNS>!*"
 DOOR_KINDS = {"D": "open", "L": "locked", "K": "keycard"}
 DOORS = {"open": "levelDoor", "locked": "levelDoorLocked", "keycard": "levelDoorKeycard"}
@@ -203,7 +206,7 @@ class Builder:
                     lay.floor[y * self.w + x] = FLOORS[k]
                 elif k in WALLS:
                     lay.walls[y * self.w + x] = WALLS[k]
-                    if WALLS[k] not in SOLID:
+                    if WALLS[k] not in OPAQUE:  # the floor shows through or around it
                         pending.append((x, y))
                 elif k in OBJECTS:
                     self.kinds[(x, y)] = k
@@ -249,9 +252,10 @@ class Builder:
         return mark.holds if mark and mark.holds is not None else default
 
     def open_around(self, x, y):
-        """The directions (dx, dy) of the eight cells around that are not walls."""
+        """The directions (dx, dy) of the eight cells around that are not walls (a doorway in a wall
+        counts as the wall)."""
         return [(dx, dy) for dy in (-1, 0, 1) for dx in (-1, 0, 1) if (dx or dy) and not self.solid(x + dx, y + dy)
-                and self.kind(x + dx, y + dy) not in ("o", "x")]
+                and self.kind(x + dx, y + dy) not in ("o", "x") and self.kind(x + dx, y + dy) not in DOOR_KINDS]
 
     # The objects, cell by cell in reading order.
     def door(self, x, y, kind):
@@ -264,13 +268,15 @@ class Builder:
     def camera(self, x, y):
         mark = self.plan.marks.get(self.char(x, y))
         if mark and mark.facing is not None:
-            rotation = mark.facing
+            facing = mark.facing
         else:
             sx = sum(dx for dx, _ in self.open_around(x, y))
             sy = sum(dy for _, dy in self.open_around(x, y))
             if not (sx or sy):
                 self.fail(x, y, "a camera with walls on no side: give it a facing")
-            rotation = int(round(math.degrees(math.atan2(-sy, sx)) / 45.0)) * 45 % 360
+            facing = int(round(math.degrees(math.atan2(-sy, sx)) / 45.0)) * 45
+        # A map object's rotation is a bearing: 0 up the map, clockwise.
+        rotation = (90 - facing) % 360
         self.add(x, y, self.name("camera", x, y, False), "securityCamera", rotation, CircuitComponent=CAMERA_CIRCUIT,
                  FieldOfViewComponent=WATCHER_SIGHT)
 
@@ -392,7 +398,8 @@ class Builder:
                         ColliderComponent="{width: %d, height: %d}" % (w, h))
 
     def staff(self, x, y):
-        return self.lay.floor[y * self.w + x] == STAFF and WALLS.get(self.kind(x, y)) not in SOLID
+        """Hatched floor a character can stand on (no wall, car or counter over it)."""
+        return self.lay.floor[y * self.w + x] == STAFF and not self.lay.walls[y * self.w + x]
 
     def signs(self):
         """The sign beside each door between staff-only and public floor: on the wall beside the

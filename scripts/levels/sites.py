@@ -100,4 +100,163 @@ HORSEPLAY = Plan(
     ----------------------------------------------------
     """)
 
-PLANS = [WAREHOUSE, HORSEPLAY]
+# The pier: the quay behind its fence and gate (a guard at his post), the harbour office (the
+# lobby, the harbour master's room and the radio room with the fuse box and the alarm), stacks of
+# containers between the office and the shed (the smuggled cash in its locked back room), and two
+# piers over the water, railed and joined at their heads, with the smugglers' boat moored between
+# them: its cabin, reached by the gangway from the west pier and locked, holds the safe, and its
+# deck a guard at his post; a second gate at the east end is the other way in.
+PIER = Plan(
+    "pier", "Pier", "pier", photo="pierPhoto", loot=11000, size="site",
+    objectives=[("CrackTheSafe", 1, "$"), ("StealTheLoot", 1, "m")], unlocks_at="safe",
+    marks={"m": Mark("M", "smuggledCash")},
+    grid="""
+    wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww
+    wwwwwwwwwwwwwwwwwxxxxxxxxxxxxxxxxxxwwwwwwwwwwwwwwwwwwwww
+    wwwwwwwwwwwwwwwwwx================xwwwwwwwwwwwwwwwwwwwww
+    wwwwwwwwwwwwwwwwwx==5=====*====4==xwwwwwwwwwwwwwwwwwwwww
+    wwwwwwwwwwwwwwwwwx=============G==xwwwwwwwwwwwwwwwwwwwww
+    wwwwwwwwwwwwwwwwwx====xxxxxxxx====xwwwwwwwwwwwwwwwwwwwww
+    wwwwwwwwwwwwwwwwwx====xwwwwwwx====xwwwwwwwwwwwwwwwwwwwww
+    wwwwwwwwwwwwwwwwwx====xwwwwwwx====xwwwwwwwwwwwwwwwwwwwww
+    wwwwwwwwwwwwwwwwwx====x######x====xwwwwwwwwwwwwwwwwwwwww
+    wwwwwwwwwwwwwwwwwx==*=x#*:$:#x====xwwwwwwwwwwwwwwwwwwwww
+    wwwwwwwwwwwwwwwwwx=====L::::#x=*==xwwwwwwwwwwwwwwwwwwwww
+    wwwwwwwwwwwwwwwwwx====x#::::#x====xwwwwwwwwwwwwwwwwwwwww
+    wwwwwwwwwwwwwwwwwx====x#::::#x====xwwwwwwwwwwwwwwwwwwwww
+    wwwwwwwwwwwwwwwwwx====x##D###x====xwwwwwwwwwwwwwwwwwwwww
+    wwwwwwwwwwwwwwwwwx====xx====xx====xwwwwwwwwwwwwwwwwwwwww
+    wwwwwwwwwwwwwwwwwx====xx=P==xx====xwwwwwwwwwwwwwwwwwwwww
+    wwwwwwwwwwwwwwwwwx====xxxxxxxx====xwwwwwwwwwwwwwwwwwwwww
+    xxxxxxxxxxxxxxxxxx==G=xxxxxxxx====xxxxxxxxxxxxxxxxxxxxxx
+    ;;;;;;;;;;;;;;;;;;;;6;;;;;;;;;;3;;;;;;;;;;;;;;;;;;;;;;;;
+    ;##oo######oo###C;;;;;;;;;;;;;;;;;;;;C###D###X########;;
+    ;#nM:::::#::::F#;;&&&&;&&&&;&&&&;;;;;;#::::::X::::::*#;;
+    ;#::::*::#::*::#;;&&&&;&&&&;&&&&;;;;*;#:%%:N:X:&&m:::#;;
+    ;#:::::::#:::A:L;;;;;;;;;;;;;;;;;;;;;;#:%%:::X:&&::::D;;
+    ;#:::::::#nn:::#;;;;;;;;;;;;;;;;;&&&&;#::::::L:::::::#;;
+    ;####L######D###;;&&&&;;;;;;;;;;;&&&&;#:::*::X::::%%:#;;
+    ;#.............D;;&&&&;;;;;;&&&&;;;;;;#::::::X::::%%:#;;
+    ;#..*......N...#;;;1G;;;*;;;&&&&;;;;;2#::::::X:::::::#;;
+    ;###############;P;;;;;;;;;;;;;;;;;;;;#######X########;;
+    xxxxxxxxxxxxxxxxDxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxLx
+    --------------------------------------------------------
+    !rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr!
+    rrrrrrrrrrrrrrrr>rrrrr*rrrrrrrrrrrrrrrrrrrrr*rrrrrrrrrrr
+    rr@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrr
+    --------------------------------------------------------
+    --------------------------------------------------------
+    --------------------------------------------------------
+    """)
+
+# The police impound: the lot behind its fence, rows of towed cars for cover, the gatehouse at the
+# vehicle gate with a guard at his post, the office (the chief's safe behind a locked door, the
+# records with the fuse box, the front office with the alarm, the locker room) and the garage's
+# two bays with the evidence cage; the lot attendant on the round carries the truck's keys; a
+# back gate in the north fence is the other way in.
+IMPOUND = Plan(
+    "impound", "Police Impound", "impound", photo="policeImpoundPhoto", loot=15000, size="site",
+    objectives=[("CrackTheSafe", 1, "$"), ("StealTheLoot", 1, "m")], unlocks_at="lotAttendant",
+    marks={"m": Mark("M", "evidenceCash"), "k": Mark("G", "lotAttendant")},
+    grid="""
+    ------------------------------------------------------
+    -xxxxxxxxxxxxxxxxxxxxxxxxxLxxxxxxxxxxxxxxxxxxxxxxxxxx-
+    -x################;;;;;;;;;;;#############X#########x-
+    -x#$n::::#HHH:::F#;;;;;;;;;;;#C:::::::::::X::::::::#x-
+    -x#::::::#::*::::#;;;;;;;;;;;#:::QQ:QQ::::X:xxxxxxx#x-
+    -x#::::::#:::::::#;;;;;;;;;;;#:::QQ:QQ::::X:x::*::x#x-
+    -x#::::*:#::::::%#;;;;;;;;;;;#::::::::::::X:x:m:::x#x-
+    -x###L#####D######;;;;;;;;;;;#:::N*:::::::X:x::::Mx#x-
+    -x#::::::::::#H::#;;;;;;;;;;;D::::::::%%::X:x:::::x#x-
+    -x#::::::::A:#H*:#;;;;;;;;;;;#::::::::::::X:xxxLxxx#x-
+    -x#:::*::::::D:::#;;;;;;;;;;;#:QQ:::::::::X::::::::#x-
+    -x#nn::::::::#::%#;;;;;;;;;;;#:QQ:::::::::D:::P::::#x-
+    -x##oo##D#oo######;;;;;;;;;;;#:::::::::*::X::*:::::#x-
+    -x;;;;;;;;;;C;;;;;;;;;;;;;;;;#::::::::::::X:::::::C#x-
+    -x;;;;;;;;;;;;;;;;;;;;;;;;;;;######D######X#########x-
+    -x;;;;;;;;;;;;;;;;;;1G;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;x-
+    -x;;;;;;;;;;;;;;;;;;;;;;;;;*;;;;;;;;;;;;;;;;;;;;;2;;x-
+    -x;;;;;;;;;;;;;QQQQQ;;QQQQQ;;QQQQQ;;QQQQQ;;QQQQQ;;;;x-
+    -x;;;;;;;;;;;;;QQQQQ;;QQQQQ;;QQQQQ;;QQQQQ;;QQQQQ;;;;x-
+    -x;;;;;;;;;;;5;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;x-
+    -x;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;x-
+    -x;;;;;;;;;;;;;QQQQQ;;QQQQQ;;QQQQQ;;QQQQQ;;QQQQQ;;;;x-
+    -x;;;;;;;;;;;;;QQQQQ;;QQQQQ;;QQQQQ;;QQQQQ;;QQQQQ;;;;x-
+    -x;;;;;;;;;;*;;;;;;;;;;;;;;;;;;;;;;;;;;;;*;;;;;;;;;;x-
+    -x;###D###;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;x-
+    -x;#:::::#;;;;;QQQQQ;;QQQQQ;;QQQQQ;;QQQQQ;;QQQQQ;;;;x-
+    -x;#:::::#;;;;;QQQQQ;;QQQQQ;;QQQQQ;;QQQQQ;;QQQQQ;;;;x-
+    -x;#:*:::o;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;x-
+    -x;#:::P:#;;;;;;;;;;*;;;;;;;;;;;;;;;;;;;;;;;;;;;;k;;x-
+    -x;#:::::#;;;4G;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;3;;x-
+    -x;#######;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;x-
+    -xxxxxxxxxxDxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx-
+    ------------------------------------------------------
+    !rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr!
+    rrrrrrrrrrr>rrrrrrrrrrrr*rrrrrrrrrrrrrrrrr*rrrrrrrrrrr
+    rr@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrr
+    ------------------------------------------------------
+    ------------------------------------------------------
+    """)
+
+# Fort Access, the depot outside the fort: a concrete wall round the parade ground, the main gate
+# with its checkpoint booth, a fenced stretch on the west with a locked gate, a maintenance door
+# in the east wall; the barracks (two dormitories, the mess, the washroom), the command building
+# (the lobby with a guard at his post and the alarm, the radio room with the fuse box, the guard
+# room whose desk holds the keycard, the command room with the safe behind a keycard door), the
+# gold store's bunker (its keycard door from the yard, or the locked door of the antechamber; the
+# gold in two cases and a stack to pack), and the motor pool, where a second van waits for a crew
+# who brought its keys from the impound.
+FORT_ACCESS = Plan(
+    "fort_access", "Fort Access", "fortAccess", photo="fortAccessPhoto", loot=30000, size="site",
+    objectives=[("CrackTheSafe", 1, "$"), ("TakeTheGold", 1, "g")], unlocks_at="safe",
+    marks={"g": Mark("J", holds=["goldBars"]), "q": Mark("M", definition="goldStack"),
+           "t": Mark("V", "fortAccessTruck", UnlockTargetComponent='{name: "fortAccessTruck"}')},
+    grid="""
+    ------------------------------------------------------------
+    -XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX-
+    -X;;;;;;;;;;;;;;;;;;;;C;;;;;;;;;;;;C;;;;;;;;;;;;;;;;;;;;;;X-
+    -X;##################;;;;;;;;;;;;;;;##oo#############oo##;X-
+    -X;#n:n:n:n#n:n:n:n:#;;;;;;;;;;;;;;;#::::::#:F:HHH#:::n$#;X-
+    -X;#:::::::#::::::::#;;;;;;;;;;;;;;;#::::::#::::::#:*:::#;X-
+    -X;#:::*:::#::::*:::#;;;;;;;;;;;;;;;#:*::::L::::::#:::::#;X-
+    -X;#:::::::#::::::::#;;;;;;;;;;;;;;;#::::::#:*::::#:::::#;X-
+    -X;####D#####D#######;;;;;;;;;;;;;;;#::::::#::::::#:::::#;X-
+    -X;#:::::::::::#::::#;;;;;;;;;;;;;;;###D#############K###;X-
+    -x;#:nnnnnnnn::D::::#;;;;;;;*;;;;;;;#:::P:::::#:::::::::#;X-
+    -x;#::::*::::::#:*::#;;;;;;;;;;;;;;;#:::::::::#:::::::::#;X-
+    -x;#::::N::::::#::::#;;;;;;;;;;;;;;;#::*:A::::D::::*::::#;X-
+    -x;######D########D##;;;;;;;;;;;;;;;#:::::::::#::::::::E#;X-
+    -x;;;;;;;;;;;;;;;;;;;;;;;;;;;%%;;;;;####D################;X-
+    -x;;;;;;;;;;;;;;;;;;;;;;;;;;;%%;;;;;;;;;;;;;;;;;;;;;;;;;;;X-
+    -x;;;;;;;;*;;;;;;;;;;;1G;;;;;;;;;G2;;;;;;;;;;;;;;;;;;;;;;;X-
+    -x;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;*;;;;;;;X-
+    -x;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;X-
+    -x;XXXXXXXXXXXXXXXXXX;;;;;;;;;;;;;;;XXXXXXXXXXXXXXXXXXXXX;X-
+    -L;X::::::::X::::::CX;;;%%;;;;;;;;;;X;;;;;;;;;;;;;;;;;;;X;L-
+    -x;X:g::g:::X:::::::XP;;%%;;;;;;;;;;X;;&&;;;&&;;;&&;;;;;X;X-
+    -x;X::::::::X::::%%:D;;;;;;;*;;;;;;;X;;&&;;;&&;;;&&;;;;;X;X-
+    -x;X::::*:::X:::::::X;;;;;;;;;;;;;;;X;;&&;;;&&;;;&&;*;;;X;X-
+    -x;X:qq:::::X:::::::X;;;;;;;;;;;;;;;X;;&&;;;&&;;;&&;;;;;X;X-
+    -x;X::::::::L:::::::X;5G;;;;;;;;4;;;X;;;;;;;;;;;;;;;;;;;X;X-
+    -x;X::::::::X:::*:::X;;;;;;;;;;;;;;;D;;;;;;;;;;;;;;;;;;;X;X-
+    -x;X::::::::X:::::::X;;;;;;;;;;;;;;;X;;;;;;;;;;;;;;;;;;;X;X-
+    -x;X::::::::X:::::::X;*;;;;;;;;;;*;;X;;;;;*;;;;;;;;;;t;;X;X-
+    -x;X:::*::::X:::::::X;;;;;;;;;;;;;;;X;;;;;;;;;;;;;;;;;;;X;X-
+    -x;X::::::::X:%:::::X;;;;;;;;;;;;;;;X;;;;;;;;;;;;;;;;;;;X;X-
+    -X;XC:::::::X:::::::X;;;##D##;;;;;;;X;;;;;;;;;;;;;;;;;;CX;X-
+    -X;XXXXXXXXKXXXXXXXXX;;;#:::#;;;;;;;XXXXXXXXXXDXXXXXXXXXX;X-
+    -X;;;;;;;;;;;;;;;;;;;;;;#P::o;;;;;G;;;;;;;;;;;;;;;;;;;;;;;X-
+    -X;;;;;;;;;;;;;;;;;;;;;;#:*:#;;;;;3;;;;;;;;;;;;;;;;;;;;;;;X-
+    -X;;;;;;;;;;;;;;;;;;;;;;#####;;;;;;;;;;;;;;;;;;;;;;;;;;;;;X-
+    -X;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;X-
+    -XXXXXXXXXXXXXXXXXXXXXXXXXXXXXDXXXXXXXXXXXXXXXXXXXXXXXXXXXX-
+    ------------------------------------------------------------
+    !rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr!
+    rrrrrrrrrrrrrrrrrrrr*rrrrrrrrr>rrrrrrrrrrrrr*rrrrrrrrrrrrrrr
+    rr@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrr
+    ------------------------------------------------------------
+    ------------------------------------------------------------
+    """)
+
+PLANS = [WAREHOUSE, HORSEPLAY, PIER, IMPOUND, FORT_ACCESS]

@@ -63,6 +63,7 @@ Value readJson(const fs::path& file) {
 struct Placed {
     std::string name, definition;
     double x = 0, y = 0;  // tiles, y down as in the map file
+    double rotation = 0;  // degrees, the map's bearing: 0 up the map, clockwise
     std::map<std::string, std::string> overrides;
     int column() const { return static_cast<int>(std::floor(x)); }
     int row() const { return static_cast<int>(std::floor(y)); }
@@ -130,6 +131,7 @@ LevelMap readMap(const std::string& folder) {
             p.name = content::text(content::get(o, "name"));
             p.x = runtime::toNumber(content::get(o, "x")) / 64;
             p.y = runtime::toNumber(content::get(o, "y")) / 64;
+            p.rotation = runtime::toNumber(content::get(o, "rotation"));
             if (auto* properties = content::get(o, "properties").as<runtime::Record>())
                 for (const auto& [key, value] : properties->fields.entries()) {
                     if (key == "entityDefinition")
@@ -223,7 +225,8 @@ TEST(LevelPlans, TheStaffOnlyAreasLieExactlyOnTheHatchedFloorAndItsDoorsCarryThe
         }
         for (int y = 0; y < map.h; ++y)
             for (int x = 0; x < map.w; ++x) {
-                const bool hatched = map.floorAt(x, y) == "staffOnly";
+                // Where a wall, car or counter stands nobody can: only open floor counts.
+                const bool hatched = map.floorAt(x, y) == "staffOnly" && map.wallAt(x, y).empty();
                 EXPECT_EQ(covered[y * map.w + x], hatched ? 1 : 0)
                     << "cell (" << x << ", " << y << ") is " << (hatched ? "hatched" : "public") << " and lies in "
                     << covered[y * map.w + x] << " restricted areas";
@@ -245,6 +248,22 @@ TEST(LevelPlans, TheStaffOnlyAreasLieExactlyOnTheHatchedFloorAndItsDoorsCarryThe
             if (sign != signs.end()) signs.erase(sign);
         }
         for (const Placed* sign : signs) ADD_FAILURE() << sign->name << " stands at no door into staff-only floor";
+    }
+}
+
+// A camera looks into the room it hangs in: two steps along its bearing (the map's rotation: 0
+// up the map, clockwise) lies open floor, not the wall it is fixed to.
+TEST(LevelPlans, EveryCameraLooksIntoOpenFloor) {
+    for (const LevelMap& map : heists()) {
+        SCOPED_TRACE(map.folder);
+        for (const Placed* camera : map.of("securityCamera")) {
+            const double bearing = camera->rotation * M_PI / 180;
+            const int x = static_cast<int>(std::floor(camera->x + 2 * std::sin(bearing)));
+            const int y = static_cast<int>(std::floor(camera->y - 2 * std::cos(bearing)));
+            EXPECT_TRUE(map.inside(x, y) && map.wallAt(x, y).empty() && !map.floorAt(x, y).empty())
+                << camera->name << " at (" << camera->column() << ", " << camera->row() << ") looks at the bearing "
+                << camera->rotation << " into cell (" << x << ", " << y << "), which is " << (map.inside(x, y) ? map.wallAt(x, y) : "off the map");
+        }
     }
 }
 

@@ -246,14 +246,20 @@ TEST_P(LevelsPlayable, EveryObjectiveStandsWhereACrewOrderReachesItAndTheGuardsM
             return (at(a->gateEntity.get()) - at(member)).length() < (at(b->gateEntity.get()) - at(member)).length();
         });
         for (auto* door : doors)
-            if (order(member, door->gateEntity.get(), [&] { return !door->locked; })) {
+            // Sent only at a lock he can open: a keycard door waits until he carries the keycard
+            // (a player does not walk the picker up to a door he cannot open, where he would stand
+            // in the doorway over the door's leaf, which then takes the next click).
+            if ((door->canBeLockpicked || inventory->hasItemWithName(door->keyName)) &&
+                order(member, door->gateEntity.get(), [&] { return !door->locked; })) {
                 opened = true;
                 break;
             }
         if (!opened && desk && !inventory->hasItemWithName("keycard"))
             opened = order(member, desk, [&] { return inventory->hasItemWithName("keycard"); });
     }
-    EXPECT_TRUE(lockedDoors().empty()) << "a locked door no order opens";
+    for (auto* door : lockedDoors())
+        ADD_FAILURE() << "a locked door no order opens: " << nameOf(door->gateEntity->parent()) << " at ("
+                      << at(door->gateEntity.get()).x << ", " << at(door->gateEntity.get()).y << ")";
     // The alarm circuit's cut point: the order at the fuse box blinds the cameras and takes
     // the alarm button off the guards' way.
     if (Entity* fuses = engine().getEntityByName("fuseBox")) {
