@@ -65,6 +65,7 @@ FLOORS = {".": WOOD, ",": CHECKER, "_": CARPET, "'": MARBLE, ";": CONCRETE, "v":
 WALLS = {"#": BRICK, "X": CONCRETE_WALL, "&": CONTAINER, "%": CRATES, "H": SHELF, "Q": CAR, "0": EARTH,
          "o": GLASS, "x": FENCE, "n": COUNTER}
 OBJECTS = "DLK@VGP123456789CAF$TJEMNS>!*"
+BLOCKING = "$TJEF"  # objects with a body that stops the feet, which must not stand in a doorway
 DOOR_KINDS = {"D": "open", "L": "locked", "K": "keycard"}
 DOORS = {"open": "levelDoor", "locked": "levelDoorLocked", "keycard": "levelDoorKeycard"}
 VERTICAL_DOORS = {"open": "levelDoorVertical", "locked": "levelDoorLockedVertical",
@@ -147,6 +148,9 @@ class Plan:
         self.folder, self.name, self.key, self.photo, self.loot = folder, name, key, photo, loot
         self.objectives, self.size, self.unlocks_at, self.music = objectives, size, unlocks_at, music
         self.marks = marks or {}
+        for c in self.marks:
+            if c in FLOORS or c in WALLS or c in OBJECTS:
+                raise PlanError("%s: the mark %r is a character of the legend" % (folder, c))
         self.rows = [line for line in textwrap.dedent(grid).split("\n") if line.strip()]
         self.h = len(self.rows)
         self.w = len(self.rows[0]) if self.rows else 0
@@ -263,6 +267,9 @@ class Builder:
         upright = self.walled(x, y - 1) and self.walled(x, y + 1)
         if across == upright:
             self.fail(x, y, "a door needs wall on two opposite sides (and floor on the other two)")
+        for dx, dy in (((0, -1), (0, 1)) if across else ((-1, 0), (1, 0))):
+            if self.kind(x + dx, y + dy) in BLOCKING:
+                self.fail(x + dx, y + dy, "stands in the way of the door beside it")
         self.add(x, y, self.name("door", x, y, False), (DOORS if across else VERTICAL_DOORS)[kind])
 
     def camera(self, x, y):

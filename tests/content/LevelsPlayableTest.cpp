@@ -22,6 +22,8 @@
 #include "ContentGame.h"
 #include "engine/game/SightComponents.h"
 #include "engine/game/TeamComponent.h"
+#include "engine/control/KeyboardSelectionSystem.h"
+#include "engine/control/SelectableComponent.h"
 #include "engine/navigation/HotspotComponent.h"
 #include "engine/navigation/PathFollowerSystem.h"
 #include "engine/steering/SteeringComponent.h"
@@ -144,16 +146,17 @@ protected:
     }
 
     // Selects the crew member and right-clicks the target, as the player orders it there, and
-    // runs frames until `done` holds; false when it does not within a minute, or when the crew
-    // member stands without a plan (no way there) for half a second.
+    // runs frames until `done` holds; false when it does not within two and a half minutes (the
+    // walk across the largest levels takes one and more), or when the crew member stands without
+    // a plan (no way there) for half a second.
     template <class Done>
     bool order(Entity* member, Entity* target, Done done) {
         closeTheMemo();
-        clickOn(*member, false);
+        select(member);
         clickOn(*target, false, SDL_BUTTON_RIGHT);
         auto* ai = member->get<te::ai::AIComponent>();
         int idle = 0;
-        for (int i = 0; i < 60 * 60; ++i) {
+        for (int i = 0; i < 60 * 150; ++i) {
             if (done()) return true;
             const bool planless = !ai->currentPlan || ai->currentPlan->empty();
             idle = planless ? idle + 1 : 0;
@@ -161,6 +164,16 @@ protected:
             frameAfter(16);
         }
         return done();
+    }
+
+    // Selects the crew member by a click on him, as the player does; where he stands in a doorway
+    // the door's leaf may lie over him and take the click, and the player presses his number key.
+    void select(Entity* member) {
+        auto* selectable = member->get<te::control::SelectableComponent>();
+        clickOn(*member, false);
+        auto* keys = engine().getSystem<te::control::KeyboardSelectionSystem>();
+        if (selectable && !selectable->selected && keys && keys->getQuickKeyForEntity(member) > 0)
+            pressKey(keys->getQuickKeyForEntity(member));
     }
 
     // A safe's memo comes with its loot and shows its picture over the level, which waits for
@@ -181,13 +194,18 @@ protected:
         return out;
     }
 
-    // Takes the level's people off it, so the orders are walked undisturbed.
+    // Takes the level's people off it and makes its cameras report nothing (they still see, and
+    // their circuit still powers them), so the orders are walked undisturbed: a camera that saw
+    // the picker in a lit staff corridor would call the police, who would come and shoot him.
     void clearThePeople() {
         std::vector<Entity*> people;
-        for (Entity* e = engine().entities().head; e; e = e->next)
+        for (Entity* e = engine().entities().head; e; e = e->next) {
             if ((teamOf(e) == "cops" || teamOf(e) == "civilians") && e->has<te::ai::AIComponent>() &&
                 e->has<te::steering::SteeringComponent>())
                 people.push_back(e);
+            else if (auto* eye = e->get<vesker::game::EyewitnessComponent>(); eye && !e->has<te::steering::SteeringComponent>())
+                eye->set_enabled(false);
+        }
         for (Entity* e : people) engine().removeEntity(e);
         frameAfter(16);
     }
