@@ -33,7 +33,7 @@ import zlib
 
 sys.dont_write_bytecode = True  # the content check runs the script from the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from levels import fortress, large, legacy, middle, sites, small  # noqa: E402
+from levels import fortress, large, middle, sites, small  # noqa: E402
 from levels.plan import (ASPHALT, BRICK, CARPET, CHECKER, CONCRETE_WALL, PLAN_TILES, SEE_THROUGH, SOLID,  # noqa: E402
                          TILE_COUNT, TILE_TYPES, WOOD, Layout, build, map_object)
 
@@ -510,23 +510,6 @@ def main():
         write_level(level[0], lay, place_info(level), [], colours)
     for plan in PLANS:
         write_level(plan.folder, build(plan, UNLOCKS[plan.folder]), plan_info(plan), seasonal_groups(plan), colours)
-    drawn = {plan.folder for plan in PLANS} | {level[0] for level in PLACES}
-    for level in legacy.LEVELS:
-        if level[0] in drawn:
-            continue
-        if level[0] in legacy.SECURITY:
-            lay = legacy.heist_building(level, UNLOCKS[level[0]])
-        else:
-            lay, rooms = building(level)
-            if level[2] == "knox":
-                w, h = level[3], level[4]
-                lay.add("knoxHaul", "knoxHaul", w - 7, h - 2, ObjectiveComponent='{name: "knoxTakeTheGold"}')
-                lay.add("guard", "guard", 4.5, 3.5)
-                lay.add("patrolA", "patrolPoint", 4.5, 3.5)
-                lay.add("patrolB", "patrolPoint", 6.5, 3.5)
-                lay.add("policeArrivalA", "policeArrivalPoint", 0.5, h - 2.5)
-                lay.add("spawnWhenCopDies", "policeReinforcementPoint", 0.5, h - 1.5)
-        write_level(level[0], lay, legacy.level_info(level), [], colours)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 // circuit's fuse box blinds the cameras and cuts the alarm button, and a path leads from where
 // the crew came in to each objective. The level's people are taken off before the orders:
 // whether a guard notices is the stealth checks' matter; this one asks where the crew can go.
+// The level is played as by a crew who brought every unlock, its campaign targets there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,6 +71,19 @@ std::vector<Objective> objectivesOf(const std::string& folder) {
         const int amount = runtime::toInt(content::get(entry, "requireAmount"));
         out.push_back({content::text(content::get(entry, "name")), std::max(1, amount)});
     }
+    return out;
+}
+
+// The campaign's targets the level's map holds (things that exist only once unlocked).
+std::vector<std::string> campaignTargetsIn(const std::string& folder) {
+    std::ifstream in(fs::path(QUENDREL_SOURCE_DIR) / "assets/maps" / folder / (folder + ".json"));
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::regex target(R"re("UnlockTargetComponent": "\{name: \\"([A-Za-z0-9]+)\\"\}")re");
+    std::vector<std::string> out;
+    const std::string s = text.str();
+    for (auto it = std::sregex_iterator(s.begin(), s.end(), target); it != std::sregex_iterator(); ++it)
+        out.push_back((*it)[1]);
     return out;
 }
 
@@ -215,6 +230,12 @@ TEST_P(LevelsPlayable, EveryObjectiveStandsWhereACrewOrderReachesItAndTheGuardsM
     const auto& [name, folder] = GetParam();
     const std::vector<Objective> objectives = objectivesOf(folder);
     runtime::trace::Capture capture;
+    // Played as by a crew who brought every unlock: what the campaign's targets add to the
+    // level (the vault's keycard, a second van) is there.
+    if (const std::vector<std::string> targets = campaignTargetsIn(folder); !targets.empty()) {
+        quendrel->startNewSave();
+        for (const std::string& target : targets) quendrel->unlockTarget(target, Value());
+    }
     ASSERT_TRUE(playLevel(name)) << capture.text();
 
     // The guards: each one walks a step or turns at its post within 60 s of game time.
