@@ -1,7 +1,8 @@
 // Maps: any bytes as a Tiled JSON map, loaded by the tile-map system with the game's graph
 // builder into an engine with the physics and planner systems, then one frame (the arcs) and
-// the level taken down again. Maps of more than 4096 cells are passed over: the loader takes
-// them (up to 4M cells) and the fuzzer would spend its time building large levels.
+// the level taken down again. Maps of more than 4096 cells that the loader takes (up to 256
+// cells a side) are passed over: the fuzzer would spend its time building large levels. Those
+// past a level's size go in, to be refused.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -88,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::setUp();
     static Level* level = new Level();
     const auto document = runtime::json::parse(std::string_view(reinterpret_cast<const char*>(data), size));
-    if (document && large(*document)) return 0;
+    if (document && large(*document) && !tiled::TileMapSystem::checkCost(*document)) return 0;
     fuzz::writeInput("map.json", data, size);
     level->tiles->loadMap(*runtime::json::parse(R"({"mapPath": "assets/map.json"})"));
     level->engine->update(1.0 / 60);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang (preset "fuzz": AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for a time budget, seeded from the shared corpus
-# (../shared/corpus) and the game's assets. Not part of the tests or of CI.
+# (../shared/corpus), the game's assets and the bad files beside the readers' tests (each
+# fixture folder a target's seeds, the saves of the tests those of the save targets). Not part
+# of the tests or of CI.
 #
 #   scripts/fuzz.sh [seconds per target, default 300] [target ...]
 #
@@ -43,8 +45,8 @@ seeds() {
   rm -rf "$dir" && mkdir -p "$dir"
   case $1 in
     fuzz_image) find "$ROOT/assets" -name '*.png' ;;
-    fuzz_atlas) find "$CORPUS/sparrow-atlas" "$ROOT/assets/spritesheets" -name '*.xml' ;;
-    fuzz_map) find "$CORPUS/tiled-json" "$ROOT/assets/maps" -name '*.json' -o -name '*.tmj' ;;
+    fuzz_atlas) find "$CORPUS/sparrow-atlas" "$ROOT/assets/spritesheets" "$ROOT/tests/engine/rendering/fixtures" -name '*.xml' ;;
+    fuzz_map) find "$CORPUS/tiled-json" "$ROOT/assets/maps" "$ROOT/tests/engine/tiled/fixtures" -name '*.json' -o -name '*.tmj' ;;
     fuzz_tileset) find "$CORPUS/tiled-json" -name '*.tsj' ;;
     fuzz_ai) find "$ROOT/assets/ai" "$ROOT/assets/definitions" "$ROOT/tests/engine/ai/scripts" -type f ;;
     fuzz_text) find "$ROOT/assets/definitions" "$CORPUS" -name '*.hx' -o -name '*.md' ;;

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes the damaged Ogg Vorbis files the decoder tests feed it (tests/platform/fixtures/bad/).
+"""Writes the damaged sound files the decoder tests feed it (tests/platform/fixtures/bad/).
 
     /usr/bin/python3 scripts/make-bad-sounds.py
 
@@ -17,6 +17,17 @@ refuse it:
                       page claims 2^40 samples (twenty-five years of sound); a stream of one
                       audio page cannot claim more than it holds, since its length is
                       counted back from that page
+  cut-mid-page.ogg    chord-10s.ogg cut off in the middle of its sixth page
+  cut-at-page.ogg     chord-10s.ogg without its last five pages: it ends on a whole page that
+                      is not the stream's last
+  no-samples.ogg      tone.ogg's two header pages alone, the second marked the stream's last
+  no-samples.wav      a 16-bit mono WAV whose "data" chunk says 0 bytes
+
+and beside tone.ogg (tests/platform/fixtures/) one sound that is whole, which the decoder
+reads and the sound fuzzer starts from:
+
+  ima-adpcm.wav       a tenth of a second of silence in mono IMA ADPCM at 22050 a second (four
+                      blocks of 256 bytes, 505 samples each)
 
 The output is the same on every run (no randomness, no time).
 """
@@ -72,9 +83,28 @@ def body(page):
     return 27 + page[26]
 
 
-def write(name, data):
-    with open(os.path.join(OUT, name), "wb") as f:
+def write(name, data, folder=OUT):
+    with open(os.path.join(folder, name), "wb") as f:
         f.write(bytes(data))
+
+
+def riff(chunks):
+    body = b"WAVE" + b"".join(tag + struct.pack("<I", len(data)) + data + b"\0" * (len(data) & 1)
+                              for tag, data in chunks)
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def pcm_format(channels, rate, bits):
+    align = channels * bits // 8
+    return struct.pack("<HHIIHH", 1, channels, rate, rate * align, align, bits)
+
+
+def ima_adpcm(blocks, block_align=256, rate=22050):
+    """Mono IMA ADPCM: each block a header (first sample 0, step index 0) and nibbles of 0."""
+    per_block = (block_align - 4) * 2 + 1
+    fmt = struct.pack("<HHIIHHHH", 0x11, 1, rate, rate * block_align // per_block, block_align, 4, 2, per_block)
+    block = struct.pack("<hBB", 0, 0, 0) + b"\0" * (block_align - 4)
+    return riff([(b"fmt ", fmt), (b"data", block * blocks)])
 
 
 def main():
@@ -112,7 +142,20 @@ def main():
     write("fast-rate.ogg", changed(rate))
     write("vendor-4g.ogg", changed(vendor))
     write("comments-4g.ogg", changed(comments))
-    write("long-claim.ogg", changed(claim, open(LONG, "rb").read()))
+    chord = open(LONG, "rb").read()
+    write("long-claim.ogg", changed(claim, chord))
+
+    chord_pages = pages(chord)
+    write("cut-mid-page.ogg", b"".join(chord_pages[:5]) + chord_pages[5][:len(chord_pages[5]) // 2])
+    write("cut-at-page.ogg", b"".join(chord_pages[:-5]))
+
+    def headers_only(p):
+        del p[2:]
+        p[1][5] |= 0x04  # the last page of the stream
+
+    write("no-samples.ogg", changed(headers_only))
+    write("no-samples.wav", riff([(b"fmt ", pcm_format(1, 22050, 16)), (b"data", b"")]))
+    write("ima-adpcm.wav", ima_adpcm(4), os.path.dirname(OUT))
 
 
 if __name__ == "__main__":

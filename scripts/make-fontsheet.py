@@ -8,7 +8,9 @@ in every frame. The stroked fonts draw a dark outline round the white glyph, whi
 leaves dark. Writes, under assets/spritesheets/ (Sparrow format), each sheet of FONTS:
   font                   16 px, the engine's own text
   fonts                  16 px, the sheet groups' plain font (the tile-coordinate texts)
-  fontGreasyStroke       28 px with a 3 px outline, the HUD's and the results' texts
+  fontGreasyStroke       56 px with a 6 px outline, the HUD's, the menus' and the results' texts:
+                         the results give their lines a half or a third of the font's size, and
+                         the definitions draw the rest at half (28 px), each text sharp either way
   fontGreasySmallStroke  16 px with a 2 px outline
   fontComic, fontTypewriter, fontHand   22, 18 and 20 px, the story and memo texts
 
@@ -21,10 +23,11 @@ from PIL import Image, ImageDraw, ImageFont
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 FONT = os.path.join(ROOT, "assets", "fonts", "DejaVuSans.ttf")
 OUT = os.path.join(ROOT, "assets", "spritesheets")
-WIDTH = 512     # sheet width
+WIDTH = 512     # sheet width; 1024 for the fonts above 32 px
+BIG = 32
 GAP = 1
 # Sheet name, pixels per em, outline width.
-FONTS = [("font", 16, 0), ("fonts", 16, 0), ("fontGreasyStroke", 28, 3), ("fontGreasySmallStroke", 16, 2),
+FONTS = [("font", 16, 0), ("fonts", 16, 0), ("fontGreasyStroke", 56, 6), ("fontGreasySmallStroke", 16, 2),
          ("fontComic", 22, 0), ("fontTypewriter", 18, 0), ("fontHand", 20, 0)]
 
 # Printable ASCII (the space is an advance, not a frame), Latin-1's letters and signs, the euro.
@@ -48,11 +51,12 @@ def glyphs(size, stroke):
 
 def write_sheet(name, size, stroke):
     frames, height = glyphs(size, stroke)
+    width = 2 * WIDTH if size > BIG else WIDTH
 
     x = y = 0
     places = []
     for _, img in frames:
-        if x + img.width > WIDTH:
+        if x + img.width > width:
             x, y = 0, y + height + GAP
         places.append((x, y))
         x += img.width + GAP
@@ -60,9 +64,9 @@ def write_sheet(name, size, stroke):
     while sheet_height < y + height:
         sheet_height *= 2
 
-    sheet = Image.new("RGBA", (WIDTH, sheet_height), (255, 255, 255, 0))
+    sheet = Image.new("RGBA", (width, sheet_height), (255, 255, 255, 0))
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',
-             '<TextureAtlas imagePath="%s.png" width="%d" height="%d">' % (name, WIDTH, sheet_height)]
+             '<TextureAtlas imagePath="%s.png" width="%d" height="%d">' % (name, width, sheet_height)]
     for (code, img), (px, py) in zip(frames, places):
         sheet.paste(img, (px, py))
         lines.append('    <SubTexture name="%s" x="%d" y="%d" width="%d" height="%d"/>'

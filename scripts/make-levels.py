@@ -34,7 +34,7 @@ import zlib
 sys.dont_write_bytecode = True  # the content check runs the script from the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from levels import fortress, large, middle, sites, small  # noqa: E402
-from levels.plan import (ASPHALT, BRICK, CARPET, CHECKER, CONCRETE_WALL, PLAN_TILES, SEE_THROUGH, SOLID,  # noqa: E402
+from levels.plan import (ASPHALT, BRICK, CARPET, CHECKER, CONCRETE_WALL, CREW_SPAWNS, PLAN_TILES, SEE_THROUGH, SOLID,  # noqa: E402
                          TILE_COUNT, TILE_TYPES, WOOD, Layout, build, map_object)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -230,6 +230,7 @@ UNLOCKS = {
 # --- The places that are not heists ----------------------------------------------------------
 
 ROOMS = "rooms"    # rooms to enter and leave
+HIDEOUT_SPAWNS = 6  # the hideout's crew spawn points
 
 # folder, registered scene name, kind, width, height; the kinds "hideout", "jail" and "score"
 # have their own furniture. Their objects are what the scenes and their tests look up.
@@ -263,9 +264,13 @@ def building(level):
     lay.gap(mid, inner)
     lay.add("frontDoor", "levelDoor", front + 0.5, y1 - 0.5)
     lay.add("backDoor", "levelDoorVertical", mid + 0.5, inner + 0.5)
-    for i in range(3):
+    # The crew's spawn points, in index order: the hideout stands the whole crew (the hired
+    # ones too), a level as many as the van seats.
+    for i in range(HIDEOUT_SPAWNS if kind == "hideout" else CREW_SPAWNS):
         lay.add("crewSpawn%d" % i, "goonSpawn", 2.5 + i, street + 2.5, GoonSpawnComponent="{goonIndex: %d}" % i)
-    lay.add("getawayCar", "hideoutVan" if kind == "hideout" else "getawayVan", w - 5, street + 2)
+    # The jail's drive goes on to the second tutorial, the Van Heist (its results' Continue).
+    car = {"CarComponent": '{loadLevel: "Van Heist"}'} if kind == "jail" else {}
+    lay.add("getawayCar", "hideoutVan" if kind == "hideout" else "getawayVan", w - 5, street + 2, **car)
     lay.add("frontLight", "lightRoom", (x0 + mid) / 2, (y0 + y1) / 2)
     lay.add("backLight", "lightRoom", (mid + x1) / 2, (y0 + y1) / 2)
     lay.add("streetLight", "lightRoom", w / 2, street + 2)
@@ -399,13 +404,19 @@ def polaroid(lay, colours):
     return card
 
 
+CARD_MARGIN = 12  # transparent pixels round the objective card
+
+
 def objectives_picture(lay, colours):
     """The objective overlay's picture: the map on a paper card. The objectives themselves are
     the panel's text lines, which turn green when done; the card draws no boxes of its own,
-    which could never be ticked."""
+    which could never be ticked. The objective display sets the picture flush in the window's
+    corner: a clear margin round the card keeps it off the window's edges."""
     photo = map_picture(lay, colours, max(2, min(3, 200 // lay.w)))  # at most 200 pixels wide but for the largest
-    panel = Picture(photo.w + 16, photo.h + 16, (236, 228, 206, 235))
-    panel.paste(photo, 8, 8)
+    card = Picture(photo.w + 16, photo.h + 16, (236, 228, 206, 235))
+    card.paste(photo, 8, 8)
+    panel = Picture(card.w + 2 * CARD_MARGIN, card.h + 2 * CARD_MARGIN)
+    panel.paste(card, CARD_MARGIN, CARD_MARGIN)
     return panel
 
 

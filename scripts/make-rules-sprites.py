@@ -11,6 +11,9 @@ in a pool of blood, head to the right.
   guard     dark blue uniform and cap
   civilian  green shirt
   crew      black jacket and balaclava
+  and one for every other look a level's people start in (their definitions' first
+  "defaultCharMaps", the crew's looks aside): a body that can be carried is drawn in its
+  person's look, in the jacket and skin colours of the characters' script.
 
 Atlas "fx", frames named sprite_idle:
   blood     a splash left where a hit lands
@@ -28,6 +31,8 @@ from PIL import Image, ImageDraw
 
 # The game's first atlases' packing and writing (and their output folder, the same argument).
 SHEETS = importlib.import_module("make-spritesheets")
+# The characters' looks and the names the content asks for.
+CHARACTERS = importlib.import_module("make-characters")
 INK = (17, 17, 17, 255)
 BLOOD = 0x8E1B1B
 SKIN = 0xE0B088
@@ -87,11 +92,26 @@ def panel():
     return img
 
 
+def people_bodies():
+    """The bodies in the looks of the level's people: every first default map of the content
+    that is no crew look, in the order the content names them."""
+    names, crew_table, _ = CHARACTERS.content_names()
+    looks = CHARACTERS.build_tables()[0]
+    crew = set(crew_table) | set(CHARACTERS.CREW_LOOKS)
+    frames = []
+    for look in CHARACTERS.unique(names["defaultCharMaps"]):
+        if look in crew or look in ("guard", "civilian", "crew"):
+            continue
+        jacket, _, skin = looks[look][:3]
+        frames.append(("%s_dead" % look, doubled(body(jacket, skin)), None))
+    return frames
+
+
 def main():
     os.makedirs(SHEETS.OUT, exist_ok=True)
     SHEETS.write_atlas("bodies", [("guard_dead", doubled(body(0x2A3F73, 0x1D2A4D)), None),
                                   ("civilian_dead", doubled(body(0x4E8A3A, SKIN)), None),
-                                  ("crew_dead", doubled(body(0x222222, 0x333333)), None)], 256)
+                                  ("crew_dead", doubled(body(0x222222, 0x333333)), None)] + people_bodies(), 256)
     SHEETS.write_atlas("fx", [("blood_idle", doubled(blood()), None), ("bullet_idle", doubled(bullet()), None),
                               ("blow_idle", doubled(blow()), None), ("panel_idle", panel(), None)], 128)
 

@@ -13,10 +13,11 @@ Atlases (frame names follow sprite_animation_frame, see Tilesheet):
               tooltip icon, and the item actions' icons; 32 x 32, a shape per kind (diamond:
               waypoint, disc: marker, framed square: tooltip, square: item) in a colour of the
               name's own
-              and the help screen "helpScreen": the controls on a panel, 640 x 360, drawn with
+              and the help screen "helpScreen": the controls on a panel, 640 x 320, drawn with
               the game's font (assets/fonts/DejaVuSans.ttf); the heist's markers and labelled
               buttons: the selection ring, the last-known-position mark, the pause sign, the
               pause button's "pause" and "resume" frames, the car's unload and getaway buttons
+              and the getaway button's dimmed place while it waits for the whole crew
   tiles_height  the tiles' height map: walls white, floors black, in the tiles' layout
   tiles2      the floor plans' other tiles (LEVEL_TILES: the staff-only floor, concrete, grass,
               marble, deck, water, stairs; window, fence, container, crates, shelf, counter, car, earth),
@@ -382,15 +383,14 @@ HELP_LINES = ["Left click: select a crew member.", "Shift + left click: add one 
 
 
 def help_screen():
-    img = Image.new("RGBA", (640, 360), (0, 0, 0, 0))
+    img = Image.new("RGBA", (640, 320), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
-    d.rectangle([0, 0, 639, 359], fill=rgba(0xE3B96B))
-    d.rectangle([10, 10, 629, 349], fill=rgba(0x1B2338))
+    d.rectangle([0, 0, 639, 319], fill=rgba(0xE3B96B))
+    d.rectangle([10, 10, 629, 309], fill=rgba(0x1B2338))
     face = font(22)
     d.text((320, 36), "Controls", font=face, fill=rgba(0xE3B96B), anchor="mm", stroke_width=2,
            stroke_fill=rgba(0x111111))
-    # The band under the lines is kept free: the help screen's hint ("Press a key to go on.")
-    # is drawn there, inside the panel rather than over the level.
+    # The controls only: how to go on is the ready prompt's, shown with the panel.
     for i, line in enumerate(HELP_LINES):
         d.text((320, 80 + 40 * i), line, font=face, fill=rgba(0xFFFFFF), anchor="mm",
                stroke_width=2, stroke_fill=rgba(0x111111))
@@ -505,6 +505,19 @@ def labelled_panel(w, h, text, size, border):
     return img
 
 
+def waiting_panel(w, h, title, note):
+    """A button's place while it cannot be used yet: the button's plate, dimmed, its title grey
+    and under it, small, what it waits for."""
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle([1, 1, w - 2, h - 2], radius=h // 4, fill=rgba(0x1B2338, 200), outline=rgba(0x8A8A8A), width=3)
+    d.text((w // 2, h // 2 - 9), title, font=font(18), fill=rgba(0xA8A8A8), anchor="mm", stroke_width=2,
+           stroke_fill=rgba(0x111111))
+    d.text((w // 2, h // 2 + 11), note, font=font(13), fill=rgba(0xFFFFFF), anchor="mm", stroke_width=2,
+           stroke_fill=rgba(0x111111))
+    return img
+
+
 def pause_button(resume):
     img = Image.new("RGBA", (56, 56), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
@@ -519,11 +532,12 @@ def pause_button(resume):
 
 def heist_markers():
     return [("ui-selection-ring", selection_ring(), None), ("ui-last-seen", last_seen_mark(), None),
-            ("ui-pause-indicator", labelled_panel(340, 52, "PAUSED - Space to go on", 22, 0xE3B96B), None),
+            ("ui-pause-indicator", labelled_panel(180, 52, "PAUSED", 22, 0xE3B96B), None),
             ("pauseButton_pause_0001", pause_button(False), None),
             ("pauseButton_resume_0001", pause_button(True), None),
             ("ui-car-unload", labelled_panel(136, 48, "Unload", 22, 0x7CE07C), None),
-            ("ui-car-getaway", labelled_panel(136, 48, "Get away", 22, 0xE3B96B), None)]
+            ("ui-car-getaway", labelled_panel(136, 48, "Get away", 22, 0xE3B96B), None),
+            ("ui-car-getaway-waits", waiting_panel(136, 48, "Get away", "when all are in"), None)]
 
 
 # --- The groups' other sheets ---------------------------------------------------------------

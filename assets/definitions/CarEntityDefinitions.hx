@@ -60,9 +60,16 @@ var getawayVan = {name: "getawayVan", extend: carBody, components: [
         {c: SpriteComponent, d: {sheet: "lights", name: "light_cone", layer: LayerDefinitions.LAYER_LIGHTING}}
     ]}
 ]};
-// In the hideout all of the crew must get in, and the drive leads to the city map.
+// In the hideout all of the crew must get in, and the drive leads to the city map. Until the
+// last one is in, the getaway button's place shows it dimmed, saying what it waits for (lit
+// with the headlights while somebody sits inside); the button, once shown, covers it.
 var hideoutVan = {extend: getawayVan, components: [
     {c: CarComponent, d: {requiresAllGoons: true, loadLevel: "Map"}}
+], children: [
+    {name: "getawayWaits", tag: "powered", components: [
+        {c: TransformComponent, d: {x: 0.6, y: 1.1, zIndex: -1}},
+        {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-car-getaway-waits", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
+    ]}
 ]};
 var policeCar = {extend: carBody, components: [
     {c: SpriteComponent, d: {sheet: "cars", name: "policeCar", layer: LayerDefinitions.LAYER_OBJECTS}},

@@ -3,7 +3,7 @@ package definitions;
 // The people of a level: the base every character shares (body, steering, sight, hearing,
 // health, the skeleton of goonA_003.scml), then guards who patrol and call the police,
 // civilians who put their hands up or flee, and the police who come when called, with the
-// bodies they leave when they fall. Their AI brains are in assets/ai/Brains.hx. Everyone but the
+// bodies they leave when they fall, which the crew can carry off. Their AI brains are in assets/ai/Brains.hx. Everyone but the
 // crew shows the player a sight cone (green until it sees the crew, red while it does) and is
 // drawn only while the crew sees them.
 import vesker.ActionDefinitions;
@@ -27,6 +27,8 @@ import tarnwick.engine.game.BodyComponent;
 import tarnwick.engine.game.FogOfWarTargetComponent;
 import vesker.navigation.EntranceGoerComponent;
 import vesker.components.InventoryComponent;
+import vesker.components.ItemComponent;
+import vesker.components.LootableComponent;
 import vesker.components.CharacterInfoComponent;
 import vesker.components.SpeakerComponent;
 import vesker.components.LOSVisualizationComponent;
@@ -64,7 +66,10 @@ var characterBase = {components: [
     {c: CharacterInfoComponent, d: {definition: characterInfo}},
     {c: SpeakerComponent},
     {c: HealthComponent, d: {maxHealth: 100, fatalDamageTypes: ["bullet"],
-        spawnOnDamage: {base: ["bloodSplat"]}}}
+        spawnOnDamage: {base: ["bloodSplat"]}}},
+    // A person who falls can be carried: his body (below) is an item, and whoever carries it
+    // wears this person's carried look.
+    {c: ItemComponent, d: {type: "character", name: "person"}}
 ]};
 
 // What a character leaves at zero health, dead or knocked out: its look lying in the "bodies"
@@ -76,11 +81,24 @@ var fallenBody = {components: [
     {c: BodyComponent},
     {c: SuspicionIncreaserComponent, d: {increaseAmount: 0.5}}
 ]};
-var fallenGuard = {extend: fallenBody, components: [
+// A guard's or civilian's body can be carried off: a right-click on it sends the selected crew
+// member to lift it (as long and as suspicious as a theft), he carries it across his shoulders
+// (whoever sees him so sees a body), and puts it down again with a right-click on himself or
+// from his menu, somewhere nobody comes. A body never leaves the level with the crew.
+var carriableBody = {extend: fallenBody, components: [
+    {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
+    {c: ColliderComponent, d: {radius: 0.4, collisionGroup: CollisionCategoryDefinitions.CC_OBJECTS,
+        senses: [CollisionCategoryDefinitions.CC_CHARACTERS]}},
+    {c: LootableComponent, d: {pickable: true, lootingTime: 1.5}},
+    {c: ActionableComponent, d: {actionDefinitions: [ActionDefinitions.pickup]}},
+    {c: ItemComponent, d: {type: "body", name: "body", equippable: true, mustBeEquipped: true, equipSlot: "torso",
+        lootable: true, removeAfterLevel: true, suspiciousness: 1, inventorySpriteName: "ui-menu-item-action-pickup"}}
+]};
+var fallenGuard = {extend: carriableBody, components: [
     {c: SpriteComponent, d: {name: "guard"}},
     {c: TeamComponent, d: {name: "cops"}}
 ]};
-var fallenCivilian = {extend: fallenBody, components: [
+var fallenCivilian = {extend: carriableBody, components: [
     {c: SpriteComponent, d: {name: "civilian"}},
     {c: TeamComponent, d: {name: "civilians"}}
 ]};

@@ -68,19 +68,22 @@ var emptyCharacterMenuIcon = {components: [
 ]};
 
 // Above the character: the name and the loot counter (while selected) in the info parent, the
-// quick key at the left, the item row below.
+// quick key at the left, the item row below. The name stands one word a row (the surname under
+// the first name, rows going down), so it is no wider than its longest word and the names of
+// two people side by side stay apart.
 var characterInfo = {components: [
     {c: TransformComponent},
     {c: RigidBodyComponent, d: {isKinematic: true, isSensor: true, layer: LayerDefinitions.LAYER_UI}},
     {c: ColliderComponent, d: {radius: 1}}
 ], children: [
-    {tag: "infoParent", components: [{c: TransformComponent, d: {y: -72}}], children: [
+    {tag: "infoParent", components: [{c: TransformComponent, d: {y: -90}}], children: [
         {tag: "infoName", components: [
             {c: TransformComponent},
-            {c: PixelTextComponent, d: {fontDefinition: {sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI}, align: TextAlign.center}}
+            {c: PixelTextComponent, d: {fontDefinition: {sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI}, align: TextAlign.center,
+                textWrapping: 1, lineHeight: -17}}
         ]},
         {tag: "infoLootCounter", components: [
-            {c: TransformComponent, d: {y: 20}},
+            {c: TransformComponent, d: {y: 38}},
             {c: PixelTextComponent, d: {fontDefinition: {sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI, tint: 0x7CE07C},
                 align: TextAlign.center}}
         ]}
@@ -131,10 +134,11 @@ var offscreenAlertIcon = {components: [
     {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-base-icon-incognito", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
 ]};
 
-// Follows the pointer, or sits on the target of a snapping action; its icon shows the action.
+// Follows the pointer, or sits on the target of a snapping action; its icon shows the action,
+// centred where the order would be carried out (the pointer's tip, or the target).
 var actionTooltip = {components: [{c: TransformComponent}], children: [
     {tag: "actionTooltipIcon", components: [
-        {c: TransformComponent, d: {y: 0.35}},
+        {c: TransformComponent},
         {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-menu-item-action-move", layer: LayerDefinitions.LAYER_IN_GAME_UI}}
     ]}
 ]};

@@ -9,8 +9,9 @@ import tarnwick.engine.rendering.PixelTextComponent;
 import tarnwick.engine.rendering.TextAlign;
 import vesker.LayerDefinitions;
 
+// The stroked font is drawn at 56 pixels: at half its size here, as the other screens draw it.
 var cinematicFont = {
-    sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI};
+    sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI, scale: 0.5};
 // A panel; its scale is four times its size in screen pixels (the fx atlas's 32-pixel panel
 // is drawn at 128 pixels per unit).
 var cinematicPanel = {components: [

@@ -25,7 +25,7 @@ var lockpickItem = {components: [
     {c: ItemComponent, d: {type: "lockpick", name: "pick", equippable: true, inventorySpriteName: "ui-action-lockpick"}}
 ]};
 var cashItem = {components: [
-    {c: ItemComponent, d: {type: "loot", name: "cash", lootable: true, amount: 500}}
+    {c: ItemComponent, d: {type: "loot", removeAfterLevel: true, name: "cash", lootable: true, amount: 500}}
 ]};
 var lootBag = {components: [
     {c: TransformComponent},

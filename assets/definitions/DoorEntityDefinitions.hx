@@ -43,7 +43,7 @@ var door = {name: "door", components: [
 ]};
 var grayKey = {components: [
     {c: SpriteComponent, d: {sheet: "doors", name: "key", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
-    {c: ItemComponent, d: {type: "key", name: "grayKey", lootable: true}}
+    {c: ItemComponent, d: {type: "key", removeAfterLevel: true, name: "grayKey", lootable: true}}
 ]};
 var doorLockpick = {components: [
     {c: SpriteComponent, d: {sheet: "doors", name: "lockpick", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},

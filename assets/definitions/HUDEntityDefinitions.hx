@@ -17,8 +17,9 @@ import vesker.components.InventoryComponent;
 import vesker.CollisionCategoryDefinitions;
 import vesker.LayerDefinitions;
 
+// At half the stroked sheet's 56 pixels, as every screen text (see uiFont).
 var hudFont = {
-    sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI};
+    sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI, scale: 0.5};
 var hudSmallFont = {
     sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI};
 var hudGoldFont = {
@@ -26,20 +27,16 @@ var hudGoldFont = {
 
 // --- The HUD root ------------------------------------------------------------------------------
 // The HUD places its parts on every resize; the positions here are where they start.
-// The controls: the root's picture (the ui sheet's "helpScreen") and, as its second child, the
-// hint that a key goes on, in the band the picture keeps free at its foot, so it covers nothing
-// of the level (the first child only holds that place). It shows behind the
-// ready prompt; answering the prompt or a cinematic hides it all, and a cinematic takes the hint
-// away; the help button shows the picture again. The HUD centres it. Its backdrop, switched on
-// by the HUD while the help button shows the picture, takes the clicks beside it (over the
-// level and the HUD, z 50 as the pause menu's), so the frozen heist below does not get them.
+// The controls: the root's picture (the ui sheet's "helpScreen"). It shows behind the ready
+// prompt, which alone says how to go on; answering the prompt or a cinematic hides it, and the
+// help button shows it again. The HUD centres it. Its one child, the backdrop, switched on by
+// the HUD while the help button shows the picture, takes the clicks beside it (over the level
+// and the HUD, z 50 as the pause menu's), so the frozen heist below does not get them. (A
+// cinematic takes a second child away: the help screen has none.)
 var helpScreen = {name: "helpScreen", components: [
     {c: TransformComponent, d: {x: 640, y: 400}},
     {c: SpriteComponent, d: {sheet: "ui", name: "helpScreen", layer: LayerDefinitions.LAYER_UI}}
 ], children: [
-    {tag: "helpAnchor", components: [{c: TransformComponent}]},
-    {tag: "helpHint", components: [{c: TransformComponent, d: {y: 145}},
-        {c: PixelTextComponent, d: {text: "$helpPressAKey", fontDefinition: hudFont, align: TextAlign.center}}]},
     {tag: "helpBackdrop", components: [
         {c: TransformComponent, d: {zIndex: 50}},
         {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true, layer: LayerDefinitions.LAYER_UI}},
@@ -55,7 +52,8 @@ var veskerHUD = {name: "veskerHUD", components: [
         {c: TransformComponent, d: {x: 20, y: 20}},
         {c: PixelTextComponent, d: {text: "$0", fontDefinition: hudFont}}
     ]},
-    // A plate that says the heist is paused and how to go on; shown only while paused.
+    // A plate that says the heist is paused; shown only while paused (the level waits paused
+    // behind its ready prompt, which says how to go on).
     {name: "pauseIndicator", components: [
         {c: TransformComponent, d: {x: 400, y: 60}},
         {c: SpriteComponent, d: {sheet: "ui", name: "ui-pause-indicator", layer: LayerDefinitions.LAYER_UI, visible: false}}
@@ -326,19 +324,32 @@ var hireDeselected = {name: "HireDeselected", components: [
 
 // --- The score scene's roll-up -----------------------------------------------------------------
 // The roll-up takes each line out of the engine until its turn, which detaches it from the
-// container: each line's own position is where it shows, centred across the virtual screen in
-// its upper part. The first view looks at the crew, so they stand at the middle of the screen
-// or, with the view held at the map's edge, below it: the lines stay above them.
+// container: each line's own position is where it shows, in the upper part of the virtual
+// screen. A line is its value, written from x 660 on, and its label, a child that ends at x 620:
+// a table of two columns about the screen's middle, label and value coming in together. The first
+// view looks at the crew, so they stand at the middle of the screen or, with the view held at the
+// map's edge, below it: the lines stay above them.
+var scoreLabelFont = {
+    sheet: "ui_fontGreasyStroke", tint: 0xe1b96c, scale: 0.4, layer: LayerDefinitions.LAYER_UI};
 var scoreLine = {components: [
-    {c: TransformComponent},
-    {c: PixelTextComponent, d: {text: "", align: TextAlign.center, fontDefinition: hudFont}}
+    {c: TransformComponent, d: {x: 660}},
+    {c: PixelTextComponent, d: {text: "", spacing: -2, fontDefinition: hudFont}}
+]};
+var scoreLabel = {components: [
+    {c: TransformComponent, d: {x: -40, y: 2}},
+    {c: PixelTextComponent, d: {text: "", align: TextAlign.right, spacing: -2, fontDefinition: scoreLabelFont}}
 ]};
 var finalScoreContainer = {name: "finalScoreContainer", components: [
     {c: TransformComponent}
 ], children: [
-    {tag: "heistsScore", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 105}}]},
-    {tag: "knoxScore", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 145}}]},
-    {tag: "playtime", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 185}}]},
-    {tag: "discover", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 225}}]},
-    {tag: "greens", extend: scoreLine, components: [{c: TransformComponent, d: {x: 640, y: 265}}]}
+    {tag: "heistsScore", extend: scoreLine, components: [{c: TransformComponent, d: {y: 105}}], children: [
+        {extend: scoreLabel, components: [{c: PixelTextComponent, d: {text: "Money taken"}}]}]},
+    {tag: "knoxScore", extend: scoreLine, components: [{c: TransformComponent, d: {y: 145}}], children: [
+        {extend: scoreLabel, components: [{c: PixelTextComponent, d: {text: "Fort Knox haul"}}]}]},
+    {tag: "playtime", extend: scoreLine, components: [{c: TransformComponent, d: {y: 185}}], children: [
+        {extend: scoreLabel, components: [{c: PixelTextComponent, d: {text: "Time played"}}]}]},
+    {tag: "discover", extend: scoreLine, components: [{c: TransformComponent, d: {y: 225}}], children: [
+        {extend: scoreLabel, components: [{c: PixelTextComponent, d: {text: "Discovered"}}]}]},
+    {tag: "greens", extend: scoreLine, components: [{c: TransformComponent, d: {y: 265}}], children: [
+        {extend: scoreLabel, components: [{c: PixelTextComponent, d: {text: "Survivors"}}]}]}
 ]};

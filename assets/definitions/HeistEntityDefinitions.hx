@@ -29,7 +29,7 @@ import vesker.LayerDefinitions;
 
 // --- Items ------------------------------------------------------------------------------------
 var cash = {components: [
-    {c: ItemComponent, d: {type: "loot", name: "cash", amount: 500, lootable: true, stackable: true}}
+    {c: ItemComponent, d: {type: "loot", removeAfterLevel: true, name: "cash", amount: 500, lootable: true, stackable: true}}
 ]};
 var pistolAmmo = {components: [
     {c: ItemComponent, d: {type: "ammo", name: "pistolAmmo", amount: 12, stackable: true, maxStack: 36, lootable: true}}
@@ -95,13 +95,13 @@ var goldBag = {components: [
     {c: TransformComponent, d: {scaleX: 0.5, scaleY: 0.5}},
     {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-menu-item-action-bag", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
     {c: LootableComponent, d: {pickable: true, lootingTime: 0}},
-    {c: ItemComponent, d: {type: "loot", name: "goldBag", lootable: true}}
+    {c: ItemComponent, d: {type: "loot", removeAfterLevel: true, name: "goldBag", lootable: true}}
 ]};
 var gold = {name: "gold", components: [
     {c: TransformComponent, d: {scaleX: 0.5, scaleY: 0.5}},
     {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-steal", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
     {c: PackableComponent, d: {duration: 2, replaceWith: "goldBag"}},
-    {c: ItemComponent, d: {type: "loot", name: "gold", amount: 1000}}
+    {c: ItemComponent, d: {type: "loot", removeAfterLevel: true, name: "gold", amount: 1000}}
 ]};
 
 // --- The floating money text ------------------------------------------------------------------

@@ -13,7 +13,7 @@ import vesker.components.DisguiseComponent;
 import vesker.LayerDefinitions;
 
 var money = {components: [
-    {c: ItemComponent, d: {type: "loot", name: "money", amount: 250, stackable: true, lootable: true,
+    {c: ItemComponent, d: {type: "loot", removeAfterLevel: true, name: "money", amount: 250, stackable: true, lootable: true,
         inventorySpriteName: "ui-action-steal"}}
 ]};
 var lockpick = {components: [
@@ -25,13 +25,13 @@ var lockpick = {components: [
 var keycard = {components: [
     {c: TransformComponent},
     {c: SpriteComponent, d: {sheet: "doors", name: "key", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
-    {c: ItemComponent, d: {type: "key", name: "keycard", lootable: true, inventorySpriteName: "ui-menu-item-action-unlock"}}
+    {c: ItemComponent, d: {type: "key", removeAfterLevel: true, name: "keycard", lootable: true, inventorySpriteName: "ui-menu-item-action-unlock"}}
 ]};
 // The key of the levels' plain locked doors, which a guard whose round leads through one carries.
 var doorKey = {components: [
     {c: TransformComponent},
     {c: SpriteComponent, d: {sheet: "doors", name: "key", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
-    {c: ItemComponent, d: {type: "key", name: "grayKey", lootable: true, inventorySpriteName: "ui-menu-item-action-unlock"}}
+    {c: ItemComponent, d: {type: "key", removeAfterLevel: true, name: "grayKey", lootable: true, inventorySpriteName: "ui-menu-item-action-unlock"}}
 ]};
 var drill = {components: [
     {c: TransformComponent},

@@ -29,22 +29,22 @@ var floorLoot = {components: [
 ]};
 var cashPileLoot = {extend: floorLoot, components: [
     {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-steal", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
-    {c: ItemComponent, d: {type: "loot", name: "cashPile", amount: 500, stackable: true, lootable: true,
+    {c: ItemComponent, d: {type: "loot", removeAfterLevel: true, name: "cashPile", amount: 500, stackable: true, lootable: true,
         inventorySpriteName: "ui-action-steal"}}
 ]};
 var jewels = {extend: floorLoot, components: [
     {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-steal", tint: 0x80E0FF, layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
-    {c: ItemComponent, d: {type: "loot", name: "jewels", amount: 2500, stackable: true, lootable: true,
+    {c: ItemComponent, d: {type: "loot", removeAfterLevel: true, name: "jewels", amount: 2500, stackable: true, lootable: true,
         inventorySpriteName: "ui-action-steal"}}
 ]};
 var painting = {extend: floorLoot, components: [
     {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-menu-item-action-bag", layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
-    {c: ItemComponent, d: {type: "loot", name: "painting", amount: 8000, lootable: true,
+    {c: ItemComponent, d: {type: "loot", removeAfterLevel: true, name: "painting", amount: 8000, lootable: true,
         inventorySpriteName: "ui-menu-item-action-bag", suspiciousness: 0.8}}
 ]};
 var goldBars = {extend: floorLoot, components: [
     {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-menu-item-action-bag", tint: 0xFFD040, layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
-    {c: ItemComponent, d: {type: "loot", name: "goldBars", amount: 1000, lootable: true,
+    {c: ItemComponent, d: {type: "loot", removeAfterLevel: true, name: "goldBars", amount: 1000, lootable: true,
         inventorySpriteName: "ui-menu-item-action-bag", suspiciousness: 0.8}}
 ]};
 // Gold stacked too high to carry: packed into a bag first.
@@ -52,12 +52,12 @@ var goldStack = {components: [
     {c: TransformComponent, d: {scaleX: 0.5, scaleY: 0.5}},
     {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-steal", tint: 0xFFD040, layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
     {c: PackableComponent, d: {duration: 2, replaceWith: "goldBars"}},
-    {c: ItemComponent, d: {type: "loot", name: "goldStack", amount: 1000}}
+    {c: ItemComponent, d: {type: "loot", removeAfterLevel: true, name: "goldStack", amount: 1000}}
 ]};
 // The Fort's haul: one pallet worth the whole heist.
 var knoxHaul = {extend: floorLoot, components: [
     {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-menu-item-action-bag", tint: 0xFFD040, layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}},
-    {c: ItemComponent, d: {type: "loot", name: "knoxHaul", amount: 1000000, lootable: true,
+    {c: ItemComponent, d: {type: "loot", removeAfterLevel: true, name: "knoxHaul", amount: 1000000, lootable: true,
         inventorySpriteName: "ui-menu-item-action-bag", suspiciousness: 1}},
     {c: ObjectiveComponent, d: {name: "takeTheGold"}}
 ]};

@@ -25,7 +25,7 @@ var mapBackground = {components: [
 var backToHideout = {extend: uiButton, components: [
     {c: TransformComponent, d: {x: 100, y: 40}},
     {c: PixelTextComponent, d: {text: "$backToHideout", fontDefinition: {sheet: "ui_fontGreasyStroke",
-        layer: LayerDefinitions.LAYER_UI}}},
+        layer: LayerDefinitions.LAYER_UI, scale: 0.5}}},
     {c: ColliderComponent, d: {width: 520, height: 48, offset: {x: 160, y: 0}}},
 ]};
 // The selected polaroid grows and its note reaches over the neighbouring polaroid and its name:
@@ -37,12 +37,14 @@ var mapPolaroidObjective = {tag: "objective", components: [
 
 // A polaroid: the photo, the level's name under it, and its objectives on a note beside it. Its
 // tweener is the map's own (the reveal, then the selection's growth), so it has no hover
-// animation, which would reverse and restart that tweener while the pointer rests over it.
+// animation, which would reverse and restart that tweener while the pointer rests over it. It
+// starts switched off: the map switches on one reveal at a time, and a polaroid revealed on an
+// earlier visit stands at its place.
 var mapPolaroid = {components: [
     {c: TransformComponent},
     {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-waypoint-mid", layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: TweenerComponent, d: {component: "TransformComponent", field: "localPosition", duration: 0.8,
-        easing: EasingFunctions.easeOut, values: [{x: 0, y: 12}, {x: 0, y: 0}]}},
+        easing: EasingFunctions.easeOut, values: [{x: 0, y: 12}, {x: 0, y: 0}], enabled: false}},
     {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
     {c: ColliderComponent, d: {width: 1.4, height: 1.6, collisionGroup: CollisionCategoryDefinitions.CC_UI,
         senses: [CollisionCategoryDefinitions.CC_MOUSE]}},

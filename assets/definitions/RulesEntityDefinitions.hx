@@ -135,7 +135,7 @@ var cashPile = {name: "cashPile", components: [
     {c: SpriteComponent, d: {sheet: "ingame-ui", name: "ui-action-steal", layer: LayerDefinitions.LAYER_OBJECTS}},
     {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
     {c: ColliderComponent, d: {radius: 0.25, collisionGroup: CollisionCategoryDefinitions.CC_OBJECTS}},
-    {c: ItemComponent, d: {type: "loot", name: "cash", lootable: true, amount: 250}},
+    {c: ItemComponent, d: {type: "loot", removeAfterLevel: true, name: "cash", lootable: true, amount: 250}},
     {c: LootableComponent, d: {pickable: true}},
     {c: ActionableComponent, d: {actionDefinitions: [ActionDefinitions.pickup]}},
     {c: IndicatorComponent, d: {overwriteAbove: "CASH", iconDefinition: indicatorIcon,

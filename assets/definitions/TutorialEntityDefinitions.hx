@@ -27,6 +27,6 @@ var tutorialHintCar = {
 var skipTutorial = {extend: uiButton, tag: "skipToMap", components: [
     {c: TransformComponent, d: {x: 700, y: 40}},
     {c: PixelTextComponent, d: {text: "$skipTutorial", align: TextAlign.center, fontDefinition: {sheet: "ui_fontGreasyStroke",
-        layer: LayerDefinitions.LAYER_UI}}},
+        layer: LayerDefinitions.LAYER_UI, scale: 0.5}}},
     {c: ColliderComponent, d: {width: 360}},
 ]};

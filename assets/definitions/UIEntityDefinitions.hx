@@ -19,8 +19,10 @@ import vesker.CollisionCategoryDefinitions;
 import vesker.LayerDefinitions;
 
 // The font of every screen text; each text entity takes a copy, so a dimmed entry tints its own.
+// The stroked font's sheet is drawn at 56 pixels, for the results' lines that the HUD sizes
+// from it; the screens draw it at half (28 pixels).
 var uiFont = {
-    sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI};
+    sheet: "ui_fontGreasyStroke", layer: LayerDefinitions.LAYER_UI, scale: 0.5};
 var uiSmallFont = {
     sheet: "ui_fonts", layer: LayerDefinitions.LAYER_UI};
 

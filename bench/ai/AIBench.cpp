@@ -1,12 +1,15 @@
 // The planner's costs: A* from corner to corner of square grids of waypoints of 100² and 200²
 // cells in four layouts (SearchLayouts.h), timed round by round beside an array A* (the
-// floor) and beside Boost Graph's astar_search on the same cells, as ratios; one planner update of 40 patrolling AI entities on a 20 × 20 grid, and a
-// condition answered through the planner kit against one written by hand.
+// floor) and beside Boost Graph's astar_search on the same cells, as ratios; the share of a
+// search's write-back and route beside the bare search; one planner update of 40 patrolling AI
+// entities on a 20 × 20 grid, and a condition answered through the planner kit against one
+// written by hand.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "Interleaved.h"
 #include "SearchLayouts.h"
@@ -123,6 +126,45 @@ void searchArgs(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_SearchBesideTheArrayFloor)->Apply(searchArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SearchBesideBoostGraph)->Apply(searchArgs)->Unit(benchmark::kMicrosecond);
+
+// What a search spends beyond finding its route: the write-back of its figures onto the
+// AINodes it reached, then also the route appended to a plan, each with the search beside the
+// bare search on the same graph and cells (the floor), round by round.
+struct StepwiseAStar : AStar {
+    using AStar::AStar;
+    using AStar::appendRoute;
+    using AStar::search;
+    using AStar::writeBack;
+};
+void BM_SearchStepsBesideTheBareSearch(benchmark::State& state) {
+    SearchGraphs& g = searchGraphs(state);
+    StepwiseAStar steps(g.grid.ai->decisionGraph.get());
+    AINode& from = *g.grid.at(g.cells.source);
+    AINode& to = *g.grid.at(g.cells.target);
+    const bool route = state.range(2) != 0;
+    Plan path;
+    auto bare = [&] { steps.search(from, to, nullptr, false); };
+    auto stepped = [&] {
+        steps.search(from, to, nullptr, false);
+        steps.writeBack();
+        if (!route) return;
+        path.clear();
+        steps.appendRoute(from, to, path);
+    };
+    stepped();
+    if (!steps.pathExists || (route && path.empty())) {
+        state.SkipWithError("the search found no route");
+        return;
+    }
+    bench::interleave<bench::ThreadClock>(state, 1, stepped, bare, "ns_per_search", "bare");
+    state.SetLabel(std::string(ai_bench::layoutName(g.layout)) + (route ? ", write-back and route" : ", write-back"));
+}
+void stepArgs(benchmark::internal::Benchmark* b) {
+    for (int layout = 0; layout < 4; ++layout)
+        for (int n : {100, 200})
+            for (int route : {0, 1}) b->Args({layout, n, route});
+}
+BENCHMARK(BM_SearchStepsBesideTheBareSearch)->Apply(stepArgs)->Unit(benchmark::kMicrosecond);
 
 // 40 guards walking to random waypoints, one waypoint per AI update; a finished walk asks for
 // a new one (at most three choices a frame, each an A* search).

@@ -35,6 +35,7 @@
 #include "engine/rendering/sprites/SpritesheetManager.h"
 #include "engine/rendering/sprites/Tilesheet.h"
 #include "runtime/Assets.h"
+#include "PlainGl.h"
 
 using namespace tarnwick::engine;
 using namespace tarnwick::engine::rendering;
@@ -86,42 +87,9 @@ Scene& scene() {
     return s;
 }
 
-GLuint compile(GLenum kind, const std::string& source) {
-    const GLuint s = glCreateShader(kind);
-    const char* text = source.c_str();
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    return s;
-}
-
-GLuint program(const std::string& vertex, const std::string& fragment) {
-    const GLuint p = glCreateProgram();
-    glAttachShader(p, compile(GL_VERTEX_SHADER, vertex));
-    glAttachShader(p, compile(GL_FRAGMENT_SHADER, fragment));
-    glBindAttribLocation(p, 0, "a_position");
-    glBindAttribLocation(p, 1, "a_texCoord");
-    glBindAttribLocation(p, 2, "a_color");
-    glLinkProgram(p);
-    return p;
-}
-
-constexpr const char* kVertex = R"(#version 330 core
-in vec2 a_position;
-in vec2 a_texCoord;
-in vec4 a_color;
-out vec2 v_texCoord;
-out vec4 v_color;
-void main() {
-    gl_Position = vec4(a_position, 0.0, 1.0);
-    v_texCoord = a_texCoord;
-    v_color = a_color;
-})";
-constexpr const char* kSprite = R"(#version 330 core
-uniform sampler2D u_texture;
-in vec2 v_texCoord;
-in vec4 v_color;
-out vec4 fragColor;
-void main() { fragColor = texture(u_texture, v_texCoord) * v_color; })";
+using bench::plain_gl::kSprite;
+using bench::plain_gl::kVertex;
+using bench::plain_gl::program;
 
 // The passes of a lit frame in plain GL: quads in clip space, built once from the scene's
 // sprites, streamed into one buffer each frame as a batch would.
@@ -240,37 +208,7 @@ struct PlainPasses {
         }
     }
 
-    // The engine's batches remember what they bound: what the plain passes change is put back.
-    struct KeepState {
-        GLint vertexArray = 0, program = 0, active = 0, textures[3] = {}, blendSrc = 0, blendDst = 0;
-        GLboolean blend = GL_FALSE;
-        KeepState() {
-            glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
-            glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-            glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-            for (int unit = 0; unit < 3; ++unit) {
-                glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
-                glGetIntegerv(GL_TEXTURE_BINDING_2D, &textures[unit]);
-            }
-            glGetIntegerv(GL_BLEND_SRC_RGB, &blendSrc);
-            glGetIntegerv(GL_BLEND_DST_RGB, &blendDst);
-            blend = glIsEnabled(GL_BLEND);
-        }
-        ~KeepState() {
-            for (int unit = 0; unit < 3; ++unit) {
-                glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
-                glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(textures[unit]));
-            }
-            glActiveTexture(static_cast<GLenum>(active));
-            glUseProgram(static_cast<GLuint>(program));
-            glBindVertexArray(static_cast<GLuint>(vertexArray));
-            glBlendFunc(static_cast<GLenum>(blendSrc), static_cast<GLenum>(blendDst));
-            if (blend)
-                glEnable(GL_BLEND);
-            else
-                glDisable(GL_BLEND);
-        }
-    };
+    using KeepState = bench::plain_gl::KeepState;
 
     // The frame; `pass`, when given, is called after each of the five passes (with glFinish
     // before, so that a caller can time them one by one).

@@ -6,20 +6,24 @@
 //   - Simulated: the game's update without drawing (every system but the render system, the
 //     engine's end-of-frame signal, the scene's update), as frames a second (goal: at least
 //     2,000) and heap allocations a frame; after it, the systems that take the most of it;
-//   - Drawn: the application's whole frame, drawn by the software GL driver and flushed, in ms
-//     of wall-clock time (goal: at most 16.7 ms), with the peak resident memory so far; after
-//     it, the GL clears (of them, the window's) and render-target binds a frame over ten frames
-//     after thirty more (the light measurement draws every fifth frame, into one of its two
-//     sets of targets in turn), and the clears and draws per target.
-//   - Floor: one draw a frame, as little as a drawn frame can be: the stage's clear, one
-//     window-sized textured quad through a sprite batch, and the swap, in ms; each level's drawn
-//     frame gives its ratio to it ("of_floor").
+//   - Drawn: the application's whole frame, drawn by the software GL driver and finished, in ms
+//     of wall-clock time (goal: at most 16.7 ms), round by round beside two peers: the floor
+//     ("floor_ms", "of_floor": one draw a frame, as little as a drawn frame can be: the stage's
+//     clear, one window-sized textured quad through a sprite batch, and the swap) and the same
+//     passes in plain GL ("plain_gl_ms", "of_plain_gl": PlainLevelPasses.h), with the peak
+//     resident memory so far; after it, the plain passes one by one and their quads, the GL
+//     clears (of them, the window's) and render-target binds a frame over ten frames after
+//     thirty more (the light measurement draws every fifth frame, into one of its two sets of
+//     targets in turn), and the clears and draws per target.
+//     QUENDREL_BENCH_FILTERED_COMPOSE=1 composes every frame filtered (the compose of old).
+//   - Floor: the floor alone, in ms.
 // The simulated and drawn frames run the level as played: its ready prompt answered, so every
 // guard, civilian and camera is at work ("guards" counts the guards).
 // Each prints its ratio to the goal ("of_goal": at most 1 meets a time's goal, at least 1 the
 // frames a second's). At the end, the process's peak resident memory (goal: under 200 MB).
 //
-// Run: SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null build/default/bench/scene/bench_levels
+// QUENDREL_BENCH_STAND_IN=1 makes Central BB Bank the stand-in of the large plans (80 x 60 cells,
+// writeStandIn). Run: SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null build/default/bench/scene/bench_levels
 //      (--benchmark_filter=Kiosk for one level; 'Floor|Drawn/Kiosk' for its drawn frame beside the
 //      floor)
 #include <benchmark/benchmark.h>
@@ -28,8 +32,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -39,19 +48,23 @@
 #include "ecs/core/Engine.h"
 #include "engine/ai/AIComponent.h"
 #include "engine/game/TeamComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/rendering/gpu/Image.h"
 #include "engine/rendering/gpu/RenderingContext.h"
 #include "engine/rendering/gpu/SpriteBatch.h"
 #include "engine/rendering/gpu/Texture.h"
+#include "engine/rendering/layers/LightmapLightingSystem.h"
 #include "engine/rendering/layers/RenderSystem.h"
 #include "heist/TheQuendrel.h"
 #include "heist/progression/GoonManagementSystem.h"
 #include "heist/scenes/LevelScenes.h"
 #include "heist/ui/VeskerHUDSystem.h"
 #include "platform/Window.h"
+#include "runtime/Json.h"
 #include "support/BenchAllocations.h"
 #include "support/BenchShell.h"
 #include "support/GlCalls.h"
+#include "PlainLevelPasses.h"
 
 namespace {
 
@@ -91,12 +104,57 @@ void keepTheCrew(bench::Shell& s) {
         GoonManagementSystem::missionGoons.push_back(runtime::toString(name));
 }
 
+// The stand-in of the large plans to come: Central BB Bank's own floor and walls repeated over a
+// plan of 80 x 60 cells, its objects (crew, guards, loot, car) where they were, written into the
+// shell's scratch asset root in place of its map (QUENDREL_BENCH_STAND_IN=1; the project's maps
+// are not touched).
+constexpr const char* kStandInFolder = "big_bank";
+constexpr int kStandInWidth = 80, kStandInHeight = 60;
+
+void writeStandIn(const std::filesystem::path& assets) {
+    namespace fs = std::filesystem;
+    const fs::path maps = fs::read_symlink(assets / "maps");
+    fs::remove(assets / "maps");
+    fs::create_directories(assets / "maps");
+    for (const auto& entry : fs::directory_iterator(maps)) {
+        if (entry.path().filename() != kStandInFolder) {
+            fs::create_directory_symlink(entry.path(), assets / "maps" / entry.path().filename());
+            continue;
+        }
+        const fs::path folder = assets / "maps" / kStandInFolder;
+        fs::create_directories(folder);
+        for (const auto& file : fs::directory_iterator(entry.path()))
+            if (file.path().extension() != ".json" || file.path().filename() == "info.json")
+                fs::create_symlink(file.path(), folder / file.path().filename());
+        const fs::path plan = entry.path() / (std::string(kStandInFolder) + ".json");
+        std::ifstream in(plan);
+        runtime::json::Json map = runtime::json::Json::parse(in);
+        const int w = map["width"].get<int>(), h = map["height"].get<int>();
+        for (runtime::json::Json& layer : map["layers"]) {
+            if (layer["type"] != "tilelayer") continue;
+            runtime::json::Json data = runtime::json::Json::array();
+            for (int y = 0; y < kStandInHeight; ++y)
+                for (int x = 0; x < kStandInWidth; ++x) data.push_back(layer["data"][static_cast<std::size_t>((y % h) * w + x % w)]);
+            layer["data"] = data;
+            layer["width"] = kStandInWidth;
+            layer["height"] = kStandInHeight;
+        }
+        map["width"] = kStandInWidth;
+        map["height"] = kStandInHeight;
+        std::ofstream(folder / plan.filename()) << map.dump();
+    }
+}
+
 // The shell with the main class on a new save, its crew made the mission's crew (learnt in a
 // first level, whose spawns create the new save's crew); made on first use.
 bench::Shell& shell() {
     if (shellSlot()) return *shellSlot();
     shellSlot() = std::make_unique<bench::Shell>("bench_levels", 1280, 800);
     bench::Shell& s = *shellSlot();
+    if (std::getenv("QUENDREL_BENCH_STAND_IN")) {
+        writeStandIn(s.assets);
+        std::printf("Central BB Bank is the stand-in of %d x %d cells\n", kStandInWidth, kStandInHeight);
+    }
     vesker::registerTheQuendrelClasses();
     s.game = runtime::make<vesker::TheQuendrel>();
     s.game->startNewSave();
@@ -227,61 +285,287 @@ void simulated(benchmark::State& state, const std::string& level) {
     printCostliest(times, 300, level);
 }
 
+// Per level, the drawn frame's, the floor's and the plain passes' ms, for the summary.
+struct DrawnFigures {
+    double ms = 0, floorMs = 0, plainMs = 0;
+};
+std::map<std::string, DrawnFigures>& drawnFigures() {
+    static std::map<std::string, DrawnFigures> f;
+    return f;
+}
+
 double peakMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // the kernel counts in KiB
 }
 
-// The one-draw frame's ms, once measured.
-double& floorMs() {
-    static double ms = 0;
-    return ms;
+// The floor: one draw a frame, as little as a drawn frame can be (the stage's clear, one
+// window-sized textured quad through a sprite batch, the swap).
+struct FloorFrame {
+    static constexpr int kW = 1280, kH = 800;
+    explicit FloorFrame(tarnwick::engine::rendering::RenderingContext& context)
+        : picture(context, std::make_shared<tarnwick::engine::rendering::Image>(kW, kH, pixels())), batch(context, 1) {
+        batch.resize(kW, kH);
+        batch.setViewPositionAndScale({0, 0}, {1, 1});
+    }
+    ~FloorFrame() {
+        batch.destroy();
+        picture.destroy();
+    }
+    static std::vector<std::uint8_t> pixels() {
+        std::vector<std::uint8_t> p(static_cast<std::size_t>(kW) * kH * 4);
+        for (std::size_t i = 0; i < p.size(); ++i) p[i] = static_cast<std::uint8_t>(i * 7);
+        return p;
+    }
+    void draw(bench::Shell& s) {
+        static constexpr std::array<float, 8> corners{-kW / 2.0f, kH / 2.0f, -kW / 2.0f, -kH / 2.0f,
+                                                      kW / 2.0f,  -kH / 2.0f, kW / 2.0f, kH / 2.0f};
+        static constexpr std::array<float, 8> uvs{0, 0, 0, 1, 1, 1, 1, 0};
+        const float white = static_cast<float>(tarnwick::util::MathUtils::colorToFloat(255, 255, 255, 255));
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        batch.begin();
+        batch.addSprite(&picture, geom::Mat23(), corners, uvs, white);
+        batch.end();
+        s.app->window().swap();
+    }
+    tarnwick::engine::rendering::Texture picture;
+    tarnwick::engine::rendering::SpriteBatch batch;
+};
+
+std::unique_ptr<FloorFrame>& floorSlot() {
+    static std::unique_ptr<FloorFrame> f;
+    return f;
+}
+
+FloorFrame* floorOf(bench::Shell& s) {
+    if (!floorSlot())
+        if (auto* context = s.game->get_context()) floorSlot() = std::make_unique<FloorFrame>(*context);
+    return floorSlot().get();
 }
 
 void floorFrame(benchmark::State& state) {
-    namespace rendering = tarnwick::engine::rendering;
     bench::Shell& s = shell();
-    rendering::RenderingContext* context = s.game->get_context();
-    if (!context) {
+    FloorFrame* floor = floorOf(s);
+    if (!floor) {
         state.SkipWithError("no rendering context");
         return;
     }
-    constexpr int kW = 1280, kH = 800;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kW) * kH * 4);
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7);
-    rendering::Texture picture(*context, std::make_shared<rendering::Image>(kW, kH, std::move(pixels)));
-    rendering::SpriteBatch batch(*context, 1);
-    batch.resize(kW, kH);
-    batch.setViewPositionAndScale({0, 0}, {1, 1});
-    const std::array<float, 8> corners{-kW / 2.0f, kH / 2.0f, -kW / 2.0f, -kH / 2.0f,
-                                       kW / 2.0f,  -kH / 2.0f, kW / 2.0f, kH / 2.0f};
-    const std::array<float, 8> uvs{0, 0, 0, 1, 1, 1, 1, 0};
-    const float white = static_cast<float>(tarnwick::util::MathUtils::colorToFloat(255, 255, 255, 255));
-    const double ms = secondsOf(state, [&] {
-                          glClearColor(0, 0, 0, 1);
-                          glClear(GL_COLOR_BUFFER_BIT);
-                          batch.begin();
-                          batch.addSprite(&picture, geom::Mat23(), corners, uvs, white);
-                          batch.end();
-                          s.app->window().swap();
-                      }) *
-                      1e3 / static_cast<double>(state.iterations());
-    batch.destroy();
-    picture.destroy();
-    floorMs() = ms;
+    const double ms = secondsOf(state, [&] { floor->draw(s); }) * 1e3 / static_cast<double>(state.iterations());
     state.counters["ms"] = ms;
 }
 
+// The process's resident memory now and at its peak so far, in MB (the kernel's VmRSS, VmHWM).
+std::pair<double, double> residentMegabytes() {
+    double now = 0, peak = 0;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            long kb = 0;
+            if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) now = static_cast<double>(kb) / 1024;
+            if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) peak = static_cast<double>(kb) / 1024;
+        }
+        std::fclose(f);
+    }
+    return {now, peak};
+}
+
+// One visit: the scene loaded as the game loads it, timed to the end of the first frame it draws
+// as the current scene, with the pictures decoded meanwhile; none when it never became current.
+struct Visit {
+    double ms = 0;
+    long long decodes = 0;
+    double firstFrameMs = 0;  // of ms: the first frame drawn
+};
+std::optional<Visit> visit(bench::Shell& s, const std::string& scene) {
+    const long long decodes = tarnwick::engine::rendering::Image::decodes;
+    const auto start = Clock::now();
+    if (!enter(s, scene)) return std::nullopt;
+    const auto entered = Clock::now();
+    s.frame();
+    glFinish();
+    const auto end = Clock::now();
+    return Visit{std::chrono::duration<double, std::milli>(end - start).count(),
+                 tarnwick::engine::rendering::Image::decodes - decodes,
+                 std::chrono::duration<double, std::milli>(end - entered).count()};
+}
+
+// Every scene twice in one process (the title, the city map, the 25 places, then all again):
+// each visit's load, the pictures it decoded and the resident memory after it and at the peak,
+// so that a scene whose second visit holds more than its first shows (goal: no growth from one
+// visit of a scene to the next, under 200 MB throughout).
+void everySceneTwice(benchmark::State& state) {
+    bench::Shell& s = shell();
+    std::vector<std::string> scenes{"Splash", "Map"};
+    for (const vesker::scenes::LevelEntry& entry : vesker::scenes::levelTable()) scenes.emplace_back(entry.name);
+    std::map<std::string, double> first;
+    double growth = 0, peak = 0;
+    std::string grew;
+    for (auto _ : state) {
+        for (int round = 0; round < 2; ++round)
+            for (const std::string& scene : scenes) {
+                const std::optional<Visit> v = visit(s, scene);
+                if (!v) {
+                    state.SkipWithError(("the scene " + scene + " did not load").c_str());
+                    return;
+                }
+                keepTheCrew(s);
+                for (int i = 0; i < 30; ++i) s.frame();  // a second of it
+                const auto [now, high] = residentMegabytes();
+                std::printf("visit %d of %s: load %.0f ms (its first frame %.0f ms), %lld pictures decoded, resident "
+                            "%.1f MB, peak %.1f MB\n",
+                            round + 1, scene.c_str(), v->ms, v->firstFrameMs, v->decodes, now, high);
+                peak = std::max(peak, high);
+                if (round == 0) {
+                    first[scene] = now;
+                } else if (now - first[scene] > growth) {
+                    growth = now - first[scene];
+                    grew = scene;
+                }
+            }
+    }
+    state.counters["peak_mb"] = peak;
+    state.counters["of_goal"] = peak / kPeakGoalMB;
+    state.counters["most_growth_mb"] = growth;
+    std::printf("every scene twice: peak %.1f MB (%.2f of the goal), the most a second visit held beyond the first "
+                "%.1f MB (%s)\n",
+                peak, peak / kPeakGoalMB, growth, grew.empty() ? "none" : grew.c_str());
+}
+
+// 500 level visits: 20 rounds over the 25 places, one after the other as the bench's loads go;
+// per place its load's minimum, median and maximum, then the slowest of all and how many took
+// longer than the goal (300 ms), with the pictures decoded after the first round (goal: none,
+// the sheets are kept).
+void fiveHundredVisits(benchmark::State& state) {
+    bench::Shell& s = shell();
+    constexpr int kRounds = 20;
+    std::map<std::string, std::vector<double>> times;
+    std::vector<std::string> order;
+    long long laterDecodes = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round)
+            for (const vesker::scenes::LevelEntry& entry : vesker::scenes::levelTable()) {
+                const std::string level(entry.name);
+                const std::optional<Visit> v = visit(s, level);
+                if (!v) {
+                    state.SkipWithError(("the level " + level + " did not load").c_str());
+                    return;
+                }
+                keepTheCrew(s);
+                if (round == 0) order.push_back(level);
+                if (round > 0) laterDecodes += v->decodes;
+                times[level].push_back(v->ms);
+            }
+    }
+    double slowest = 0;
+    int over = 0, visits = 0;
+    for (const std::string& level : order) {
+        std::vector<double>& t = times[level];
+        std::sort(t.begin(), t.end());
+        std::printf("%s, load over %zu visits: min %.0f ms, median %.0f ms, max %.0f ms\n", level.c_str(), t.size(),
+                    t.front(), t[t.size() / 2], t.back());
+        slowest = std::max(slowest, t.back());
+        for (double ms : t) over += ms >= kLoadGoalMs ? 1 : 0;
+        visits += static_cast<int>(t.size());
+    }
+    std::printf("%d level visits: the slowest %.0f ms (%.2f of the goal), %d of them %.0f ms or longer, %lld pictures "
+                "decoded after the first round\n",
+                visits, slowest, slowest / kLoadGoalMs, over, kLoadGoalMs, laterDecodes);
+    state.counters["slowest_ms"] = slowest;
+    state.counters["of_goal"] = slowest / kLoadGoalMs;
+    state.counters["over_goal"] = over;
+    state.counters["later_decodes"] = static_cast<double>(laterDecodes);
+}
+
+// The level's cameras as the lighting system composes them: the world camera, the lights
+// camera whose hook composes, and the screen camera.
+struct LevelCameras {
+    tarnwick::engine::rendering::CameraComponent *world = nullptr, *lights = nullptr, *screen = nullptr;
+    tarnwick::engine::rendering::LightmapLightingSystem* lighting = nullptr;
+};
+
+LevelCameras camerasOf(bench::Shell& s) {
+    namespace rendering = tarnwick::engine::rendering;
+    LevelCameras c;
+    auto* cameras = s.game->engine->getSystem<rendering::CameraSystem>();
+    c.lighting = s.game->engine->getSystem<rendering::LightmapLightingSystem>();
+    if (!cameras || !c.lighting) return c;
+    c.world = c.lighting->mainCamera.get();
+    c.screen = cameras->screen.get();
+    for (rendering::CameraComponent* camera : cameras->depthSortedCameras)
+        if (camera != c.world && camera->afterRender && camera->frameBuffer) c.lights = camera;
+    return c;
+}
+
+// What the plain passes cost one by one over 20 frames (each ended with glFinish), and their
+// quads: where the drawn frame's time goes whatever the engine does.
+void printPlainPasses(bench::PlainLevelPasses& plain, const std::string& level) {
+    double seconds[5] = {};
+    constexpr int kFrames = 20;
+    for (int i = 0; i < kFrames; ++i) {
+        auto last = Clock::now();
+        plain.frame([&](int pass) {
+            const auto now = Clock::now();
+            seconds[pass] += std::chrono::duration<double>(now - last).count();
+            last = now;
+        });
+    }
+    std::printf("%s, the plain passes (ms a frame):", level.c_str());
+    for (int i = 0; i < 5; ++i)
+        std::printf(" %s %.2f%s", bench::PlainLevelPasses::kPassNames[i], seconds[i] * 1e3 / kFrames, i < 4 ? "," : "");
+    std::printf("; quads: world %d, height map %d, lights %d, screen %d\n", plain.worldQuads, plain.heightQuads,
+                plain.lightQuads, plain.screenQuads);
+}
+
+// The level's drawn frame, the floor and the same passes in plain GL in turn, round by round
+// (each round's first changes), so that the machine's load moves the three alike; each ended
+// by glFinish, as the driver draws on threads of its own.
 void drawn(benchmark::State& state, const std::string& level) {
     bench::Shell& s = shell();
     if (!ready(state, s, level)) return;
-    const double ms = secondsOf(state, [&] { s.frame(); }) * 1e3 / static_cast<double>(state.iterations());
+    FloorFrame* floor = floorOf(s);
+    const LevelCameras cameras = camerasOf(s);
+    if (!floor || !cameras.world || !cameras.lights) {
+        state.SkipWithError("the level has no lit cameras");
+        return;
+    }
+    // QUENDREL_BENCH_FILTERED_COMPOSE=1: every frame composed through the filtered shader.
+    cameras.lighting->texelCompose = !std::getenv("QUENDREL_BENCH_FILTERED_COMPOSE");
+    s.frame();
+    bench::PlainLevelPasses plain(*s.game->engine->getSystem<tarnwick::engine::rendering::RenderSystem>(),
+                                  *cameras.lighting, *cameras.world, *cameras.lights, cameras.screen, FloorFrame::kW,
+                                  FloorFrame::kH);
+    const std::function<void()> work[3] = {[&] { s.frame(); }, [&] { floor->draw(s); },
+                                           [&] {
+                                               plain.frame();
+                                               s.app->window().swap();
+                                           }};
+    double seconds[3] = {};
+    int round = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 3; ++k) {
+            const int which = (round + k) % 3;
+            const auto start = Clock::now();
+            work[which]();
+            glFinish();  // each pays for its own drawing, not for the one before
+            seconds[which] += std::chrono::duration<double>(Clock::now() - start).count();
+        }
+        ++round;
+    }
+    const double n = static_cast<double>(state.iterations());
+    const double ms = seconds[0] * 1e3 / n, floorMs = seconds[1] * 1e3 / n, plainMs = seconds[2] * 1e3 / n;
     state.counters["ms"] = ms;
     state.counters["of_goal"] = ms / kDrawnGoalMs;
-    if (floorMs() > 0) state.counters["of_floor"] = ms / floorMs();
+    state.counters["floor_ms"] = floorMs;
+    state.counters["of_floor"] = ms / floorMs;
+    state.counters["plain_gl_ms"] = plainMs;
+    state.counters["of_plain_gl"] = ms / plainMs;
     state.counters["guards"] = guardCount(s);
     state.counters["peak_mb"] = peakMegabytes();
+    drawnFigures()[level] = {ms, floorMs, plainMs};
+    static std::set<std::string> passesPrinted;  // the benchmark runs more than once to size its loop
+    if (passesPrinted.insert(level).second) printPlainPasses(plain, level);
     static std::set<std::string> printed;  // the benchmark runs more than once to size its loop
     if (!printed.insert(level).second) return;
     // Counted once the level has settled: its first frames make and first clear its targets
@@ -315,9 +599,12 @@ int main(int argc, char** argv) {
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("Visits/EverySceneTwice", everySceneTwice)->Iterations(1)->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("Visits/FiveHundredLevels", fiveHundredVisits)->Iterations(1)->Unit(benchmark::kSecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
+    floorSlot().reset();
     shellSlot().reset();
     const double peak = peakMegabytes();
     std::printf("peak resident memory %.1f MB, %.2f of the goal of %.0f MB\n", peak, peak / kPeakGoalMB, kPeakGoalMB);

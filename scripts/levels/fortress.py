@@ -68,7 +68,7 @@ KNOX = Plan(
     --------------------------------------------------------------------------
     r!rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr!r
     rrrrrrrrrrrrrrrrrrrrr*rrrrrrrrrrrrrr>rrrrrrrrrrrrrr*rrrrrrrrrrrrrrrrrrrrrr
-    rrr@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrrrrrrrrrrr
+    rrr@@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrrrrrrrrrrr
     --------------------------------------------------------------------------
     --------------------------------------------------------------------------
     --------------------------------------------------------------------------

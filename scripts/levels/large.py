@@ -51,7 +51,7 @@ GALLERY = Plan(
     ------------------------------------------------------------
     !rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr!
     rrrrrrrrrrrrrrr*rrrrrrrrrrrrr>rrrrrrrrrrrrrr*rrrrrrrrrrrrrrr
-    rr@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrrrr
+    rr@@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrrrr
     ------------------------------------------------------------
     ------------------------------------------------------------
     """)
@@ -110,7 +110,7 @@ CASINO = Plan(
     ------------------------------------------------------------------
     !rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr!
     rrrrrrrrrrrrrrrrrr*rrrrrrrrrrrrr>rrrrrrrrrrrrr*rrrrrrrrrrrrrrrrrrr
-    rr@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrrrr
+    rr@@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrrrr
     ------------------------------------------------------------------
     ------------------------------------------------------------------
     """)
@@ -175,7 +175,7 @@ BANK = Plan(
     ----------------------------------------------------------------
     !rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr!
     rrrrrrrrrr>rrrrrrr*rrrrrrr>rrrrrrrrrrrrr*rrrrrrrrrrrrrrrrrrrrrrr
-    rr@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrrrr
+    rr@@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrrrr
     ----------------------------------------------------------------
     ----------------------------------------------------------------
     """)
@@ -191,7 +191,7 @@ BANK = Plan(
 STATION = Plan(
     "police_station", "Police Station", "station", photo="policeStationPhoto", loot=25000, size="large",
     objectives=[("CrackTheSafes", 2, "$"), ("StealTheLoot", 1, "m")], unlocks_at="evidenceSafe",
-    marks={"e": Mark("$", "evidenceSafe"), "m": Mark("M", "seizedCash")},
+    marks={"e": Mark("$", "evidenceSafe"), "m": Mark("J", "seizedCash", holds=["cashPileLoot"])},
     grid="""
     ----------------------------------------------------------------------
     -#######################################################D############-
@@ -238,7 +238,7 @@ STATION = Plan(
     ----------------------------------------------------------------------
     !rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr!
     rrrrrrrrrrrrrrrrrrrr*rrrrrrrrrrrrr>rrrrrrrrrrrrrrr>rrrrr*rrrrrrrrrrrrr
-    rr@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrrrr
+    rr@@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrrrr
     ----------------------------------------------------------------------
     ----------------------------------------------------------------------
     """)
@@ -316,7 +316,7 @@ PALACE = Plan(
     --------------------------------------------------------------------------------
     !rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr!
     rrrrrrrrrrrr*rrrrrrrrrrr>rrrrrrrrrrr*rrrrrrrrrrrrrrrrrrrrrrr*rrrrrrrrrrrrrrrrrrr
-    rr@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr
+    rr@@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr
     --------------------------------------------------------------------------------
     --------------------------------------------------------------------------------
     """)

@@ -34,7 +34,7 @@ JEWELRY = Plan(
     ------------------------------------
     !rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr!
     rrrrrr*rrr>rrrrrrrrrrrrr*rrrrrrrrrrr
-    rr@@@rrrrrrrrrrrrrrrrrrrrrrrrrVrrrrr
+    rr@@@@rrrrrrrrrrrrrrrrrrrrrrrrVrrrrr
     ------------------------------------
     ------------------------------------
     """)
@@ -46,7 +46,7 @@ JEWELRY = Plan(
 HARDWARE = Plan(
     "hardware", "Hardware Store", "hardware", photo="hardwareStorePhoto", loot=3000, size="middle",
     objectives=[("CrackTheSafe", 1, "$"), ("StealTheLoot", 1, "m")], unlocks_at="safe",
-    marks={"m": Mark("M", "cashBox")},
+    marks={"m": Mark("J", "cashBox", holds=["cashPileLoot"])},
     grid="""
     --------------------------------------
     -##########################-----------
@@ -71,7 +71,7 @@ HARDWARE = Plan(
     --------------------------------------
     !rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr!
     rrrrr*rrr>rrrrrrrrrrrrrr*rrrrrrrrrrrrr
-    rr@@@rrrrrrrrrrrrrrrVrrrrrrrrrrrrrrrrr
+    rr@@@@rrrrrrrrrrrrrrVrrrrrrrrrrrrrrrrr
     --------------------------------------
     --------------------------------------
     """)
@@ -109,7 +109,7 @@ ARCADE = Plan(
     --------------------------------------
     !rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr!
     rrrrrr*rrrrr>rrrrrrrrrrrrr*rrrrrrrrrrr
-    rr@@@rrrrrrrrrrrrrrrrrrrrrrrrrVrrrrrrr
+    rr@@@@rrrrrrrrrrrrrrrrrrrrrrrrVrrrrrrr
     --------------------------------------
     --------------------------------------
     """)
@@ -122,7 +122,7 @@ ARCADE = Plan(
 SUPER_FLY = Plan(
     "super_fly", "Super Fly", "superFly", photo="superFlyPhoto", loot=9000, size="middle",
     objectives=[("CrackTheSafe", 1, "$"), ("StealTheLoot", 1, "m")], unlocks_at="safe",
-    marks={"m": Mark("M", "cloakroomTakings")},
+    marks={"m": Mark("J", "cloakroomTakings", holds=["cashPileLoot"])},
     grid="""
     ----------------------------------------
     -###########################X#L#X######-
@@ -149,7 +149,7 @@ SUPER_FLY = Plan(
     ----------------------------------------
     !rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr!
     rrrrrrrr*rrrrrrrrrr>rrrrrrrrrr*rrrrrrrrr
-    rr@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrr
+    rr@@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrr
     ----------------------------------------
     ----------------------------------------
     """)
@@ -163,7 +163,7 @@ SUPER_FLY = Plan(
 OFFICE = Plan(
     "office", "Office", "office", photo="officePhoto", loot=16000, size="middle",
     objectives=[("CrackTheSafe", 1, "$"), ("StealTheLoot", 1, "m")], unlocks_at="managersDesk",
-    marks={"f": Mark("D", "frontDoor"), "m": Mark("M", "pettyCash"), "d": Mark("E", "managersDesk", holds=[])},
+    marks={"f": Mark("D", "frontDoor"), "m": Mark("J", "pettyCash", holds=["cashPileLoot"]), "d": Mark("E", "managersDesk", holds=[])},
     grid="""
     ------------------------------------------
     -###ooo###ooo#####X#######X##ooo###ooo###-
@@ -192,7 +192,7 @@ OFFICE = Plan(
     ------------------------------------------
     !rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr!
     rrrrrrrrr*rrrrrrrrrr>rrrrrrrrrr*rrrrrrrrrr
-    rr@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrrrr
+    rr@@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrrrr
     ------------------------------------------
     ------------------------------------------
     """)

@@ -16,7 +16,8 @@ its details; the plan's `marks` say what each stands for.
     see-through o  window      x  fence       n  counter, desk or table (sight passes, feet do not)
     doors       D  door        L  locked door (picked, or opened with the guards' key)
                 K  keycard door (the keycard lies in a desk, E)
-    the crew    @  crew member's spawn point (three, numbered in reading order)
+    the crew    @  crew member's spawn point (four, one a seat of the van, numbered in
+                   reading order)
                 V  the getaway van
     security    G  guard on the round    P  guard at a post    1 .. 9  the round's points, in order
                 C  camera (it looks away from the walls beside it)    A  alarm button
@@ -76,6 +77,7 @@ ALARM_CIRCUIT = '{circuit: "alarms", toggleComponents: ["HotspotComponent"]}'
 # The watchers of a plan see a crew member only where a lamp lights him (or within a step).
 WATCHER_SIGHT = "{brightnessAffectsVision: true, requiredBrightness: 0.1}"
 GUARD_ITEMS = ["servicePistol", "pistolAmmo"]
+CREW_SPAWNS = 4  # a heist's crew spawn points: one for each seat of the van
 ROUND = "ABCDEFGHI"  # the round's points by number: patrolA, patrolB, ... (their order is by name)
 
 
@@ -379,8 +381,8 @@ class Builder:
                     self.lay.add("spawnWhenCopDies", "policeReinforcementPoint", x + 0.5, y + 0.5)
                 elif k == "*":
                     self.add(x, y, self.name("light", x, y, False), "lightRoom")
-        if spawns != 3:
-            raise PlanError("%s: %d crew spawn points, not 3" % (self.plan.folder, spawns))
+        if spawns != CREW_SPAWNS:
+            raise PlanError("%s: %d crew spawn points, not %d" % (self.plan.folder, spawns, CREW_SPAWNS))
 
     def restricted_areas(self):
         """Covers the staff-only floor with rectangles, row by row: each takes the widest run of

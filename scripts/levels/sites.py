@@ -10,7 +10,7 @@ from .plan import Mark, Plan
 WAREHOUSE = Plan(
     "warehouse", "Warehouse", "warehouse", photo="warehousePhoto", loot=10000, size="site",
     objectives=[("CrackTheSafe", 1, "$"), ("StealTheLoot", 1, "m")], unlocks_at="safe",
-    marks={"m": Mark("M", "shipment"), "c": Mark("C", "yardCamera", facing=225)},
+    marks={"m": Mark("J", "shipment", holds=["cashPileLoot"]), "c": Mark("C", "yardCamera", facing=225)},
     grid="""
     --------------------------------------------------
     -xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx-
@@ -45,7 +45,7 @@ WAREHOUSE = Plan(
     --------------------------------------------------
     !rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr!
     rrrrrrrrr>rrrrrrrrrr*rrrrrrrrrrrrrrrrrrr*rrrrrrrrr
-    rr@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrr
+    rr@@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrr
     --------------------------------------------------
     --------------------------------------------------
     """)
@@ -58,7 +58,7 @@ WAREHOUSE = Plan(
 HORSEPLAY = Plan(
     "horseplay", "Horseplay", "horseplay", photo="horseplayPhoto", loot=12000, size="site",
     objectives=[("CrackTheSafe", 1, "$"), ("StealTheLoot", 1, "m")], unlocks_at="safe",
-    marks={"f": Mark("D", "frontDoor"), "m": Mark("M", "bettingCash")},
+    marks={"f": Mark("D", "frontDoor"), "m": Mark("J", "bettingCash", holds=["cashPileLoot"])},
     grid="""
     ----------------------------------------------------
     -xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxLxxxxxxxxxx-
@@ -95,7 +95,7 @@ HORSEPLAY = Plan(
     ----------------------------------------------------
     !rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr!
     rrrrrrrrrr>rrrrrrrrr*rrrrrrrrrrrrrrrrrrr*rrrrrrrrrrr
-    rr@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrr
+    rr@@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrr
     ----------------------------------------------------
     ----------------------------------------------------
     """)
@@ -109,7 +109,7 @@ HORSEPLAY = Plan(
 PIER = Plan(
     "pier", "Pier", "pier", photo="pierPhoto", loot=11000, size="site",
     objectives=[("CrackTheSafe", 1, "$"), ("StealTheLoot", 1, "m")], unlocks_at="safe",
-    marks={"m": Mark("M", "smuggledCash")},
+    marks={"m": Mark("J", "smuggledCash", holds=["cashPileLoot"])},
     grid="""
     wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww
     wwwwwwwwwwwwwwwwwxxxxxxxxxxxxxxxxxxwwwwwwwwwwwwwwwwwwwww
@@ -143,7 +143,7 @@ PIER = Plan(
     --------------------------------------------------------
     !rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr!
     rrrrrrrrrrrrrrrr>rrrrr*rrrrrrrrrrrrrrrrrrrrr*rrrrrrrrrrr
-    rr@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrr
+    rr@@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrr
     --------------------------------------------------------
     --------------------------------------------------------
     --------------------------------------------------------
@@ -157,7 +157,7 @@ PIER = Plan(
 IMPOUND = Plan(
     "impound", "Police Impound", "impound", photo="policeImpoundPhoto", loot=15000, size="site",
     objectives=[("CrackTheSafe", 1, "$"), ("StealTheLoot", 1, "m")], unlocks_at="lotAttendant",
-    marks={"m": Mark("M", "evidenceCash"), "k": Mark("G", "lotAttendant")},
+    marks={"m": Mark("J", "evidenceCash", holds=["cashPileLoot"]), "k": Mark("G", "lotAttendant")},
     grid="""
     ------------------------------------------------------
     -xxxxxxxxxxxxxxxxxxxxxxxxxLxxxxxxxxxxxxxxxxxxxxxxxxxx-
@@ -194,7 +194,7 @@ IMPOUND = Plan(
     ------------------------------------------------------
     !rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr!
     rrrrrrrrrrr>rrrrrrrrrrrr*rrrrrrrrrrrrrrrrr*rrrrrrrrrrr
-    rr@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrr
+    rr@@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrr
     ------------------------------------------------------
     ------------------------------------------------------
     """)
@@ -254,7 +254,7 @@ FORT_ACCESS = Plan(
     ------------------------------------------------------------
     !rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr!
     rrrrrrrrrrrrrrrrrrrr*rrrrrrrrr>rrrrrrrrrrrrr*rrrrrrrrrrrrrrr
-    rr@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrr
+    rr@@@@rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrVrrrrr
     ------------------------------------------------------------
     ------------------------------------------------------------
     """)

@@ -23,7 +23,7 @@ KIOSK = Plan(
     ------------------------
     rrrrrrrrrrrrrrrrrrrrrrrr
     !r*rrrrerrrrsrrrrrrrrrr!
-    !r@@@rrrrrrrrrrrrrrVrrrr
+    !r@@@@rrrrrrrrrrrrrVrrrr
     rrrrrrrrrrrrrrrrrrrrrrrr
     """)
 
@@ -52,7 +52,7 @@ BAR = Plan(
     ----------------------------
     !rrrrrrrrrrrrrrrrrrrrrrrrrr!
     rrrrrrr>rrrrrr*rrrrrrrrrrrrr
-    rr@@@rrrrrrrrrrrrrrrrrVrrrrr
+    rr@@@@rrrrrrrrrrrrrrrrVrrrrr
     ----------------------------
     """)
 
@@ -82,7 +82,7 @@ MINIMART = Plan(
     ------------------------------
     !rrrrrrrrrrrrrrrrrrrrrrrrrrrr!
     rrrrrrrrrrrr>rrrrrrr*rrrrrrrrr
-    rr@@@rrrrrrrrrrrrrrrrrrrVrrrrr
+    rr@@@@rrrrrrrrrrrrrrrrrrVrrrrr
     ------------------------------
     ------------------------------
     """)
@@ -111,7 +111,7 @@ DINER = Plan(
     ------------------------------
     !rrrrrrrrrrrrrrrrrrrrrrrrrrrr!
     rrrrrrrr*rrrrr>rrrrrrr*rrrrrrr
-    rr@@@rrrrrrrrrrrrrrrrrrrrVrrrr
+    rr@@@@rrrrrrrrrrrrrrrrrrrVrrrr
     ------------------------------
     ------------------------------
     """)
@@ -121,13 +121,14 @@ DINER = Plan(
 # day's takings; the card room at the front is open to gamblers, watched by a guard at his post.
 ALLEY = Plan(
     "suspicious_alley", "Suspicious Alley", "alley", photo="suspiciousAlleyPhoto", loot=4000, size="small",
-    objectives=[("CrackTheSafe", 1, "$"), ("StealTheLoot", 1, "M")],
+    objectives=[("CrackTheSafe", 1, "$"), ("StealTheLoot", 1, "m")],
+    marks={"m": Mark("J", "takings", holds=["cashPileLoot"])},
     grid="""
     ############xxxx#####X######
     #;;;;;;;;;;#;;;;#::::X:::::#
     #;;;;;;;;;;#;;&&#:1::X::*$:#
     #;;;;;;;;;;#;;;;#::::L::3::#
-    #;;;;;;;;;;#;;;;L::::X:Mn::#
+    #;;;;;;;;;;#;;;;L::::X:mn::#
     #;;;;;;;;;;#;;;;#::::X::::A#
     #;;;;;;;;;;#%;;;#:*::XXXXXXX
     #;;;;;;;;;;#%;;;#::G:X_____#
@@ -139,7 +140,7 @@ ALLEY = Plan(
     ###o###o####;;;;#####X##D###
     !rrrrrrrrrrrrrrrrrrrrrrrrrr!
     rrrrrrrrrrrrr*rrrrrrrrrr>rrr
-    rr@@@rrrVrrrrrrrrrrrrrrrrrrr
+    rr@@@@rrVrrrrrrrrrrrrrrrrrrr
     ----------------------------
     """)
 

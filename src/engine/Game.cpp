@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "ecs/core/Entity.h"
@@ -578,11 +580,20 @@ void Game::loadSceneClass(const runtime::Class& sceneClass, const Value& payload
     forgetReports();  // the new scene reports its broken content afresh
     currentScene = scene;
     scene->init(this, sceneContainer.get(), payload);
+    // A scene that runs out of memory on the way up is content too big for the machine (a
+    // level that holds more than memory does): it fails like broken content, and dropping it
+    // gives back what it took, so the scene after it can start.
+    std::optional<std::string> failed;
     try {
         scene->start();
     } catch (const runtime::Failure& failure) {
+        failed = runtime::toString(failure.value);
+    } catch (const std::bad_alloc&) {
+        failed = "it ran out of memory";
+    }
+    if (failed) {
         TRACE("ERROR: Scene " + (scene->name.empty() ? sceneClass.name() : scene->name) +
-              " could not start: " + runtime::toString(failure.value));
+              " could not start: " + *failed);
         dropCurrentScene();
         endFailedScene(scene->name);
         return;
@@ -647,6 +658,10 @@ void Game::removeMenuOpen(const Value& menu) {
     if (!openMenus.empty()) return;
     if (runtime::Ref<Scene> scene = currentScene) scene->menuHidden();
     if (HudControl* h = hud()) h->showLayers();
+}
+
+bool Game::menuShowingBesides(const Value& menu) const {
+    return std::any_of(openMenus.begin(), openMenus.end(), [&](const Value& open) { return !(open == menu); });
 }
 
 void Game::hideHudLayers() {

@@ -173,8 +173,9 @@ public:
     void queueScene(const std::string& name, const runtime::Value& payload = {});
     void queueSceneClass(const runtime::Class& sceneClass, const runtime::Value& payload = {});
     // Makes and starts the scene at once, the tick stopped meanwhile. A scene whose start
-    // fails is traced and torn down, and ends at once (see unloadCurrentScene), except that
-    // the first scene failing with nothing queued leaves the frames running without a scene.
+    // fails (a script failure, or running out of memory) is traced and torn down, and ends at
+    // once (see unloadCurrentScene), except that the first scene failing with nothing queued
+    // leaves the frames running without a scene.
     void loadSceneClass(const runtime::Class& sceneClass, const runtime::Value& payload = {},
                         const std::string& name = {});
     // Cleans the current scene up and loads the front request; with an empty queue the first
@@ -186,6 +187,7 @@ public:
     // layers, the last one closed tells the scene and shows them again.
     void addMenuOpen(const runtime::Value& menu) override;
     void removeMenuOpen(const runtime::Value& menu) override;
+    bool menuShowingBesides(const runtime::Value& menu) const override;
     void hideHudLayers() override;
     SaveStore* get_currentSave() const override { return currentSave.get(); }
     std::string getSceneFolderName(std::string_view sceneName) const override;

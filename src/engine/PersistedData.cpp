@@ -20,6 +20,9 @@ constexpr std::string_view kFileSuffix = ".dat.json";
 // Past this many entries the storage folder's listing traces their count alone, not one line
 // per entry (a folder of junk would flood the log).
 constexpr std::size_t kTracedEntries = 64;
+// The listing traces the loads of this many damaged saves line by line; the others it counts,
+// in one line at its end.
+constexpr std::size_t kTracedDamagedSaves = 8;
 
 PersistedData::DateSource& dateSource() {
     static PersistedData::DateSource source;
@@ -95,8 +98,9 @@ bool PersistedData::load(std::string_view name) { return loadMembers(name, {}); 
 bool PersistedData::loadMembers(std::string_view name, const runtime::json::MemberFilter& keep) {
     data = runtime::make<runtime::StringMap>();
     keepUnreadableFile_ = false;
+    loadNoted_ = false;
     if (!isAcceptedDataName(name)) {
-        TRACE("Refused data name (it must not hold a path): " + std::string(name));
+        note("Refused data name (it must not hold a path): " + std::string(name));
         refusedNameKept_ = dataName;
         return false;
     }
@@ -104,14 +108,14 @@ bool PersistedData::loadMembers(std::string_view name, const runtime::json::Memb
     if (!name.empty()) dataName = std::string(name);
     std::string path = getDataPath(dataName);
     if (path.empty()) {
-        TRACE("Refused data name (it must not hold a path): " + dataName);
+        note("Refused data name (it must not hold a path): " + dataName);
         return false;
     }
     std::error_code sizeError;
     if (const std::uintmax_t size = std::filesystem::file_size(path, sizeError); !sizeError && size > kMaxFileBytes) {
         // Reading it would take many times its size in memory; no game of ours writes one.
-        TRACE("WARNING: The file " + path + " has " + std::to_string(size) + " bytes, more than a store may have (" +
-              std::to_string(kMaxFileBytes) + "); it is not loaded");
+        note("WARNING: The file " + path + " has " + std::to_string(size) +
+             " bytes, more than a store may have (" + std::to_string(kMaxFileBytes) + "); it is not loaded");
         moveAside(path);
         return false;
     }
@@ -121,7 +125,7 @@ bool PersistedData::loadMembers(std::string_view name, const runtime::json::Memb
         // Missing is the normal case of a new store. A file that is there but cannot be read
         // may be whole (a permission can be mended): it stays, and is not saved over.
         if (readError.kind == platform::ReadError::Kind::Missing) return false;
-        TRACE("WARNING: Could not read file: " + path + " (" + readError.reason + "); it is left in place");
+        note("WARNING: Could not read file: " + path + " (" + readError.reason + "); it is left in place");
         keepUnreadableFile_ = true;
         return false;
     }
@@ -132,7 +136,7 @@ bool PersistedData::loadMembers(std::string_view name, const runtime::json::Memb
     const runtime::Record* record = parsed ? parsed->as<runtime::Record>() : nullptr;
     if (!record) {
         if (parsed) parseError = "the top-level value is not an object";
-        TRACE("WARNING: Could not parse file: " + path + " (" + parseError + ")");
+        note("WARNING: Could not parse file: " + path + " (" + parseError + ")");
         moveAside(path);
         return false;
     }
@@ -166,13 +170,18 @@ bool PersistedData::moveAside(const std::string& path) {
     std::error_code error;
     std::filesystem::rename(path, target, error);
     if (error) {
-        TRACE("Could not move the broken file " + path + " aside (" + error.message() +
-              "); it will not be overwritten");
+        note("Could not move the broken file " + path + " aside (" + error.message() +
+             "); it will not be overwritten");
         keepUnreadableFile_ = true;
         return false;
     }
-    TRACE("Moved the broken file aside to: " + target);
+    note("Moved the broken file aside to: " + target);
     return true;
+}
+
+void PersistedData::note(const std::string& line, const runtime::SourceLocation& where) {
+    loadNoted_ = true;
+    if (!muteNotes_) runtime::trace::write(line, where);
 }
 
 void PersistedData::reportSaveFailure(const std::string& message) {
@@ -284,13 +293,22 @@ std::vector<std::shared_ptr<PersistedData>> PersistedData::listSaves(std::string
             bool exists = platform::fileExists(entryPath) || platform::isDirectory(entryPath);
             TRACE("File " + entry + (exists ? ", exists in FileSystem." : ", does NOT exist in FileSystem."));
         }
+    std::size_t damaged = 0;
     for (const std::string& entry : *entries) {
         std::string name = saveNameOfFile(entry, gameDataName);
         if (name.empty()) continue;
         auto save = std::make_shared<PersistedData>();
+        save->muteNotes_ = damaged >= kTracedDamagedSaves;
         save->loadMembers(name, keep);
+        save->muteNotes_ = false;
+        if (save->loadNoted_) ++damaged;
         saves.push_back(std::move(save));
     }
+    if (damaged > kTracedDamagedSaves)
+        TRACE("WARNING: " + std::to_string(damaged - kTracedDamagedSaves) +
+              " more save files could not be loaded (" + std::to_string(damaged) +
+              " in all); they are not traced one by one: each was moved aside as the ones "
+              "above, or left in place when it could not be read or moved");
     return saves;
 }
 

@@ -35,6 +35,7 @@
 #include "engine/services/SaveStore.h"
 #include "runtime/Json.h"
 #include "runtime/Objects.h"
+#include "runtime/Trace.h"
 #include "runtime/Value.h"
 
 namespace tarnwick::engine {
@@ -94,7 +95,9 @@ public:
     // the settings file "vesker_vesker.dat.json", "DEBUG_..." files and other names are none.
     static std::string saveNameOfFile(std::string_view fileName, std::string_view gameDataName);
     // Every save file of the storage directory, each loaded, in listing order (traced as the
-    // listing goes); with `keep`, each holds only the members it accepts (loadMembers).
+    // listing goes); with `keep`, each holds only the members it accepts (loadMembers). The
+    // loads of the first 8 saves that cannot be loaded are traced as a load traces them; the
+    // others are handled alike and counted in one line at the end.
     static std::vector<std::shared_ptr<PersistedData>> listSaves(std::string_view gameDataName,
                                                                  const runtime::json::MemberFilter& keep = {});
 
@@ -104,6 +107,9 @@ private:
     static std::string brokenName(const std::string& path);
     // Traces a failed save, unless it is the same failure as the last one.
     void reportSaveFailure(const std::string& message);
+    // Traces what a load found wrong with the file (unless muted), from where the load found
+    // it, and marks the load.
+    void note(const std::string& line, const runtime::SourceLocation& where = runtime::SourceLocation::current());
 
     // Set when the file could not be read, or was broken and could not be moved aside:
     // saving would destroy it.
@@ -112,6 +118,8 @@ private:
     // the caller asked for, so nothing is saved while `dataName` stays this.
     std::optional<std::string> refusedNameKept_;
     std::string lastSaveFailure_;
+    bool loadNoted_ = false;  // the last load traced a problem with its file (or would have)
+    bool muteNotes_ = false;  // set by the listing once it has traced enough damaged saves
 };
 
 }  // namespace tarnwick::engine

@@ -46,6 +46,9 @@ std::optional<std::string> outOfBounds(int channels, long rate) {
     return std::nullopt;
 }
 
+// A file of headers alone would play as nothing, with nothing to say why.
+constexpr const char* kNoSamples = "the file holds no samples";
+
 std::string tooBig(std::uint64_t bytes) {
     return "the file has " + std::to_string(bytes) + " bytes, more than the " + std::to_string(kMaxFileBytes) +
            " a clip may have";
@@ -56,12 +59,39 @@ std::string tooLong(std::uint64_t bytes) {
            std::to_string(kMaxDecodedBytes) + " a clip may take";
 }
 
-// The RIFF chunks up to the samples: the format chunk's channels and rate, and whether the
-// "data" chunk holds as many bytes as it says. SDL's reader takes a cut-off file and plays
-// what is there; a cut-off sound is a damaged file, refused like one.
+// The WAV format tags whose samples SDL's reader hands out as stored (integer PCM, IEEE
+// float, and the extensible header, which names one of the two), and the two ADPCM formats.
+constexpr std::uint16_t kWavePcm = 0x0001, kWaveFloat = 0x0003, kWaveExtensible = 0xFFFE;
+constexpr std::uint16_t kWaveMsAdpcm = 0x0002, kWaveImaAdpcm = 0x0011;
+
+// The most bytes a "data" chunk of `size` bytes decodes to, from its format chunk (at
+// `format`) alone. An ADPCM block of "blockAlign" bytes holds a header per channel (IMA: 4
+// bytes with the first sample, MS: 7 bytes with the first two) and then samples of
+// "bitsPerSample" bits; SDL's reader refuses a header that claims more samples a block than
+// that. Every other format SDL's reader converts turns each stored sample into 16 bits.
+std::uint64_t decodedSize(std::string_view bytes, std::size_t format, std::uint64_t size) {
+    const std::uint16_t tag = u16At(bytes, format);
+    if (tag == kWavePcm || tag == kWaveFloat || tag == kWaveExtensible) return size;
+    const std::uint64_t channels = u16At(bytes, format + 2);  // 1 or 2: checked before
+    const std::uint64_t align = u16At(bytes, format + 12);
+    const std::uint64_t bits = std::max<std::uint64_t>(u16At(bytes, format + 14), 1);
+    const std::uint64_t header = tag == kWaveImaAdpcm ? 4 : tag == kWaveMsAdpcm ? 7 : 0;
+    if (header > 0 && align > header * channels) {
+        const std::uint64_t perBlock =
+            (align - header * channels) * 8 / (bits * channels) + (header == 4 ? 1 : 2);
+        return (size + align - 1) / align * perBlock * channels * 2;
+    }
+    return bits < 16 ? (size * 16 + bits - 1) / bits : size;
+}
+
+// The RIFF chunks up to the samples: the format chunk's channels and rate, whether the "data"
+// chunk holds as many bytes as it says, and how many bytes they decode to. SDL's reader
+// takes a cut-off file and plays what is there; a cut-off sound is a damaged file, refused
+// like one. A compressed clip is bounded by what its header says it decodes to, before SDL's
+// reader decodes it.
 std::optional<std::string> checkWavChunks(std::string_view bytes) {
     std::size_t at = 12;
-    bool format = false;
+    std::optional<std::size_t> format;  // the format chunk's first byte
     while (at + 8 <= bytes.size()) {
         const std::string_view id = bytes.substr(at, 4);
         const std::uint64_t size = u32At(bytes, at + 4);
@@ -69,13 +99,14 @@ std::optional<std::string> checkWavChunks(std::string_view bytes) {
         if (id == "fmt ") {
             if (size < 16 || left < 16) return "the format chunk is cut off";
             if (auto why = outOfBounds(u16At(bytes, at + 10), static_cast<long>(u32At(bytes, at + 12)))) return why;
-            format = true;
+            format = at + 8;
         } else if (id == "data") {
             if (!format) return std::nullopt;  // SDL's reader says what is wrong
             if (size > left)
                 return "the file is cut off (the samples say " + std::to_string(size) + " bytes, " +
                        std::to_string(left) + " are there)";
-            if (size > kMaxDecodedBytes) return tooLong(size);
+            if (const std::uint64_t decoded = decodedSize(bytes, *format, size); decoded > kMaxDecodedBytes)
+                return tooLong(decoded);
             return std::nullopt;
         }
         at += 8 + size + (size & 1);  // chunks are padded to an even length
@@ -96,6 +127,7 @@ std::optional<DecodedAudio> decodeWav(std::string_view bytes, std::string_view n
     if (bits == 0) return refuse(name, "samples are not 8- or 16-bit PCM");
     if (auto why = outOfBounds(spec.channels, spec.freq)) return refuse(name, *why);
     if (length > kMaxDecodedBytes) return refuse(name, tooLong(length));
+    if (length == 0) return refuse(name, kNoSamples);
     return DecodedAudio{bits, spec.channels, spec.freq, std::vector<std::uint8_t>(samples, samples + length)};
 }
 
@@ -110,6 +142,25 @@ std::optional<std::string> checkVorbisIdentification(std::string_view bytes) {
     if (!startsWith(bytes, packet, "\x01vorbis") || bytes.size() < packet + 30)
         return "not a readable Ogg Vorbis stream (no identification header)";
     return outOfBounds(static_cast<unsigned char>(bytes[packet + 11]), static_cast<long>(u32At(bytes, packet + 12)));
+}
+
+// Whether the bytes end with a whole Ogg page that is the last of its stream. libvorbisfile
+// plays a file cut off anywhere after its headers up to its last whole page; a cut-off sound is
+// a damaged file, refused like a cut-off WAV. The last page is sought back from the end (a
+// page is at most 65,307 bytes): a capture pattern whose page ends exactly at the end.
+bool endsWithLastPage(std::string_view bytes) {
+    constexpr std::size_t kMaxPage = 27 + 255 + 255 * 255;
+    const std::size_t from = bytes.size() > kMaxPage ? bytes.size() - kMaxPage : 0;
+    for (std::size_t at = bytes.rfind("OggS"); at != std::string_view::npos && at >= from;
+         at = at == 0 ? std::string_view::npos : bytes.rfind("OggS", at - 1)) {
+        if (bytes.size() - at < 27) continue;
+        const std::size_t segments = static_cast<unsigned char>(bytes[at + 26]);
+        if (bytes.size() - at < 27 + segments) continue;
+        std::size_t size = 27 + segments;
+        for (std::size_t i = 0; i < segments; ++i) size += static_cast<unsigned char>(bytes[at + 27 + i]);
+        if (bytes.size() - at == size) return (static_cast<unsigned char>(bytes[at + 5]) & 0x04) != 0;
+    }
+    return false;
 }
 
 struct MemoryStream {
@@ -156,6 +207,8 @@ std::optional<DecodedAudio> decodeVorbis(std::string_view bytes, std::string_vie
     if (const int opened = ov_open_callbacks(&stream, &file, nullptr, 0, callbacks); opened < 0)
         return refuse(name, vorbisError(opened));
     std::unique_ptr<OggVorbis_File, int (*)(OggVorbis_File*)> owned(&file, ov_clear);
+    if (!endsWithLastPage(bytes))
+        return refuse(name, "the file is cut off (the stream's last page is missing)");
     const vorbis_info* info = ov_info(&file, -1);
     if (!info) return refuse(name, "not a readable Ogg Vorbis stream (no stream information)");
     if (auto why = outOfBounds(info->channels, info->rate)) return refuse(name, *why);
@@ -184,6 +237,7 @@ std::optional<DecodedAudio> decodeVorbis(std::string_view bytes, std::string_vie
             return refuse(name, tooLong(out.data.size() + static_cast<std::size_t>(got)));
         out.data.insert(out.data.end(), buffer, buffer + got);
     }
+    if (out.data.empty()) return refuse(name, kNoSamples);
     return out;
 }
 

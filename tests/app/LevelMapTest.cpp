@@ -179,6 +179,8 @@ TEST_F(LevelMapTest, TheMapIsWalledInAndItsLightIsMeasuredAtTheLevelsScale) {
     EXPECT_EQ(lights->defaultCameraScaleX, 128);
 }
 
+// The level loads its music and, while the seasonal setting is on, the two seasonal tracks the
+// music director may play (the seasonal level's and the police call's), which it frees too.
 TEST_F(LevelMapTest, WithoutMusicTheFiveDefaultClipsAreLoaded) {
     copyFolder("small", "quiet", R"({"name": "Quiet", "music": 7})");
     ASSERT_TRUE(startLevel("quiet"));
@@ -186,6 +188,10 @@ TEST_F(LevelMapTest, WithoutMusicTheFiveDefaultClipsAreLoaded) {
               (std::vector<std::string>{"musicSneak", "musicExciting", "musicChaos", "musicWin", "musicFail"}));
     ASSERT_TRUE(startLevel());
     EXPECT_EQ(level()->clipNames, std::vector<std::string>{"musicMap"});
+    game->gameData->set("halloween", runtime::Value(true));
+    ASSERT_TRUE(startLevel("quiet"));
+    EXPECT_EQ(level()->clipNames, (std::vector<std::string>{"musicSneak", "musicExciting", "musicChaos", "musicWin",
+                                                            "musicFail", "musicHalloween", "halloween"}));
 }
 
 TEST_F(LevelMapTest, AMissingOrBrokenInfoFailsTheLevelNamingTheFileAndTheGameGoesOn) {
@@ -195,6 +201,28 @@ TEST_F(LevelMapTest, AMissingOrBrokenInfoFailsTheLevelNamingTheFileAndTheGameGoe
         EXPECT_TRUE(capture.contains(std::string("assets/maps/") + folder + "/info.json")) << capture.text();
     }
     EXPECT_TRUE(startLevel()) << "the next level still starts";
+}
+
+// An objective asked for more times than a level may ask (10^10 was converted to an integer
+// unchecked; 2^31 - 1 ran the list of objectives still to do into a value's size limit, and the
+// level did not start) is traced with the file and key and asked for once; the level starts.
+TEST_F(LevelMapTest, AnObjectiveAskedForMoreTimesThanALevelMayAskIsAskedForOnce) {
+    runtime::trace::Capture capture;
+    ASSERT_TRUE(startLevel("endless")) << capture.text();
+    EXPECT_EQ(texts(objectives().objectives), (std::vector<std::string>{"safe", "keys", "files", "cash"}));
+    EXPECT_EQ(texts(objectives().requiredObjectives), std::vector<std::string>(999, "files"));
+    const struct {
+        int index;
+        const char* amount;
+        const char* name;
+    } traced[] = {{0, "10000000000", "safe"}, {1, "2147483647", "keys"}, {3, "1001", "cash"}};
+    for (const auto& t : traced)
+        EXPECT_TRUE(capture.contains("WARNING: The level info assets/maps/endless/info.json: \"objectives[" +
+                                     std::to_string(t.index) + "].requireAmount\" is " + t.amount +
+                                     ", more than the 1000 times a level may ask for an objective; \"" +
+                                     t.name + "\" is required once"))
+            << t.name << ": " << capture.text();
+    EXPECT_FALSE(capture.contains("\"files\" is required once"));
 }
 
 TEST_F(LevelMapTest, AnInfoWithoutANameUsesTheSceneName) {

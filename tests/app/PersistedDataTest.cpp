@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "StorageFixture.h"
 #include "platform/Unprivileged.h"
@@ -436,6 +438,34 @@ TEST_F(PersistedDataTest, ListingLoadsEverySaveInDirectoryOrderAndTracesTheFiles
     EXPECT_TRUE(trace.contains("File vesker_vesker.dat.json, exists in FileSystem."));
     EXPECT_TRUE(trace.contains("File crashes, exists in FileSystem.")) << "a folder is there too";
     EXPECT_TRUE(trace.contains("File dangling, does NOT exist in FileSystem."));
+}
+
+// A folder of 200 damaged files named as saves (a save cut off part-way, each) is handled file
+// by file as a load handles one, but traced so only for the first eight: the rest are counted
+// in one line, as the folder's other entries are past a count.
+TEST_F(PersistedDataTest, ManyDamagedSavesAreTracedOneByOneOnlyAtFirstThenAsACount) {
+    std::ifstream in(std::string(QUENDREL_SOURCE_DIR) + "/tests/app/fixtures/cut-off.dat.json",
+                     std::ios::binary);
+    const std::string damaged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(damaged.empty());
+    for (int i = 0; i < 200; ++i)
+        storage.write("vesker_20240101" + std::to_string(100000 + i) + ".dat.json", damaged);
+    runtime::trace::Capture trace;
+    const auto saves = PersistedData::listSaves("vesker");
+    EXPECT_EQ(saves.size(), 200u);
+    EXPECT_EQ(trace.lines().size(), 3u + 8 * 2 + 1) << trace.text();
+    EXPECT_EQ(
+        std::count_if(trace.lines().begin(), trace.lines().end(),
+                      [](const auto& l) { return l.message.starts_with("WARNING: Could not parse file: "); }),
+        8);
+    EXPECT_EQ(trace.lines().back().message,
+              "WARNING: 192 more save files could not be loaded (200 in all); they are not traced one by one: "
+              "each was moved aside as the ones above, or left in place when it could not be read or moved");
+    for (int i = 0; i < 200; ++i) {
+        const std::string file = "vesker_20240101" + std::to_string(100000 + i) + ".dat.json";
+        EXPECT_FALSE(storage.exists(file)) << file;
+        EXPECT_EQ(storage.read(file + ".broken"), damaged) << file;
+    }
 }
 
 // A save far larger than any game writes would take many times its size in memory to read:

@@ -1,6 +1,8 @@
 // Scene switching on the live shell: requests by name, by class and queued, reloads, the
 // fallback at an empty queue, open menus across a switch, the stopped tick while a scene
 // loads, and scenes that fail to come up.
+#include <new>
+
 #include "SceneFixture.h"
 #include "engine/ai/AISystem.h"
 #include "engine/physics/ColliderComponent.h"
@@ -275,6 +277,9 @@ TEST_F(SceneSwitchTest, ASceneThatFailsToComeUpIsTornDownAndTheGameGoesOn) {
     const std::string brokenMap = writeAsset("broken.json", "{\"width\": ");
     const std::string brokenAI = writeAsset("Broken.hx", "[{name: ");
     const std::string brokenXml = writeAsset("ghost.xml", "<TextureAtlas><SubTexture");
+    const std::string longMap = writeAsset(
+        "long.json",
+        R"({"width": 4194304, "height": 1, "tilewidth": 32, "tileheight": 32, "tilesets": [], "layers": []})");
     const Case cases[] = {
         {"missing map", [](HookScene& s) { s.loadMap("assets/maps/missing.json"); }, "assets/maps/missing.json"},
         {"broken map", [&](HookScene& s) { s.loadMap(brokenMap); }, brokenMap},
@@ -283,6 +288,10 @@ TEST_F(SceneSwitchTest, ASceneThatFailsToComeUpIsTornDownAndTheGameGoesOn) {
         {"missing atlas", [&](HookScene& s) { s.loadSpritesheets(sheet("assets/none.xml", "assets/spritesheets/tiles.png")); },
          "assets/none.xml"},
         {"broken atlas", [&](HookScene& s) { s.loadSpritesheets(sheet(brokenXml, "assets/spritesheets/tiles.png")); }, brokenXml},
+        {"map larger than a level", [&](HookScene& s) { s.loadMap(longMap); }, longMap},
+        // A start that takes more memory than there is fails as broken content does, and gives
+        // it back for the scene after it.
+        {"out of memory", [](HookScene&) { throw std::bad_alloc(); }, "it ran out of memory"},
     };
     registerHookScene("Level");
     game->start("A");

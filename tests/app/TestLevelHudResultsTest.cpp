@@ -321,6 +321,26 @@ TEST_F(TestLevelHudResultsTest, ACarWithALevelToLoadLeadsThereAndTheHideoutsCarT
     EXPECT_EQ(scene(), "Map");
 }
 
+// The hideout's getaway takes its store and hire buttons away for good: the frames before the
+// map opens look for no button ("no entity named" used to be traced as the van drove off).
+TEST_F(TestLevelHudResultsTest, LeavingTheHideoutLooksForNoButtonItTookAway) {
+    game->registerScene("TheHideout", TestLevelHideoutScene::staticClass());
+    game->start("TheHideout");
+    for (const char* name : {"hideoutHire", "hideoutStore"}) {  // as the hideout's map brings them
+        Ref<Entity> button = Entity::construct(Value(), nullptr, false, std::string(name));
+        button->add(te::Component::create<te::control::ClickableComponent>());
+        game->engine->addEntity(button.get());
+    }
+    frames(2);
+    ASSERT_TRUE(hud()->hireButton && hud()->storeButton) << "the buttons taken up";
+    adoptLevelCrew();
+    aboardWith(10);
+    hud()->getawayClicked();
+    frames(2);
+    EXPECT_EQ(scene(), "Map");
+    EXPECT_FALSE(capture.contains("no entity named")) << capture.text();
+}
+
 TEST_F(TestLevelHudResultsTest, TheFinalHeistEndsAtTheScoreWithTheSurvivors) {
     EXPECT_EQ(VeskerHUDSystem::survivorsText(Value()), "Neither survived.");
     auto goons = [](std::initializer_list<const char*> names) {

@@ -213,7 +213,7 @@ TEST_F(TestLevelRulesTest, AKnockedOutGuardWakesWhereItLayWhileBulletsKillACivil
     const auto pixels = rendering_testing::readPixels(320, 240);
     rendering_testing::savePixels("testlevel_rules", pixels);
     ASSERT_TRUE(runUntil([&] { return !civilian->alive; }, 60)) << capture.text();
-    EXPECT_EQ(game->killedAmount, 1);
+    EXPECT_EQ(game->killedAmount, 0) << "the spawner's bullet is nobody's: the crew killed no one";
     Entity* civilianBody = nullptr;
     for (Entity* b : bodies())
         if (b->get<tarnwick::engine::rendering::SpriteComponent>()->get_name() == "civilian") civilianBody = b;

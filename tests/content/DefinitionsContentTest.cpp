@@ -25,10 +25,13 @@
 #include "engine/rendering/layers/GameLayers.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/text/PixelTextComponent.h"
+#include "engine/spriter/SpriterComponent.h"
 #include "heist/TheQuendrel.h"
 #include "heist/components/ActionableComponent.h"
+#include "heist/components/ItemComponent.h"
 #include "heist/components/LootableComponent.h"
 #include "heist/components/UnlockComponents.h"
+#include "heist/rules/HealthComponent.h"
 #include "heist/scenes/LevelScenes.h"
 #include "heist/tables/CollisionCategories.h"
 #include "heist/tables/SpriteSheetDefinitions.h"
@@ -222,7 +225,7 @@ TEST_F(DefinitionsContentTest, EveryPartTheCodeFindsInsideAnEntityIsThere) {
         {"finalScoreContainer", "#heistsScore", "PixelTextComponent"}, {"finalScoreContainer", "#knoxScore", "PixelTextComponent"},
         {"finalScoreContainer", "#playtime", "PixelTextComponent"}, {"finalScoreContainer", "#discover", "PixelTextComponent"},
         {"finalScoreContainer", "#greens", "PixelTextComponent"},
-        {"helpScreen", "#helpHint", "PixelTextComponent"},
+        {"helpScreen", "#helpBackdrop", "ClickableComponent"},
         {"kioskPhoto", "#levelName", "PixelTextComponent"}, {"kioskPhoto", "#mapObjectives", ""},
         {"kioskPhoto", "#objectiveBG", "SpriteComponent"},
     };
@@ -407,6 +410,35 @@ TEST_F(DefinitionsContentTest, EverySheetAndFrameTheContentDrawsExists) {
         for (const Value& look : items(field(visuals, list)))
             frames.check("visuals.json: " + text(field(look, "name")), text(field(look, "mugSheet")),
                          text(field(look, "mugName")));
+}
+
+// A person who can be carried once he falls lies in his own look: every body his definition
+// leaves that is an item (so that it can be carried) is drawn from the frame of his first
+// look, as the damage rules name it, and that frame is in the body's sheet.
+TEST_F(DefinitionsContentTest, EveryCarriableBodyLiesInItsPersonsLook) {
+    using vesker::components::ItemComponent;
+    FrameCheck frames;
+    int carriable = 0;
+    for (const auto& [name, definition] : entityDefinitions()) {
+        const runtime::Ref<ecs::core::Entity> person = ecs::core::Entity::create(definition);
+        auto* item = person->get<ItemComponent>();
+        auto* look = person->get<tarnwick::engine::spriter::SpriterComponent>();
+        auto* health = person->get<tarnwick::engine::game::HealthComponent>();
+        if (!item || item->type != "character" || !look || look->defaultCharMaps.empty() || !health ||
+            !health->_spawnAsBody)
+            continue;
+        const std::string lying = std::regex_replace(look->defaultCharMaps.front(), std::regex("Gun"), "");
+        for (const Value& bodies : *health->_spawnAsBody)
+            for (const Value& body : items(bodies)) {
+                const Value bodyDefinition = body.isString() ? definitions->get(text(body)) : body;
+                const runtime::Ref<ecs::core::Entity> fallen = ecs::core::Entity::create(bodyDefinition);
+                auto* sprite = fallen->get<tarnwick::engine::rendering::SpriteComponent>();
+                if (!sprite || !fallen->get<ItemComponent>()) continue;
+                ++carriable;
+                frames.check(name + " lying as " + text(body), sprite->sheet, lying);
+            }
+    }
+    EXPECT_GT(carriable, 0) << "no person of the content can be carried once he falls";
 }
 
 // A sprite on a world layer is measured in game units: one from a pixel atlas (density 1)

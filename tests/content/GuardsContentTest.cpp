@@ -5,8 +5,9 @@
 // police through the alarm circuit and the people run for the way out; with the circuit cut at
 // the fuse box first, the same walk calls nobody. Then the crew's blows and the guards' ears:
 // Kiosk Snag's guard hears the back door's lock picked out of his sight and comes to look; a
-// strike from behind knocks him out until he comes to where he fell; in the Jewelry Store the
-// other guard who sees a knocked-out guard's body grows suspicious for good and goes to it.
+// strike from behind knocks him out until he comes to where he fell, or, carried off into the
+// shop, to where he was put down; in the Jewelry Store the other guard who sees a knocked-out
+// guard's body grows suspicious for good and goes to it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "engine/game/TeamComponent.h"
 #include "engine/navigation/HotspotComponent.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
+#include "engine/spriter/SpriterComponent.h"
 #include "engine/steering/SteeringComponent.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/SpecialActionComponent.h"
@@ -283,6 +285,39 @@ protected:
         auto* fog = e->get<te::game::FogOfWarTargetComponent>();
         return fog && fog->seen;
     }
+    // The lock picked, the picker slips into the back room while the guard walks away from the
+    // door, and is sent at him (a right-click on the guard offers the strike to a crew member
+    // without a gun); true once the guard lies as a body. `levelAtTheBlow` is the guard's
+    // suspicion in the last frame before it. A failure says where it stopped.
+    ::testing::AssertionResult strikeTheGuardFromBehind(double& levelAtTheBlow) {
+        if (!pickTheBackDoor()) return ::testing::AssertionFailure() << "the back door not picked";
+        const Vec2 inside = at(room.door) + Vec2(1.8, -0.8);
+        // On the round's lower side, past its first point, walking on away from the door.
+        if (!runUntil([&] {
+                const Vec2 g = at(room.guard);
+                return state() == "guardRound" && g.y < -8 && g.x > 15 && g.x < 16.5 && backTurnedTo(inside);
+            }, 60 * 60))
+            return ::testing::AssertionFailure() << "the guard back on his round, walking away from the door, in "
+                                                 << state() << " at " << at(room.guard).toString();
+        clickOn(*picker, false);
+        clickFloor(inside, *picker, SDL_BUTTON_RIGHT);
+        if (!runUntil([&] { return seenByTheCrew(room.guard) && at(picker).x > at(room.door).x + 0.5; }, 60 * 10))
+            return ::testing::AssertionFailure() << "the picker inside, the guard in sight; picker at "
+                                                 << at(picker).toString();
+        if (guardEye->get_currentLevel() != 0)
+            return ::testing::AssertionFailure() << "the guard saw the picker come in; the guard at "
+                                                 << at(room.guard).toString() << " facing "
+                                                 << room.guard->get<te::core::TransformComponent>()->get_rotation();
+        clickOn(*room.guard, false, SDL_BUTTON_RIGHT);
+        Entity* const guard = room.guard;
+        if (!runUntil([&] {
+                if (guard->alive) levelAtTheBlow = guardEye->get_currentLevel();
+                return bodyOf(guard) != nullptr;
+            }, 60 * 15))
+            return ::testing::AssertionFailure() << "the guard knocked out; he is in " << state() << " at "
+                                                 << at(guard).toString() << ", the picker at " << at(picker).toString();
+        return ::testing::AssertionSuccess();
+    }
 
     BackRoom room;
     te::ai::AIComponent* guardAi = nullptr;
@@ -323,29 +358,9 @@ TEST_F(Knockouts, TheGuardHearsTheBackDoorPickedOutOfSightAndGoesToLook) {
 // suspicious; nobody called the police.
 TEST_F(Knockouts, AStrikeFromBehindKnocksTheGuardOutAndHeComesToWhereHeFell) {
     runtime::trace::Capture capture;
-    ASSERT_TRUE(pickTheBackDoor()) << capture.text();
-    const Vec2 inside = at(room.door) + Vec2(1.8, -0.8);
-    // On the round's lower side, past its first point, walking on away from the door.
-    ASSERT_TRUE(runUntil([&] {
-        const Vec2 g = at(room.guard);
-        return state() == "guardRound" && g.y < -8 && g.x > 15 && g.x < 16.5 && backTurnedTo(inside);
-    }, 60 * 60)) << "the guard back on his round, walking away from the door, in " << state() << " at "
-                 << at(room.guard).toString();
-    clickOn(*picker, false);
-    clickFloor(inside, *picker, SDL_BUTTON_RIGHT);
-    ASSERT_TRUE(runUntil([&] { return seenByTheCrew(room.guard) && at(picker).x > at(room.door).x + 0.5; }, 60 * 10))
-        << "the picker inside, the guard in sight; picker at " << at(picker).toString();
-    EXPECT_EQ(guardEye->get_currentLevel(), 0) << "the guard did not see the picker come in; the guard at "
-                                               << at(room.guard).toString() << " facing "
-                                               << room.guard->get<te::core::TransformComponent>()->get_rotation();
-    clickOn(*room.guard, false, SDL_BUTTON_RIGHT);
-    Entity* const guard = room.guard;
     double levelAtTheBlow = -1;
-    ASSERT_TRUE(runUntil([&] {
-        if (guard->alive) levelAtTheBlow = guardEye->get_currentLevel();
-        return bodyOf(guard) != nullptr;
-    }, 60 * 15)) << "the guard knocked out; he is in " << state() << " at " << at(guard).toString() << ", the picker at "
-                 << at(picker).toString() << "\n" << capture.text();
+    ASSERT_TRUE(strikeTheGuardFromBehind(levelAtTheBlow)) << capture.text();
+    Entity* const guard = room.guard;
     EXPECT_EQ(levelAtTheBlow, 0) << "calm to the last";
     Entity* body = bodyOf(guard);
     const Vec2 fell = at(body);
@@ -371,6 +386,52 @@ TEST_F(Knockouts, AStrikeFromBehindKnocksTheGuardOutAndHeComesToWhereHeFell) {
     EXPECT_LT((at(guard) - fell).length(), 0.5) << "up where he fell";
     EXPECT_EQ(guard->get<te::game::HealthComponent>()->currentHealth, 50) << "half his health";
     EXPECT_TRUE(runUntil([&] { return guardAi->isFlagSet("suspicious"); }, 30)) << "dazed and suspicious";
+}
+
+// The knocked-out guard carried off as a player does it: a right-click on his body sends the
+// picker to lift it; the picker carries it across his shoulders (the guard's carried look on
+// his skeleton), out of the back room into the shop, and puts it down with a right-click beside
+// himself. Off the floor the body is seen by nobody; put down where the shopkeeper looks, it
+// lifts his suspicion as any body does; and the guard comes to where he was put down.
+TEST_F(Knockouts, TheKnockedOutGuardIsCarriedOffAndComesToWhereHeWasPutDown) {
+    runtime::trace::Capture capture;
+    double levelAtTheBlow = -1;
+    ASSERT_TRUE(strikeTheGuardFromBehind(levelAtTheBlow)) << capture.text();
+    Entity* const guard = room.guard;
+    Entity* const body = bodyOf(guard);
+    auto* carried = picker->get<vesker::components::InventoryComponent>();
+    auto* look = picker->get<te::spriter::SpriterComponent>();
+    const auto wears = [&](const char* map) {
+        return std::find(look->addedCharMaps.begin(), look->addedCharMaps.end(), map) != look->addedCharMaps.end();
+    };
+    Entity* keeper = engine().getEntityByName("shopkeeper");
+    ASSERT_TRUE(keeper);
+    auto* keeperEye = keeper->get<vesker::game::EyewitnessComponent>();
+    clickOn(*body, false, SDL_BUTTON_RIGHT);
+    ASSERT_TRUE(runUntil([&] { return carried->hasItem(body) && carried->hasItemEquipped(body); }, 60 * 10))
+        << "the picker lifts the body; he is at " << at(picker).toString() << ", the body at " << at(body).toString();
+    frameAfter(16);
+    EXPECT_FALSE(body->alive) << "the body is off the floor while it is carried";
+    EXPECT_TRUE(wears("guard_carried")) << "the guard across the picker's shoulders";
+    const Vec2 shop = at(room.door) + Vec2(-3, -1);
+    clickFloor(shop, *picker, SDL_BUTTON_RIGHT);
+    ASSERT_TRUE(runUntil([&] { return (at(picker) - shop).length() < 0.5; }, 60 * 20))
+        << "the picker carries the body into the shop; he is at " << at(picker).toString();
+    for (int i = 0; i < 30; ++i) frameAfter(16);  // he comes to a stop
+    EXPECT_LT(keeperEye->get_currentLevel(), 0.5) << "the shopkeeper has seen no body yet";
+    EXPECT_TRUE(carried->hasItem(body));
+    // Half a unit beside him the pointer offers to put it down.
+    clickFloor(at(picker) + Vec2(0.5, 0), *picker, SDL_BUTTON_RIGHT);
+    ASSERT_TRUE(runUntil([&] { return body->alive; }, 60 * 5)) << "the body put down";
+    EXPECT_FALSE(carried->hasItem(body));
+    EXPECT_FALSE(wears("guard_carried"));
+    const Vec2 putDown = at(body);
+    EXPECT_LT((putDown - shop).length(), 0.8) << "the body lies where the picker stood, at " << putDown.toString();
+    EXPECT_TRUE(runUntil([&] { return keeperEye->get_currentLevel() >= 0.5; }, 60 * 5))
+        << "the shopkeeper sees the body put down in his shop";
+    ASSERT_TRUE(runUntil([&] { return guard->alive; }, 60 * 45)) << "the guard wakes up";
+    EXPECT_LT((at(guard) - putDown).length(), 0.5) << "up where he was put down, at " << at(guard).toString();
+    EXPECT_FALSE(capture.contains("WARNING")) << capture.text();
 }
 
 // In the Jewelry Store, where the shop is open to all, a crew member walks in and strikes a

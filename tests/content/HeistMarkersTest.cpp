@@ -523,27 +523,36 @@ TEST_F(HeistAlerts, AGuardGrowingSuspiciousOutOfViewIsPointedAtFromTheEdge) {
     Entity* g = guard();
     ASSERT_TRUE(g);
     auto& eye = *g->get<vesker::game::EyewitnessComponent>();
-    // The guard three units from a crew member, each looking at the other; the crew member with
-    // a weapon drawn.
+    // The guard three units from the crew member who carries the most suspicious thing (the
+    // pistol), each looking at the other; the crew member with it drawn.
+    Entity* armed = nullptr;
+    Entity* weapon = nullptr;
+    double worst = 0;
+    for (Entity* member : crew) {
+        auto* carried = member->get<vesker::components::InventoryComponent>();
+        for (const Value& item : carried && carried->items ? carried->items->items : std::vector<Value>{}) {
+            auto* e = item.as<Entity>();
+            auto* c = e ? e->get<vesker::components::ItemComponent>() : nullptr;
+            if (c && c->suspiciousness.isNumber() && c->suspiciousness.asNumber() > worst) {
+                worst = c->suspiciousness.asNumber();
+                armed = member;
+                weapon = e;
+            }
+        }
+    }
+    ASSERT_TRUE(weapon) << "a crew member carries a weapon";
     freeze(g);
-    const Vec2 at = position(crew[0]) + Vec2(0, 3);
+    const Vec2 at = position(armed) + Vec2(0, 3);
     hold = [&] {
-        place(g, at, facingFrom(at, position(crew[0])));
-        place(crew[0], position(crew[0]), facingFrom(position(crew[0]), at));
+        place(g, at, facingFrom(at, position(armed)));
+        place(armed, position(armed), facingFrom(position(armed), at));
     };
     hold();
     // The view a level's width away from them.
     const Vec2 away = at.x > 12 ? Vec2(0, at.y) : Vec2(24, at.y);
     viewAt(away);
     ASSERT_GT((viewCentre() - at).length(), 6) << "the guard is out of view";
-    auto* inventory = crew[0]->get<vesker::components::InventoryComponent>();
-    Entity* weapon = nullptr;
-    for (const Value& item : inventory && inventory->items ? inventory->items->items : std::vector<Value>{})
-        if (auto* e = item.as<Entity>(); e && e->get<vesker::components::ItemComponent>() &&
-                                         e->get<vesker::components::ItemComponent>()->suspiciousness.isNumber())
-            weapon = e;
-    ASSERT_TRUE(weapon) << "the crew member carries a weapon";
-    inventory->equip(weapon);
+    armed->get<vesker::components::InventoryComponent>()->equip(weapon);
     for (int i = 0; i < 240 && !eye.witnessIndicator; ++i) {
         hold();
         frameAfter(16);

@@ -1,7 +1,8 @@
 // The hideout's store and hiring screens over the game's own content at 1280 x 800, opened and
 // answered by clicks through the event pump as a player does: the store opened, closed and
-// opened again shows every tile of its page, named and priced, on its panel; Buy with no money
-// says so; the hiring screen's cards, names and quotes lie on its panel and on the screen. The
+// opened again shows every tile of its page, named and priced, on its panel; with no money a
+// tile or a card is refused in words, and Buy or Hire them only closes the screen; the hiring
+// screen's cards, names and quotes lie on its panel and on the screen. The
 // screens are saved as "hideout_store_<round>", "hideout_store_broke" and "hideout_hire" under
 // the build folder to look at.
 #include <gtest/gtest.h>
@@ -179,18 +180,13 @@ TEST_F(HideoutScreens, TheStoreOpenedAgainShowsItsTilesNamedAndPricedOnItsPanel)
     EXPECT_FALSE(capture.contains("ERROR")) << capture.text();
 }
 
-TEST_F(HideoutScreens, BuyWithNoMoneySaysSoAndTheWordsGoAgain) {
+TEST_F(HideoutScreens, ATileTheMoneyDoesNotCoverIsRefusedInWordsAndBuyThenOnlyCloses) {
     saves->set_totalLoot(0);
     ASSERT_TRUE(clickNamed("hideoutStore"));
     Entity& tile = *store->storeItems->get(0).as<Entity>();
     clickOn(tile, true);
     EXPECT_TRUE(messageShown(store->outOfCash)) << "a tile the money does not cover";
     EXPECT_EQ(taggedText(tile, "storePrice").substr(0, 1), "$") << "the price shows with no money";
-    frames(150);
-    EXPECT_FALSE(messageShown(store->outOfCash)) << "the message is gone after two seconds";
-    ASSERT_TRUE(clickNamed("BuyStoreItems"));
-    ASSERT_TRUE(store->storeScreen && store->storeScreen->alive) << "Buy with no money keeps the store open";
-    EXPECT_TRUE(messageShown(store->outOfCash));
     // The message stands on its own panel at the screen's centre, clear of the buttons.
     std::vector<Box> message;
     collectBoxes(*store->outOfCash, message);
@@ -205,8 +201,11 @@ TEST_F(HideoutScreens, BuyWithNoMoneySaysSoAndTheWordsGoAgain) {
     }
     frames(10);
     savePicture("hideout_store_broke");
-    ASSERT_TRUE(clickNamed("CloseStore"));
-    EXPECT_FALSE(store->storeScreen);
+    frames(140);
+    EXPECT_FALSE(messageShown(store->outOfCash)) << "the message is gone after two seconds";
+    ASSERT_TRUE(clickNamed("BuyStoreItems"));
+    EXPECT_FALSE(store->storeScreen) << "Buy with nothing chosen buys nothing and closes the store";
+    EXPECT_EQ(saves->get_totalLoot(), 0);
 }
 
 TEST_F(HideoutScreens, TheHiringCardsNamesAndQuotesLieOnThePanel) {
@@ -222,18 +221,19 @@ TEST_F(HideoutScreens, TheHiringCardsNamesAndQuotesLieOnThePanel) {
         collectBoxes(card, drawn);
         for (const Box& b : drawn) EXPECT_TRUE(b.inside(*panel)) << "card " << i << " draws at " << describe(b);
     }
-    // With no money a click on a card is refused in words, and so is Hire them.
+    // With no money a click on a card is refused in words; Hire them then hires no one and
+    // closes the screen.
+    const int crewBefore = saves->get_totalGoons();
     clickOn(*crew->hirableGoonsInfoEnt->get(1).as<Entity>(), true);
     EXPECT_TRUE(messageShown(crew->outOfCash)) << "a candidate the money does not cover";
     EXPECT_TRUE(crew->selectedForHire.empty());
-    frames(150);
-    ASSERT_TRUE(clickNamed("AcceptHire"));
-    EXPECT_TRUE(crew->hireScreen && crew->hireScreen->alive) << "Hire them with no money keeps the screen open";
-    EXPECT_TRUE(messageShown(crew->outOfCash));
     frames(10);
     savePicture("hideout_hire");
-    ASSERT_TRUE(clickNamed("CancelHire"));
+    frames(140);
+    ASSERT_TRUE(clickNamed("AcceptHire"));
     EXPECT_FALSE(crew->hireScreen);
+    EXPECT_EQ(saves->get_totalGoons(), crewBefore);
+    EXPECT_EQ(saves->get_totalLoot(), 0);
 }
 
 // Escape closes the store or the hiring screen and nothing more: the pause menu opens on the

@@ -319,7 +319,8 @@ TEST_F(LevelsLoad, TheHideoutsStoreAndHireTextsEachStandInTheirOwnClickBox) {
 // Every level is a room to enter and to leave: entered as from the city map with the crew that
 // boarded the hideout's van, after a first key the crew stands on it; the crew gets
 // into the getaway car, a click on the car's getaway button ends the heist, and the results
-// screen's button leads back to the hideout.
+// screen's button leads back to the hideout (or on to the level the car drives to: the Jail's
+// van to the Van Heist).
 TEST_F(LevelsLoad, EveryLevelIsEnteredWithItsCrewAndLeftByTheGetawayCar) {
     drawPictures(false);  // no picture is looked at
     for (const auto& level : vesker::scenes::levelTable()) {
@@ -332,6 +333,8 @@ TEST_F(LevelsLoad, EveryLevelIsEnteredWithItsCrewAndLeftByTheGetawayCar) {
         EXPECT_FALSE(engine().getEntitiesByTag("goon").empty()) << "the crew stands on the level";
         ASSERT_TRUE(boardCrew()) << capture.text();
         ASSERT_TRUE(car() && car()->getawayButton) << capture.text();
+        const std::string next = car()->loadLevel.empty() ? "Hideout" : car()->loadLevel;
+        EXPECT_EQ(next, name == "Jail" ? "Van Heist" : "Hideout");
         clickOn(*car()->getawayButton, false);
         auto* hud = engine().getSystem<vesker::ui::VeskerHUDSystem>();
         ASSERT_TRUE(hud && hud->getaway) << capture.text();
@@ -339,7 +342,7 @@ TEST_F(LevelsLoad, EveryLevelIsEnteredWithItsCrewAndLeftByTheGetawayCar) {
         ASSERT_TRUE(hud->backToHideoutButton) << "the results screen leads on";
         for (int i = 0; i < 60; ++i) frameAfter(16);  // the results roll in
         clickOn(*hud->backToHideoutButton, true);
-        EXPECT_TRUE(reach("Hideout")) << capture.text();
+        EXPECT_TRUE(reach(next)) << capture.text();
     }
 }
 

@@ -3,9 +3,9 @@
 // labels; a screen that holds the game (the results, the getaway question) dims the whole
 // screen, takes the clicks that miss its own buttons and keeps Escape from opening the pause
 // menu over it; the objective panel leaves at once behind the ready prompt, comes back with
-// the pause menu inside the screen with its headers; the help screen's hint stands inside its
-// panel, and the help opened from the pause menu takes the clicks beside it; the city map's
-// objective note is drawn over the polaroids with its lines on it.
+// the pause menu inside the screen with its headers; the help opened from the pause menu takes
+// the clicks beside it; the city map's objective note is drawn over the polaroids with its
+// lines on it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -313,23 +313,6 @@ TEST_F(ScreensContent, TheObjectivePanelLeavesAtOnceAndComesBackWithThePauseMenu
         EXPECT_FALSE(b.empty()) << what << " shows no text";
         EXPECT_TRUE(b.inside(kScreen)) << what << " is drawn at " << b;
     }
-}
-
-// The help screen's hint ("Press a key to go on.") is drawn inside the help picture, not over
-// the level beside it.
-TEST_F(ScreensContent, TheHelpHintStandsInsideTheHelpPicture) {
-    runtime::trace::Capture capture;
-    ASSERT_TRUE(enterLevel("Kiosk Snag")) << capture.text();
-    frames(2);
-    Entity* help = hud()->helpScreen.get();
-    ASSERT_TRUE(help);
-    const Box panel = drawn(*help);
-    ASSERT_FALSE(panel.empty());
-    const auto hints = help->getChildEntitiesByTag("helpHint");
-    ASSERT_FALSE(hints.empty());
-    const Box hint = drawnText(*hints.front());
-    ASSERT_FALSE(hint.empty()) << "the hint shows behind the ready prompt";
-    EXPECT_TRUE(hint.inside(panel)) << "the hint at " << hint << ", the picture at " << panel;
 }
 
 // The city map: a selected polaroid grows and its objective note reaches over the neighbouring

@@ -2,10 +2,11 @@
 // path: a save with "Fort Knox" unlocked by the main class's unlock operations; the hideout's
 // crew into the van; the city map, "Fort Knox" selected and started; the ready prompt, and the
 // level with its haul worth 1,000,000, its crew and its car; with the fortress's guards taken
-// off and its doors unlocked, the haul in the vault picked up and carried
-// into the car, the getaway, and "Score" rolling its five lines in. Pictures of the map, the
-// level's start, the haul taken and the finished score are saved as "final_*" under the
-// build folder.
+// off and its doors unlocked, the haul in the vault picked up and carried into the car, the
+// getaway, and "Score" rolling its five lines in, each with its label, read in a 640 x 400
+// window; Escape opens the pause menu over it, whose "Back to title" leads to the title with
+// Continue lit. Pictures of the map, the level's start, the haul taken, the finished score and
+// its pause menu are saved as "final_*" under the build folder.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -23,6 +24,7 @@
 #include "ecs/core/Engine.h"
 #include "engine/PersistedData.h"
 #include "engine/ai/AIComponent.h"
+#include "engine/control/ClickableComponent.h"
 #include "engine/control/KeyboardSelectionSystem.h"
 #include "engine/control/SelectableComponent.h"
 #include "engine/core/TransformComponent.h"
@@ -41,6 +43,8 @@
 #include "heist/progression/EndScoreSystem.h"
 #include "heist/scenes/LevelBase.h"
 #include "heist/scenes/MapScene.h"
+#include "heist/scenes/SplashScene.h"
+#include "heist/ui/VeskerEscMenuSystem.h"
 #include "heist/ui/VeskerHUDSystem.h"
 #include "runtime/Json.h"
 #include "runtime/Random.h"
@@ -354,6 +358,30 @@ TEST_F(FinalHeistTest, FortKnoxFromTheHideoutAndTheMapToTheScore) {
     EXPECT_EQ(lineText(roll->playTime), systems::EndScoreSystem::timeText(runtime::toNumber(savedValue("playTime"))));
     EXPECT_TRUE(lineText(roll->discovery).ends_with("%")) << lineText(roll->discovery);
     EXPECT_EQ(lineText(roll->greens), "Both survived!");
+    // Each line with its label, both drawn large enough to read in this small window.
+    {
+        auto* cameras = engine().getSystem<te::rendering::CameraSystem>();
+        app_testing::ScreenCheck check(engine(), *cameras->screen, *quendrel->get_screenLayers(), kWidth, kHeight,
+                                       [](geom::Vec2) {});
+        const auto drawn = check.drawnTexts();
+        const std::pair<const runtime::Ref<Entity>*, const char*> labelled[] = {
+            {&roll->heistScore, "Money taken"}, {&roll->knoxScore, "Fort Knox haul"}, {&roll->playTime, "Time played"},
+            {&roll->discovery, "Discovered"}, {&roll->greens, "Survivors"}};
+        for (const auto& [line, label] : labelled) {
+            SCOPED_TRACE(label);
+            ASSERT_TRUE(*line);
+            Entity* caption = nullptr;  // the line's child text (its other children are its characters)
+            for (const auto& child : (*line)->children())
+                if (!caption && child->get<te::rendering::PixelTextComponent>()) caption = child.get();
+            ASSERT_TRUE(caption) << "a label beside the line";
+            EXPECT_EQ(caption->get<te::rendering::PixelTextComponent>()->get_text(), label);
+            for (Entity* part : {line->get(), caption}) {
+                const auto it = std::find_if(drawn.begin(), drawn.end(), [&](const auto& d) { return d.entity == part; });
+                ASSERT_NE(it, drawn.end()) << "drawn";
+                for (const auto& glyph : it->glyphs) EXPECT_GE(glyph.height(), 12) << "a glyph of " << label << " is too small";
+            }
+        }
+    }
 
     // The final heist's getaway writes the survivors at once and passes no results, so the
     // save's money does not grow.
@@ -365,6 +393,28 @@ TEST_F(FinalHeistTest, FortKnoxFromTheHideoutAndTheMapToTheScore) {
     for (const auto& line : capture.lines())
         if (line.message.find("ERROR") != std::string::npos) errors += line.message + "\n";
     EXPECT_EQ(errors, "");
+
+    // The way out: Escape opens the pause menu over the score, whose "Back to title" lands on
+    // the title with Continue lit.
+    pressKey(SDLK_ESCAPE);
+    auto* menu = engine().getSystem<ui::VeskerEscMenuSystem>();
+    ASSERT_TRUE(menu && menu->escMenu && menu->escMenu->alive) << "Escape opens the pause menu over the score";
+    for (int i = 0; i < 20; ++i) frame();
+    savePicture("final_score_pause_menu");
+    Entity* toTitle = nullptr;
+    for (Entity* e : menu->escMenu->getChildEntitiesByTag(std::string("escMenuToTitle"))) toTitle = e;
+    ASSERT_TRUE(toTitle);
+    clickOn(toTitle);
+    ASSERT_TRUE(waitForScene("Splash")) << capture.text();
+    const auto continueEntry = [&]() -> Entity* {
+        auto* title = dynamic_cast<scenes::SplashScene*>(quendrel->currentScene.get());
+        return title && title->continueGame && title->continueGame->alive ? title->continueGame.get() : nullptr;
+    };
+    ASSERT_TRUE(waitFor("the title's menu", [&] { return continueEntry() != nullptr; }, 420));
+    Entity* cont = continueEntry();
+    auto* clickable = cont->get<te::control::ClickableComponent>();
+    EXPECT_TRUE(clickable && !clickable->callback.isNull()) << "Continue answers a click";
+    EXPECT_EQ(cont->get<te::rendering::PixelTextComponent>()->get_alpha(), 1.0) << "Continue is lit";
 }
 
 }  // namespace

@@ -70,18 +70,22 @@ HeistRunner::HeistRunner(int width, int height)
     // A June noon: outside the Halloween days, and the same save names and dates every run.
     te::PersistedData::setDateSource([] { return app_testing::dateAt(2024, 6, 11, 12, 0, 0); });
     runtime::setRandomSeed(kSeed);
+    tarnwick::engine::registerGameClasses();
+    vesker::registerTheQuendrelClasses();
+    previousRoot_ = runtime::assets::root();
+    app_testing::linkGameAssets(storage.path("assets"));
+    startProgram();
+}
+
+void HeistRunner::startProgram() {
     // What a new program starts with: the logo not yet shown, no crew picked for a heist.
     vesker::scenes::SplashScene::splashesShown = false;
     vesker::scenes::SplashScene::nextScene = "default";
     vesker::scenes::SplashScene::nextScenePayload = runtime::Value();
     vesker::systems::GoonManagementSystem::missionGoons.clear();
-    tarnwick::engine::registerGameClasses();
-    vesker::registerTheQuendrelClasses();
-    previousRoot_ = runtime::assets::root();
-    app_testing::linkGameAssets(storage.path("assets"));
     platform::WindowConfig window;  // the program's own: 1280 x 800
-    window.width = width;
-    window.height = height;
+    window.width = width_;
+    window.height = height_;
     window.frameRate = 0;  // the frames are stepped by hand
     const char* argv[] = {"quendrel", "-window"};
     app_ = std::make_unique<platform::Application>(2, argv, window, &clock_);
@@ -92,10 +96,20 @@ HeistRunner::HeistRunner(int width, int height)
     leftScene_ = std::chrono::steady_clock::now();
 }
 
-HeistRunner::~HeistRunner() {
+void HeistRunner::stopProgram() {
     if (quendrel_ && quendrel_->engine) quendrel_->_exit();
     quendrel_ = nullptr;
     app_.reset();
+}
+
+void HeistRunner::restart() {
+    stopProgram();
+    lastScene_.clear();
+    startProgram();
+}
+
+HeistRunner::~HeistRunner() {
+    stopProgram();
     runtime::assets::setRoot(previousRoot_);
     te::PersistedData::setDateSource({});
     platform::setProcessArguments(std::vector<std::string>{});
@@ -125,6 +139,7 @@ void HeistRunner::observeFrame() {
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - leftScene_).count();
         }
         lastScene_ = scene;
+        if (!scene.empty() && sceneEntered) sceneEntered(*this, scene);
     }
     if (quendrel_->currentScene && quendrel_->currentScene->unloadScene) leftScene_ = std::chrono::steady_clock::now();
     mix(scene.data(), scene.size());

@@ -85,6 +85,9 @@ public:
     ~HeistRunner();
     HeistRunner(const HeistRunner&) = delete;
     HeistRunner& operator=(const HeistRunner&) = delete;
+    // Quits the program and starts it again on the same storage folder, as a player who
+    // closes the game and opens it later (the clock and the random source run on).
+    void restart();
 
     // Runs the steps in order; false (with a test failure) at the first step that times out.
     // Only the frames a picture needs are drawn (unless `drawEveryFrame`): those of a step
@@ -122,6 +125,8 @@ public:
     double simulateWithoutDrawing(int frames);
     // Pictures are taken only while this is true (the determinism run takes none).
     bool takePictures = true;
+    // Called on the first frame of each scene, with its name.
+    std::function<void(HeistRunner&, const std::string&)> sceneEntered;
 
     // --- What the frames showed -----------------------------------------------------------
     std::vector<std::string> scenes;       // each scene as it became current, in order
@@ -138,6 +143,8 @@ public:
     app_testing::ScratchStorage storage;
 
 private:
+    void startProgram();
+    void stopProgram();
     void observeFrame();
     void listenToAudio();
     void mix(const void* bytes, std::size_t size);

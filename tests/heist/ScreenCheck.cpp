@@ -1,6 +1,7 @@
 #include "ScreenCheck.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cmath>
 #include <iterator>
@@ -11,11 +12,13 @@
 #include "ecs/core/Entity.h"
 #include "engine/control/ClickableComponent.h"
 #include "engine/core/TransformComponent.h"
+#include "engine/game/FogOfWarTargetComponent.h"
 #include "engine/physics/RigidBodyComponent.h"
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/rendering/layers/RenderSystem.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/text/PixelTextComponent.h"
+#include "heist/components/CharacterComponents.h"
 #include "runtime/Reflect.h"
 
 namespace app_testing {
@@ -87,6 +90,14 @@ const char* ruleName(ScreenRule rule) {
         case ScreenRule::placed: return "not at the origin";
         case ScreenRule::modal: return "modal owns the clicks";
         case ScreenRule::clear: return "texts clear of the figures";
+        case ScreenRule::unseen: return "nothing drawn of the unseen";
+        case ScreenRule::pointer: return "the action marker at the pointer";
+        case ScreenRule::switches: return "a switch shows its state";
+        case ScreenRule::oneWayOn: return "one instruction at a time";
+        case ScreenRule::waits: return "a held-back button says why";
+        case ScreenRule::keys: return "the same quick key in every scene";
+        case ScreenRule::legible: return "texts big and bright enough to read";
+        case ScreenRule::corner: return "clear of the window's corners";
     }
     return "?";
 }
@@ -112,6 +123,8 @@ std::string describeEntity(const Entity& e) {
     }
     if (auto* text = e.get<te::rendering::PixelTextComponent>(); text && !text->_text.empty())
         out += (out.empty() ? "the text \"" : " \"") + excerpt(text->_text) + "\"";
+    if (auto* sprite = e.get<te::rendering::SpriteComponent>(); out.empty() && sprite && !sprite->get_name().empty())
+        out = "the picture \"" + sprite->get_name() + "\"";
     if (out.empty()) out = "an unnamed entity";
     if (!e.name && e.parent()) out += " under " + describeEntity(*e.parent());
     return out;
@@ -141,7 +154,9 @@ bool ScreenCheck::onScreenLayer(const te::rendering::SpriteComponent& sprite) co
 
 // The sprite's quad as the render layer draws it (the atlas corners, or the clip's, through the
 // global matrix), in window pixels through the screen camera.
-bool ScreenCheck::quadOf(Entity& e, PixelBox& box) const {
+bool ScreenCheck::quadOf(Entity& e, PixelBox& box) const { return quadOf(e, box, camera_); }
+
+bool ScreenCheck::quadOf(Entity& e, PixelBox& box, te::rendering::CameraComponent& camera) const {
     auto* sprite = e.get<te::rendering::SpriteComponent>();
     auto* transform = e.get<te::core::TransformComponent>();
     if (!sprite || !transform || !sprite->tilesheet) return false;
@@ -157,7 +172,7 @@ bool ScreenCheck::quadOf(Entity& e, PixelBox& box) const {
     box = {inf, inf, -inf, -inf};
     for (int i = 0; i < 4; ++i) {
         Vec2 out;
-        camera_.worldToScreen(out, global.transformPoint(corners[static_cast<std::size_t>(2 * i)],
+        camera.worldToScreen(out, global.transformPoint(corners[static_cast<std::size_t>(2 * i)],
                                                          corners[static_cast<std::size_t>(2 * i + 1)]));
         box = {std::min(box.left, out.x), std::min(box.top, out.y), std::max(box.right, out.x),
                std::max(box.bottom, out.y)};
@@ -206,6 +221,23 @@ std::vector<ScreenCheck::Drawn> ScreenCheck::drawnSprites() const {
     return out;
 }
 
+std::vector<ScreenCheck::Drawn> ScreenCheck::drawnUnder(Entity& root, te::rendering::CameraComponent& camera) const {
+    auto* renderer = engine_.getSystem<te::rendering::RenderSystem>();
+    std::vector<Drawn> out;
+    std::function<void(Entity&)> walk = [&](Entity& e) {
+        for (const auto& child : e.children()) {
+            auto* sprite = child->get<te::rendering::SpriteComponent>();
+            const te::rendering::RenderLayer* layer = sprite && renderer ? renderer->findLayer(sprite->layer) : nullptr;
+            PixelBox box;
+            if (sprite && child->alive && shown(*sprite) && (!layer || layer->visible) && quadOf(*child, box, camera))
+                out.push_back({child.get(), box, {}});
+            walk(*child);
+        }
+    };
+    walk(root);
+    return out;
+}
+
 std::vector<ScreenFinding> ScreenCheck::checkDrawn(const std::function<bool(const Entity&)>& ownedByModal) const {
     std::vector<ScreenFinding> findings;
     const PixelBox screen{0, 0, static_cast<double>(width_), static_cast<double>(height_)};
@@ -222,8 +254,33 @@ std::vector<ScreenFinding> ScreenCheck::checkDrawn(const std::function<bool(cons
     const auto atOrigin = [](const PixelBox& b) {
         return std::abs((b.left + b.right) / 2) <= 2 && std::abs((b.top + b.bottom) / 2) <= 2 && b.left < 0 && b.top < 0;
     };
+    // Against a vertical and a horizontal edge of the window at once, without spanning it; when
+    // the pixels can be read, its last rows along both edges differ from the window beside it
+    // (a picture with a clear margin of its own leaves them as the background).
+    const auto differs = [](const std::array<int, 3>& a, const std::array<int, 3>& b) {
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 24;
+    };
+    const auto inACorner = [&](const PixelBox& b) {
+        constexpr double flush = 2;
+        const bool left = std::abs(b.left) <= flush, right = std::abs(b.right - width_) <= flush;
+        const bool top = std::abs(b.top) <= flush, bottom = std::abs(b.bottom - height_) <= flush;
+        if (!((left || right) && b.width() < width_ - flush && (top || bottom) && b.height() < height_ - flush))
+            return false;
+        if (!pixels_) return true;
+        // The edge row and column inside the picture, against the pixels just beyond its other
+        // sides along the same edges.
+        const int ex = left ? 0 : width_ - 1, ey = top ? 0 : height_ - 1;
+        const int beyondX = static_cast<int>(left ? b.right + 4 : b.left - 5);
+        const int beyondY = static_cast<int>(top ? b.bottom + 4 : b.top - 5);
+        const int midX = static_cast<int>((b.left + b.right) / 2), midY = static_cast<int>((b.top + b.bottom) / 2);
+        return differs(pixels_(midX, ey), pixels_(beyondX, ey)) && differs(pixels_(ex, midY), pixels_(ex, beyondY));
+    };
     const std::vector<Drawn> texts = drawnTexts();
     std::vector<Drawn> all = drawnSprites();
+    for (const Drawn& d : all)
+        if (inACorner(d.box))
+            findings.push_back({ScreenRule::corner, describeEntity(*d.entity),
+                                "stands flush in a corner of the window, drawn over " + d.box.toString()});
     all.insert(all.end(), texts.begin(), texts.end());
     for (const Drawn& d : all) {
         if (!inside(d))
@@ -235,13 +292,15 @@ std::vector<ScreenFinding> ScreenCheck::checkDrawn(const std::function<bool(cons
     }
     // Texts wholly off the screen are the inside rule's business; two of them overlapping there
     // is nothing a player sees. Nor is a text of the screens below a modal one that lies wholly
-    // under an opaque panel of the modal's (a crew member's label under the hiring panel).
+    // under an opaque panel of the modal's (a crew member's label under the hiring panel), or
+    // under one that dims it to a fifth or less (the pause menu's and the results' backdrop):
+    // it shows as a shadow behind the modal's own texts, which read over it.
     std::vector<PixelBox> panels;
     if (ownedByModal)
         for (const Drawn& d : all) {
             auto* sprite = d.entity->get<te::rendering::SpriteComponent>();
             if (sprite && !d.entity->get<te::rendering::PixelTextComponent>() && ownedByModal(*d.entity) &&
-                sprite->get_alpha() >= 1)
+                sprite->get_alpha() >= 0.8)
                 panels.push_back(d.box);
         }
     const auto underAPanel = [&](const Drawn& d) {
@@ -265,19 +324,32 @@ std::vector<ScreenFinding> ScreenCheck::checkDrawn(const std::function<bool(cons
     std::vector<Drawn> seen;
     std::copy_if(texts.begin(), texts.end(), std::back_inserter(seen),
                  [&](const Drawn& d) { return d.box.intersects(screen, 0) && !underAPanel(d); });
+    // Two glyphs on one line: they share more than half the height of the smaller.
+    const auto oneLine = [](const PixelBox& a, const PixelBox& b) {
+        return std::min(a.bottom, b.bottom) - std::max(a.top, b.top) > std::min(a.height(), b.height()) / 2;
+    };
+    constexpr double kWordGap = 10;  // pixels between the words of one text, about
     for (std::size_t i = 0; i < seen.size(); ++i)
         for (std::size_t j = i + 1; j < seen.size(); ++j) {
+            const PixelBox near{seen[i].box.left - kWordGap, seen[i].box.top, seen[i].box.right + kWordGap,
+                                seen[i].box.bottom};
+            if (!near.intersects(seen[j].box, 0)) continue;
             // Glyph quads of neighbouring lines may share their blank edge: two pixels are let go.
-            if (!seen[i].box.intersects(seen[j].box, 2)) continue;
+            std::string found;
             for (const PixelBox& a : seen[i].glyphs) {
-                const auto hit = std::find_if(seen[j].glyphs.begin(), seen[j].glyphs.end(),
-                                              [&](const PixelBox& b) { return a.intersects(b, 2); });
-                if (hit == seen[j].glyphs.end()) continue;
-                findings.push_back({ScreenRule::apart, describeEntity(*seen[i].entity),
-                                    "overlaps " + describeEntity(*seen[j].entity) + " at " + a.toString() +
-                                        " / " + hit->toString()});
-                break;
+                for (const PixelBox& b : seen[j].glyphs) {
+                    if (a.intersects(b, 2)) {
+                        found = "overlaps " + describeEntity(*seen[j].entity) + " at " + a.toString() + " / " + b.toString();
+                    } else if (oneLine(a, b) && std::max(a.left, b.left) - std::min(a.right, b.right) < kWordGap) {
+                        found = "runs into " + describeEntity(*seen[j].entity) + " on one line, " +
+                                std::to_string(std::lround(std::max(a.left, b.left) - std::min(a.right, b.right))) +
+                                " pixels apart at " + a.toString() + " / " + b.toString();
+                    }
+                    if (!found.empty()) break;
+                }
+                if (!found.empty()) break;
             }
+            if (!found.empty()) findings.push_back({ScreenRule::apart, describeEntity(*seen[i].entity), found});
         }
     return findings;
 }
@@ -304,6 +376,100 @@ std::vector<ScreenFinding> ScreenCheck::checkClearOf(const std::vector<Entity*>&
         }
     }
     return findings;
+}
+
+// The contrast of a colour against black, as the accessibility guidelines measure it: 21 for
+// white, 1 for black; 4.5 or more reads as ordinary text.
+static double contrastWithBlack(int rgb) {
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const double l = 0.2126 * linear((rgb >> 16) & 255) + 0.7152 * linear((rgb >> 8) & 255) + 0.0722 * linear(rgb & 255);
+    return (l + 0.05) / 0.05;
+}
+
+std::vector<ScreenFinding> ScreenCheck::checkLegible() const {
+    constexpr double kSmallest = 16, kContrast = 4.5;
+    const PixelBox screen{0, 0, static_cast<double>(width_), static_cast<double>(height_)};
+    std::vector<ScreenFinding> findings;
+    for (const Drawn& d : drawnTexts()) {
+        if (!d.box.intersects(screen, 0)) continue;
+        double tallest = 0;
+        for (const PixelBox& g : d.glyphs) tallest = std::max(tallest, g.height());
+        auto* text = d.entity->get<te::rendering::PixelTextComponent>();
+        auto* first = text->characterEntities.empty() ? nullptr
+                                                     : text->characterEntities.front()->get<te::rendering::SpriteComponent>();
+        const int tint = first ? first->get_tint() : 0xFFFFFF;
+        std::string why;
+        if (tallest < kSmallest) why = "its characters are drawn " + std::to_string(std::lround(tallest)) + " pixels high";
+        if (contrastWithBlack(tint) < kContrast) {
+            std::ostringstream colour;
+            colour << std::hex << tint;
+            why += (why.empty() ? "" : ", and ") + std::string("its colour 0x") + colour.str() + " is too dark";
+        }
+        if (!why.empty()) findings.push_back({ScreenRule::legible, describeEntity(*d.entity), why + ", at " + d.box.toString()});
+    }
+    return findings;
+}
+
+std::vector<ScreenFinding> ScreenCheck::checkInstructions() const {
+    const PixelBox screen{0, 0, static_cast<double>(width_), static_cast<double>(height_)};
+    std::vector<std::string> instructions;
+    for (const Drawn& d : drawnTexts()) {
+        if (!d.box.intersects(screen, 0)) continue;
+        std::string text = d.entity->get<te::rendering::PixelTextComponent>()->get_text();
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (text.find("click") != std::string::npos || text.find("press") != std::string::npos)
+            instructions.push_back(describeEntity(*d.entity));
+    }
+    if (instructions.size() < 2) return {};
+    std::string listed;
+    for (const std::string& i : instructions) listed += (listed.empty() ? "" : ", ") + i;
+    return {{ScreenRule::oneWayOn, instructions.front(),
+             std::to_string(instructions.size()) + " texts say what to press or click at once: " + listed}};
+}
+
+std::vector<ScreenFinding> ScreenCheck::checkUnseen() const {
+    std::vector<ScreenFinding> findings;
+    auto* renderer = engine_.getSystem<te::rendering::RenderSystem>();
+    const auto drawn = [&](const te::rendering::SpriteComponent& s) {
+        const te::rendering::RenderLayer* layer = renderer ? renderer->findLayer(s.layer) : nullptr;
+        return shown(s) && (!layer || layer->visible);
+    };
+    for (Entity* e = engine_.entities().head; e; e = e->next) {
+        auto* target = e->get<te::game::FogOfWarTargetComponent>();
+        if (!target || target->seen || target->dontHide || !e->alive) continue;
+        auto* info = e->get<vesker::components::CharacterInfoComponent>();
+        // Each drawn part once, by the tag it or the part it belongs to carries ("itemIcon").
+        std::vector<std::string> parts;
+        std::function<void(Entity&, const std::string&)> walk = [&](Entity& part, const std::string& owner) {
+            const std::string name = part.tag && !part.tag->empty() ? "\"" + *part.tag + "\"" : owner;
+            if (auto* sprite = part.get<te::rendering::SpriteComponent>(); sprite && part.alive && drawn(*sprite))
+                if (std::find(parts.begin(), parts.end(), name) == parts.end()) parts.push_back(name);
+            for (const auto& child : part.children()) walk(*child, name);
+        };
+        walk(*e, "its body");
+        if (info && info->entity) walk(*info->entity, "its labels");
+        std::string listed;
+        for (const std::string& part : parts) listed += (listed.empty() ? "" : ", ") + part;
+        if (!parts.empty())
+            findings.push_back({ScreenRule::unseen, describeEntity(*e), "the crew does not see it, yet it draws " + listed});
+    }
+    return findings;
+}
+
+std::vector<ScreenFinding> ScreenCheck::checkPointerMarker(Entity* marker, Vec2 pointer,
+                                                         te::rendering::CameraComponent& worldCamera) const {
+    auto* sprite = marker ? marker->get<te::rendering::SpriteComponent>() : nullptr;
+    if (!sprite || !marker->alive || !shown(*sprite))
+        return {{ScreenRule::pointer, marker ? describeEntity(*marker) : "the action marker",
+                 "is not drawn while the pointer rests at " + pixel(pointer)}};
+    PixelBox box;
+    if (!quadOf(*marker, box, worldCamera)) return {{ScreenRule::pointer, describeEntity(*marker), "has no picture"}};
+    if (pointer.x >= box.left && pointer.x <= box.right && pointer.y >= box.top && pointer.y <= box.bottom) return {};
+    return {{ScreenRule::pointer, describeEntity(*marker),
+             "is drawn over " + box.toString() + ", away from the pointer at " + pixel(pointer)}};
 }
 
 std::vector<Entity*> ScreenCheck::overAt(Vec2 at) {

@@ -1,18 +1,22 @@
 // The player's-eye check over every screen of the game, drawn at 1280 x 800 through the real
 // game: the title, New, the jail, the city map before and after its reveal, the first heist's
-// ready prompt and start, the tactical pause, the pause menu and its help, the getaway
-// question, the results, the hideout with its store and hiring, every other level's ready
-// prompt and start, the score and the load list. One tour reaches them all through real clicks
-// and keys (the first heist as WholeHeistTest plays it, then the hideout's van and each level
-// entered with that crew); at each screen a picture "screen_<name>.png" is saved under the
-// build folder and the screen checker's rules are applied (see ScreenCheck.h). Each screen is
-// then one case of the parameterised test, failing with the screen, the entity and the rule.
+// ready prompt and start with the action marker at the pointer and the crew chosen, the
+// tactical pause, the pause menu with its music switch and its help, the getaway question, the
+// results, the hideout with its store and hiring, every other level's ready prompt and start,
+// the score and the load list. One tour reaches them all through real clicks and keys (the
+// first heist as WholeHeistTest plays it, then the hideout's van and each level entered with
+// that crew); at each screen a picture "screen_<name>.png" is saved under the build folder and
+// the screen checker's rules are applied (see ScreenCheck.h). Each screen is then one case of
+// the parameterised test, failing with the screen, the entity and the rule.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -27,8 +31,15 @@
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
 #include "engine/control/ClickableComponent.h"
+#include "engine/control/KeyboardSelectionSystem.h"
 #include "engine/PersistedData.h"
+#include "engine/core/TransformComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
+#include "engine/rendering/text/PixelTextComponent.h"
+#include "heist/components/CarComponent.h"
+#include "heist/components/CharacterComponents.h"
+#include "heist/components/UserCommandComponent.h"
+#include "heist/mechanics/HeistSupport.h"
 #include "heist/progression/EndScoreSystem.h"
 #include "heist/scenes/LevelBase.h"
 #include "heist/scenes/LevelScenes.h"
@@ -91,15 +102,53 @@ std::vector<std::string> otherLevels() {
 
 std::vector<std::string> screenNames() {
     std::vector<std::string> names{"title", "New", "jail", "map before reveal", "map after reveal", "map pause menu",
-                                   "Kiosk Snag ready", "Kiosk Snag start", "tactical pause", "pause menu",
-                                   "pause menu help", "getaway question", "results", "hideout", "store", "store reopened",
-                                   "hiring"};
+                                   "Kiosk Snag ready", "Kiosk Snag start", "Kiosk Snag pointer", "Kiosk Snag crew chosen",
+                                   "tactical pause", "pause menu", "pause menu music", "pause menu help",
+                                   "getaway question", "results", "hideout", "store", "store reopened", "hiring",
+                                   "hideout van waits"};
     for (const std::string& level : otherLevels()) {
         names.push_back(level + " ready");
         names.push_back(level + " start");
     }
-    names.insert(names.end(), {"load list", "load list full crew", "score"});
+    names.insert(names.end(), {"load list", "load list full crew", "score", "quick keys"});
     return names;
+}
+
+// The quick key each crew member had on the first screen the tour saw it on, and the keys it
+// had elsewhere: a crew member keeps its key from scene to scene (the screen "quick keys").
+struct KeySeen {
+    std::string screen;
+    int key;
+};
+std::map<std::string, std::vector<KeySeen>>& quickKeys() {
+    static std::map<std::string, std::vector<KeySeen>> all;
+    return all;
+}
+
+void noteQuickKeys(HeistRunner& r, const std::string& screen) {
+    auto* keys = r.game().engine->getSystem<tarnwick::engine::control::KeyboardSelectionSystem>();
+    if (!keys) return;
+    for (Entity* member : r.crew()) {
+        auto* info = member->get<vesker::components::CharacterInfoComponent>();
+        const int key = keys->getQuickKeyForEntity(member);
+        if (!info || key == -1) continue;
+        auto& seen = quickKeys()[runtime::toString(info->get_name())];
+        if (seen.empty() || seen.back().key != key) seen.push_back({screen, key});
+    }
+}
+
+Step theCrewKeepsItsQuickKeys() {
+    return check("the crew's quick keys", [](HeistRunner&) {
+        ScreenReport& report = reports()["quick keys"];
+        report.reached = !quickKeys().empty();
+        for (const auto& [name, seen] : quickKeys()) {
+            if (seen.size() < 2) continue;
+            std::string keys;
+            for (const KeySeen& k : seen)
+                keys += (keys.empty() ? "" : ", then ") + std::string(1, static_cast<char>(k.key)) + " from " + k.screen;
+            report.findings.push_back({ScreenRule::keys, name, "changes its quick key between scenes: " + keys});
+        }
+    });
 }
 
 // Prints what a screen draws and what can be clicked, when QUENDREL_SCREEN_DUMP is set.
@@ -130,6 +179,14 @@ Step look(const std::string& screen, std::vector<std::string> modalRoots = {}) {
         };
         app_testing::ScreenCheck check(engine, *cameras->screen, *r.game().get_screenLayers(), HeistRunner::kWidth,
                                        HeistRunner::kHeight, hover);
+        // The picture just taken: rows bottom first, four bytes a pixel.
+        const auto shot = std::make_shared<std::vector<std::uint8_t>>(r.windowPixels());
+        check.readPixelsWith([shot](int x, int y) {
+            x = std::clamp(x, 0, HeistRunner::kWidth - 1);
+            y = std::clamp(y, 0, HeistRunner::kHeight - 1);
+            const std::size_t at = (static_cast<std::size_t>(HeistRunner::kHeight - 1 - y) * HeistRunner::kWidth + x) * 4;
+            return std::array<int, 3>{(*shot)[at], (*shot)[at + 1], (*shot)[at + 2]};
+        });
         dump(screen, check, engine);
         std::vector<Entity*> roots;
         for (const std::string& name : modalRoots)
@@ -139,10 +196,14 @@ Step look(const std::string& screen, std::vector<std::string> modalRoots = {}) {
                 if (std::find(roots.begin(), roots.end(), p) != roots.end()) return true;
             return false;
         };
+        noteQuickKeys(r, screen);
         ScreenReport& report = reports()[screen];
         report.reached = true;
         report.findings = check.checkDrawn(owned);
         for (ScreenFinding& f : check.checkClickAreas()) report.findings.push_back(std::move(f));
+        for (ScreenFinding& f : check.checkUnseen()) report.findings.push_back(std::move(f));
+        for (ScreenFinding& f : check.checkInstructions()) report.findings.push_back(std::move(f));
+        for (ScreenFinding& f : check.checkLegible()) report.findings.push_back(std::move(f));
         if (!modalRoots.empty())
             for (ScreenFinding& f : check.checkModal(owned)) report.findings.push_back(std::move(f));
         // Rest the pointer in the middle, away from the edges that scroll a level's view.
@@ -170,6 +231,51 @@ Step scoreLinesClearOfTheCrew() {
     });
 }
 
+// The first crew member chosen by its key, the pointer rested on the street: the marker of the
+// action it offers there stands at the pointer (the screen "Kiosk Snag pointer").
+HeistScript actionMarkerAtThePointer() {
+    const geom::Vec2 street{800, 450};
+    return {pressKey(SDLK_1),
+            {"rest the pointer on the street", [street](HeistRunner& r) { r.pushMouse(SDL_MOUSEMOTION, 0, street); }, {}, 10,
+             false, 10},
+            check("the action marker at the pointer", [street](HeistRunner& r) {
+                auto* cameras = r.game().engine->getSystem<tarnwick::engine::rendering::CameraSystem>();
+                auto* level = dynamic_cast<vesker::scenes::LevelBase*>(r.game().currentScene.get());
+                ASSERT_TRUE(cameras && cameras->screen && level && level->worldCameraComponent);
+                Entity* marker = nullptr;
+                for (Entity* member : r.crew())
+                    if (auto* orders = member->get<vesker::control::UserCommandComponent>();
+                        orders && orders->possibleActionTooltip) {
+                        const auto icons = orders->possibleActionTooltip->getChildEntitiesByTag(std::string("actionTooltipIcon"));
+                        if (!icons.empty()) marker = icons.front();
+                    }
+                app_testing::ScreenCheck check(*r.game().engine, *cameras->screen, *r.game().get_screenLayers(),
+                                               HeistRunner::kWidth, HeistRunner::kHeight, [](geom::Vec2) {});
+                ScreenReport& report = reports()["Kiosk Snag pointer"];
+                report.reached = true;
+                report.findings = check.checkPointerMarker(marker, street, *level->worldCameraComponent);
+            })};
+}
+
+// The pause menu's music entry, clicked twice: it reads whether the music plays, before and
+// after each click (the screen "pause menu music").
+HeistScript musicEntryShowsItsState() {
+    const auto reads = [](const std::string& expected) {
+        return check("the music entry reads \"" + expected + "\"", [expected](HeistRunner& r) {
+            ScreenReport& report = reports()["pause menu music"];
+            report.reached = true;
+            Entity* entry = r.find("escMenuMusic");
+            auto* text = entry ? entry->get<tarnwick::engine::rendering::PixelTextComponent>() : nullptr;
+            const std::string shown = text ? text->get_text() : "(no entry)";
+            if (shown != expected)
+                report.findings.push_back({ScreenRule::switches, "the music entry",
+                                           "reads \"" + shown + "\" where it should read \"" + expected + "\""});
+        });
+    };
+    return {reads("Music: on"),  click(screenEntity("escMenuMusic")), waitFrames(2), reads("Music: off"),
+            click(screenEntity("escMenuMusic")), waitFrames(2), reads("Music: on")};
+}
+
 // The first heist's script with a look after each of its pictures, the map's pause menu, and
 // the pause screens looked at once the heist has started.
 HeistScript firstHeistLooked() {
@@ -193,10 +299,16 @@ HeistScript firstHeistLooked() {
         }
         if (auto found = after.find(label); found != after.end()) script.push_back(found->second);
         if (label == "picture level_start") {
-            script.insert(script.end(), {look("Kiosk Snag start"), pressKey(SDLK_SPACE), waitFrames(5),
+            script.push_back(look("Kiosk Snag start"));
+            for (Step& marker : actionMarkerAtThePointer()) script.push_back(std::move(marker));
+            // Both crew members chosen, side by side: their names and money show.
+            script.insert(script.end(), {holdKey(SDLK_LSHIFT, true), pressKey(SDLK_2), holdKey(SDLK_LSHIFT, false),
+                                         waitFrames(5), look("Kiosk Snag crew chosen")});
+            script.insert(script.end(), {pressKey(SDLK_SPACE), waitFrames(5),
                                          look("tactical pause"), pressKey(SDLK_SPACE), pressKey(SDLK_ESCAPE),
-                                         waitFrames(30), look("pause menu", {"escMenu"}),
-                                         click(screenEntity("escMenuHelp")), waitFrames(10),
+                                         waitFrames(30), look("pause menu", {"escMenu"})});
+            for (Step& music : musicEntryShowsItsState()) script.push_back(std::move(music));
+            script.insert(script.end(), {click(screenEntity("escMenuHelp")), waitFrames(10),
                                          look("pause menu help", {"escMenu", "helpScreen"}), pressKey(SDLK_ESCAPE),
                                          waitFrames(5), pressKey(SDLK_ESCAPE), waitFrames(10)});
         }
@@ -233,6 +345,39 @@ Target loadListRow(int index) {
             Target::Space::screen};
 }
 
+// One crew member in the hideout's van, which takes the whole crew: where its getaway button
+// will stand, the screen shows the button waiting and what for (the screen "hideout van waits").
+Step theGetawayWaitsForTheCrew() {
+    return check("the getaway's place while the crew gets in", [](HeistRunner& r) {
+        ScreenReport& report = reports()["hideout van waits"];
+        report.reached = true;
+        ecs::core::Engine& engine = *r.game().engine;
+        auto* cameras = engine.getSystem<tarnwick::engine::rendering::CameraSystem>();
+        auto* level = dynamic_cast<vesker::scenes::LevelBase*>(r.game().currentScene.get());
+        Entity* van = r.find("getawayCar");
+        auto* car = van ? van->get<vesker::components::CarComponent>() : nullptr;
+        ASSERT_TRUE(cameras && cameras->screen && level && level->worldCameraComponent && car);
+        ASSERT_TRUE(car->requiresAllGoons && car->powered && car->unloadButton) << "somebody is in the van";
+        ASSERT_FALSE(car->getawayButton) << "the crew outside holds the getaway back";
+        // The button's place: its definition's position on the van.
+        const runtime::Value definition = vesker::systems::definitionOf(&r.game(), car->getawayButtonDefinition);
+        runtime::Ref<Entity> button = definition.isObject() ? Entity::create(definition) : nullptr;
+        ASSERT_TRUE(button && button->get<tarnwick::engine::core::TransformComponent>());
+        const geom::Vec2 local = button->get<tarnwick::engine::core::TransformComponent>()->get_localPosition();
+        geom::Vec2 at;
+        level->worldCameraComponent->worldToScreen(
+            at, van->get<tarnwick::engine::core::TransformComponent>()->get_global().transformPoint(local.x, local.y));
+        app_testing::ScreenCheck check(engine, *cameras->screen, *r.game().get_screenLayers(), HeistRunner::kWidth,
+                                       HeistRunner::kHeight, [](geom::Vec2) {});
+        for (const auto& d : check.drawnUnder(*van, *level->worldCameraComponent))
+            if (at.x >= d.box.left && at.x <= d.box.right && at.y >= d.box.top && at.y <= d.box.bottom) return;
+        report.findings.push_back({ScreenRule::waits, "the hideout's van",
+                                   "holds part of the crew and shows nothing where its getaway button will stand, at (" +
+                                       std::to_string(std::lround(at.x)) + ", " + std::to_string(std::lround(at.y)) +
+                                       "): the player cannot tell it waits for the others"});
+    });
+}
+
 // The hideout's store (opened twice) and hiring, then the crew into the van, each other level
 // entered with that crew, the title's load list with each save's details, and the score.
 HeistScript restOfTheGame() {
@@ -258,6 +403,10 @@ HeistScript restOfTheGame() {
             lookAt(worldEntity("getawayCar")),
             pressKey(SDLK_1),
             rightClick(worldEntity("getawayCar")),
+            waitUntil("one crew member in the van", [](HeistRunner& r) { return r.crew().size() == 1; }, 1200),
+            waitFrames(5),
+            look("hideout van waits"),
+            theGetawayWaitsForTheCrew(),
             pressKey(SDLK_2),
             rightClick(worldEntity("getawayCar")),
             waitUntil("the crew in the van", [](HeistRunner& r) { return r.crew().empty(); }, 1200),
@@ -299,6 +448,7 @@ HeistScript restOfTheGame() {
             waitFrames(30),
             look("score"),
             scoreLinesClearOfTheCrew(),
+            theCrewKeepsItsQuickKeys(),
     });
     return script;
 }

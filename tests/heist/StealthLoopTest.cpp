@@ -12,15 +12,18 @@
 #include <memory>
 
 #include "HeistScript.h"
+#include "ScreenCheck.h"
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
 #include "engine/ai/AIComponent.h"
 #include "engine/ai/AISystem.h"
 #include "engine/control/SelectableComponent.h"
 #include "engine/core/TransformComponent.h"
+#include "engine/game/FogOfWarTargetComponent.h"
 #include "engine/game/SightComponents.h"
 #include "engine/game/TeamComponent.h"
 #include "engine/physics/ColliderComponent.h"
+#include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "heist/components/AIPlanVisualizationComponent.h"
@@ -139,6 +142,27 @@ HeistScript intoTheBackRoom(std::shared_ptr<double> lootBefore) {
     return script;
 }
 
+// The officers arrive where the crew cannot see them, their pistols drawn: neither their bodies
+// nor their labels (the pistol's icon, its rounds) are drawn, as the player's-eye check reads
+// the screen.
+Step nothingDrawnOfTheUnseenPolice() {
+    return check("nothing drawn of the police the crew does not see", [](HeistRunner& r) {
+        ecs::core::Engine& engine = *r.game().engine;
+        auto* cameras = engine.getSystem<te::rendering::CameraSystem>();
+        ASSERT_TRUE(cameras && cameras->screen);
+        int unseen = 0;
+        for (Entity* e = engine.entities().head; e; e = e->next) {
+            const runtime::Value made = runtime::getField(e->definition(), "definitionVarName");
+            auto* fog = e->get<te::game::FogOfWarTargetComponent>();
+            if (fog && !fog->seen && made.isString() && made.asString() == "police") ++unseen;
+        }
+        ASSERT_GT(unseen, 0) << "an officer out of the crew's sight";
+        const app_testing::ScreenCheck check(engine, *cameras->screen, *r.game().get_screenLayers(), HeistRunner::kWidth,
+                                             HeistRunner::kHeight, [](geom::Vec2) {});
+        for (const app_testing::ScreenFinding& f : check.checkUnseen()) ADD_FAILURE() << f.entity << ": " << f.detail;
+    });
+}
+
 TEST(StealthLoop, SpottedTheGuardCallsThePoliceWhoComeAndTheHeistIsLostWithTheCrew) {
     HeistRunner r;
     auto lootBefore = std::make_shared<double>(0);
@@ -180,6 +204,7 @@ TEST(StealthLoop, SpottedTheGuardCallsThePoliceWhoComeAndTheHeistIsLostWithTheCr
         waitUntil("the police arrive", [](HeistRunner& r) { return alarm(r)->policeSpawned; }, 2400),
         waitFrames(45),
         check("police on the level", [](HeistRunner& r) { EXPECT_NE(r.find("police"), nullptr); }),
+        nothingDrawnOfTheUnseenPolice(),
         lookAt(worldEntity("police")),
         picture("police_arrive"),
         clickWorld("send the picker back out through the front room", kFrontRoom, SDL_BUTTON_RIGHT),

@@ -102,6 +102,9 @@ TEST(AudioDecoder, RefusesDamagedOrBoundlessOggBeforeDecodingIt) {
         {"vendor-4g.ogg", "not a readable Ogg Vorbis stream (a damaged header)"},
         {"comments-4g.ogg", "not a readable Ogg Vorbis stream (a damaged header)"},
         {"long-claim.ogg", "it would decode to 4398046511104 bytes, more than the 67108864 a clip may take"},
+        // The decoder would play what comes before the cut.
+        {"cut-mid-page.ogg", "the file is cut off (the stream's last page is missing)"},
+        {"cut-at-page.ogg", "the file is cut off (the stream's last page is missing)"},
     };
     const auto oldRoot = runtime::assets::root();
     runtime::assets::setRoot(QUENDREL_TEST_DIR);
@@ -113,6 +116,103 @@ TEST(AudioDecoder, RefusesDamagedOrBoundlessOggBeforeDecodingIt) {
         EXPECT_TRUE(trace.contains("Could not decode sound " + path + ": " + c.why)) << c.file << ": " << trace.text();
     }
     runtime::assets::setRoot(oldRoot);
+}
+
+// A file of headers alone (an Ogg stream whose last page is its second header page, a WAV whose
+// samples are 0 bytes) would play as silence with nothing said; it is refused with a line.
+TEST(AudioDecoder, RefusesAFileWithoutSamples) {
+    const auto oldRoot = runtime::assets::root();
+    runtime::assets::setRoot(QUENDREL_TEST_DIR);
+    for (const char* file : {"no-samples.ogg", "no-samples.wav"}) {
+        const std::string path = std::string("assets/fixtures/bad/") + file;
+        runtime::trace::Capture trace;
+        EXPECT_FALSE(decodeAudioFile(path)) << file;
+        ASSERT_EQ(trace.lines().size(), 1u) << file << ": " << trace.text();
+        EXPECT_TRUE(trace.contains("Could not decode sound " + path + ": the file holds no samples"))
+            << trace.text();
+    }
+    runtime::assets::setRoot(oldRoot);
+}
+
+// A mono WAV of `blocks` ADPCM blocks of 256 bytes, each holding 505 samples (IMA) or 500
+// (MS): the header and the rest zeros, except the MS blocks' first bytes, `coefficient` (the
+// index of the block's predictor; the format chunk lists seven).
+std::string adpcmWav(std::uint16_t tag, std::size_t blocks, char coefficient = 0) {
+    std::string out;
+    const auto u16 = [&](std::uint32_t v) {
+        out += {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)};
+    };
+    const auto u32 = [&](std::size_t v) {
+        u16(static_cast<std::uint32_t>(v & 0xffff));
+        u16(static_cast<std::uint32_t>(v >> 16));
+    };
+    const bool ms = tag == 2;
+    const int coefficients[] = {256, 0, 512, -256, 0, 0, 192, 64, 240, 0, 460, -208, 392, -232};
+    const std::size_t fmtSize = ms ? 50 : 20;
+    const std::size_t dataSize = blocks * 256;
+    out += "RIFF";
+    u32(4 + 8 + fmtSize + 8 + dataSize);
+    out += "WAVEfmt ";
+    u32(fmtSize);
+    u16(tag);
+    u16(1);
+    u32(22050);
+    u32(11100);
+    u16(256);             // bytes a block
+    u16(4);               // bits a sample
+    u16(ms ? 32 : 2);     // the extension's bytes
+    u16(ms ? 500 : 505);  // samples a block
+    if (ms) {
+        u16(7);
+        for (int c : coefficients) u16(static_cast<std::uint32_t>(c) & 0xffff);
+    }
+    out += "data";
+    u32(dataSize);
+    out.resize(out.size() + dataSize, '\0');
+    if (ms)
+        for (std::size_t at = out.size() - dataSize; at < out.size(); at += 256) {
+            out[at] = coefficient;
+            out[at + 1] = 16;  // the first step
+        }
+    return out;
+}
+
+TEST(AudioDecoder, ReadsAdpcmWav) {
+    const auto oldRoot = runtime::assets::root();
+    runtime::assets::setRoot(QUENDREL_TEST_DIR);
+    const auto file = decodeAudioFile("assets/fixtures/ima-adpcm.wav");
+    runtime::assets::setRoot(oldRoot);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->bitsPerSample, 16);
+    EXPECT_EQ(file->channels, 1);
+    EXPECT_EQ(file->sampleRate, 22050);
+    EXPECT_EQ(file->data, std::vector<std::uint8_t>(4 * 505 * 2, 0)) << "four blocks of silence";
+    const auto ms = decodeAudio(adpcmWav(2, 3), "ms.wav");
+    ASSERT_TRUE(ms);
+    EXPECT_EQ(ms->data.size(), 3u * 500 * 2);
+}
+
+// A compressed WAV is bounded by what its header says it decodes to, before a block is
+// decoded: 17 MB of blocks would become 64 MB and more of samples. The MS blocks are of a
+// predictor the format does not list: the header refuses them before the decoder meets that.
+TEST(AudioDecoder, RefusesACompressedWavFromItsHeaderWhenItWouldDecodePastTheBound) {
+    const struct {
+        std::string bytes;
+        const char* bytesDecoded;
+    } cases[] = {
+        {adpcmWav(0x11, 66445), "67109450"},
+        {adpcmWav(2, 67109, 100), "67109000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytesDecoded);
+        runtime::trace::Capture trace;
+        EXPECT_FALSE(decodeAudio(c.bytes, "adpcm.wav"));
+        ASSERT_EQ(trace.lines().size(), 1u) << trace.text();
+        EXPECT_TRUE(trace.contains("Could not decode sound adpcm.wav: it would decode to " +
+                                   std::string(c.bytesDecoded) +
+                                   " bytes, more than the 67108864 a clip may take"))
+            << trace.text();
+    }
 }
 
 TEST(AudioDecoder, RefusesAFileLargerThanAClipMayBeUnread) {

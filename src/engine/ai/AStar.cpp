@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace tarnwick::engine::ai {
 
@@ -237,11 +236,19 @@ void AStar::down(int i) {
 bool AStar::find(AINode* source, AINode* target, ecs::core::Entity* context, Plan& path, bool ignoreDynamicCost) {
     pathExists = false;
     if (!source->node || !target->node) return false;
+    search(*source, *target, context, ignoreDynamicCost);
+    writeBack();
+    heap_.clear();
+    if (pathExists) appendRoute(*source, *target, path);
+    return pathExists;
+}
+
+void AStar::search(AINode& source, AINode& target, ecs::core::Entity* context, bool ignoreDynamicCost) {
     begin();
     followRemovals();
     graph->forgetRemovals();
-    aimAt(*target);
-    const int from = source->node->index, to = target->node->index;
+    aimAt(target);
+    const int from = source.node->index, to = target.node->index;
     Visit& start = touch(from);
     start.cost = 0;
     start.toTarget = 0;
@@ -257,18 +264,18 @@ bool AStar::find(AINode* source, AINode* target, ecs::core::Entity* context, Pla
         // Most recent arc first. The arc list is not changed during the search.
         const std::span<SearchArc> arcs = graph->arcsAt(i);
         prefetchEnds(arcs);
-        for (auto it = arcs.rbegin(); it != arcs.rend(); ++it) relax(i, *it, *target, context, ignoreDynamicCost);
+        for (auto it = arcs.rbegin(); it != arcs.rend(); ++it) relax(i, *it, target, context, ignoreDynamicCost);
         // The node expanded next is most often the heap's top now: its arcs are on their way.
         if (!heap_.empty()) prefetchArcs(heap_.front().node);
     }
-    if (getenv("NOWB") == nullptr) writeBack();
-    heap_.clear();
-    if (!pathExists || getenv("NOPATH")) return pathExists;
+}
 
-    // The route's indices first (from the dense parents), then its AINodes in place, each
-    // asked for a few steps ahead, since they lie apart in memory.
+// The route's indices first (from the dense parents), then its AINodes in place, each asked
+// for a few steps ahead, since they lie apart in memory.
+void AStar::appendRoute(const AINode& source, const AINode& target, Plan& path) {
+    const int from = source.node->index;
     route_.clear();
-    for (int k = to;; k = visits_[static_cast<std::size_t>(k)].parent) {
+    for (int k = target.node->index;; k = visits_[static_cast<std::size_t>(k)].parent) {
         route_.push_back(k);
         if (k == from) break;
     }
@@ -278,7 +285,6 @@ bool AStar::find(AINode* source, AINode* target, ecs::core::Entity* context, Pla
         if (k >= kAhead) __builtin_prefetch(graph->valAt(route_[k - kAhead]), 1);
         path.push(runtime::Ref<AINode>(graph->valAt(route_[k])));
     }
-    return true;
 }
 
 bool AStar::findPrioritized(AINode* source, const std::vector<runtime::Ref<AINode>>& targets,

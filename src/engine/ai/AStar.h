@@ -54,6 +54,14 @@ public:
     DecisionGraph* graph;
     bool pathExists = false;
 
+protected:
+    // The three steps of `find`, which a benchmark times one by one: the search itself
+    // (setting `pathExists`), the write-back of its figures onto the AINodes, and the route,
+    // appended to `path`. `find` clears the open set between the last two.
+    void search(AINode& source, AINode& target, ecs::core::Entity* context, bool ignoreDynamicCost);
+    void writeBack();
+    void appendRoute(const AINode& source, const AINode& target, Plan& path);
+
 private:
     // One node's state in the current search; stale (a fresh node) when `generation` differs.
     // Its cost and cost function are read from the graph's SearchNode at each arc into it.
@@ -84,7 +92,6 @@ private:
     void prefetchArcs(int node);
     Visit& touch(int node);
     void followRemovals();
-    void writeBack();
     void relax(int from, SearchArc& arc, AINode& target, ecs::core::Entity* context, bool ignoreDynamicCost);
     void push(int node, double estimate);
     int pop();

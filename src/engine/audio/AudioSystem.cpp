@@ -124,7 +124,8 @@ void AudioSystem::start(AudioSourceNode& node) {
     const int loops = runtime::fromValue<int>(runtime::getField(definition, "loops"));
     if (s.sound && s.sound->buffer.get() != buffer) releaseSound(s);
     if (s.sound) {
-        // The same voice again, from its start and with the variant's passes.
+        // The same voice again, from its start and with the variant's passes: the count it
+        // has left is what its earlier passes did not use up.
         s.sound->stop();
         s.sound->set_currentTime(0);
         s.sound->loops = loops;

@@ -10,7 +10,7 @@ std::string SelectableComponent::toString() const { return selected ? "Selected"
 QUENDREL_DEFINE_CLASS(SelectableComponent, &Component::staticClass(),
                       [](runtime::ClassBuilder<SelectableComponent>& b) {
                           QUENDREL_FIELDS(b, indicatorDefinition, deselectedAlpha, centerWhenReselectedWithin,
-                                          selected, selectedTime);
+                                          selected, selectedTime, indicator);
                           b.constructor(componentConstructor<SelectableComponent>());
                       })
 

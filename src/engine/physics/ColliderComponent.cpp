@@ -8,6 +8,7 @@
 #include "engine/core/TransformComponent.h"
 #include "engine/physics/Package.h"
 #include "runtime/GeomValues.h"
+#include "runtime/SafeCall.h"
 
 namespace tarnwick::engine::physics {
 
@@ -182,19 +183,17 @@ bool ColliderComponent::contains(const Vec2& point) {
     return false;
 }
 
+// Made as from a definition holding only the offset, the categories and the mirror flags (so
+// it makes no shapes and mirrors nothing), then given copies of the shapes.
 Ref<ColliderComponent> ColliderComponent::clone() {
     auto c = Component::create<ColliderComponent>();
     c->collisionGroup = collisionGroup;
     c->collidesWith = collidesWith;
     c->senses = senses;
-    c->cbTypes = cbTypes;
     c->flipX = flipX;
     c->flipY = flipY;
     c->flipXY = flipXY;
     c->_offset = _offset;
-    c->_radius = _radius;
-    c->minX = minX, c->maxX = maxX, c->minY = minY, c->maxY = maxY;
-    c->_enabled = _enabled;
     for (const Ref<kit::Shape>& s : shapes) c->shapes.push_back(s->copy());
     return c;
 }
@@ -275,11 +274,26 @@ QUENDREL_DEFINE_CLASS(ColliderComponent, &Component::staticClass(),
                               c.addPolygon(pointsOf(runtime::argAt(a, 0)));
                               return Value();
                           });
+                          // The predicate, a function of the entity, keeps an entity while it
+                          // answers true; one that fails is traced and keeps none.
                           b.methodRaw("getNearestEntityCollidingWith", [](T& c, runtime::Args a) {
                               const Value& max = runtime::argAt(a, 1);
+                              const Value& test = runtime::argAt(a, 2);
+                              if (!test.isNull() && !test.as<runtime::Function>()) {
+                                  runtime::traceMisfit("ColliderComponent.getNearestEntityCollidingWith",
+                                                       "predicate", test, "a function or null");
+                                  return Value();
+                              }
+                              std::function<bool(ecs::core::Entity*)> predicate;
+                              if (!test.isNull())
+                                  predicate = [&test](ecs::core::Entity* e) {
+                                      const Value args[] = {Value(e)};
+                                      return runtime::callSafely(test, args, "ColliderComponent predicate") ==
+                                             Value(true);
+                                  };
                               return Value(c.getNearestEntityCollidingWith(
                                   runtime::fromValue<Vec2>(runtime::argAt(a, 0)),
-                                  max.isNumber() ? max.asNumber() : 100000.0));
+                                  max.isNumber() ? max.asNumber() : 100000.0, predicate));
                           });
                           QUENDREL_METHODS(b, contains, clone);
                           b.constructor(componentConstructor<ColliderComponent>());

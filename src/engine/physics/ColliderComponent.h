@@ -82,7 +82,12 @@ public:
         const std::function<bool(ecs::core::Entity*)>& predicate = {});
     // Whether a shape of the collider contains the point (in the collider's frame).
     virtual bool contains(const Vec2& point);
-    // A whole copy: settings, categories (own arrays), radius, bounds, offset and shape copies.
+    // The group, categories, offset and mirror flags, and copies of the shapes (already offset
+    // and mirrored). The callback types, the radius and the bounds are not carried: the clone
+    // reports radius 0 and empty bounds whatever its shapes. It is enabled and touches nothing.
+    // The category arrays are equal copies; since they are plain values that nothing changes
+    // in place (a read by name gives a copy, a write replaces them), a shared array could not
+    // be told from them.
     virtual runtime::Ref<ColliderComponent> clone();
 
     // Definition values of `radius`, `width` and `height`, used once by construction.

@@ -137,6 +137,8 @@ public:
     // Menus (compared by identity) that make the game report a menu as showing.
     virtual void addMenuOpen(const runtime::Value& /*menu*/) {}
     virtual void removeMenuOpen(const runtime::Value& /*menu*/) {}
+    // A menu other than the one given is open.
+    virtual bool menuShowingBesides(const runtime::Value& /*menu*/) const { return false; }
     // The HUD's world layers hidden while a full-screen picture stands, and shown again; the
     // HUD is the first of the scene's systems that implements the shell's HudControl. Nothing
     // happens without one.

@@ -111,12 +111,14 @@ MaybeOutput CollisionAvoidanceBehavior::calculate(const SteeringInput& input) {
     const Vec2 heading = v.mul(1 / s);
     const double s2 = threat->velocity.length();
     const Vec2 towards = s2 > s / kStandingSpeedRatio ? threat->velocity.mul(1 / s2) : heading.mul(-1);
-    // How deep the threat is inside the sensor: 1 at the centre, 0 at the edge. Beyond the
-    // edge (the sensor reports any overlap) and with a sensor of radius 0 there is no depth,
-    // and no force: never a pull toward the threat.
-    const double depth = 1 - threat->distance / (colliderRadius * detectionRadiusFactor);
+    // How deep the threat is inside the sensor: 1 at the centre, 0 at the edge, and below 0
+    // for a threat whose centre lies beyond the edge (the sensor reports any overlap of
+    // shapes), which turns the push into a slight pull toward it. A sensor of radius 0 has no
+    // depth and gives no force, nor does a threat at the character's own place.
+    const double sensorRadius = colliderRadius * detectionRadiusFactor;
+    const double depth = 1 - threat->distance / sensorRadius;
     Vec2 linear;
-    if (towards.dot(heading) < 0 && depth > 0 && away.lengthSq() > 0) {
+    if (towards.dot(heading) < 0 && sensorRadius != 0 && std::isfinite(depth) && away.lengthSq() > 0) {
         const double bend = (s - s2) / std::max(s, s2);
         const double bearing = std::atan2(v.cross(threat->relPos), v.dot(threat->relPos));
         const double side = bearing > 0 ? 1 : -1;

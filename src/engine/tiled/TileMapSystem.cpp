@@ -43,9 +43,14 @@ QUENDREL_DEFINE_CLASS(TileMapSystem, &ecs::core::System::staticClass(),
 
 namespace {
 
-// Cells beyond this are refused: a map of this size is far past any level and would only
-// exhaust memory.
-constexpr double kMaxCells = 4.0 * 1024 * 1024;
+// What a level of this game can be, a few times over: the largest level is 80 × 60 cells,
+// the benchmarks load levels of 200 × 200. Every cell of the map costs an entity with a
+// transform and (the game's map handler) a waypoint with its arcs, every cell of a tile layer
+// perhaps a tile entity with a sprite and a collider, and every 32 cells of a side another
+// row or column of the light measurement's targets. A level of 256 × 256 cells with two full
+// tile layers takes about 430 MB; a map past these bounds is refused before anything is made.
+constexpr double kMaxSide = 256;
+constexpr double kMaxLayerCells = 2 * kMaxSide * kMaxSide;  // the tile layers' cells in all
 
 // The largest side of a tile in pixels, and the largest gid (32 bits, flags included).
 constexpr double kMaxTileSize = 1 << 16;
@@ -73,9 +78,16 @@ std::optional<std::string> checkSize(const Value& o, const std::string& where) {
         const Value v = m::get(o, k);
         if (!v.isNull() && !v.isNumber()) return where + k;
     }
-    const double w = runtime::toNumber(m::get(o, "width")), h = runtime::toNumber(m::get(o, "height"));
-    if (w > kMaxCells || h > kMaxCells || (w > 0 && h > 0 && w * h > kMaxCells)) return where + "width";
     return std::nullopt;
+}
+
+// The size of the map or of a layer, when past a level's.
+std::optional<std::string> checkSide(const Value& o, const std::string& where) {
+    const double w = runtime::toNumber(m::get(o, "width")), h = runtime::toNumber(m::get(o, "height"));
+    if (!(w > kMaxSide) && !(h > kMaxSide)) return std::nullopt;
+    return "\"" + where + "width\" x \"" + where + "height\" is " + runtime::toString(Value(w)) + " x " +
+           runtime::toString(Value(h)) + " cells, more than " + std::to_string(static_cast<int>(kMaxSide)) +
+           " a side";
 }
 
 std::optional<std::string> checkShapes(const Value& objects, const std::string& where) {
@@ -98,6 +110,24 @@ std::string imagePath(const std::string& written, const std::optional<std::strin
 }
 
 }  // namespace
+
+std::optional<std::string> TileMapSystem::checkCost(const Value& document) {
+    if (auto bad = checkSide(document, "")) return bad;
+    const Value layers = m::get(document, "layers");
+    double cells = 0;
+    for (int i = 0; i < m::length(layers); ++i) {
+        const Value layer = m::at(layers, i);
+        if (m::text(m::get(layer, "type")) != "tilelayer") continue;
+        if (auto bad = checkSide(layer, "layers[" + std::to_string(i) + "].")) return bad;
+        const double w = runtime::toNumber(m::get(layer, "width")),
+                     h = runtime::toNumber(m::get(layer, "height"));
+        if (w > 0 && h > 0) cells += w * h;
+    }
+    if (cells > kMaxLayerCells)
+        return "the tile layers of \"layers\" have " + runtime::toString(Value(cells)) +
+               " cells in all, more than " + std::to_string(static_cast<int>(kMaxLayerCells));
+    return std::nullopt;
+}
 
 std::optional<std::string> TileMapSystem::checkDocument(const Value& document) {
     if (!isRecord(document)) return std::string("(root)");
@@ -246,6 +276,11 @@ runtime::Ref<TileMap> TileMapSystem::loadMap(const Value& options) {
     }
     std::optional<Value> document = TMXParser::parse(*path);
     if (!document) return {};
+    // The size first: a map past a level's is refused for that, whatever else it lacks.
+    if (auto bad = checkCost(*document)) {
+        TRACE("WARNING: Could not load map " + *path + ": it is larger than a level can be: " + *bad);
+        return {};
+    }
     if (auto bad = checkDocument(*document)) {
         TRACE("WARNING: Could not load map " + *path + ": unexpected or missing \"" + *bad + "\"");
         return {};

@@ -4,9 +4,9 @@
 // handler work on the finished map. Does nothing per frame.
 //
 // A load either completes or leaves the engine as it found it: a map that cannot be read, does
-// not have the format's shape, names a path outside the asset root, or whose handler fails, is
-// traced with its file name, the entities this load added are removed again, and loadMap
-// returns null.
+// not have the format's shape, is larger than a level can be, names a path outside the asset
+// root, or whose handler fails, is traced with its file name, the entities this load added
+// are removed again, and loadMap returns null.
 #pragma once
 
 #include <optional>
@@ -51,6 +51,10 @@ public:
     // range-checked here: "tilewidth" and "tileheight" positive (up to 65536), a tileset's
     // "firstgid" a 32-bit gid and its grid numbers as TiledTilesheet::checkNumbers reads them.
     static std::optional<std::string> checkDocument(const runtime::Value& document);
+    // Why a document (of any shape) is larger than a level of this game can be, or nullopt:
+    // the map and each tile layer at most 256 cells a side, the tile layers at most 131,072
+    // cells in all (what each cell costs is paid before the first frame).
+    static std::optional<std::string> checkCost(const runtime::Value& document);
 
     std::vector<const runtime::Class*> mapHandlers;
 };

@@ -6,6 +6,7 @@
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "heist/components/Conversions.h"
 #include "heist/components/Package.h"
+#include "runtime/SafeCall.h"
 #include "runtime/Trace.h"
 
 namespace vesker::components {
@@ -42,10 +43,13 @@ QUENDREL_DEFINE_CLASS(CharacterInfoComponent, &Component::staticClass(),
                           b.constructor(componentConstructor<CharacterInfoComponent>());
                       })
 
+// Switched on again, the labels show what the character carries now: the icons were kept up
+// to date but hidden while off, and showing the whole info entity shows every icon slot.
 bool CharacterInfoComponent::set_enabled(bool value) {
     if (value == _enabled) return value;
     _enabled = value;
     showLabels(value);
+    if (value) runtime::callSafely(inventoryChangedCallback, {}, "CharacterInfo: the labels' refresh");
     return value;
 }
 

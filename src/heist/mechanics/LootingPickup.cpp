@@ -38,6 +38,15 @@ bool pickableThing(Entity* e) {
     return lootable && lootable->pickable;
 }
 
+// A picked-up item leaves the world at the end of the frame. When the entity itself went into
+// the inventory (not merged into a stack there), the carrier holds it: taken back into its
+// pool, it would be handed out again as a new one (another guard's pistol, the next body)
+// while it is still carried.
+void takeOutOfTheWorld(Entity* item, InventoryComponent* inventory) {
+    if (inventory && inventory->hasItem(item)) item->poolable = false;
+    markForRemoval(item);
+}
+
 }  // namespace
 
 // --- "pickup" -------------------------------------------------------------------------------
@@ -91,7 +100,7 @@ bool LootingSystem::handlePickupAINode(PickupAINode& node, AIComponentNode& entr
         return true;
     }
     handleHealthGivers(entry.entity, target.get());
-    if (!item->selfEquip) markForRemoval(target.get());
+    if (!item->selfEquip) takeOutOfTheWorld(target.get(), entry.entity->get<InventoryComponent>());
     if (auto* objective = target->get<components::ObjectiveComponent>()) objective->wasCompleted = true;
     node.killme = true;
     return true;
@@ -113,7 +122,7 @@ bool LootingSystem::autoPickupEntity(Entity* entity, LooterNode* node) {
     const bool added = addItem(node->inventory, entity);
     ai::Plan* plan = node->ai->currentPlan.get();
     if (added) {
-        markForRemoval(entity);
+        takeOutOfTheWorld(entity, node->inventory);
         if (item->mustBeEquipped) spliceEquip(item->name, node->entity, plan, 0, nullptr);
     }
     if ((added || healed) && !lootable->spawnWhenLooted.isNull() && plan)

@@ -68,6 +68,7 @@ void MemoInventorySystem::showMemo(MemoComponent* memo) {
         return;
     }
     screenEntity = shown;
+    clickable->set_enabled(true);  // a pooled picture comes back as its last hiding left it
     std::weak_ptr<int> alive = alive_;
     clickable->callback = Value(runtime::newFunction([this, alive](runtime::Args a) {
         if (!alive.expired()) hideMemo(runtime::argAt(a, 0).as<Entity>());
@@ -80,10 +81,13 @@ void MemoInventorySystem::showMemo(MemoComponent* memo) {
 }
 
 // A click during the entrance tween leaves the memo up and an open menu; the closing click
-// takes it out of the open menus.
+// takes it out of the open menus. The picture going away takes no more clicks: a memo taken
+// with another lies under it, and the next click is that one's (a click on the shrunk picture
+// would grow it again, with the game no longer held).
 void MemoInventorySystem::hideMemo(Entity* entity) {
     auto* tweener = entity ? entity->get<te::core::TweenerComponent>() : nullptr;
     if (!tweener || tweener->isTweening()) return;
+    if (auto* clickable = entity->get<te::control::ClickableComponent>()) clickable->set_enabled(false);
     if (auto* values = runtime::content::array(tweener->values); values && values->length() >= 2)
         std::swap(values->items[0], values->items[1]);
     tweener->easing = te::core::sharedEasingCurve("easeIn");

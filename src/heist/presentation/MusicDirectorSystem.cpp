@@ -152,10 +152,12 @@ std::vector<std::string> MusicDirectorSystem::parseMusicToLoad(const Value& musi
         names = {runtime::toString(music)};
         onlyThisMusic(names.front());
     }
-    if (halloweenSetting())
-        for (const char* seasonal : {kHalloweenLevelTrack, kHalloweenChaosTrack})
-            if (std::find(names.begin(), names.end(), seasonal) == names.end()) names.emplace_back(seasonal);
     return names;
+}
+
+std::vector<std::string> MusicDirectorSystem::seasonalTracks() const {
+    if (!halloweenSetting()) return {};
+    return {kHalloweenLevelTrack, kHalloweenChaosTrack};
 }
 
 void MusicDirectorSystem::setMusic(const runtime::StringMap& music) {

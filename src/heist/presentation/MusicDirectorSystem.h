@@ -57,9 +57,12 @@ public:
     void update(double time) override;
 
     // The track names the level loads for its info's "music" value (null, a name or an object
-    // of role names to track names), starting its music. With the "halloween" setting on the
-    // seasonal tracks are among them, since the level may play them.
+    // of role names to track names), starting its music.
     virtual std::vector<std::string> parseMusicToLoad(const runtime::Value& music);
+    // The seasonal tracks while the "halloween" setting is on (the seasonal level's and the
+    // police call's), which the level loads beside its music since the director may play them;
+    // none while it is off.
+    std::vector<std::string> seasonalTracks() const;
     // Role ("sneak", "exciting", "chaos", "win", "fail") to track; absent roles keep theirs.
     virtual void setMusic(const runtime::StringMap& music);
     virtual void startPlaying();

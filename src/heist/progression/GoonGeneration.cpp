@@ -82,8 +82,10 @@ Value GoonManagementSystem::generateStartingItems(double fraction) {
         if (definition.isObject()) {
             ecs::ClassMap<Value> parameters;
             Entity::extendComponentDefinition(definition, parameters);
+            // An item that gives no amount holds the component's own 0, and says so: the
+            // text "null" would be no number to the save, which would set the file aside.
             if (const Value* params = parameters.find(&components::ItemComponent::staticClass()))
-                amount = runtime::toString(content::get(*params, "amount"));
+                if (const Value given = content::get(*params, "amount"); !given.isNull()) amount = runtime::toString(given);
         }
         auto entry = runtime::newRecord();
         entry->set("amount", Value(amount));

@@ -3,6 +3,7 @@
 #include "heist/progression/GoonManagementSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "ecs/core/Engine.h"
@@ -67,13 +68,6 @@ Value GoonManagementSystem::clickHandler(void (GoonManagementSystem::*method)(En
         if (!alive.expired()) (this->*method)(runtime::argAt(a, 0).as<Entity>());
         return Value();
     }));
-}
-
-bool GoonManagementSystem::anyoneAffordable() {
-    const int money = saves() ? saves()->get_totalLoot() : 0;
-    for (const Value& candidate : hirableGoons->items)
-        if (roundHalfUp(number(candidate, "price")) <= money) return true;
-    return hirableGoons->length() == 0;
 }
 
 int GoonManagementSystem::get_totalCost() {
@@ -244,34 +238,34 @@ void GoonManagementSystem::goonHireInfoSecClicked(Entity* card) {
     if (Ref<Entity> m = createFrom("hireDeselected", card)) engine->addEntity(m.get());
 }
 
-void GoonManagementSystem::acceptHireClicked(Entity* button) {
-    if (!saves()) return;
-    if (saves()->get_totalGoons() + static_cast<int>(selectedForHire.size()) > maxAvailableGoons) {
-        showMessage(tooManyGoons, "UITooManyGoons");
-        return;
-    }
-    // The money is checked again: the store may have spent some since the selection. With no
-    // one selected, a crew whose money covers no candidate is told so too, instead of the
-    // screen closing as if someone had been hired.
-    if (get_totalCost() > saves()->get_totalLoot() || (selectedForHire.empty() && !anyoneAffordable())) {
-        showMessage(outOfCash, "UIOutOfCash");
-        return;
-    }
+void GoonManagementSystem::hireSelection() {
     saves()->set_totalLoot(saves()->get_totalLoot() - get_totalCost());
     std::vector<Value> hired;
-    double offset = 0;
+    int place = saves()->get_totalGoons();  // the crew's spawn points up to here are taken
     for (int i : selectedForHire) {
         const Value candidate = hirableGoons->get(i);
         const std::string name = runtime::toString(content::get(candidate, "name"));
         saves()->saveGoonByData(candidate);
-        spawnGoon(name, spawnPosX + offset, spawnPosY, 0);
-        offset += 1.25;
+        double rotation = 0;
+        const geom::Vec2 at = hirePlace(place++, rotation);
+        spawnGoon(name, at.x, at.y, rotation);
         hired.push_back(candidate);
     }
     auto& candidates = hirableGoons->items;
     std::erase_if(candidates, [&](const Value& c) {
         return std::any_of(hired.begin(), hired.end(), [&](const Value& h) { return h.as<Record>() == c.as<Record>(); });
     });
+}
+
+void GoonManagementSystem::acceptHireClicked(Entity* button) {
+    if (!saves()) return;
+    if (saves()->get_totalGoons() + static_cast<int>(selectedForHire.size()) > maxAvailableGoons) {
+        showMessage(tooManyGoons, "UITooManyGoons");
+        return;
+    }
+    // The money is checked again, since the store may have spent some since the selection: a
+    // selection it no longer covers hires no one, and the screen closes as after any accept.
+    if (get_totalCost() <= saves()->get_totalLoot()) hireSelection();
     selectedForHire.clear();
     closeHireScreen(button);
     saves()->writeSave = true;
@@ -287,6 +281,29 @@ void GoonManagementSystem::acceptHireClicked(Entity* button) {
             break;
         }
     }
+}
+
+// The spawn point of that index when the level has one; else 1.25 units on from the last
+// spawn point, per index past it, along the row the points stand in (to the right of a single
+// one); else `spawnPosX`, `spawnPosY` and 1.25 to the right per index.
+geom::Vec2 GoonManagementSystem::hirePlace(int index, double& rotation) const {
+    constexpr double kApart = 1.25;
+    rotation = 0;
+    if (spawnPlaces_.empty()) return {spawnPosX + kApart * index, spawnPosY};
+    const auto byIndex = [](const SpawnPlace& a, const SpawnPlace& b) { return a.index < b.index; };
+    const SpawnPlace& first = *std::min_element(spawnPlaces_.begin(), spawnPlaces_.end(), byIndex);
+    const SpawnPlace& last = *std::max_element(spawnPlaces_.begin(), spawnPlaces_.end(), byIndex);
+    for (const SpawnPlace& p : spawnPlaces_)
+        if (p.index == index) {
+            rotation = p.rotation;
+            return p.at;
+        }
+    rotation = last.rotation;
+    geom::Vec2 along{1, 0};
+    const geom::Vec2 row{last.at.x - first.at.x, last.at.y - first.at.y};
+    if (const double length = std::hypot(row.x, row.y); length > 1e-9) along = {row.x / length, row.y / length};
+    const double steps = kApart * std::max(1, index - last.index);
+    return {last.at.x + along.x * steps, last.at.y + along.y * steps};
 }
 
 void GoonManagementSystem::closeHireScreen(Entity*) {

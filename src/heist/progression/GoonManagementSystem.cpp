@@ -89,6 +89,7 @@ Value headEntry(const Value& list, double fraction) {
 // ---- engine ----------------------------------------------------------------------------------
 
 void GoonManagementSystem::addToEngine(ecs::core::Engine& e, te::GameServices* g, platform::DisplayObjectContainer* c) {
+    spawnPlaces_.clear();
     ListIteratingSystemOf::addToEngine(e, g, c);
     parseNames();
     parseVisuals();

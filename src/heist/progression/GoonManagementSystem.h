@@ -19,15 +19,17 @@
 // saved crew in the hideout, the tutorials and demo mode; the mission crew in heists, or the
 // saved crew when none was chosen in the hideout, as for the first heist after the jail) built
 // from "goonBase" and the saved record, and is then removed. The saved record is outside data:
-// an item name must name an item definition, at most the inventory's `maxSize` items are made,
-// the skills are clamped into 0..1.
+// an item name must name an item definition, at most the inventory's `maxSize` entities of
+// one name are made (a stack of no size limit is one entity), the skills are clamped into 0..1.
+// The definition's starting items that the record holds are not made a second time.
 //
 // The hiring screen of the hideout ("H" opens and closes it, Escape closes it): three
 // candidate cards, a selection that the money must cover (checked again when accepting, as
-// the store may have spent some meanwhile), at most 6 crew members, the hired ones placed in a
-// row at once. Accepting with no one selected while the money covers no candidate shows the
-// out-of-cash message and keeps the screen open. Only a crew member's death (team "goons")
-// removes its record from the save.
+// the store may have spent some meanwhile), at most 6 crew members, the hired ones placed at
+// once with the crew: at the level's spawn points no crew member took (where the next visit
+// puts them), then on in the spawn points' row (`spawnPosX`, `spawnPosY` on a level without
+// spawn points); an accept the money no longer covers hires no one and closes the screen. Only
+// a crew member's death (team "goons") removes its record from the save.
 #pragma once
 
 #include <memory>
@@ -41,6 +43,10 @@
 #include "heist/game/SaveServices.h"
 #include "platform/Stage.h"
 #include "runtime/Objects.h"
+
+namespace vesker::components {
+class InventoryComponent;
+}
 
 namespace vesker::systems {
 
@@ -157,11 +163,21 @@ private:
     Value clickHandler(void (GoonManagementSystem::*method)(Entity*));
     void showMessage(runtime::Ref<Entity>& message, const char* definitionName);
     int cardIndex(Entity* card) const;
-    bool anyoneAffordable();  // some candidate costs no more than the money (or there is none)
+    void hireSelection();  // pays for the selection, saves and places the hired, drops them as candidates
     bool sceneSpawnsSavedCrew() const;
     void subscribe(bool on);
     void createItems(const Value& record, Entity& goon);
+    geom::Vec2 hirePlace(int index, double& rotation) const;
+    static void keepStartingItemsNotSaved(components::InventoryComponent& inventory, const Value& saved);
 
+    // The level's crew spawn points, as they were added: their index, place and rotation. The
+    // points themselves go at the end of their frame.
+    struct SpawnPlace {
+        int index;
+        geom::Vec2 at;
+        double rotation;
+    };
+    std::vector<SpawnPlace> spawnPlaces_;
     platform::Stage* stage_ = nullptr;
     platform::ListenerId keyListener_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the handlers' check that the system lives

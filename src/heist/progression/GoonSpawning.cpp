@@ -38,6 +38,7 @@ void GoonManagementSystem::nodeAdded(GoonSpawnNode* node) {
     const int index = node->spawner->goonIndex;
     const geom::Vec2 at = node->transform->get_position();
     const double rotation = node->transform->get_rotation();
+    spawnPlaces_.push_back({index, at, rotation});
     // A heist entered without a crew chosen in the hideout (the first one, straight from the
     // jail's map) takes the saved crew: with no one to spawn it would fail at once.
     const bool savedCrew = sceneSpawnsSavedCrew() || missionGoons.empty();
@@ -96,32 +97,37 @@ Entity* GoonManagementSystem::spawnGoon(const std::string& name, double x, doubl
     return goon.get();
 }
 
-// The record's items: at most the inventory's `maxSize` entities, ordered by "inventoryOrder"
-// and then in creation order. A name that gives no item definition is skipped (traced).
+// The record's items, ordered by "inventoryOrder" and then in creation order. A stackable item
+// comes back in stacks of its `maxStack`, or in one stack when that is 0 (no limit): what the
+// crew member carried comes back whole. The inventory refuses what does not fit; at most its
+// `maxSize` entities of one name are made, so an edited count makes no more of them than it
+// could ever hold. A name that gives no item is skipped (traced).
 void GoonManagementSystem::createItems(const Value& record, Entity& goon) {
     auto& inventory = *goon.get<components::InventoryComponent>();
     runtime::Record* definitions = game->get_entityDefinitions();
     std::vector<Ref<Entity>> made;
     const Value items = content::get(record, "inventory");
+    const std::string who = runtime::toString(content::get(record, "name"));
     for (const std::string& name : runtime::fieldNames(items)) {
-        const Value amount = content::get(content::get(items, name), "amount");
+        const Value entry = content::get(items, name);
+        if (!entry.as<Record>()) continue;  // the kit's "value" beside the items of a new crew member
+        const Value amount = content::get(entry, "amount");
         int count = runtime::toInt(amount);
         if (count == 0) count = 1;
         const Value definition = definitions ? definitions->get(name) : Value();
-        while (count > 0 && static_cast<int>(made.size()) < inventory.maxSize) {
-            if (!definition.isObject()) {
-                --count;
-                continue;
-            }
+        if (count > 0 && !definition.isObject()) {
+            warn("the crew record of " + who + " names \"" + name + "\", which has no entity definition; it is skipped");
+            continue;
+        }
+        for (int entities = 0; count > 0 && entities < inventory.maxSize; ++entities) {
             Ref<Entity> item = Entity::create(definition, nullptr, true);
             auto* data = item->get<components::ItemComponent>();
             if (!data) {
-                warn("the crew record of " + runtime::toString(content::get(record, "name")) + " names \"" + name +
-                          "\", which is no item; it is skipped");
+                warn("the crew record of " + who + " names \"" + name + "\", which is no item; it is skipped");
                 break;
             }
             if (data->removeAfterLevel) break;
-            const int units = data->stackable ? std::max(1, std::min(count, data->maxStack)) : 1;
+            const int units = !data->stackable ? 1 : data->maxStack > 0 ? std::min(count, data->maxStack) : count;
             if (data->stackable) data->amount = units;
             count -= units;
             made.push_back(item);
@@ -142,6 +148,22 @@ void GoonManagementSystem::createItems(const Value& record, Entity& goon) {
     }
     for (const Ref<Entity>& item : made)
         if (item) inventory.addItem(item.get());
+    keepStartingItemsNotSaved(inventory, items);
+}
+
+// The definition's starting items are made when the crew member enters the engine. One the
+// record holds (the fist every kit lists) has just been made from the record: made again, the
+// crew member would carry one more of it after every scene.
+void GoonManagementSystem::keepStartingItemsNotSaved(components::InventoryComponent& inventory, const Value& saved) {
+    auto* starting = content::array(inventory._items);
+    if (!starting) return;
+    auto kept = runtime::newArray();
+    for (const Value& entry : starting->items) {
+        const std::string name = entry.isString() ? runtime::toString(entry)
+                                                  : runtime::toString(content::get(entry, "definitionVarName"));
+        if (name.empty() || !content::has(saved, name)) kept->push(entry);
+    }
+    inventory._items = Value(kept);
 }
 
 void GoonManagementSystem::saveAllGoons() {
@@ -153,12 +175,24 @@ void GoonManagementSystem::saveAllGoons() {
     }
 }
 
+// The mission crew stands in the saved crew's order, whatever order its members board in: the
+// heist's spawn points then take them in the order the hideout's took them, so everyone joins
+// the heist where the hideout had them and keeps the quick key they had there. A member the
+// save does not list yet goes after the others.
 void GoonManagementSystem::enteredCar(Entity* entity) {
     const ProgressLevel* level = progressLevelOf(game);
     auto* info = entity ? entity->get<components::CharacterInfoComponent>() : nullptr;
     if (level && level->isHideout() && info) {
         const std::string name = runtime::toString(info->get_name());
-        if (std::find(missionGoons.begin(), missionGoons.end(), name) == missionGoons.end()) missionGoons.push_back(name);
+        const auto rank = [this](const std::string& member) {
+            const auto& saved = allGoons->items;
+            return std::find_if(saved.begin(), saved.end(), [&](const Value& v) { return runtime::toString(v) == member; }) -
+                   saved.begin();
+        };
+        if (std::find(missionGoons.begin(), missionGoons.end(), name) == missionGoons.end())
+            missionGoons.insert(std::find_if(missionGoons.begin(), missionGoons.end(),
+                                             [&](const std::string& m) { return rank(m) > rank(name); }),
+                                name);
     }
     if (saves()) saves()->saveGoonByEntity(entity);
 }

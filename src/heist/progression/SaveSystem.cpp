@@ -265,6 +265,8 @@ Value SaveSystem::getGoonData(const Value& goons, const std::string& name) {
         const Value amount = content::get(entry, amountKey);
         if (isDigitText(amount))
             entry.as<Record>()->set(amountKey, Value(std::stoi(runtime::toString(amount))));
+        else if (amount == Value("null"))
+            entry.as<Record>()->remove(amountKey);  // what hiring once wrote for an item without an amount: one unit
         else if (!fitsInt(amount) && !amount.isNull()) {
             traceMisfit(sf::keyText(&sf::SaveRecord::goons) + "." + name + "." + sf::keyText(&sf::CrewMember::inventory) +
                             "." + item + "." + std::string(amountKey),

@@ -326,34 +326,15 @@ void StoreSystem::showOutOfCash() {
     restartTween(outOfCash.get());
 }
 
-// A Buy that buys nothing for want of money says so and leaves the store open, instead of
-// closing it as a purchase does: a selection the money no longer covers, or no selection while
-// the money covers no item on offer. With nothing selected otherwise Buy only closes the store.
+// Buy closes the store in every case; it buys only a selection the money covers, so Buy
+// with nothing selected, or with a total the money no longer covers, only closes it.
 void StoreSystem::buyStoreItems(Entity*) {
-    const bool chosen = selectedItems && selectedItems->length() > 0;
-    if (storeScreen && storeScreen->alive && (chosen ? get_totalPrice() > money() : !anythingAffordable())) {
-        showOutOfCash();
-        return;
-    }
-    if (saveSystem && get_totalPrice() <= money() && chosen) {
+    if (saveSystem && get_totalPrice() <= money() && selectedItems && selectedItems->length() > 0) {
         createLootBox();
         saveSystem->set_totalLoot(money() - static_cast<int>(std::floor(get_totalPrice() + 0.5)));
         saveSystem->writeSave = true;
     }
     closeStoreScreen();
-}
-
-bool StoreSystem::anythingAffordable() {
-    bool offers = false;
-    for (int i = 0; i < content::length(allItems); ++i) {
-        const Value item = content::at(allItems, i);
-        bool shown = false;
-        for (int page = 0; page <= maxPages; ++page) shown = shown || onPage(item, page);
-        if (!shown || !offered(item)) continue;
-        offers = true;
-        if (priceOf(item) <= money()) return true;
-    }
-    return !offers;  // an empty store refuses nothing
 }
 
 // The box and its units are made new, not taken from their pools: a pooled box would come

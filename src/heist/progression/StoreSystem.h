@@ -12,9 +12,7 @@
 // store: a missing or broken table, a name without a definition, a missing child, button or
 // component is traced once, and the store opens with the tiles and buttons it could make.
 //
-// Two things the player sees go beyond the bare screen: a tile's child tagged "storePrice"
-// shows the record's price, and a Buy refused for want of money shows the out-of-cash message
-// and keeps the store open (see buyStoreItems).
+// Beyond the bare screen, a tile's child tagged "storePrice" shows the record's price.
 #pragma once
 
 #include <memory>
@@ -77,7 +75,6 @@ private:
     void hide(Entity* e);
     bool offered(const runtime::Value& item) const;
     void showOutOfCash();
-    bool anythingAffordable();  // some item on offer costs no more than the money
     runtime::Value handler(void (StoreSystem::*method)(const runtime::Value&), const runtime::Value& item);
     int money();
 

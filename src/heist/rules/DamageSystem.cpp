@@ -141,7 +141,7 @@ void DamageSystem::dealDamage(HealthComponent* health, double amount, DamageType
     const Ref<Entity> keep(victim);  // the listeners and the removal below may drop the last other holder
     characterDied.dispatch(victim);
     spawnEffect(health->_spawnOnZeroHealth, type, victim, causer);
-    const bool knockedOut = leaveBody(*health, amount, type, victim, causer, weapon);
+    const bool knockedOut = leaveBody(*health, amount, type, victim, causer, dealer, weapon);
     if (auto* objective = victim ? victim->get<vesker::components::ObjectiveComponent>() : nullptr)
         objective->wasCompleted = true;
     if (dealer) raise(events::kFragged, victim, dealer);
@@ -164,7 +164,7 @@ void DamageSystem::spawnEffect(const std::optional<SpawnMap>& map, DamageType ty
 }
 
 bool DamageSystem::leaveBody(HealthComponent& health, double amount, DamageType type, Entity* victim, Entity* causer,
-                             WeaponComponent* weapon) {
+                             Entity* dealer, WeaponComponent* weapon) {
     const Value def = HealthComponent::getRandomEffect(type, health._spawnAsBody);
     auto* at = victim ? victim->get<TransformComponent>() : nullptr;
     if (def.isNull() || !at) return false;
@@ -179,7 +179,8 @@ bool DamageSystem::leaveBody(HealthComponent& health, double amount, DamageType 
     auto* team = victim->get<TeamComponent>();
     if (bodyData && team && team->name != kCrewTeam) {
         if (health.isFatal(type)) {
-            if (game) game->incrementKilledAmount();
+            auto* by = dealer ? dealer->get<TeamComponent>() : nullptr;
+            if (game && by && by->name == kCrewTeam) game->incrementKilledAmount();
         } else {
             knockOut(body.get(), *bodyData, victim, causer, amount, weapon);
             knockedOut = true;

@@ -8,7 +8,9 @@
 // takedown of a calm person from behind (the blow takes all health, never for a fatal
 // type); minimum damage ("tookDamage", health unchanged); the hit, the callback and the
 // on-hit effect; "tookDamage" while alive. At zero health: `characterDied`, the effect, the
-// body (dead, or knocked out and kept by its body), the objective, "fragged" (raised, never
+// body (dead, or knocked out and kept by its body; a death counts as a kill of the level's
+// body count only when a crew member dealt it, as the results charge the crew for what it
+// did, not for an officer a colleague's stray bullet hit), the objective, "fragged" (raised, never
 // registered, so no reaction hears it), "died", "otherDied", then removal of the dead or
 // the dropping of a knocked-out victim's items.
 //
@@ -101,7 +103,7 @@ private:
     void spawnEffect(const std::optional<SpawnMap>& map, DamageType type, Entity* victim, Entity* causer);
     // The body step; true when the victim is knocked out rather than dead.
     bool leaveBody(HealthComponent& health, double amount, DamageType type, Entity* victim, Entity* causer,
-                   vesker::components::WeaponComponent* weapon);
+                   Entity* dealer, vesker::components::WeaponComponent* weapon);
     void knockOut(Entity* bodyEntity, BodyComponent& body, Entity* victim, Entity* causer, double amount,
                   vesker::components::WeaponComponent* weapon);
     void dressCarriedBody(Entity* victim, Entity* body);

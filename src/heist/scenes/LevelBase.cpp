@@ -1,5 +1,6 @@
 #include "heist/scenes/LevelBase.h"
 
+#include <algorithm>
 #include <numbers>
 
 #include "ecs/core/Engine.h"
@@ -78,6 +79,11 @@ Value componentEntry(const runtime::Class& cls, const Ref<runtime::Record>& para
     entry->set("d", Value(parameters));
     return Value(entry);
 }
+
+// The most times a level may ask for one objective, each an entry of the objective system's
+// list of those still to do: far past the objective entities a level holds (the real levels
+// ask for two at most).
+constexpr int kMaxRequireAmount = 1000;
 
 // The info file as a JSON object; raises naming the file when it is missing or broken, so the
 // level's start fails and the game goes on.
@@ -210,17 +216,25 @@ std::string LevelBase::levelName(const Value& info) const {
     return name;
 }
 
-void LevelBase::fillObjectives(const Value& info, const std::string& level) {
+void LevelBase::fillObjectives(const Value& info, const std::string& level, const std::string& file) {
     auto* objectives = engine->getSystem<systems::ObjectiveSystem>();
     const tables::LevelInfo read = tables::levelInfo(info);
     if (!objectives || !read.objectives) return;
     if (!objectives->objectives) objectives->objectives = runtime::newArray();
-    for (const Value& entry : read.objectives->items) {
-        const auto objective = content::readExact<tables::LevelObjective>(entry);
+    for (std::size_t i = 0; i < read.objectives->items.size(); ++i) {
+        const auto objective = content::readExact<tables::LevelObjective>(read.objectives->items[i]);
         if (!objective.name) continue;
         objectives->objectives->push(Value(*objective.name));
-        for (int k = 1; k < static_cast<int>(objective.requireAmount); ++k)
-            objectives->requiredObjectives->push(Value(*objective.name));
+        const double amount = objective.requireAmount;
+        if (!(amount <= kMaxRequireAmount)) {
+            TRACE("WARNING: The level info " + file + ": \"objectives[" + std::to_string(i) +
+                  "].requireAmount\" is " + runtime::toString(Value(amount)) + ", more than the " +
+                  std::to_string(kMaxRequireAmount) + " times a level may ask for an objective; \"" +
+                  *objective.name + "\" is required once");
+            continue;
+        }
+        const int times = amount < 2 ? 1 : static_cast<int>(amount);  // below 2 (or -infinite), once
+        for (int k = 1; k < times; ++k) objectives->requiredObjectives->push(Value(*objective.name));
     }
     if (read.intel) objectives->intel = *read.intel;
     objectives->levelName = level;
@@ -242,12 +256,16 @@ Value LevelBase::forcedLayers(const std::string& level) const {
 Ref<te::tiled::TileMap> LevelBase::createMap(const std::string& folder, const std::string& mapName,
                                              bool showTileCoordinates) {
     analyticsMapLoad();
-    mapInfo = readLevelInfo("assets/maps/" + mapName + "/info.json");
+    const std::string infoFile = "assets/maps/" + mapName + "/info.json";
+    mapInfo = readLevelInfo(infoFile);
     const std::string level = levelName(mapInfo);
 
-    clipNames = engine->requireSystem<systems::MusicDirectorSystem>()->parseMusicToLoad(musicOf(mapInfo));
+    auto* music = engine->requireSystem<systems::MusicDirectorSystem>();
+    clipNames = music->parseMusicToLoad(musicOf(mapInfo));
+    for (const std::string& track : music->seasonalTracks())
+        if (std::find(clipNames.begin(), clipNames.end(), track) == clipNames.end()) clipNames.push_back(track);
     if (auto* audio = game->get_audioAssetManager()) audio->loadSounds(clipNames);
-    fillObjectives(mapInfo, level);
+    fillObjectives(mapInfo, level, infoFile);
 
     const bool halloween = game->gameData && game->gameData->get("halloween") == Value(true);
     auto* saves = engine->getSystem<systems::SaveSystem>();

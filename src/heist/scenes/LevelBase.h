@@ -68,7 +68,7 @@ public:
     runtime::Ref<tarnwick::engine::rendering::CameraComponent> worldCameraComponent;
     runtime::Ref<tarnwick::engine::physics::PhysicsSystem> physicsSystem;
     runtime::Value mapInfo;                // the parsed "info.json"
-    std::vector<std::string> clipNames;    // the music clips loaded for this level
+    std::vector<std::string> clipNames;    // the music clips loaded for this level, seasonal ones too
     runtime::Ref<tarnwick::engine::tiled::TileMap> map;
     int previousW = 0;
     int previousH = 0;
@@ -81,7 +81,9 @@ protected:
 
 private:
     std::string levelName(const runtime::Value& info) const;
-    void fillObjectives(const runtime::Value& info, const std::string& name);
+    // The info's objectives to the objective system: one with "requireAmount" N (2 to 1000)
+    // N times, one below 2 once; one asking for more (or NaN) is traced and asked for once.
+    void fillObjectives(const runtime::Value& info, const std::string& name, const std::string& file);
     runtime::Value forcedLayers(const std::string& name) const;
     void firstView();
     void setUpLightMeasurement();

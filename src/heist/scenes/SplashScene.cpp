@@ -354,8 +354,12 @@ std::string SplashScene::saveLabel(const PersistedData& save) {
     return label;
 }
 
+// The rows are made only once the list is up: the click that skipped the logo may land on the
+// entry in the very frame the menu appears, and the screen guard refuses the list then. Rows
+// made while the list was out came into the engine before its backdrop, and were drawn under
+// it when the next click brought the list up.
 void SplashScene::onLoad() {
-    showScreen("LoadGame");
+    if (!showScreen("LoadGame") && currentScreen != "LoadGame") return;
     for (const std::shared_ptr<PersistedData>& save : game->allSaves) {
         if (savesDone) break;
         if (!save) continue;

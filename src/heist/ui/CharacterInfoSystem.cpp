@@ -191,13 +191,15 @@ void CharacterInfoSystem::updateEquipmentIcons(CharacterInfoNode* node) {
         auto* c = item ? item->get<components::ItemComponent>() : nullptr;
         if (!c || !c->showInInventory || c->inventorySpriteName.empty()) continue;
         Entity* icon = at(info.itemIcons, k);
-        SpriteComponent::setVisibility(icon, true);
+        // Kept up to date while the labels are switched off (a person the crew does not see),
+        // but drawn only while they are on.
+        SpriteComponent::setVisibility(icon, info.enabled());
         if (auto* sprite = icon->get<SpriteComponent>()) {
             sprite->set_name(c->inventorySpriteName);
             sprite->set_alpha(1.0);
             sprite->set_tint(inventory.hasItemEquipped(item) ? kEquippedTint : 0xFFFFFF);
         }
-        showCount(at(info.itemAmmoCounts, k), inventory, item);
+        showCount(at(info.itemAmmoCounts, k), inventory, item, info.enabled());
         ++k;
     }
     for (; k < slots; ++k) {
@@ -208,7 +210,7 @@ void CharacterInfoSystem::updateEquipmentIcons(CharacterInfoNode* node) {
 }
 
 // The rounds left beside an equipped weapon that uses ammunition; otherwise no count.
-void CharacterInfoSystem::showCount(Entity* label, InventoryComponent& inventory, Entity* item) {
+void CharacterInfoSystem::showCount(Entity* label, InventoryComponent& inventory, Entity* item, bool shown) {
     if (!label) return;
     Entity* equipped = item->get<components::ItemComponent>()->equippedEntity.get();
     auto* weapon = equipped ? equipped->get<components::WeaponComponent>() : nullptr;
@@ -218,9 +220,9 @@ void CharacterInfoSystem::showCount(Entity* label, InventoryComponent& inventory
         if (text) text->set_text("");
         return;
     }
-    SpriteComponent::setVisibility(label, true);
+    SpriteComponent::setVisibility(label, shown);
     if (!text) return;
-    text->set_enabled(true);
+    text->set_enabled(shown);
     const std::string count = std::to_string(inventory.getTotalAmountOfType(weapon->ammoType));
     text->set_text(count);
     for (std::size_t i = count.size(); i < text->characterEntities.size(); ++i)

@@ -59,7 +59,8 @@ public:
 private:
     void nameLabels(CharacterInfoNode& node);
     void crewLabels(CharacterInfoNode& node);
-    void showCount(ecs::core::Entity* label, components::InventoryComponent& inventory, ecs::core::Entity* item);
+    void showCount(ecs::core::Entity* label, components::InventoryComponent& inventory, ecs::core::Entity* item,
+                   bool shown);
 
     PlacedEntities placed;
 };

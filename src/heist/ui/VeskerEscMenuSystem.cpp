@@ -16,6 +16,7 @@
 #include "engine/services/GameState.h"
 #include "heist/mechanics/HeistSupport.h"
 #include "heist/presentation/MusicDirectorSystem.h"
+#include "heist/progression/EndScoreSystem.h"
 #include "heist/progression/GoonManagementSystem.h"
 #include "heist/progression/ObjectiveSystem.h"
 #include "heist/progression/SaveSeams.h"
@@ -87,9 +88,15 @@ void VeskerEscMenuSystem::update(double) { screenHeldBeforePress_ = !escMenu && 
 // A screen that holds the game (the results, the getaway question, a memo, the store or the
 // hiring screen) owns the keys while it is up: the menu does not open over it. The screens of
 // a running cinematic are open menus too, and the menu pauses the cinematic, so they don't count.
+// Nor does the score's roll-up, an open menu for as long as the score scene lasts: the pause
+// menu is its way out.
 bool VeskerEscMenuSystem::anotherScreenHolds() const {
     if (hudSystem && hudSystem->areyousure && hudSystem->areyousure->alive) return true;
-    if (!game->get_menuShowing()) return false;
+    auto* score = engine->getSystem<systems::EndScoreSystem>();
+    const bool menu = score && score->finalScoreContainer
+                              ? game->menuShowingBesides(Value(score->finalScoreContainer))
+                              : game->get_menuShowing();
+    if (!menu) return false;
     auto* cinematic = engine->getSystem<te::game::CinematicSystem>();
     return !(cinematic && cinematic->isRunning);
 }
@@ -162,6 +169,7 @@ void VeskerEscMenuSystem::createEscMenu() {
     onClick("escMenuToTitle", &VeskerEscMenuSystem::toTitleClicked);
     onClick("escMenuQuit", &VeskerEscMenuSystem::quitClicked);
     onClick("escMenuMusic", &VeskerEscMenuSystem::musicClicked);
+    showMusicState();
     if (hudSystem) {
         onClick("escMenuHelp", &VeskerEscMenuSystem::helpClicked);
         onClick("escMenuReset", &VeskerEscMenuSystem::resetClicked);
@@ -253,6 +261,15 @@ void VeskerEscMenuSystem::quitClicked(Entity*) {
 
 void VeskerEscMenuSystem::musicClicked(Entity*) {
     if (auto* music = engine->getSystem<systems::MusicDirectorSystem>()) music->toggleMusic();
+    showMusicState();
+}
+
+// The switch is the music director's, kept for the whole program: the entry shows it from the
+// opening of the menu on, like a switch in its place, and each click shows the new state.
+void VeskerEscMenuSystem::showMusicState() {
+    Entity* music = entry("escMenuMusic");
+    if (auto* text = music ? music->get<te::rendering::PixelTextComponent>() : nullptr)
+        text->set_text(systems::MusicDirectorSystem::playMusic ? "$escMenuMusicOn" : "$escMenuMusicOff");
 }
 
 void VeskerEscMenuSystem::helpClicked(Entity* clicked) {

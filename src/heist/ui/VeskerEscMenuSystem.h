@@ -75,6 +75,8 @@ private:
     void toTitleClicked(Entity* clicked);
     void quitClicked(Entity* clicked);
     void musicClicked(Entity* clicked);
+    // The music entry says whether the music plays: "$escMenuMusicOn" or "$escMenuMusicOff".
+    void showMusicState();
     void helpClicked(Entity* clicked);
     void resetClicked(Entity* clicked);
     void halloweenClicked(Entity* clicked);

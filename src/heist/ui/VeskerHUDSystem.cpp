@@ -28,6 +28,7 @@
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "engine/services/GameServices.h"
 #include "engine/services/GameState.h"
+#include "engine/services/SaveFile.h"
 #include "engine/services/SaveStore.h"
 #include "heist/components/CarComponent.h"
 #include "heist/components/InventoryComponent.h"
@@ -63,6 +64,7 @@ using components::InventoryComponent;
 using ecs::core::Entity;
 using runtime::Value;
 namespace te = tarnwick::engine;
+namespace sf = tarnwick::engine::savefile;
 using te::control::ClickableComponent;
 using hud::forEach;
 using hud::forEachCar;
@@ -495,7 +497,8 @@ void VeskerHUDSystem::update(double time) {
     if (alarmSystem && alarmSystem->timeRemaining <= 0 && policeCountdown && policeCountdown->alive)
         engine->removeEntity(policeCountdown.get());
     updateCountdown(time);
-    if (inHideout()) {
+    // The hideout's getaway takes its two buttons away for good: the city map opens next.
+    if (inHideout() && !getaway) {
         if (!hireButton) createHireButton();
         if (!storeButton) createStoreButton();
     }
@@ -513,10 +516,20 @@ void VeskerHUDSystem::wireSkipToMap() {
         clickable->callback = Value(runtime::newFunction([this, alive, clickable](runtime::Args) {
             const Value self = clickable->callback;  // keeps this closure until it returns
             clickable->callback = Value();           // fires once
-            if (!alive.expired()) toMap();
+            if (alive.expired()) return Value();
+            markTutorialPlayed();
+            toMap();
             return Value();
         }));
     }
+}
+
+// A player who skips the tutorial has done with it: Continue and Load start at the hideout
+// from now on, as after the tutorial's last heist.
+void VeskerHUDSystem::markTutorialPlayed() {
+    te::SaveStore* current = game->get_currentSave();
+    if (current && !sf::read(current, &sf::SaveRecord::playedTutorial))
+        sf::set(*current, &sf::SaveRecord::playedTutorial, Value(true));
 }
 
 // The loot secured in the cars: a crew member aboard brings what it carries, and a car with

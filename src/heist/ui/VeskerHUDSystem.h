@@ -290,6 +290,7 @@ private:
     void helpTakesClicks(bool on);
     void setEdgeScroll(bool on);
     void wireSkipToMap();
+    void markTutorialPlayed();
     void wireAreYouSure();
     bool inHideout() const;
     void track(const std::string& label, int value = 0) const;

@@ -7,6 +7,8 @@ mark on the "halloween" variant, one object on the "default" variant, and the ob
 small/: an 8 x 4 floor without objects (the view starts at the middle of the map).
 broken/: a map whose "info.json" is no JSON.
 missing/: a map without an "info.json".
+endless/: an 8 x 4 floor whose objectives ask to be done 10^10 times, 2^31 - 1 times, 1,000
+times (the most a level may ask) and 1,001 times.
 """
 import json
 import os
@@ -61,3 +63,7 @@ write("small", "info.json", {"name": "Small"})
 write("broken", "broken.json", tilemap(8, 4, []))
 write("broken", "info.json", '{"name": "Broken", ')
 write("missing", "missing.json", tilemap(8, 4, []))
+write("endless", "endless.json", tilemap(8, 4, []))
+write("endless", "info.json", '{"name": "Endless", "objectives": [{"name": "safe", "requireAmount": 1e10}, '
+                              '{"name": "keys", "requireAmount": 2147483647}, {"name": "files", "requireAmount": 1000}, '
+                              '{"name": "cash", "requireAmount": 1001}]}\n')

@@ -1,5 +1,6 @@
 #include "AIFixture.h"
 
+#include <cstdlib>
 #include <random>
 #include <unordered_map>
 
@@ -241,6 +242,18 @@ TEST_F(AStarTest, RoutesRunFromSourceToTargetAndEqualRoutesGoToTheFirstFound) {
     // route through U does not re-parent T.
     EXPECT_EQ(route("S", "T"), "S D T");
     EXPECT_DOUBLE_EQ(node("T")->distance, 2 * std::sqrt(2.0));
+}
+
+// Nothing in the environment changes what a search does: whatever variables are set, a found
+// route has its steps and the nodes it reached their figures.
+TEST_F(AStarTest, TheEnvironmentChangesNothingInASearch) {
+    loadGraph("line.graph");
+    for (const char* name : {"NOWB", "NOPATH"}) setenv(name, "1", 1);
+    const std::string found = route("A", "C");
+    const double distance = node("C")->distance;
+    for (const char* name : {"NOWB", "NOPATH"}) unsetenv(name);
+    EXPECT_EQ(found, "A B C");
+    EXPECT_DOUBLE_EQ(distance, 2);
 }
 
 // A node that leaves hands its dense index to the last node; the arcs into that node follow,

@@ -67,6 +67,34 @@ TEST(AudioSource, PassesFollowTheirLoopsAndPitch) {
     EXPECT_TRUE(v.source->playing);
 }
 
+// The timer counts the fractions of a millisecond a frame leaves, so a pass ends when the
+// device has played it, whatever the frame time and the pitch; taking whole milliseconds
+// off per update, frames of 16.7 ms would end a 1000 ms pass on the 63rd update, 50 ms after
+// the device, and cut an endless sound back by as much at every pass end.
+TEST(AudioSource, APassEndsWhenItsTimeAtThePitchHasPassed) {
+    struct Case {
+        double dt;
+        double pitch;
+        int lastUpdatePlaying;  // of a one-pass 1000 ms sound; the next update ends it
+    } cases[] = {
+        {0.0167, 1.0, 59},    // 60 × 16.7 = 1002
+        {0.016, 1.0, 62},     // whole milliseconds: 63 × 16 = 1008
+        {0.017, 0.5, 117},    // 118 × 8.5 = 1003, as under the tactical pause
+        {0.0005, 1.0, 1999},  // below a millisecond a frame
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dt << " s at pitch " << c.pitch);
+        Voice v(silence(1000));
+        v.source->set_pitch(c.pitch);
+        v.source->play();
+        for (int i = 0; i < c.lastUpdatePlaying; ++i) v.source->updateTimer(c.dt);
+        EXPECT_TRUE(v.source->playing);
+        v.source->updateTimer(c.dt);
+        EXPECT_FALSE(v.source->playing);
+        EXPECT_EQ(v.completions, 1);
+    }
+}
+
 class OpenALSourceTest : public testing::Test {
 protected:
     AudioDevice device{AudioDevice::Kind::Loopback};

@@ -136,28 +136,36 @@ TEST_F(SystemTest, PitchEasesTowardTheSlowMotion) {
     }
 }
 
-// The device plays in real time at the source's pitch; under the tactical pause (time factor
-// 0.02) the pitch is eased toward 0.5, and the timer must count what the device plays.
-TEST_F(SystemTest, UnderThePauseTheTimerCountsTheRealTimeAtThePitch) {
-    AudioSourceComponent* s = playing("hum", 1);
-    game.timeAdjustment = 0.02;
-    frame();
-    ASSERT_TRUE(s->sound && s->sound->playing);
-    // Each frame takes a frame of real time at the pitch off the pass; a new pass is timed
-    // from its whole length.
-    double heard = 1000.0 / 60 * s->sound->_pitch;  // ms of this pass the timer should count
-    int passes = 0;
-    int last = s->sound->timer;
-    for (int frame = 0; passes < 100; ++frame) {
-        this->frame();
-        heard += 1000.0 / 60 * s->sound->_pitch;
-        if (s->sound->timer > last) {
-            ++passes;
-            heard = 0;
-            ASSERT_EQ(s->sound->timer, 1000) << "frame " << frame;
+// The device plays in real time at the source's pitch whatever the slow motion (the tactical
+// pause's factor 0.02 and a cinematic's 0.3 ease the pitch toward 0.5; the escape menu's 0
+// plays at pitch 1), and the timer counts what the device plays. A timer counting the scaled
+// frame time would fall behind the device, and at each of its pass ends set an endless sound
+// back to the start of its pass.
+TEST_F(SystemTest, UnderSlowMotionAndPauseTheTimerCountsTheRealTimeAtThePitch) {
+    for (double adjustment : {0.02, 0.3, 0.0}) {
+        SCOPED_TRACE(testing::Message() << "time factor " << adjustment);
+        AudioSourceComponent* s = playing("hum", 1);
+        game.timeAdjustment = adjustment;
+        frame();
+        ASSERT_TRUE(s->sound && s->sound->playing);
+        // Each frame takes a frame of real time at the pitch off the pass; a new pass is timed
+        // from its whole length.
+        double heard = 1000.0 / 60 * s->sound->_pitch;  // ms of this pass the timer should count
+        int passes = 0;
+        int last = s->sound->timer;
+        for (int frame = 0; passes < 20; ++frame) {
+            this->frame();
+            heard += 1000.0 / 60 * s->sound->_pitch;
+            if (s->sound->timer > last) {
+                ++passes;
+                heard = 0;
+                ASSERT_EQ(s->sound->timer, 1000) << "frame " << frame;
+            }
+            last = s->sound->timer;
+            ASSERT_NEAR(1000 - s->sound->timer, heard, 1.0) << "frame " << frame;
         }
-        last = s->sound->timer;
-        ASSERT_NEAR(1000 - s->sound->timer, heard, 1.0) << "frame " << frame;
+        s->stop();
+        game.timeAdjustment = 1;
     }
 }
 

@@ -19,6 +19,7 @@
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/text/ScrollViewSystem.h"
 #include "platform/KeyPoll.h"
+#include "runtime/Reflect.h"
 #include "support/Values.h"
 
 using geom::Vec2;
@@ -327,8 +328,10 @@ TEST_F(ClickAndSelectTest, IndicatorsFadeOrHideWithTheSelection) {
         s->selected = c.startSelected;
         e->add(s);
         engine->addEntity(e.get());
-        ASSERT_TRUE(s->indicator);
-        Ref<Entity> shown = s->indicator;
+        // The indicator as data and scripts reach it: by name.
+        Ref<Entity> shown(runtime::getField(Value(s), "indicator").as<Entity>());
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown, s->indicator);
         ASSERT_TRUE(shown->get<SpriteComponent>());
         EXPECT_EQ(shown->parent(), e.get());
         EXPECT_TRUE(shown->alive);
@@ -342,7 +345,7 @@ TEST_F(ClickAndSelectTest, IndicatorsFadeOrHideWithTheSelection) {
         EXPECT_EQ(look(), c.deselectedAlpha);
         engine->removeEntity(e.get());
         EXPECT_FALSE(shown->alive);
-        EXPECT_FALSE(s->indicator);
+        EXPECT_TRUE(runtime::getField(Value(s), "indicator").isNull());
     }
 }
 

@@ -1,7 +1,7 @@
 // A character and what it holds in C++ storage (its steering behaviours, its plan's steps, its
-// state entries, the hotspots it stands in) may hold the character back. Reference counts never
-// free such a cycle; the cycle collector must see through each of these holders, or a level's
-// characters stay in memory after the level is gone.
+// state entries, the hotspots it stands in), or a scroll view's element and the view's list,
+// may hold the entity back. Reference counts never free such a cycle; the cycle collector must
+// see through each of these holders, or a level's entities stay in memory after it is gone.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +13,7 @@
 #include "engine/ai/CoreSteps.h"
 #include "engine/navigation/HotspotComponent.h"
 #include "engine/navigation/HotspotGoerComponent.h"
+#include "engine/rendering/text/ScrollViewParentComponent.h"
 #include "engine/steering/CollisionAvoidanceBehavior.h"
 #include "engine/steering/SteeringComponent.h"
 #include "runtime/Cycles.h"
@@ -71,6 +72,15 @@ TEST(HeldCycles, ACharacterHeldBackThroughItsOwnStorageIsFreed) {
              goer->currentHotspots.push_back(hotspot);
              e.add(hotspot);
              e.add(goer);
+         }},
+        {"the scroll view whose list holds the entity it names as the element's view",
+         [](Entity& e) {
+             auto view = te::Component::create<te::rendering::ScrollViewParentComponent>();
+             view->children.emplace_back(&e);
+             view->childrenCollected = true;
+             auto mark = te::Component::create<te::rendering::ScrollViewElementComponent>();
+             mark->setParent(view.get());
+             e.add(mark);
          }},
     };
     for (const HolderCase& c : cases) {

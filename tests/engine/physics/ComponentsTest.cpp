@@ -5,6 +5,9 @@
 #include <numbers>
 
 #include "PhysicsFixture.h"
+#include "runtime/GeomValues.h"
+#include "runtime/Reflect.h"
+#include "runtime/Trace.h"
 
 namespace physics_test {
 namespace {
@@ -169,30 +172,54 @@ TEST_F(Components, TheNearestTouchingEntityIsTheClosestNotTheFirst) {
     EXPECT_EQ(c->getNearestEntityCollidingWith({0, 0}), closer.get());
     EXPECT_EQ(c->getNearestEntityCollidingWith({0, 0}, 100000, [&](Entity* e) { return e != closer.get(); }),
               farther.get());
+
+    // By name the predicate is a function of the entity, which keeps it by answering true; one
+    // that is no function is traced, and the search is not made.
+    const Value self(c);
+    const auto nearestByName = [&](const Value& predicate) {
+        const Value args[] = {runtime::toValue(Vec2(0, 0)), Value(100000.0), predicate};
+        return runtime::callFunction(self, runtime::getProperty(self, "getNearestEntityCollidingWith"), args);
+    };
+    const Value notCloser(runtime::make<runtime::NativeFunction>(
+        [&](runtime::Args a) { return Value(runtime::argAt(a, 0).as<Entity>() != closer.get()); }));
+    const Value answersNull(runtime::make<runtime::NativeFunction>([](runtime::Args) { return Value(); }));
+    EXPECT_EQ(nearestByName(notCloser).as<Entity>(), farther.get());
+    EXPECT_EQ(nearestByName(Value()).as<Entity>(), closer.get());
+    EXPECT_TRUE(nearestByName(answersNull).isNull()) << "only true keeps an entity";
+    runtime::trace::Capture trace;
+    EXPECT_TRUE(nearestByName(Value(3)).isNull());
+    EXPECT_TRUE(trace.contains("predicate should be a function or null, not 3")) << trace.text();
     c->collidingWithEntities = {edge.get()};
     EXPECT_EQ(c->getNearestEntityCollidingWith({0, 0}, 10), nullptr) << "at exactly the distance: out";
     EXPECT_EQ(c->getNearestEntityCollidingWith({0, 0}), edge.get());
 }
 
-TEST_F(Components, AColliderCloneIsAWholeCopy) {
+// A clone has the settings and copies of the shapes, but neither the callback types nor the
+// radius and bounds of the shapes it was given.
+TEST_F(Components, AColliderCloneCopiesTheSettingsAndShapesButNotTheSizes) {
     auto c = collider({{"radius", Value(0.5)}, {"width", Value(3)}, {"height", Value(1)}, {"collisionGroup", Value(4)},
-                       {"collidesWith", ints({1})}, {"senses", ints({2})}, {"offsetX", Value(1.0)}});
+                       {"collidesWith", ints({1})}, {"senses", ints({2})}, {"offsetX", Value(1.0)},
+                       {"cbTypes", Value(runtime::newArray({Value("door")}))}, {"flipX", Value(true)}});
+    c->set_enabled(false);
+    ASSERT_EQ(c->cbTypes.size(), 1u);
     auto copy = c->clone();
-    EXPECT_EQ(copy->get_radius(), 1.5);
-    EXPECT_EQ(copy->get_width(), 3);
-    EXPECT_EQ(copy->get_height(), 1);
+    EXPECT_EQ(copy->get_radius(), 0) << "the radius is not carried";
+    EXPECT_TRUE(std::isinf(copy->get_width()) && std::isinf(copy->get_height())) << "nor are the bounds";
+    EXPECT_EQ(copy->toString(), "Collider g: 4, c: 0, radius: 0, width: Infinity, height: Infinity");
+    EXPECT_TRUE(copy->cbTypes.empty()) << "nor the callback types";
+    EXPECT_TRUE(copy->enabled());
     EXPECT_EQ(copy->collisionGroup, 4);
+    EXPECT_EQ(copy->collidesWith, std::vector<int>{1});
+    EXPECT_EQ(copy->senses, std::vector<int>{2});
+    EXPECT_TRUE(copy->flipX);
     EXPECT_EQ(*copy->get_offset(), Vec2(1, 0));
     ASSERT_EQ(copy->shapes.size(), 2u);
     EXPECT_NE(copy->shapes[0].get(), c->shapes[0].get());
-    EXPECT_EQ(copy->shapes[0]->localCOM(), Vec2(-1, 0));
-    copy->collidesWith.push_back(8);
-    copy->senses.clear();
-    EXPECT_EQ(c->collidesWith, std::vector<int>{1}) << "the clone's arrays are its own";
-    EXPECT_EQ(c->senses, std::vector<int>{2});
+    EXPECT_EQ(copy->shapes[0]->localCOM(), c->shapes[0]->localCOM()) << "placed as the original's, not mirrored again";
     EXPECT_TRUE(copy->collidingWithEntities.empty());
     auto empty = Component::create<ColliderComponent>()->clone();
     EXPECT_TRUE(std::isinf(empty->get_width()));
+    EXPECT_FALSE(empty->get_offset());
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // Texture atlases on a real GL context: texture sizing to the GPU's limits (padding versus
 // resampling), frame corners and texture coordinates, sprite and animation grouping, the
 // Sparrow reader (generated and public atlases), Tiled grids, and the spritesheet manager.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -293,6 +295,56 @@ TEST_F(AtlasTest, SparrowReadsFramesWithAndWithoutTrimming) {
     EXPECT_EQ(a->getSize(0), (Rectangle{0, 0, 32, 48}));
     EXPECT_EQ(a->getFrameSize(2), (Rectangle{10.5, 0.25, 8, 8}));
     EXPECT_EQ(a->getSize(3), (Rectangle{0, -3, 4, 4}));  // integers: a non-number counts as 0
+}
+
+// A frame must be a rectangle inside its picture: one past an edge would sample beyond it, one
+// of NaN or infinite numbers makes no corners at all. Such a frame keeps its place and name
+// and draws nothing; the frames inside are kept as written.
+TEST_F(AtlasTest, SparrowFramesOutsideThePictureDrawNothing) {
+    struct Case {
+        const char* name;
+        const char* region;  // x, y, width and height as written
+        bool inside;
+    };
+    const Case cases[] = {
+        {"whole", R"(x="0" y="0" width="64" height="32")", true},
+        {"fractional", R"(x="10.5" y="0.25" width="8" height="8")", true},
+        {"right", R"(x="60" y="0" width="8" height="8")", false},
+        {"bottom", R"(x="0" y="30" width="4" height="4")", false},
+        {"left", R"(x="-1" y="0" width="4" height="4")", false},
+        {"negative", R"(x="8" y="0" width="-4" height="4")", false},
+        {"nan", R"(x="nan" y="0" width="4" height="4")", false},
+        {"infinite", R"(x="0" y="0" width="inf" height="4")", false},
+        {"far", R"(x="100000" y="0" width="6" height="19")", false},
+        {"empty", R"(x="64" y="32" width="0" height="0")", true},
+    };
+    std::string xml = "<TextureAtlas>";
+    for (const Case& c : cases) xml += std::string("<SubTexture name=\"") + c.name + "\" " + c.region + "/>";
+    xml += "</TextureAtlas>";
+    const std::vector<SparrowTilesheet::Frame> written = SparrowTilesheet::parse(xml);
+    auto a = runtime::make<SparrowTilesheet>(*context, pattern(64, 32), nullptr, xml);
+    ASSERT_EQ(a->tileCount, static_cast<int>(std::size(cases)));
+    for (int i = 0; i < a->tileCount; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(a->getIndiceByName(std::string(c.name) + ".png"), i);
+        float v[8];
+        a->getVertices(v, i);
+        const bool corners = std::any_of(v, v + 8, [](float f) { return f != 0; });
+        if (c.inside) {
+            EXPECT_EQ(a->getFrameSize(i), written[static_cast<std::size_t>(i)].region);
+            EXPECT_EQ(corners, a->getFrameSize(i).width > 0);
+        } else {
+            EXPECT_EQ(a->getFrameSize(i), Rectangle{});
+            EXPECT_EQ(a->getSize(i), Rectangle{});
+            EXPECT_FALSE(corners);
+        }
+    }
+    EXPECT_EQ(a->framesOutside, 7);
+    EXPECT_EQ(
+        a->framesOutsideLine(),
+        "7 of 10 frames are not rectangles inside the 64 x 32 picture (the first: SubTexture 2 \"right\"); "
+        "they draw nothing");
 }
 
 TEST_F(AtlasTest, SparrowRejectsBrokenDocumentsWithTheReason) {
@@ -592,6 +644,33 @@ TEST_F(ManagerTest, AMalformedAtlasIsReportedWithItsPathAndNotRegistered) {
     std::filesystem::remove_all(dir);
 }
 
+// The font sheet with its glyphs 100,000 pixels past the edge of their picture registers (a text
+// of them draws nothing), with one line naming the file, its first such frame and their count.
+TEST_F(ManagerTest, FramesOutsideTheirPictureAreTracedInOneLineWithTheFile) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quendrel_atlas_outside";
+    std::filesystem::create_directories(dir / "assets");
+    std::filesystem::copy_file(std::filesystem::path(QUENDREL_SOURCE_DIR) /
+                                   "tests/engine/rendering/fixtures/glyphs-past-the-edge.xml",
+                               dir / "assets/glyphs.xml", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(std::filesystem::path(QUENDREL_SOURCE_DIR) / "assets/spritesheets/fonts.png",
+                               dir / "assets/fonts.png", std::filesystem::copy_options::overwrite_existing);
+    const std::filesystem::path root = runtime::assets::root();
+    runtime::assets::setRoot(dir / "assets");
+    runtime::trace::Capture traces;
+    manager->addSpriteSheet("glyphs", entry({{"bitmap", Value("assets/fonts.png")},
+                                             {"definitions", Value("assets/glyphs.xml")}}));
+    runtime::assets::setRoot(root);
+    std::filesystem::remove_all(dir);
+    Tilesheet* glyphs = manager->getSheet("glyphs");
+    ASSERT_TRUE(glyphs);
+    EXPECT_EQ(glyphs->getFrameSize(glyphs->getIndiceByName("33.png")), Rectangle{});
+    ASSERT_EQ(traces.lines().size(), 1u) << traces.text();
+    EXPECT_TRUE(traces.contains(
+        "WARNING: Sprite sheet assets/glyphs.xml: 6 of 6 frames are not rectangles inside the "
+        "512 x 128 picture (the first: SubTexture 0 \"33\"); they draw nothing"))
+        << traces.text();
+}
+
 TEST_F(ManagerTest, AddImageMakesAOneFrameAtlasAndReplacingItDestroysTheOldOne) {
     const std::size_t before = context->managedObjects().size();
     manager->addImage("floor_a", "assets/spritesheets/tiles.png", "", 32);
@@ -631,6 +710,28 @@ TEST_F(ManagerTest, TiledTilesetsRegisterUnderTheirNameAndRemoveSheetDestroys) {
     EXPECT_EQ(manager->getSheet("set"), nullptr);
     EXPECT_TRUE(keep->destroyed());
     manager->removeSheet("set");  // not registered: nothing
+}
+
+// A starting scene registers the sheets and tilesets it needs again: those keep their GL storage
+// through the scene change, so the next level's first frame reads and decodes no picture; one
+// the scene does not name again gives its storage back.
+TEST_F(ManagerTest, ASheetOrTilesetRegisteredAgainKeepsItsTextureThroughASceneChange) {
+    manager->addSpriteSheet("chars", characters());
+    manager->addTiledTileSheet(tileset(256, 256, 64, 64, 1, 0), "assets/spritesheets/tiles.png");
+    runtime::Value other = tileset(64, 64, 32, 32, 0, 0);
+    runtime::setField(other, "name", runtime::Value("other"));
+    manager->addTiledTileSheet(other, "assets/spritesheets/lights.png");
+    Tilesheet *chars = manager->getSheet("chars"), *set = manager->getSheet("set"), *unnamed = manager->getSheet("other");
+    ASSERT_TRUE(chars && set && unnamed);
+
+    manager->addSpriteSheet("chars", characters());  // the next scene's loadAssets
+    manager->addTiledTileSheet(tileset(256, 256, 64, 64, 1, 0), "assets/spritesheets/tiles.png");
+    const long long decodes = Image::decodes;
+    context->releaseAssetTextures();
+    EXPECT_FALSE(chars->texture->storageReleased()) << "the sprite sheet";
+    EXPECT_FALSE(set->texture->storageReleased()) << "the tileset";
+    EXPECT_TRUE(unnamed->texture->storageReleased()) << "the tileset not named again";
+    EXPECT_EQ(Image::decodes, decodes);
 }
 
 TEST_F(ManagerTest, TilesetsOfTooManyTilesOrBadNumbersAreRefusedWithATraceLine) {

@@ -15,6 +15,7 @@
 #include "RenderingFixture.h"
 #include "engine/rendering/gpu/FrameBuffer.h"
 #include "engine/rendering/gpu/Image.h"
+#include "engine/rendering/layers/HeightmapCover.h"
 #include "engine/rendering/layers/RenderSystem.h"
 #include "runtime/Assets.h"
 
@@ -103,6 +104,36 @@ TEST_F(LightingTest, AHalfSizeLightmapLooksTheSame) {
     level.lighting->lightmapScale = 1;
     frame();
     EXPECT_EQ(compare(draw(), full).largest, 0) << "back at the default: the picture as before";
+}
+
+// Characters whose atlas has a height map (its own picture, as the game's characters have)
+// stand among the lights: composed texel by texel, the frame is the filtered compose's byte for
+// byte, the lifted light included; the height map is read in the cells the characters cover.
+TEST_F(LightingTest, TheTexelComposeGivesTheFilteredPictureByteForByte) {
+    LitLevel level(*engine, *cameras, game, kWidth, kHeight);
+    auto entry = runtime::newRecord();
+    entry->set("bitmap", std::string("assets/spritesheets/characters.png"));
+    entry->set("definitions", std::string("assets/spritesheets/characters.xml"));
+    entry->set("heightmap", std::string("assets/spritesheets/characters.png"));
+    entry->set("pixelDensity", 64);
+    entry->set("mipmap", false);
+    sheets->addSpriteSheet("raised", Value(entry));
+    for (int i = 0; i < 8; ++i)
+        engine->addEntity(spriteEntity("raised", i, LitLevel::kObjects, (i % 4 - 1.5) * 2.1, (i / 4 - 0.5) * 2.7).get());
+    const Pixels texel = draw();
+    ASSERT_TRUE(level.lighting->composesByTexel(*level.lightsCamera));
+    savePixels("lit-level-raised", texel);
+    const HeightmapCover* cover = renderer->heightmapCoverOf(*level.world);
+    ASSERT_TRUE(cover);
+    int covered = 0;
+    for (int row = 0; row < cover->rows; ++row)
+        for (int column = 0; column < cover->columns; ++column) covered += cover->covered(column, row) ? 1 : 0;
+    EXPECT_GT(covered, 0);
+    EXPECT_LT(covered, cover->rows * cover->columns / 2) << "eight characters cover a part of the view";
+    level.lighting->texelCompose = false;
+    const Pixels filtered = draw();
+    savePixels("lit-level-raised-filtered", filtered);
+    EXPECT_EQ(compare(texel, filtered).largest, 0);
 }
 
 // The glClear calls the spy saw while the frame buffer object was bound.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "RenderScene.h"
 #include "engine/core/TransformComponent.h"
@@ -17,6 +18,7 @@
 #include "engine/rendering/layers/RenderSystem.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 #include "platform/Process.h"
+#include "runtime/Reflect.h"
 #include "runtime/Sanitizers.h"
 #include "runtime/Trace.h"
 
@@ -110,20 +112,31 @@ TEST_F(RenderSystemTest, ASpriteOfASheetNeverLoadedIsNamedOnceAndNotDrawn) {
     EXPECT_EQ(window().at(px(0), py(0)), (std::array<int, 4>{0, 0, 0, 255})) << "nothing drawn where the lamp stands";
 }
 
+// The layer writes `culled` at each test and what it was before into `previouslyCulled`,
+// both read here by name; a frame without a test leaves both.
 TEST_F(RenderSystemTest, ASpriteOutsideTheCullRectangleIsNotDrawnUntilTheCameraMoves) {
     // Origin 5.6 lies beyond the view's 2.5 plus the margin of 3; eight times as wide, the
     // quad would still reach into the view.
     auto big = add(sprite("tiles", WOOD, FLOOR, 5.6, 0, 8));
     CameraComponent& camera = addCamera({FLOOR}, 0, 0, 64);
+    const Value sprite(big->get<SpriteComponent>());
+    const auto flags = [&] {
+        return std::pair{runtime::getField(sprite, "culled"), runtime::getField(sprite, "previouslyCulled")};
+    };
     frame();
-    EXPECT_TRUE(big->get<SpriteComponent>()->culled);
+    EXPECT_EQ(flags(), std::pair(Value(true), Value(false)));
     expectNear(window().at(kWidth - 5, kHeight / 2), {0, 0, 0, 255}, 0, "culled");
     camera.transform->localPositionFromValues(0.25, 0);
     frame();
-    EXPECT_FALSE(big->get<SpriteComponent>()->culled);
+    EXPECT_EQ(flags(), std::pair(Value(false), Value(true)));
     const Pixels p = window();
     savePixels("culling-uncovered", p);
     EXPECT_NE(p.at(kWidth - 5, kHeight / 2), (std::array<int, 4>{0, 0, 0, 255}));
+    frame();
+    EXPECT_EQ(flags(), std::pair(Value(false), Value(true))) << "nothing moved: no test";
+    camera.transform->localPositionFromValues(0.3, 0);
+    frame();
+    EXPECT_EQ(flags(), std::pair(Value(false), Value(false))) << "tested again, inside both times";
 }
 
 TEST_F(RenderSystemTest, AStillSceneMakesNoCullTests) {

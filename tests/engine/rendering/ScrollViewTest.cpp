@@ -178,6 +178,51 @@ TEST_F(ScrollViewTest, ScrollingNeedsTheHoverAndStaysWithinTheContent) {
     EXPECT_TRUE(window->get<Clickable>()->leaveCallback.isNull());
 }
 
+// What data and scripts reach by name: the view's element list (null until collected, and
+// collected again once written null), an element's `setParent`, and the element node.
+TEST_F(ScrollViewTest, TheListAndItsElementsAreReachedByName) {
+    const Value v(&view());
+    EXPECT_TRUE(runtime::getField(v, "children").isNull());
+    engine->update(0.01);
+    const Value children = runtime::getField(v, "children");
+    ASSERT_TRUE(children.as<runtime::Array>());
+    ASSERT_EQ(children.as<runtime::Array>()->length(), 5);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(children.as<runtime::Array>()->get(k).as<ecs::core::Entity>(), elements[static_cast<std::size_t>(k)]);
+
+    // A list of its own: the next placement stacks those two, in that order.
+    runtime::setField(v, "children", Value(runtime::newArray({Value(elements[4]), Value(elements[1])})));
+    engine->update(0.01);
+    EXPECT_EQ(view().contentHeight, 8);
+    EXPECT_EQ(elements[4]->get<core::TransformComponent>()->get_localPosition().y, -5);
+    EXPECT_EQ(elements[1]->get<core::TransformComponent>()->get_localPosition().y, -1);
+    runtime::setField(v, "children", Value());
+    engine->update(0.01);
+    // Collected again from the window's children: the element that left the window with its
+    // parent link (the fourth) is no longer one of them.
+    EXPECT_EQ(view().contentHeight, 16);
+
+    // An element marked for data, and its node.
+    auto mark = Component::create<ScrollViewElementComponent>();
+    elements[0]->add(mark.get());
+    const Value args[] = {v};
+    runtime::callFunction(Value(mark), runtime::getProperty(Value(mark), "setParent"), args);
+    EXPECT_EQ(runtime::getField(Value(mark), "parent").as<ScrollViewParentComponent>(), &view());
+    EXPECT_EQ(mark->toString(), "ScrollViewElement - ScrollViewParent");
+    EXPECT_EQ(ScrollElementNode::nodeClass().name(), "tarnwick.engine.rendering.ScrollElementNode");
+    std::vector<std::string> fields;
+    for (const auto& f : ScrollElementNode::nodeClass().fields()) fields.push_back(f.name);
+    EXPECT_EQ(fields, (std::vector<std::string>{"transform", "scrollElement"}));
+    auto& nodes = engine->getNodeList<ScrollElementNode>();
+    ASSERT_TRUE(nodes.head);
+    EXPECT_EQ(nodes.head->entity, elements[0]);
+    EXPECT_EQ(nodes.head->next, nullptr);
+    // The mark and the view now hold each other through the view's list: the game's cycle
+    // collector frees such a pair (tests/engine/navigation/HeldCyclesTest.cpp), which this
+    // binary does not run.
+    mark->setParent(nullptr);
+}
+
 TEST(ScrollViewSystem, RemovingTheSystemStopsListening) {
     platform::Stage stage;
     test_support::TestServices game;

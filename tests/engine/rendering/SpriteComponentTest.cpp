@@ -469,7 +469,7 @@ TEST_F(SpriteTest, DefinitionsAndScriptsReachEveryFieldByName) {
         "_enabled", "manual", "reusableAnimation", "spritesheetManager", "_name", "_nameChanged", "sheet", "layer",
         "tilesheet", "clipVertices", "clipUVs", "flipX", "flipY", "flipXY", "animations", "defaultAnimationName",
         "currentAnimationName", "currentAnimation", "animationQueue", "loop", "_visible", "scale", "_alpha", "_tint",
-        "_colorABGR", "culled", "ignoreParentVisibility", "fps", "parentSprite", "parentEntity"};
+        "_colorABGR", "culled", "previouslyCulled", "ignoreParentVisibility", "fps", "parentSprite", "parentEntity"};
     std::vector<std::string> found;
     for (const runtime::Member* m : cls->members())
         if (m->kind == runtime::Member::Kind::Field) found.push_back(m->name);

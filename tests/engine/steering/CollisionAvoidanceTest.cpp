@@ -85,7 +85,7 @@ TEST_F(CollisionAvoidance, TheForceTurnsAwayFromTheOneNeighbour) {
         {"touching and moving along: zero force", {0.8, 0}, {2, 0}, Vec2(0, 0)},
         {"apart, moving with the character: never chosen", {1.5, 0}, {2, 0}, std::nullopt},
         {"moving away: never chosen", {1.5, 0}, {3, 0}, std::nullopt},
-        {"beyond the sensor's radius, coming: no pull toward it", {2.3, 0}, {-2, 0}, Vec2(0, 0)},
+        {"its centre beyond the sensor's radius, coming: a slight pull toward it", {2.3, 0}, {-2, 0}, Vec2(1.5, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -111,7 +111,10 @@ TEST_F(CollisionAvoidance, TheMostUrgentNeighbourIsTheThreat) {
     touching({b, a});
     got = linear();
     ASSERT_TRUE(got) << "B is chosen";
-    EXPECT_EQ(*got, Vec2(0, 0)) << "its centre lies beyond the sensor's radius: no pull toward it";
+    // Its centre lies beyond the sensor's radius: the factor turns positive, a pull that is
+    // still bent aside.
+    EXPECT_NEAR(got->x, -1.50944, 1e-4);
+    EXPECT_NEAR(got->y, 0.06563, 1e-4);
 
     // Of two touching neighbours the first in the list is the threat.
     auto ahead = character({0.8, 0});

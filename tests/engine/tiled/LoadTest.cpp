@@ -121,6 +121,54 @@ TEST_F(TiledLoad, MalformedMapsAreTracedAndRefused) {
     }
 }
 
+// A map is bounded by what a level of this game can be: each cell an entity, a waypoint and a
+// share of the light measurement, each layer cell perhaps a tile entity. The fixtures are
+// headers of a few tiles that claim more (the first one, 600 bytes, took the game past 20 GB);
+// each is refused with one line naming the file and the key, before anything is made.
+TEST_F(TiledLoad, MapsLargerThanALevelAreRefusedBeforeAnythingIsMade) {
+    const std::filesystem::path fixtures = std::filesystem::path(QUENDREL_TILED_FIXTURES);
+    const struct {
+        const char* file;
+        const char* why;
+    } refused[] = {
+        {"long-4194304x1.json", "\"width\" x \"height\" is 4194304 x 1 cells, more than 256 a side"},
+        {"square-1024.json", "\"width\" x \"height\" is 1024 x 1024 cells, more than 256 a side"},
+        {"layer-100000x1.json",
+         "\"layers[1].width\" x \"layers[1].height\" is 100000 x 1 cells, more than 256 a side"},
+        {"three-full-layers.json",
+         "the tile layers of \"layers\" have 196608 cells in all, more than 131072"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::copy_file(fixtures / c.file, root / c.file);
+        runtime::trace::Capture capture;
+        EXPECT_FALSE(load(c.file));
+        ASSERT_EQ(capture.lines().size(), 1u) << capture.text();
+        EXPECT_TRUE(capture.contains("WARNING: Could not load map " + std::string(c.file) +
+                                     ": it is larger than a level can be: " + c.why))
+            << capture.text();
+        EXPECT_EQ(engine->entityCount(), 0u);
+    }
+    // At the bounds: a side of 256 cells, and two layers of 256 x 256 (over a map of one cell).
+    const std::string layer =
+        R"({"type": "tilelayer", "visible": true, "width": 256, "height": 256, "data": []})";
+    const struct {
+        std::string json;
+        bool loads;
+    } edges[] = {
+        {mapJson(256, 1, 32, 32, "", ""), true},
+        {mapJson(257, 1, 32, 32, "", ""), false},
+        {mapJson(1, 256, 32, 32, "", ""), true},
+        {mapJson(1, 1, 32, 32, layer + "," + layer, ""), true},
+        {mapJson(1, 1, 32, 32, layer + "," + layer + "," + layer, ""), false},
+    };
+    for (const auto& e : edges) {
+        runtime::trace::Capture capture;
+        EXPECT_EQ(static_cast<bool>(loadJson(e.json)), e.loads) << e.json << ": " << capture.text();
+        engine->removeAllEntities();
+    }
+}
+
 // Numbers no integer can hold load as no tile, without undefined behaviour: gids far past 64
 // bits (their high word would not fit) and a layer number past 32 bits written as text.
 TEST_F(TiledLoad, GidsAndLayerNumbersOutOfRangeLoadAsNoTile) {

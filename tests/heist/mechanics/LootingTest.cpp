@@ -213,6 +213,44 @@ TEST_F(Looting, TheTouchPickupTakesWhatTheColliderTouches) {
     collider->collidingWithEntities.clear();
 }
 
+// An item a level made from its pool (a knocked-out guard's pistol, a body) and then picked
+// up is held by its carrier: its pool does not hand it out again while it is carried, by the
+// pickup step or by touch, so the next one made of that definition is another entity.
+TEST_F(Looting, APickedUpItemIsNotHandedOutAgainByItsPool) {
+    auto params = [](Fields fields) { return Value(record(fields)); };
+    define("pooledGem", Value(record({{"components", Value(runtime::newArray(
+            {Value(record({{"c", Value(runtime::ClassValue::of(TransformComponent::staticClass()))}})),
+             Value(record({{"c", Value(runtime::ClassValue::of(hc::ItemComponent::staticClass()))},
+                           {"d", params({{"type", Value("gem")}, {"name", Value("gem")}})}})),
+             Value(record({{"c", Value(runtime::ClassValue::of(hc::LootableComponent::staticClass()))},
+                           {"d", params({{"pickable", Value(true)}, {"lootingTime", Value(0.0)}})}}))}))}})));
+    const Value definition = game.definitions->get("pooledGem");
+    for (const bool byTouch : {false, true}) {
+        SCOPED_TRACE(byTouch ? "by touch" : "by the pickup step");
+        auto crew = looter({0, 0});
+        auto collider = Component::create<tarnwick::engine::physics::ColliderComponent>();
+        crew->add(collider);
+        Ref<Entity> gem = Entity::create(definition, nullptr, true);
+        engine->addEntity(gem.get());
+        if (byTouch) {
+            inv(crew).autoPickupTouchedItems = true;
+            collider->collidingWithEntities = {gem.get()};
+            frame();
+            collider->collidingWithEntities.clear();
+        } else {
+            planStep(crew, "pickup", Value(record({{"target", Value(gem)}})));
+            runHead(crew);
+            runHead(crew);
+        }
+        frame();  // the picked-up item leaves the world
+        ASSERT_TRUE(inv(crew).hasItem(gem.get()));
+        EXPECT_FALSE(gem->alive);
+        const Ref<Entity> next = Entity::create(definition, nullptr, true);
+        EXPECT_NE(next.get(), gem.get()) << "the carried item handed out as a new one";
+        EXPECT_TRUE(inv(crew).hasItem(gem.get()));
+    }
+}
+
 }  // namespace
 }  // namespace heist_test
 

@@ -123,5 +123,29 @@ TEST_F(UnlocksAndMemos, AMemoShowsOncePausesAndClosesAfterItsTween) {
     EXPECT_FALSE(shown->alive);
 }
 
+// Two memos taken together (a safe's two notes) come up one over the other; a click puts away
+// the one on top, which takes no more clicks while it shrinks and waits to go (a click on it
+// used to grow it back, with the game no longer held), and the next click is the other's.
+TEST_F(UnlocksAndMemos, TwoMemosTakenTogetherArePutAwayOneClickEach) {
+    auto crew = reader();
+    auto first = memo(), second = memo();
+    inv(crew).items->push(Value(first));
+    inv(crew).addItem(second.get());
+    ASSERT_EQ(game.menus.size(), 2u) << "both pictures up";
+    Entity* top = memos->screenEntity.get();
+    Entity* under = game.menus.front().as<Entity>();
+    ASSERT_TRUE(top && under && top != under);
+    for (int i = 0; i < 40; ++i) frame(1.0 / 60);
+    auto* topClicks = top->get<tarnwick::engine::control::ClickableComponent>();
+    click(top);
+    EXPECT_FALSE(topClicks->get_enabled()) << "the picture going away takes no more clicks";
+    EXPECT_TRUE(under->get<tarnwick::engine::control::ClickableComponent>()->get_enabled());
+    EXPECT_EQ(game.menus, (std::vector<Value>{Value(runtime::Ref<Entity>(under))})) << "the other still holds the game";
+    click(under);
+    EXPECT_TRUE(game.menus.empty());
+    frame(1.0 / 60);
+    EXPECT_FALSE(pause->isPausedOrQueuedPaused());
+}
+
 }  // namespace
 }  // namespace heist_test

@@ -249,12 +249,15 @@ TEST_F(MusicDirectorTest, MusicSwitchedOffChangesStateSilentlyAndComesBackAtFull
     EXPECT_EQ(channels(), "musicExciting 1.00 / -");
 }
 
-TEST_F(MusicDirectorTest, TheHalloweenSettingAddsItsTracksAndPlaysThemWhereTheyBelong) {
+TEST_F(MusicDirectorTest, TheHalloweenSettingNamesItsTracksApartAndPlaysThemWhereTheyBelong) {
     game.settings = record({{"halloween", Value(true)}});
     start();
-    EXPECT_EQ(loaded, (std::vector<std::string>{"musicSneak", "musicExciting", "musicChaos", "musicWin", "musicFail",
-                                                "musicHalloween", "halloween"}))
-        << "what the level may play is loaded";
+    EXPECT_EQ(loaded, (std::vector<std::string>{"musicSneak", "musicExciting", "musicChaos", "musicWin", "musicFail"}))
+        << "the level's own music is the five default tracks";
+    EXPECT_EQ(music_->seasonalTracks(), (std::vector<std::string>{"musicHalloween", "halloween"}));
+    game.settings = record({{"halloween", Value(false)}});
+    EXPECT_TRUE(music_->seasonalTracks().empty()) << "the setting is off";
+    game.settings = record({{"halloween", Value(true)}});
     EXPECT_EQ(channels(), "musicSneak 0.00 / -") << "not the seasonal level";
     policeCall();
     EXPECT_EQ(channels(), "halloween 1.00 / -");
@@ -266,7 +269,7 @@ TEST_F(MusicDirectorTest, TheHalloweenSettingAddsItsTracksAndPlaysThemWhereTheyB
     music_ = runtime::make<RecordedMusicDirector>();
     game.currentScene = runtime::make<SeasonalLevel>();
     start(Value(record({{"sneak", Value("tune")}})));
-    EXPECT_EQ(loaded, (std::vector<std::string>{"tune", "musicHalloween", "halloween"}));
+    EXPECT_EQ(loaded, (std::vector<std::string>{"tune"}));
     EXPECT_EQ(channels(), "musicHalloween 1.00 / -");
     EXPECT_TRUE(music_->noMoreMusicChanges);
 }

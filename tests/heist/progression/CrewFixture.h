@@ -61,11 +61,12 @@ protected:
         engine->removeSystem(crew.get());
         engine->addSystem(crew.get(), 6, &game);
     }
-    // An item definition of the name with the item fields given.
+    // An item definition of the name with the item fields given (of the type "tool" unless
+    // they give one).
     void defineItemWith(const std::string& name, Fields fields) {
         auto item = record(fields);
         item->set("name", Value(name));
-        item->set("type", Value("tool"));
+        if (!item->has("type")) item->set("type", Value("tool"));
         define(name, Value(record({{"definitionVarName", Value(name)},
                                    {"components", Value(runtime::newArray({component(TransformComponent::staticClass()),
                                                                            component(hc::ItemComponent::staticClass(),

@@ -2,6 +2,8 @@
 // skill clamps, the starting crews), broken and empty tables, spawning from saved records
 // (hit points, stacks, amounts, order, speeds), the mission crew and the mended trust in
 // edited saves and in names shared with other characters.
+#include <algorithm>
+
 #include "CrewFixture.h"
 #include "engine/core/GarbageComponent.h"
 #include "heist/mechanics/VehicleSystem.h"
@@ -175,12 +177,11 @@ TEST_F(Crew, ItemsOfTheRecordByAmountStackAndOrder) {
     } cases[] = {
             {"digit text over two stacks", Value(record({{"stack", amount(Value("3"))}})), "", {"stack 2", "stack 1"}},
             {"three single items", Value(record({{"single", amount(Value(3))}})), "", {"single 0", "single 0", "single 0"}},
-            // A stackable of no stack size is made one unit an entity (the inventory merges
-            // them, a stack of that size having no bound): an edited billion makes no more
-            // entities than the inventory holds.
+            // A stackable of no stack size is one stack of every unit, a stack of that size
+            // having no bound.
             {"a stackable of no stack size", Value(record({{"loose", amount(Value(3))}})), "", {"loose 3"}},
             {"an edited billion of no stack size", Value(record({{"loose", amount(Value(1000000000))}})), "",
-             {"loose 8"}},
+             {"loose 1000000000"}},
             {"zero and null give one", Value(record({{"single", amount(Value(0))}, {"A", amount(Value("null"))}})), "",
              {"single 0", "A 0"}},
             {"negative gives none", Value(record({{"single", amount(Value(-1))}})), "", {}},
@@ -199,6 +200,70 @@ TEST_F(Crew, ItemsOfTheRecordByAmountStackAndOrder) {
     }
 }
 
+// What a crew member carried, saved and spawned again, comes back whole: stacks of no size
+// limit with every unit, stacks past their size in as many stacks, and every item of a full
+// inventory beside the fist, which takes no place in it.
+TEST_F(Crew, CarriedItemsSavedComeBackWhole) {
+    defineItemWith("money", {{"type", Value("loot")}, {"stackable", Value(true)}, {"lootable", Value(true)}});
+    defineItemWith("lockpick", {{"type", Value("lockpick")}, {"stackable", Value(true)}});
+    defineItemWith("ammo", {{"type", Value("ammo")}, {"stackable", Value(true)}, {"maxStack", Value(48)}});
+    defineItemWith("fist", {{"type", Value("melee")}, {"showInInventory", Value(false)}});
+    defineItemWith("tool", {});
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, int>> items;  // definition and amount, in order
+    } cases[] = {
+            {"money of no stack limit", {{"fist", 0}, {"money", 2500}}},
+            {"three lockpicks beside five tools",
+             {{"fist", 0}, {"tool", 0}, {"tool", 0}, {"tool", 0}, {"tool", 0}, {"tool", 0}, {"lockpick", 3}}},
+            {"a full inventory beside the fist",
+             {{"fist", 0}, {"tool", 0}, {"tool", 0}, {"tool", 0}, {"tool", 0}, {"tool", 0}, {"tool", 0}, {"tool", 0},
+              {"lockpick", 2}}},
+            {"ammunition past its stack size", {{"ammo", 48}, {"ammo", 48}, {"ammo", 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Ref<Entity>> items;
+        for (const auto& [definition, amount] : c.items) items.push_back(itemOf(definition, {{"amount", Value(amount)}}));
+        Ref<Entity> before = member("Bo Lee", items);
+        saves->saveGoonByEntity(before.get());
+        Entity* after = crew->spawnGoon("Bo Lee", 0, 0, 0);
+        ASSERT_TRUE(after);
+        EXPECT_EQ(carried(after), carried(before.get()));
+        engine->removeEntity(before.get());
+        engine->removeEntity(after);
+    }
+}
+
+// The crew's definition gives every member a fist when he enters the level, and every saved
+// kit lists the fist too: scene after scene he carries one fist, and his lockpicks stay.
+TEST_F(Crew, ScenesAfterScenesTheCrewCarriesOneFistAndKeepsItsLockpicks) {
+    defineItemWith("fistItem", {{"type", Value("melee")}, {"showInInventory", Value(false)}, {"equippable", Value(true)},
+                                {"equipByDefault", Value(true)}, {"equipSlot", Value("rightHand")}});
+    defineItemWith("lockpick", {{"type", Value("lockpick")}, {"stackable", Value(true)}, {"amount", Value(1)}});
+    auto& parts = *runtime::content::get(Value(game.definitions->get("goonBase")), "components").as<runtime::Array>();
+    for (Value& part : parts.items)
+        if (runtime::content::get(part, "c") == Value(runtime::ClassValue::of(hc::InventoryComponent::staticClass())))
+            part = component(hc::InventoryComponent::staticClass(),
+                             Value(record({{"items", Value(runtime::newArray({Value("fistItem")}))}})));
+    const auto amount = [](int n) { return Value(record({{"amount", Value(n)}})); };
+    saveRecord("Duzidoz Dovod", {{"inventory", Value(record({{"fistItem", amount(1)}, {"lockpick", amount(3)}}))}});
+    for (int scene = 1; scene <= 4; ++scene) {
+        SCOPED_TRACE(::testing::Message() << "scene " << scene);
+        reload();
+        Entity* goon = crew->spawnGoon("Duzidoz Dovod", 0, 0, 0);
+        ASSERT_TRUE(goon);
+        EXPECT_EQ(carried(goon), (std::vector<std::string>{"fistItem 0", "lockpick 3"}));
+        saves->saveGoonByEntity(goon);
+        const Value saved = saves->loadGoon("Duzidoz Dovod");
+        EXPECT_EQ(runtime::toString(runtime::content::get(saved, "inventoryOrder")), "fistItem,lockpick,");
+        const Value fists = runtime::content::get(runtime::content::get(saved, "inventory"), "fistItem");
+        EXPECT_EQ(runtime::toString(runtime::content::get(fists, "amount")), "1");
+        engine->removeEntity(goon);
+        frame();
+    }
+}
+
 TEST_F(Crew, ANameThatIsNoItemIsSkipped) {
     runtime::trace::Capture trace;
     saveRecord("Bo Lee", {{"inventory", Value(record({{"guard", Value(record({{"amount", Value(2)}}))},
@@ -206,6 +271,32 @@ TEST_F(Crew, ANameThatIsNoItemIsSkipped) {
     Entity* goon = crew->spawnGoon("Bo Lee", 0, 0, 0);
     EXPECT_EQ(carried(goon), std::vector<std::string>{"A 0"});
     EXPECT_TRUE(trace.contains("names \"guard\", which is no item"));
+}
+
+// A save whose crew member carries 20 entries naming no item definition, each of the largest
+// amount: each entry is skipped whole with one line, not counted down a unit at a time (2.4 s an
+// entry at every spawn), and the item he does carry comes back.
+TEST_F(Crew, AnInventoryEntryOfNoItemDefinitionIsSkippedWholeWithALine) {
+    const std::optional<std::string> text = runtime::readFile(
+        std::string(QUENDREL_SOURCE_DIR) + "/tests/heist/progression/fixtures/unknown-items.dat.json");
+    ASSERT_TRUE(text);
+    handWritten(*text);
+    saves->currentGoonsSaveData = Value();  // read again, from this save
+    reload();
+    runtime::trace::Capture trace;
+    Entity* goon = crew->spawnGoon("Bo Lee", 0, 0, 0);
+    EXPECT_EQ(carried(goon), std::vector<std::string>{"A 0"});
+    EXPECT_EQ(std::count_if(
+                  trace.lines().begin(), trace.lines().end(),
+                  [](const auto& l) { return l.message.find("no entity definition") != std::string::npos; }),
+              20)
+        << trace.text();
+    for (int i = 1; i <= 20; ++i) {
+        const std::string name = (i < 10 ? "ghost0" : "ghost") + std::to_string(i);
+        EXPECT_TRUE(trace.contains("WARNING: GoonManagementSystem: the crew record of Bo Lee names \"" +
+                                   name + "\", which has no entity definition; it is skipped"))
+            << name << ": " << trace.text();
+    }
 }
 
 TEST_F(Crew, SpeedSkillRaisesWalkAndRunClamped) {
@@ -291,6 +382,36 @@ TEST_F(Crew, EnteringTheCarTwiceInTheHideoutListsTheNameOnce) {
     EXPECT_TRUE(saves->getAllGoonsSaveData().as<runtime::Record>()->has("Bo Lee"));
     vehicle->carUnloaded->dispatch();
     EXPECT_TRUE(hs::GoonManagementSystem::missionGoons.empty());
+    engine->removeSystem(crew.get());
+    engine->removeSystem(vehicle.get());
+    engine->addSystem(crew.get(), 6, &game);
+}
+
+// Whatever order the crew boards the hideout's van in, the mission crew lists them in the
+// saved crew's order (one the save does not list yet last), so the heist's spawn points take
+// them as the hideout's did.
+TEST_F(Crew, TheMissionCrewKeepsTheSavedCrewsOrder) {
+    game.currentScene = runtime::make<Level>(true, true);
+    auto vehicle = runtime::make<hs::VehicleSystem>();
+    engine->addSystem(vehicle.get(), 6, &game);
+    for (const char* name : {"Ann Lee", "Bo Lee", "Cy Lee"}) saveRecord(name, {});
+    reload();
+    struct Case {
+        std::vector<std::string> boarding;
+        std::vector<std::string> mission;
+    };
+    for (const Case& c : {Case{{"Cy Lee", "Ann Lee"}, {"Ann Lee", "Cy Lee"}},
+                          Case{{"Bo Lee", "Cy Lee", "Ann Lee"}, {"Ann Lee", "Bo Lee", "Cy Lee"}},
+                          Case{{"Dee Lee", "Bo Lee"}, {"Bo Lee", "Dee Lee"}}}) {
+        hs::GoonManagementSystem::missionGoons.clear();
+        std::vector<Ref<Entity>> members;
+        for (const std::string& name : c.boarding) {
+            members.push_back(member(name.c_str(), {}));
+            vehicle->enteredCar->dispatch(members.back().get());
+        }
+        EXPECT_EQ(hs::GoonManagementSystem::missionGoons, c.mission) << "boarding " << c.boarding.front() << " first";
+    }
+    hs::GoonManagementSystem::missionGoons.clear();
     engine->removeSystem(crew.get());
     engine->removeSystem(vehicle.get());
     engine->addSystem(crew.get(), 6, &game);

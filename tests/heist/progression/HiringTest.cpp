@@ -1,8 +1,10 @@
 // The hideout's hiring screen over hand-made definitions, with H and Escape through the real
 // event pump and the cards' and buttons' click handlers: the money and crew limits (also when
 // the store spends money between selecting and accepting), stars and icons, the row of new
-// crew, the two achievements, reopening, cancelling, an accept the money covers for no one,
+// crew, the two achievements, reopening, cancelling, an accept the money does not cover,
 // pooled markers and icons on their new cards and the scene rule of the keys.
+#include <filesystem>
+
 #include "HiringFixture.h"
 #include "heist/progression/StoreSystem.h"
 
@@ -76,6 +78,62 @@ TEST_F(Hiring, AcceptingPaysStoresAndPlacesTheNewCrewInARow) {
     EXPECT_EQ(textOf(card(0), "goonName"), "CandB Lee1");
     EXPECT_EQ(textOf(card(0), "goonPrice"), "$500");
     EXPECT_EQ(textOf(card(0), "goonQuote"), "Quote: \"Hi\"");
+}
+
+// A candidate's kit as the tables give it (items without an amount of their own beside a
+// stack), hired, saved, and loaded in the next scene: nothing is read as missing, nothing is
+// set aside, and the crew member comes back with the kit he was hired with.
+TEST_F(Hiring, AHiredKitSavesAndLoadsWithNothingSetAside) {
+    defineItemWith("fist", {});
+    defineItemWith("bat", {{"lootable", Value(true)}});
+    defineItemWith("picks", {{"stackable", Value(true)}, {"amount", Value(3)}});
+    writeTable("startingItems.json", R"({"items": [{"items": ["fist", "bat", "picks"], "value": 400}]})");
+    reload();
+    saves->set_totalLoot(100000);
+    saves->writeSaveDataToFile();  // the game's save on disk
+    runtime::trace::Capture trace;
+    pressH();
+    const std::string name = runtime::toString(runtime::content::get(crew->hirableGoons->get(0), "name"));
+    click(0);
+    accept();
+    ASSERT_EQ(texts(Value(saves->getAllGoons())), std::vector<std::string>{name});
+    saves->writeSaveDataToFile();
+    openSave("20260101120000");  // the next scene reads the file
+    saves = runtime::make<hs::SaveSystem>();
+    engine->addSystem(saves.get(), 6, &game);
+    reload();
+    Entity* hired = crew->spawnGoon(name, 0, 0, 0);
+    ASSERT_TRUE(hired);
+    EXPECT_EQ(carried(hired), (std::vector<std::string>{"fist 0", "bat 0", "picks 3"}));
+    saves->saveGoonByEntity(hired);
+    saves->writeSaveDataToFile();
+    EXPECT_FALSE(trace.contains("read as missing")) << trace.text();
+    EXPECT_FALSE(std::filesystem::exists(path() + ".broken")) << "a copy of the save set aside";
+}
+
+// In a hideout whose spawn points stand on the street, the new crew stand with the crew: the
+// first at the spawn point nobody took, the next on along the row, not at the default place
+// (inside the building of the game's hideout).
+TEST_F(Hiring, TheHiredStandWithTheCrewAtTheSpawnPoints) {
+    saveRecord("Zezi Dovod", {});
+    saveRecord("Duzidoz Dovod", {});
+    reload();
+    for (int i = 0; i < 3; ++i) spawnPoint(i, {2.5 + i, -14.5});
+    ASSERT_EQ(crewInEngine(), (std::vector<std::string>{"Zezi Dovod", "Duzidoz Dovod"}));
+    candidates({100, 200, 300});
+    pressH();
+    click(0);
+    click(2);
+    accept();
+    std::vector<std::string> standing;
+    for (Entity* e = engine->entities().head; e; e = e->next)
+        if (auto* info = e->get<hc::CharacterInfoComponent>()) {
+            const Vec2 at = e->get<TransformComponent>()->get_position();
+            standing.push_back(runtime::toString(info->get_name()) + " at " + runtime::toString(Value(at.x)) + ", " +
+                               runtime::toString(Value(at.y)));
+        }
+    EXPECT_EQ(standing, (std::vector<std::string>{"Zezi Dovod at 2.5, -14.5", "Duzidoz Dovod at 3.5, -14.5",
+                                                  "CandA Lee0 at 4.5, -14.5", "CandC Lee2 at 5.75, -14.5"}));
 }
 
 TEST_F(Hiring, ReopeningAfterOneHireShowsTwoOldCandidatesAndOneNew) {
@@ -196,39 +254,37 @@ TEST_F(Hiring, PooledMarkersAndIconsStandOnTheirNewCards) {
         if (e->parent() && !e->parent()->alive) ADD_FAILURE() << "a live entity under a removed one: " << e->toString();
 }
 
-// Accepting with no one chosen while the money covers no candidate says so and keeps the screen
-// open; with someone affordable it closes as before.
-TEST_F(Hiring, AcceptingWhenTheMoneyCoversNoOneSaysSo) {
+// An accept closes the screen and asks for a write whatever it hires; one the money does not
+// cover (the store, opened with B over the screen, spent some since the selection) hires no
+// one and pays nothing.
+TEST_F(Hiring, AnAcceptTheMoneyDoesNotCoverClosesTheScreenAndHiresNoOne) {
     struct Case {
         const char* what;
         std::vector<double> prices;
-        bool staysOpen;
-    } cases[] = {{"every candidate dearer than the money", {3001, 5000, 9000}, true},
-                 {"one candidate at the money", {3001, 3000, 9000}, false}};
+        int select;  // the card selected, -1 for none
+        int moneyAtAccept;
+        int moneyAfter;
+        int crewAfter;
+    } cases[] = {{"no one chosen, every candidate dearer than the money", {3001, 5000, 9000}, -1, 3000, 3000, 0},
+                 {"no one chosen, one candidate at the money", {3001, 3000, 9000}, -1, 3000, 3000, 0},
+                 {"the money spent in the store meanwhile", {2500, 600, 3000}, 0, 1000, 1000, 0},
+                 {"a choice the money covers", {2500, 600, 3000}, 0, 3000, 500, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        saves->set_totalLoot(3000);
         candidates(c.prices);
         pressH();
+        if (c.select >= 0) click(c.select);
+        saves->set_totalLoot(c.moneyAtAccept);
         accept();
-        EXPECT_EQ(open(), c.staysOpen);
-        EXPECT_EQ(crew->outOfCash && crew->outOfCash->alive, c.staysOpen);
-        EXPECT_EQ(saves->writeSave, !c.staysOpen);
-        EXPECT_EQ(saves->get_totalLoot(), 3000);
-        crew->closeHireScreen();
+        EXPECT_FALSE(open());
+        EXPECT_TRUE(saves->writeSave);
+        EXPECT_EQ(saves->get_totalLoot(), c.moneyAfter);
+        EXPECT_EQ(saves->get_totalGoons(), c.crewAfter);
+        EXPECT_TRUE(selected().empty());
+        crew->closeHireScreen();  // the next case opens it afresh
         saves->writeSave = false;
     }
-}
-
-TEST_F(Hiring, MoneySpentInTheStoreMeanwhileRefusesTheAccept) {
-    candidates({2500, 600, 3000});
-    pressH();
-    click(0);
-    saves->set_totalLoot(1000);  // the store's purchase, opened with B over the screen
-    accept();
-    EXPECT_TRUE(open());
-    EXPECT_TRUE(crew->outOfCash && crew->outOfCash->alive);
-    EXPECT_EQ(saves->get_totalLoot(), 1000);
-    EXPECT_EQ(saves->get_totalGoons(), 0);
 }
 
 }  // namespace

@@ -250,6 +250,8 @@ TEST_F(SaveSystemTest, HandWrittenSavesLoadWhatTheyCanAndKeepTheRestAside) {
          "[]", 0, 1, "levels.Minimart.amount should be a number from", true},
         {"a carried amount past the largest", R"({"goons":{"G":{"inventory":{"A":{"amount":-1e10}}}}})", R"(["G"])",
          0, 0, "goons.G.inventory.A.amount should be a number from", true},
+        {"a carried amount an earlier hiring wrote as the text null",
+         R"({"goons":{"G":{"inventory":{"A":{"amount":"null"}}}}})", R"(["G"])", 0, 0, "", false},
         {"a crew record under the empty name", R"({"goons":{"":{"nick":"x"},"Good":{"nick":"g"}}})", R"(["Good"])", 0,
          0, "the crew record under the empty name is skipped", true},
         {"levels no object", R"({"levels":"none","loot":3})", "[]", 3, 0, "levels should be an object", true},

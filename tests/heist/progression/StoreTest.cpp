@@ -254,33 +254,33 @@ TEST_F(StoreTest, EveryTileShowsItsPrice) {
     EXPECT_EQ(priceOf(0), "$0");
 }
 
-// A Buy that cannot buy for want of money tells the player so and leaves the store open; Buy
-// with nothing chosen while something is affordable only closes it, as a purchase does.
-TEST_F(StoreTest, BuyWithoutTheMoneySaysSoAndKeepsTheStoreOpen) {
+// Buy closes the store whatever it buys: with nothing chosen, or with a total the money no
+// longer covers, it buys nothing and asks for no write.
+TEST_F(StoreTest, BuyClosesTheStoreAndBuysOnlyWhatTheMoneyCovers) {
     struct Case {
         const char* what;
         int money;
         int clicks;
         int moneyAtBuy;
-        bool staysOpen;
         int moneyAfter;
-    } cases[] = {{"no money, nothing chosen", 0, 0, 0, true, 0},
-                 {"money for no item, nothing chosen", 40, 0, 40, true, 40},
-                 {"the money spent elsewhere since choosing", 100, 2, 30, true, 30},
-                 {"money for an item, nothing chosen", 60, 0, 60, false, 60},
-                 {"a chosen item the money covers", 100, 1, 100, false, 50}};
+    } cases[] = {{"no money, nothing chosen", 0, 0, 0, 0},
+                 {"money for no item, nothing chosen", 40, 0, 40, 40},
+                 {"the money spent elsewhere since choosing", 100, 2, 30, 30},
+                 {"money for an item, nothing chosen", 60, 0, 60, 60},
+                 {"a chosen item the money covers", 100, 1, 100, 50}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto& s = open({{0, "tileA", "A", 50}, {1, "tileB", "B", 75}}, c.money);
         for (int i = 0; i < c.clicks; ++i) click(0);
         saves->set_totalLoot(c.moneyAtBuy);
         s.buyStoreItems();
-        EXPECT_EQ(s.storeScreen && s.storeScreen->alive, c.staysOpen);
-        EXPECT_EQ(outOfCashShown(), c.staysOpen);
+        EXPECT_FALSE(s.storeScreen && s.storeScreen->alive);
         EXPECT_EQ(saves->get_totalLoot(), c.moneyAfter);
         EXPECT_EQ(engine->getNodeList<hs::InventoryNode>().head != nullptr, c.moneyAfter != c.moneyAtBuy);
+        EXPECT_EQ(saves->writeSave, c.moneyAfter != c.moneyAtBuy) << "only a purchase asks for a write";
+        EXPECT_EQ(s.get_totalPrice(), 0);
         if (auto* box = engine->getNodeList<hs::InventoryNode>().head) engine->removeEntity(box->entity);
-        s.closeStoreScreen();
+        saves->writeSave = false;
         engine->removeSystem(store_.get());
     }
 }

@@ -250,6 +250,33 @@ TEST_F(DamageTest, AFatalHitLeavesABodyCountsTheKillAndRemovesTheVictim) {
     EXPECT_TRUE(dropper->dropped.empty());
 }
 
+// The body count's kills are the crew's: an officer hit by a colleague's stray bullet, or by
+// a shot nobody answers for, dies and leaves his body all the same, but the results do not
+// charge the crew for him.
+TEST_F(DamageTest, OnlyTheDeathsACrewMemberDealsCountAsKills) {
+    define("corpse", definitionOf({&BodyComponent::staticClass()}));
+    struct Case {
+        const char* what;
+        const char* dealerTeam;  // null: no dealer
+        int killed;
+    } cases[] = {{"the crew's bullet", "goons", 1}, {"a colleague's bullet", "cops", 0}, {"nobody's bullet", nullptr, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine->removeAllEntities();
+        game.killed = 0;
+        auto v = character({1, 1}, {{"fatalDamageTypes", texts({"bullet"})}, {"spawnAsBody", Value(record({{"base", texts({"corpse"})}}))}},
+                           "cops");
+        auto shooter = attacker({1, -3}, c.dealerTeam ? c.dealerTeam : "cops");
+        hit(v, 200, DamageType::bullet, shooter, c.dealerTeam ? shooter.get() : nullptr);
+        EXPECT_EQ(game.killed, c.killed);
+        int bodies = 0;
+        for (Entity* e = engine->entities().head; e; e = e->next) bodies += e->has<BodyComponent>();
+        EXPECT_EQ(bodies, 1);
+        frame();
+        EXPECT_FALSE(v->alive);
+    }
+}
+
 TEST_F(DamageTest, AKnockOutLastsByTheCauserTheWeaponOrTheHit) {
     define("body", definitionOf({&BodyComponent::staticClass()}));
     struct Case {

@@ -1,6 +1,6 @@
 // The info labels: the placeholder name replaced once, crew members and others, the name and
 // loot labels following the selection, the loot counter, the item icons with their tints and
-// ammunition counts (the Part's pistol and crowbar), the quick key, data without the listed
+// ammunition counts (a pistol and a crowbar), the quick key, data without the listed
 // children, and a selected crew member's labels as drawn.
 #include <algorithm>
 #include <string>
@@ -187,16 +187,34 @@ TEST_F(InfoLabels, ItemIconsShowTheShownItemsWithTintsAndAmmunition) {
 }
 
 // A character the crew does not see has its info switched off, before its labels are made or
-// after: no character of its texts (the ammunition count) is drawn until it is switched on.
-TEST_F(InfoLabels, SwitchedOffLabelsDrawNoTextBeforeOrAfterTheyAreMade) {
-    auto drawnCharacters = [&](const Ref<Entity>& e) {
-        int drawn = 0;
-        for (const auto& c : count(e, 0)->get<PixelTextComponent>()->characterEntities)
-            if (!c->get<SpriteComponent>()->shouldNotBeDrawn()) ++drawn;
-        return drawn;
+// after: nothing of its labels (its item icons, the ammunition count) is drawn until it is
+// switched on, not even when its inventory changes meanwhile (a hidden guard draws his pistol,
+// fires a round). Switched on again, it shows the icons of what it carries then, and no more.
+TEST_F(InfoLabels, SwitchedOffLabelsDrawNothingUntilSwitchedOn) {
+    auto drawn = [](Entity* e) {
+        auto* sprite = e->get<SpriteComponent>();
+        return sprite && !sprite->shouldNotBeDrawn();
     };
-    for (const bool offBeforeJoining : {true, false}) {
-        SCOPED_TRACE(offBeforeJoining ? "switched off before its labels were made" : "switched off afterwards");
+    auto drawnCharacters = [&](const Ref<Entity>& e) {
+        int n = 0;
+        for (const auto& c : count(e, 0)->get<PixelTextComponent>()->characterEntities) n += drawn(c.get());
+        return n;
+    };
+    auto drawnIcons = [&](const Ref<Entity>& e) {
+        int n = 0;
+        for (std::size_t i = 0; i < info(e).itemIcons->items.size(); ++i) n += drawn(icon(e, i));
+        return n;
+    };
+    struct Case {
+        const char* what;
+        bool offBeforeJoining;
+        bool changesWhileOff;  // the pistol drawn and a round fired while hidden
+    };
+    for (const Case c : {Case{"switched off before its labels were made", true, false},
+                         Case{"switched off afterwards", false, false},
+                         Case{"its inventory changes while switched off", true, true},
+                         Case{"its inventory changes after it was switched off", false, true}}) {
+        SCOPED_TRACE(c.what);
         auto guard = character("guards");
         auto ammo = item({{"type", Value("pistolAmmo")}, {"amount", Value(12)}, {"showInInventory", Value(false)},
                           {"stackable", Value(true)}});
@@ -206,21 +224,35 @@ TEST_F(InfoLabels, SwitchedOffLabelsDrawNoTextBeforeOrAfterTheyAreMade) {
         auto w = Component::create<vesker::components::WeaponComponent>();
         w->ammoType = "pistolAmmo";
         weapon->add(w);
+        const auto drawThePistol = [&] {
+            inventory(guard).equip(pistol.get());
+            pistol->get<ItemComponent>()->equippedEntity = weapon;
+            inventory(guard).changed.dispatch(&inventory(guard));
+        };
         for (auto& i : {ammo, pistol}) inventory(guard).addItem(i.get());
-        inventory(guard).equip(pistol.get());
-        pistol->get<ItemComponent>()->equippedEntity = weapon;
-        if (offBeforeJoining) info(guard).set_enabled(false);
+        if (!c.changesWhileOff) drawThePistol();
+        if (c.offBeforeJoining) info(guard).set_enabled(false);
         engine->addEntity(guard.get());
         frame();
-        if (!offBeforeJoining) {
-            EXPECT_EQ(drawnCharacters(guard), 2) << "shown while on";
+        if (!c.offBeforeJoining) {
+            EXPECT_EQ(drawnIcons(guard), 1) << "shown while on";
             info(guard).set_enabled(false);
             frame();
         }
-        EXPECT_EQ(text(count(guard, 0)), "12");
+        if (c.changesWhileOff) {
+            drawThePistol();
+            frame();
+            ammo->get<ItemComponent>()->amount = 11;
+            inventory(guard).changed.dispatch(&inventory(guard));
+            frame();
+        }
+        const std::string rounds = c.changesWhileOff ? "11" : "12";
+        EXPECT_EQ(text(count(guard, 0)), rounds) << "the count is kept up to date";
+        EXPECT_EQ(drawnIcons(guard), 0) << "no item icon is drawn while off";
         EXPECT_EQ(drawnCharacters(guard), 0) << "nothing of the count is drawn while off";
         info(guard).set_enabled(true);
         frame();
+        EXPECT_EQ(drawnIcons(guard), 1) << "the pistol's icon is drawn again, and no empty slot";
         EXPECT_EQ(drawnCharacters(guard), 2) << "the count is drawn again";
         engine->removeEntity(guard.get());
     }

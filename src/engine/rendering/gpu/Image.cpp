@@ -137,6 +137,7 @@ bool Image::restorePixels() {
 }
 
 std::shared_ptr<Image> Image::decode(std::span<const std::uint8_t> bytes, std::string_view label) {
+    ++decodes;
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         TRACE("Could not decode image " + std::string(label) + ": too large");
         return nullptr;

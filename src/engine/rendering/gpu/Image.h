@@ -35,6 +35,8 @@ public:
     static std::shared_ptr<Image> load(std::string_view assetPath);
     // The PNG picture encoded in bytes, or null (the reason is traced, naming `label`).
     static std::shared_ptr<Image> decode(std::span<const std::uint8_t> bytes, std::string_view label);
+    // Pictures decoded since the start (a statistic for tests and benchmarks).
+    static inline long long decodes = 0;
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -233,6 +233,18 @@ void SpriteBatch::changeTexture(Texture* newTexture) {
     texture = newTexture;
 }
 
+void SpriteBatch::recordBounds(std::span<const float> vertices, float a, float b, float c, float d, float tx,
+                               float ty) {
+    std::array<float, 4> box{};
+    for (int k = 0; k < 4; ++k) {
+        const float px = vertices[static_cast<std::size_t>(2 * k)], py = vertices[static_cast<std::size_t>(2 * k + 1)];
+        const float x = a * px + c * py + tx, y = b * px + d * py + ty;
+        box = k == 0 ? std::array<float, 4>{x, y, x, y}
+                     : std::array<float, 4>{std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    }
+    quadBounds->push_back(box);
+}
+
 void SpriteBatch::notDrawing() { fail("Illegal State: trying to draw a batch before begin()"); }
 
 void SpriteBatch::flush() { drawPending(6, kQuadFloats); }

@@ -26,9 +26,11 @@
 // goes with it. Main thread only.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "engine/rendering/gpu/fwd.h"
 #include "geom/Mat23.h"
@@ -132,6 +134,9 @@ public:
     bool drawing = false;
     int numComponents = 0;
     int spriteCount = 0;  // items drawn by the last flush
+    // When set, addSprite appends each quad's bounding box in the space the batch's view
+    // matrix takes (x min, y min, x max, y max): where a pass drew, for a reader of its target.
+    std::vector<std::array<float, 4>>* quadBounds = nullptr;
 
 protected:
     // For subclasses that lay out their own geometry: no buffers are made here; the
@@ -153,8 +158,9 @@ protected:
     float* vertexData_ = nullptr;  // the vertex array's storage
     int vertexCapacity_ = 0;       // floats in the vertex array
 
-    // The out-of-line steps of addSprite: a texture change, and the failure.
+    // The out-of-line steps of addSprite: a texture change, the bounds, and the failure.
     void changeTexture(Texture* texture);
+    void recordBounds(std::span<const float> vertices, float a, float b, float c, float d, float tx, float ty);
     [[noreturn]] static void notDrawing();
 
 private:
@@ -184,6 +190,9 @@ inline void SpriteBatch::addSprite(Texture* newTexture, const geom::Mat23& m, st
     const auto d = static_cast<float>(flipY ? -m.d : m.d);
     _addSprite(vertices, uvs, color, static_cast<float>(m.a), static_cast<float>(m.b), c, d,
                static_cast<float>(m.tx), static_cast<float>(m.ty));
+    if (quadBounds)
+        recordBounds(vertices, static_cast<float>(m.a), static_cast<float>(m.b), c, d, static_cast<float>(m.tx),
+                     static_cast<float>(m.ty));
 }
 
 inline void SpriteBatch::_addSprite(std::span<const float> vertices, std::span<const float> uvs, float color,

@@ -181,6 +181,7 @@ void Layer::renderColor(double dt, SpriteBatch& batch, double cullXMin, double c
                 ++cullTests;
                 e.culledFor = outside ? (e.culledFor | bit) : (e.culledFor & ~bit);
                 e.staleFor &= ~bit;
+                s.previouslyCulled = s.culled;
                 s.culled = outside;
             } else {
                 s.culled = (e.culledFor & bit) != 0;

@@ -11,12 +11,23 @@
 // size through the stage-resize signal and is drawn with the main camera's projection alone,
 // so it covers the viewport wherever the camera stands and whatever its zoom.
 //
+// Where the three pictures have one texel per window pixel (targets of the window's size, the
+// main camera's viewport the whole window), the compose reads them texel by texel: the same
+// picture at a fraction of the driver's fill. The height map is read only in the cells of the
+// window that the render system's height-map pass drew into (RenderSystem::heightmapCoverOf),
+// through "engine/shaders/fragment.lightmaplighting.lifted.frag"; the rest of the window, where
+// it is black, through "engine/shaders/fragment.lightmaplighting.texel.frag", which reads the
+// world and the light under it alone. Both are opaque (they give what the filtered compose
+// blends over black), so the window is not cleared under them. Elsewhere (smaller targets, a
+// design resolution) the compose filters all three and is blended over the cleared window.
+//
 // LightSourceComponent is the data of a light (colour and falloff), set from definitions.
 #pragma once
 
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ecs/Component.h"
 #include "ecs/core/System.h"
@@ -46,9 +57,19 @@ public:
     // the lightmap. Draws nothing while a picture it needs is missing.
     virtual void afterRender(CameraComponent& lights);
 
+    // Whether the compose for this lights camera reads texel by texel (see above).
+    bool composesByTexel(const CameraComponent& lights) const;
+    // The asset path of the fragment shader that compose uses.
+    std::string composeShaderFor(const CameraComponent& lights) const;
+
     runtime::Ref<CameraComponent> mainCamera;  // set by the level
-    std::unique_ptr<SpriteBatch> spriteBatch;  // 2 quads, drawing with lightingShader
+    std::unique_ptr<SpriteBatch> spriteBatch;  // 2 quads, drawing with lightingShader or texelShader
     std::unique_ptr<ShaderProgram> lightingShader;
+    std::unique_ptr<ShaderProgram> texelShader;   // the compose texel by texel, on the floor
+    std::unique_ptr<ShaderProgram> liftedShader;  // and where the height map may lift a surface
+    std::unique_ptr<SpriteBatch> texelBatch;      // the quads of the compose texel by texel
+    // A setting: false composes every frame through lightingShader (the pictures compare).
+    bool texelCompose = true;
     geom::Mat23 fboRenderTransform;  // identity
     std::array<float, 8> fboVertices{};
     std::array<float, 8> fboUVs{0, 1, 0, 0, 1, 0, 1, 1};
@@ -64,6 +85,21 @@ public:
     double lightmapScale = 1.0;
 
 private:
+    // The uniforms of one compose shader.
+    struct ComposeUniforms {
+        int resolution = -1, cameraScale = -1;
+    };
+    void composeFiltered(CameraComponent& main, CameraComponent& lights);
+    void composeByTexel(CameraComponent& main, CameraComponent& lights);
+    void bindPictures(CameraComponent& main, CameraComponent& lights);
+    void setUniforms(const ComposeUniforms& uniforms, CameraComponent& main);
+    // The quads of the window's rectangles (pixels from its bottom-left corner: x0, y0, x1, y1)
+    // through the texel batch with the shader.
+    void drawRectangles(ShaderProgram& shader, const std::vector<std::array<int, 4>>& rectangles,
+                        CameraComponent& main);
+
+    ComposeUniforms liftedUniforms_;
+    std::vector<std::array<int, 4>> floorRectangles_, liftedRectangles_;  // scratch of composeByTexel
     util::Mat4 identityView_ = util::MathUtils::createMat4();
 };
 

@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 #include "ecs/core/Engine.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/rendering/gpu/Package.h"
@@ -254,6 +256,7 @@ void RenderSystem::drawCamera(CameraComponent& c, double dt) {
     CameraView scratch;
     CameraView& view = slot >= 0 ? views_[static_cast<std::size_t>(slot)] : scratch;
     view.seen = true;
+    view.heightmapDrawn = false;
     // The rectangle follows the camera's moves and its viewport's size.
     culling = transform.transformChangedDuringCurrentFrame || slot < 0 || view.halfWidth != c.halfWidth ||
               view.halfHeight != c.halfHeight;
@@ -327,17 +330,66 @@ void RenderSystem::drawHeightmap(CameraComponent& c, CameraView& view) {
         drawn = drawn || layer->drawsHeightmap();
     }
     FrameBuffer* target = c.heightmapFrameBuffer.get();
-    if (!drawn && (!c.clear || view.clearHeightmap == target)) return;
+    view.heightmapDrawn = true;
+    if (!drawn && (!c.clear || view.clearHeightmap == target)) {
+        // A target left clear holds nothing anywhere; one that is not cleared, anything.
+        if (c.clear)
+            view.heightmapCover.reset(c._width, c._height);
+        else
+            view.heightmapCover.coverWhole();
+        return;
+    }
     target->redrawnEachPass = c.clear;
     target->begin();
     if (c.clear) clear(0);
+    heightmapBoxes_.clear();
+    heightmapSpriteBatch->quadBounds = &heightmapBoxes_;
     heightmapSpriteBatch->begin(&c.projectionMatrix, &c.viewMatrix);
     for (RenderLayer* layer : layers) layer->renderHeightmap(*heightmapSpriteBatch);
     heightmapSpriteBatch->end();
+    heightmapSpriteBatch->quadBounds = nullptr;
+    coverHeightmap(c, view);
     // A pass whose clear was left out (RenderingContext::picturesUnseen) did not leave it clear.
     const bool leftOut = context && context->leavesOutDraws();
     target->end();
     view.clearHeightmap = drawn || leftOut ? nullptr : target;
+}
+
+// The viewport cells the height-map pass's quads touch, through the camera's projection and
+// view as the vertex shader applies them.
+void RenderSystem::coverHeightmap(const CameraComponent& c, CameraView& view) {
+    HeightmapCover& cover = view.heightmapCover;
+    if (!c.clear) {
+        cover.coverWhole();
+        return;
+    }
+    cover.reset(c._width, c._height);
+    const util::Mat4& p = c.projectionMatrix;
+    const util::Mat4& v = c.viewMatrix;
+    // Projection times view, column-major; a point (x, y, 0, 1) needs columns 0, 1 and 3.
+    auto row = [&](int r, int col) {
+        double sum = 0;
+        for (int k = 0; k < 4; ++k)
+            sum += static_cast<double>(p[static_cast<std::size_t>(k * 4 + r)]) * v[static_cast<std::size_t>(col * 4 + k)];
+        return sum;
+    };
+    const double xx = row(0, 0), xy = row(0, 1), xw = row(0, 3), yx = row(1, 0), yy = row(1, 1), yw = row(1, 3);
+    const double halfW = c._width / 2.0, halfH = c._height / 2.0;
+    for (const std::array<float, 4>& box : heightmapBoxes_) {
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (int k = 0; k < 4; ++k) {
+            const double wx = box[k & 1 ? 2 : 0], wy = box[k & 2 ? 3 : 1];
+            const double px = (xx * wx + xy * wy + xw + 1) * halfW, py = (yx * wx + yy * wy + yw + 1) * halfH;
+            x0 = std::min(x0, px), x1 = std::max(x1, px), y0 = std::min(y0, py), y1 = std::max(y1, py);
+        }
+        cover.cover(x0, y0, x1, y1);
+    }
+}
+
+const HeightmapCover* RenderSystem::heightmapCoverOf(const CameraComponent& c) const {
+    for (const CameraView& v : views_)
+        if (v.camera.get() == &c) return v.heightmapDrawn ? &v.heightmapCover : nullptr;
+    return nullptr;
 }
 
 void RenderSystem::update(double dt) {

@@ -33,6 +33,7 @@
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/rendering/cameras/fwd.h"
 #include "engine/rendering/gpu/fwd.h"
+#include "engine/rendering/layers/HeightmapCover.h"
 #include "engine/rendering/layers/RenderLayer.h"
 #include "engine/rendering/layers/fwd.h"
 
@@ -63,6 +64,9 @@ public:
     // A new sprite layer under the number, replacing what was there.
     virtual RenderLayer* addLayer(int layerIndex);
     virtual RenderLayer* findLayer(int layerIndex, bool create = false);
+    // Where the camera's last height-map pass drew (HeightmapCover.h); null for a camera the
+    // renderer has not drawn or whose height map it does not draw.
+    const HeightmapCover* heightmapCoverOf(const CameraComponent& camera) const;
 
     std::unique_ptr<SpriteBatch> defaultSpriteBatch;    // while in an engine with a GL context
     std::unique_ptr<SpriteBatch> heightmapSpriteBatch;
@@ -94,6 +98,8 @@ private:
         bool seen = false;  // drawn this frame
         // The camera's height map as the last pass left it when that pass only cleared it.
         const FrameBuffer* clearHeightmap = nullptr;
+        HeightmapCover heightmapCover;
+        bool heightmapDrawn = false;  // heightmapCover is that of a pass of this camera
     };
 
     void moveSpritesThatChangedLayer();
@@ -101,12 +107,14 @@ private:
     void releaseUnseenViews();
     void drawCamera(CameraComponent& camera, double dt);
     void drawHeightmap(CameraComponent& camera, CameraView& view);
+    void coverHeightmap(const CameraComponent& camera, CameraView& view);
     void setViewportAndBars(const CameraComponent& camera);
     void beginDefaultBatch(CameraComponent& camera);
     void destroyLayers();
 
     std::unordered_map<int, LayerSlot> layers_;
     std::vector<RenderLayer*> heightmapLayers_;  // scratch of drawHeightmap
+    std::vector<std::array<float, 4>> heightmapBoxes_;  // likewise: the quads it drew, in world units
     std::vector<RenderNode*> changedLayer_;  // nodes to move to another layer after the frame
     // Sheets named by sprites but not loaded: each is traced once, with the first entity.
     std::unordered_set<std::string> unknownSheetsTraced_;

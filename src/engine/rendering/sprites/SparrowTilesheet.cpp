@@ -1,5 +1,6 @@
 #include "engine/rendering/sprites/SparrowTilesheet.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <pugixml.hpp>
 #include <utility>
@@ -71,7 +72,29 @@ SparrowTilesheet::SparrowTilesheet(RenderingContext& context, std::shared_ptr<Im
                                    bool mipmap)
     : Tilesheet(context, std::move(bitmap), std::move(heightmap), static_cast<int>(frames.size()), textureScale,
                 mipmap) {
-    for (const Frame& f : frames) addDefinition(f.name, f.region, f.frame);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const Frame& f = frames[i];
+        if (inside(f.region, originalBitmapWidth, originalBitmapHeight)) {
+            addDefinition(f.name, f.region, f.frame);
+            continue;
+        }
+        if (!framesOutside++) firstFrameOutside = "SubTexture " + std::to_string(i) + " \"" + f.name + "\"";
+        addDefinition(f.name, {}, {});
+    }
+}
+
+bool SparrowTilesheet::inside(const Rectangle& r, double width, double height) {
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height) &&
+           r.x >= 0 && r.y >= 0 && r.width >= 0 && r.height >= 0 && r.x + r.width <= width &&
+           r.y + r.height <= height;
+}
+
+std::optional<std::string> SparrowTilesheet::framesOutsideLine() const {
+    if (framesOutside == 0) return std::nullopt;
+    return std::to_string(framesOutside) + " of " + std::to_string(tileCount) +
+           " frames are not rectangles inside the " + std::to_string(originalBitmapWidth) + " x " +
+           std::to_string(originalBitmapHeight) + " picture (the first: " + firstFrameOutside +
+           "); they draw nothing";
 }
 
 }  // namespace tarnwick::engine::rendering

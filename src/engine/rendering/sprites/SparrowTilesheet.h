@@ -12,9 +12,13 @@
 //
 // A document that is not well formed, has no SubTexture, or misses a required attribute
 // makes construction throw runtime::Failure with the reason; the spritesheet manager catches
-// it and reports the file.
+// it and reports the file. A frame whose region is not a rectangle inside the picture (past an
+// edge, negative, NaN or infinite) keeps its place and name but draws nothing (an empty
+// region and frame): it would sample what lies beyond the picture's edges. The sheet counts
+// them, and the manager traces them in one line with the file.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +43,13 @@ public:
     // The frames of a document, in document order; throws runtime::Failure as construction
     // does.
     static std::vector<Frame> parse(std::string_view definitionsXml);
+    // Whether a region is a rectangle (finite, of no negative side) inside a picture of the size.
+    static bool inside(const Rectangle& region, double width, double height);
+    // What the frames outside the picture are, for the trace line; nullopt when there are none.
+    std::optional<std::string> framesOutsideLine() const;
+
+    int framesOutside = 0;          // frames made empty, their regions not inside the picture
+    std::string firstFrameOutside;  // the first of them: "SubTexture <index> "<name>""
 
 private:
     SparrowTilesheet(RenderingContext& context, std::shared_ptr<Image> bitmap, std::shared_ptr<Image> heightmap,

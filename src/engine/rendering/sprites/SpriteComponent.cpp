@@ -100,7 +100,7 @@ QUENDREL_DEFINE_CLASS(
         });
         QUENDREL_FIELDS(b, loop, _visible, scale, _alpha, _tint);
         b.field("_colorABGR", [](T& s) { return Value(s._colorABGR); });
-        QUENDREL_FIELDS(b, culled, ignoreParentVisibility, fps);
+        QUENDREL_FIELDS(b, culled, previouslyCulled, ignoreParentVisibility, fps);
         b.field("parentSprite", [](T& s) { return Value(s.parentSprite); });
         b.field("parentEntity", [](T& s) { return Value(static_cast<runtime::Object*>(s.parentEntity)); });
         b.methodRaw("get_name", [](T& s, runtime::Args) { return runtime::TextOrNull::to(s.get_name()); });

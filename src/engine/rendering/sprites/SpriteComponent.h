@@ -162,7 +162,8 @@ public:
     double _alpha = 1.0;
     int _tint = 0xFFFFFF;
     double _colorABGR;  // packed opaque white until tint or alpha change
-    bool culled = false;  // set by the render layer
+    bool culled = false;            // set by the render layer
+    bool previouslyCulled = false;  // `culled` before the layer's latest test of it
     bool ignoreParentVisibility = false;
     int fps = -1;  // negative: each animation's default rate
     SpriteComponent* parentSprite = nullptr;   // the parent entity's sprite; back-link

@@ -83,9 +83,7 @@ Tilesheet* SpritesheetManager::getSheet(std::string_view name) const {
 void SpritesheetManager::addSpriteSheet(std::string_view name, const Value& entry) {
     if (!context) return;
     if (auto known = sheets.find(name); known != sheets.end()) {
-        // Asked for again by a starting scene: its textures stay resident through the change.
-        for (Texture* t : {known->second->texture, known->second->heightmapTexture})
-            if (t) t->askedForByScene = true;
+        keepThroughSceneChange(*known->second);
         return;
     }
     const std::string definitionsPath = textOf(runtime::getField(entry, "definitions"));
@@ -112,8 +110,11 @@ void SpritesheetManager::addSpriteSheet(std::string_view name, const Value& entr
     if (!(density > 0)) density = 1.0;
 
     try {
-        sheets.emplace(std::string(name), runtime::make<SparrowTilesheet>(*context, std::move(bitmap), std::move(heightmap),
-                                                                        *xml, 1.0 / density, mipmap));
+        auto sheet = runtime::make<SparrowTilesheet>(*context, std::move(bitmap), std::move(heightmap), *xml,
+                                                     1.0 / density, mipmap);
+        if (auto outside = sheet->framesOutsideLine())
+            TRACE("WARNING: Sprite sheet " + definitionsPath + ": " + *outside);
+        sheets.emplace(std::string(name), std::move(sheet));
     } catch (const runtime::Failure& f) {
         TRACE("WARNING: Could not parse file: " + definitionsPath + " (" + runtime::toString(f.value) + ")");
     }
@@ -124,7 +125,10 @@ void SpritesheetManager::addTiledTileSheet(const Value& tileset, std::string_vie
     if (!context || tileset.isNull()) return;
     const std::string name = textOf(runtime::getField(tileset, "name"));
     const std::string path = normalized(imagePath);
-    if (sheets.contains(name)) return;
+    if (auto known = sheets.find(name); known != sheets.end()) {
+        keepThroughSceneChange(*known->second);
+        return;
+    }
     std::shared_ptr<Image> bitmap = sharedImage(path);
     if (!bitmap) {
         traceIfMissing("tileset", name, path);
@@ -170,6 +174,12 @@ void SpritesheetManager::addImage(std::string_view name, std::string_view imageP
         it->second->destroy();
         it->second = std::move(sheet);
     }
+}
+
+// Asked for again by a starting scene: the atlas's textures stay resident through the change.
+void SpritesheetManager::keepThroughSceneChange(Tilesheet& sheet) {
+    for (Texture* t : {sheet.texture, sheet.heightmapTexture})
+        if (t) t->askedForByScene = true;
 }
 
 std::shared_ptr<Image> SpritesheetManager::sharedImage(const std::string& path) {

@@ -8,6 +8,10 @@
 // name then fail to initialise). A malformed Sparrow document is reported with its path and
 // not registered either.
 //
+// A sprite sheet or tileset registered again (by a starting scene) keeps its GL storage through
+// the scene change (RenderingContext::releaseAssetTextures), so a level after a level does not
+// read its tiles again.
+//
 // Paths are asset paths ("assets/spritesheets/characters.png"); an empty height-map path
 // means none. A sprite sheet or tileset whose image file another live atlas was made from
 // (another sheet of it, or the sheet's own image as its height map) shares that image and its
@@ -68,6 +72,7 @@ public:
     GameServices* game;         // stored only; null after destroy
 
 private:
+    static void keepThroughSceneChange(Tilesheet& sheet);
     // The image at the asset path: the one an atlas made from it still holds, else read.
     std::shared_ptr<Image> sharedImage(const std::string& path);
 

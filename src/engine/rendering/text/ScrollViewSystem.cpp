@@ -17,7 +17,34 @@ using runtime::Value;
 QUENDREL_DEFINE_CLASS(ScrollViewParentComponent, &Component::staticClass(),
                       [](runtime::ClassBuilder<ScrollViewParentComponent>& b) {
                           using T = ScrollViewParentComponent;
-                          QUENDREL_FIELDS(b, isActive, offset, contentHeight, height, childHeight);
+                          QUENDREL_FIELDS(b, isActive, offset, contentHeight, height);
+                          // Null until the first placement collects the elements; written null,
+                          // the next placement collects them again.
+                          b.field(
+                              "children",
+                              [](T& v) {
+                                  if (!v.childrenCollected) return Value();
+                                  auto list = runtime::newArray();
+                                  for (const auto& e : v.children) list->push(Value(e));
+                                  return Value(list);
+                              },
+                              [](T& v, const Value& value) {
+                                  auto* list = value.as<runtime::Array>();
+                                  if (!list && !value.isNull())
+                                      return runtime::traceMisfit("ScrollViewParentComponent", "children", value,
+                                                                  "an Array of entities or null");
+                                  v.children.clear();
+                                  v.childrenCollected = list != nullptr;
+                                  if (!list) return;
+                                  for (const Value& item : list->items)
+                                      if (auto* e = item.as<ecs::core::Entity>()) v.children.emplace_back(e);
+                              });
+                          QUENDREL_FIELD(b, childHeight);
+                          // The elements it holds, so that a cycle through the list (an element
+                          // whose ScrollViewElementComponent names this view) is collected.
+                          b.cls().addHeldValues([](runtime::Object& o, runtime::ValueVisitor visit, void* cx) {
+                              runtime::detail::visitHeld(static_cast<T&>(o).children, visit, cx);
+                          });
                           b.constructor(componentConstructor<T>());
                       })
 
@@ -25,6 +52,7 @@ QUENDREL_DEFINE_CLASS(ScrollViewElementComponent, &Component::staticClass(),
                       [](runtime::ClassBuilder<ScrollViewElementComponent>& b) {
                           using T = ScrollViewElementComponent;
                           QUENDREL_FIELD(b, parent);
+                          QUENDREL_METHOD(b, setParent);
                           b.constructor(componentConstructor<T>());
                       })
 
@@ -33,6 +61,8 @@ std::string ScrollViewElementComponent::toString() const {
 }
 
 QUENDREL_DEFINE_NODE(ScrollParentNode, transform, scrollView)
+
+QUENDREL_DEFINE_NODE(ScrollElementNode, transform, scrollElement)
 
 QUENDREL_DEFINE_CLASS(ScrollViewSystem, &ecs::tools::ListIteratingSystem::staticClass(),
                       [](runtime::ClassBuilder<ScrollViewSystem>& b) {

@@ -25,6 +25,14 @@ struct ScrollParentNode : ecs::core::Node {
     static const ecs::core::NodeClass& nodeClass();
 };
 
+// A list element's node: declared for the elements, which data marks with a
+// ScrollViewElementComponent; the system does not iterate it.
+struct ScrollElementNode : ecs::core::Node {
+    core::TransformComponent* transform = nullptr;
+    ScrollViewElementComponent* scrollElement = nullptr;
+    static const ecs::core::NodeClass& nodeClass();
+};
+
 class ScrollViewSystem : public ecs::tools::ListIteratingSystemOf<ScrollParentNode> {
     QUENDREL_CLASS(ScrollViewSystem)
 public:
