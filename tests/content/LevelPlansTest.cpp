@@ -203,6 +203,23 @@ TEST(LevelPlans, EachLevelsObjectivesAreItsOwnNamedInItsMapAndInTheTexts) {
     }
 }
 
+// The crew stands at its spawn points in index order: the hideout has one for each crew member
+// it can hold (six), every level with a getaway van one for each seat (four), named and indexed
+// in the order the map lists them.
+TEST(LevelPlans, EveryLevelHasASpawnPointForEachSeatInIndexOrder) {
+    for (const auto& level : vesker::scenes::levelTable()) {
+        const LevelMap map = readMap(std::string(level.folder));
+        std::vector<const Placed*> spawns = map.of("goonSpawn");
+        if (spawns.empty() && map.of("getawayVan").empty()) continue;  // the score: no crew
+        SCOPED_TRACE(map.folder);
+        EXPECT_EQ(spawns.size(), map.folder == "hideout" ? 6u : 4u);
+        for (std::size_t i = 0; i < spawns.size(); ++i) {
+            EXPECT_EQ(spawns[i]->name, "crewSpawn" + std::to_string(i));
+            EXPECT_EQ(spawns[i]->overrides.at("GoonSpawnComponent"), "{goonIndex: " + std::to_string(i) + "}");
+        }
+    }
+}
+
 // The hatched floor and the restricted hotspots are one: a crew member is suspicious exactly
 // where the player sees the hatching, and the doors into it carry the sign on the side the
 // public walks (the sign stands beside the doorway, on the wall, a little into the public room).
