@@ -391,8 +391,9 @@ TEST_F(Knockouts, AStrikeFromBehindKnocksTheGuardOutAndHeComesToWhereHeFell) {
 // The knocked-out guard carried off as a player does it: a right-click on his body sends the
 // picker to lift it; the picker carries it across his shoulders (the guard's carried look on
 // his skeleton), out of the back room into the shop, and puts it down with a right-click beside
-// himself. Off the floor the body is seen by nobody; put down where the shopkeeper looks, it
-// lifts his suspicion as any body does; and the guard comes to where he was put down.
+// himself. Off the floor the body is seen by nobody; put down in the shop, it lifts the
+// shopkeeper's suspicion as any body does once he looks at it; and the guard comes to where he
+// was put down.
 TEST_F(Knockouts, TheKnockedOutGuardIsCarriedOffAndComesToWhereHeWasPutDown) {
     runtime::trace::Capture capture;
     double levelAtTheBlow = -1;
@@ -427,6 +428,9 @@ TEST_F(Knockouts, TheKnockedOutGuardIsCarriedOffAndComesToWhereHeWasPutDown) {
     EXPECT_FALSE(wears("guard_carried"));
     const Vec2 putDown = at(body);
     EXPECT_LT((putDown - shop).length(), 0.8) << "the body lies where the picker stood, at " << putDown.toString();
+    // The shopkeeper looks about at random: the test turns him to the body, as his look about
+    // would sooner or later.
+    keeper->get<te::core::TransformComponent>()->lookAt(putDown);
     EXPECT_TRUE(runUntil([&] { return keeperEye->get_currentLevel() >= 0.5; }, 60 * 5))
         << "the shopkeeper sees the body put down in his shop";
     ASSERT_TRUE(runUntil([&] { return guard->alive; }, 60 * 45)) << "the guard wakes up";

@@ -401,6 +401,20 @@ Step checkTheLevelHoldsItsUnlocks(const Leg& leg) {
     });
 }
 
+// The crew comes to a job with empty pockets: nothing it carried out of the last job (money,
+// loot, keys, memos) is still on it; its tools and weapons stay.
+Step checkTheCrewCarriesNothingOfTheLastJob(const std::string& level) {
+    return check("the crew's pockets entering " + level, [level](HeistRunner& r) {
+        for (Entity* member : r.crew())
+            for (Entity* item : itemsOf(member)) {
+                auto* c = item->get<vc::ItemComponent>();
+                if (!c) continue;
+                EXPECT_FALSE(c->removeAfterLevel || c->type == "loot" || c->type == "key" || c->type == "memo")
+                    << definitionName(*member) << " enters " << level << " with " << definitionName(*item);
+            }
+    });
+}
+
 // The unlock items a leg's crew carried to the getaway, by definition name.
 using Carried = std::shared_ptr<std::vector<std::string>>;
 
@@ -681,6 +695,7 @@ TEST(Campaign, ANewGameReachesEveryJobTheScoreAndTheTitleAgain) {
         const bool twoAtOnce = level == "Diner";  // the map after the Minimart reveals two
         append(script, fromTheHideoutInto(level, unlockedLast, twoAtOnce ? "campaign_map_revealing" : ""));
         script.push_back(checkTheLevelHoldsItsUnlocks(leg));
+        script.push_back(checkTheCrewCarriesNothingOfTheLastJob(level));
         auto carried = std::make_shared<std::vector<std::string>>();
         script.push_back(emptyTheHolders());
         script.push_back(takeTheUnlocks(leg, carried));

@@ -138,6 +138,17 @@ void FogOfWarSystem::lostVisibility(Entity* entity) {
     }
 }
 
+void FogOfWarSystem::hideWithUnseenOwner(Entity* part) {
+    if (!part || !fowEnabled) return;
+    for (Entity* owner = part->parent(); owner; owner = owner->parent()) {
+        auto* t = owner->get<FogOfWarTargetComponent>();
+        if (!t) continue;
+        if (!t->seen && !t->dontHide && !t->enableComponentsWhenVisible.isNull())
+            toggleComponentState(t->enableComponentsWhenVisible, false, part);
+        return;
+    }
+}
+
 void FogOfWarSystem::heardSomething(Entity* listener, Entity* sound) {
     if (!listener || !listener->has<FogOfWarObserverComponent>() || !sound) return;
     auto* t = sound->get<FogOfWarTargetComponent>();

@@ -61,6 +61,9 @@ public:
     // Shows a hidden target / hides a target no observer sees any more.
     virtual void gainedVisibility(Entity* entity);
     virtual void lostVisibility(Entity* entity);
+    // A part added under a target the fog hides now (an indicator above an unseen guard) is
+    // hidden with it, and shown with it again when the target is seen.
+    void hideWithUnseenOwner(Entity* part);
     // Sets `enabled` of the named components on the entity's descendants, then on it.
     virtual void toggleComponentState(const Value& names, bool state, Entity* entity);
     // Writes the parameter set's values onto the entity's components through their setters.

@@ -1,6 +1,7 @@
 #include "heist/game/Indicators.h"
 
 #include "ecs/core/Engine.h"
+#include "engine/game/FogOfWarSystem.h"
 #include "engine/services/GameServices.h"
 #include "runtime/Reflect.h"
 
@@ -31,6 +32,8 @@ runtime::Ref<Entity> Indicators::make(ecs::core::Engine& engine, tarnwick::engin
     }
     runtime::Ref<Entity> indicator = Entity::create(definition, owner);
     engine.addEntity(indicator.get());
+    // The fog may hide its owner now: the indicator is hidden with it.
+    if (auto* fog = engine.getSystem<tarnwick::engine::game::FogOfWarSystem>()) fog->hideWithUnseenOwner(indicator.get());
     return indicator;
 }
 

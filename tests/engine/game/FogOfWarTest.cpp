@@ -129,6 +129,34 @@ TEST_F(FogOfWar, AnObserverHearingAnUnseenTargetLeavesAnAuralMarkerWhereItStands
     EXPECT_EQ(entityCount(), before + 2) << "a seen target leaves none";
 }
 
+// A part added under a hidden target later (an indicator over an unseen guard) is hidden with
+// it, comes back when the target is seen, and is left alone under a seen target or no fog.
+TEST_F(FogOfWar, APartAddedUnderAnUnseenTargetIsHiddenWithIt) {
+    auto g = guard({10, 0});
+    frame();
+    const auto addPart = [&](const Ref<Entity>& owner) {
+        auto part = placed({0, 0});
+        part->add(Component::create<FogOfWarObserverComponent>());
+        owner->addChild(part.get());
+        fog->hideWithUnseenOwner(part.get());
+        return part;
+    };
+    const auto on = [](const Ref<Entity>& e) { return e->get<FogOfWarObserverComponent>()->enabled(); };
+    auto part = addPart(g);
+    EXPECT_FALSE(on(part)) << "hidden with its unseen owner";
+    auto a = crew({0, 0});
+    tf(g).localPositionFromValues(1, 0);
+    round();
+    ASSERT_TRUE(fowt(g).seen);
+    EXPECT_TRUE(on(part)) << "shown with its owner";
+    EXPECT_TRUE(on(addPart(g))) << "a part added under a seen target stays shown";
+    tf(a).localPositionFromValues(20, 0);
+    round();
+    ASSERT_FALSE(fowt(g).seen);
+    fog->toggleFogOfWar();
+    EXPECT_TRUE(on(addPart(g))) << "with the fog switched off nothing is hidden";
+}
+
 TEST_F(FogOfWar, AnObserverLeavingHidesWhatOnlyItSaw) {
     auto g = guard({1, 0});
     auto a = crew({0, 0});
