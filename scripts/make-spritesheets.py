@@ -555,7 +555,7 @@ SHEETS = {
                   ("saveSlot", 320, 64, "bar"), ("deleteSave", 32, 32, "disc"), ("titleScreen", 1280, 800, "panel"),
                   ("twLogo", 256, 128, "panel")], False),
     "ui_screen-dimm": ([("screenDimm", 8, 8, "dimmer")], False),
-    "ui_map": ([("mapBackground", 1920, 1920, "city"), ("backToHideout", 160, 48, "bar"), ("objectiveBG", 200, 120, "panel"),
+    "ui_map": ([("mapBlocks", 768, 768, "city"), ("mapRiver", 768, 768, "cityRiver"), ("backToHideout", 160, 48, "bar"), ("objectiveBG", 200, 120, "panel"),
                 ("mapPin", 24, 24, "disc"), ("objectiveNote", 260, 124, "note")], False),
     "uiSlowMo": ([("slowMo", 256, 32, "bar")], False),
     "ui_title_illu": ([("titleIllustration", 480, 320, "panel")], False),
@@ -587,16 +587,19 @@ SHEETS = {
 }
 
 
-def city(w, h):
-    """The city map: blocks of houses between a grid of streets, a park and the river."""
+def city(w, h, river=False):
+    """A tile of the city map, three blocks of houses by three between streets; the map lays
+    the tiles edge to edge, so each street runs half on one tile and half on the next and the
+    dashes down its middle fall on the tiles' edges. The river tile has the river in place of
+    its middle row and the park beside it."""
     img = Image.new("RGBA", (w, h), rgba(0x2A2D33))
     d = ImageDraw.Draw(img)
     street, block = 40, 216
     blocks = [0x6B5E52, 0x5E6B73, 0x75695A, 0x596157, 0x6E6470]
-    for by, y in enumerate(range(street, h, block + street)):
-        for bx, x in enumerate(range(street, w, block + street)):
-            colour = blocks[(bx * 7 + by * 3) % len(blocks)]
-            if (bx, by) in ((2, 3), (3, 3)):
+    for by, y in enumerate(range(street // 2, h, block + street)):
+        for bx, x in enumerate(range(street // 2, w, block + street)):
+            colour = blocks[(bx * 7 + by * 3 + (2 if river else 0)) % len(blocks)]
+            if river and (bx, by) == (2, 2):
                 colour = 0x3F7A45  # the park
             d.rectangle([x, y, x + block - 1, y + block - 1], fill=rgba(colour), outline=rgba(0x1C1E22), width=4)
             if colour != 0x3F7A45:  # roofs in each block
@@ -604,16 +607,19 @@ def city(w, h):
                     rx = x + 16 + (k % 2) * 100
                     ry = y + 16 + (k // 2) * 100
                     d.rectangle([rx, ry, rx + 84, ry + 84], fill=rgba(colour + 0x101010), outline=rgba(0x1C1E22), width=2)
-    d.rectangle([0, h - 300, w, h - 200], fill=rgba(0x2F5F8F))  # the river
-    for x in range(0, w, 80):  # dashes down the middle of each street
-        for y in range(street // 2, h, block + street):
-            d.line([x, y, x + 40, y], fill=rgba(0xB8B070), width=3)
+    if river:
+        d.rectangle([0, h // 3 + 8, w, 2 * h // 3 - 8], fill=rgba(0x2F5F8F))
+    for x in range(0, w, 64):  # dashes down the middle of each street (the outer ones on the edges)
+        for y in range(0, h + 1, block + street):
+            d.line([x, y, x + 32, y], fill=rgba(0xB8B070), width=3)
     return img
 
 
 def shape_frame(name, w, h, shape, gray=False):
     if shape == "city":
         return city(w, h)
+    if shape == "cityRiver":
+        return city(w, h, river=True)
     if shape == "storePanel":
         return store_panel(w, h)
     if shape == "frame":
@@ -651,13 +657,19 @@ def shape_frame(name, w, h, shape, gray=False):
     return img
 
 
+# Sheets whose frames are drawn edge to edge (the city map's tiles): each frame's border is
+# repeated outwards, so no seam shows between two tiles.
+EDGE_TO_EDGE = {"ui_map"}
+
+
 def write_shape_sheets():
     for sheet, (table, separate_height) in SHEETS.items():
         widest = max(w for _, w, _, _ in table)
         width = 256
-        while width < widest + 2:
+        while width < widest + 4:
             width *= 2
-        write_atlas(sheet, [(n, shape_frame(n, w, h, s), None) for n, w, h, s in table], width)
+        write_atlas(sheet, [(n, shape_frame(n, w, h, s), None) for n, w, h, s in table], width,
+                    extrude=sheet in EDGE_TO_EDGE)
         if separate_height:
             write_atlas(sheet + "_height", [(n, shape_frame(n, w, h, s, True), None) for n, w, h, s in table], width,
                         xml=False)
