@@ -56,13 +56,13 @@ Ref<PossibleAction> UserCommandSystem::giveCommand(UserCommandNode& node, Ref<Po
     if (!action) return nullptr;
     te::ai::AIComponent& ai = *node.ai;
     const Value& d = action->definition;
-    if (actions::flag(d, "gotoWaypoint") && !closestWaypoint) {
+    if (action->has(actions::gotoWaypoint) && !closestWaypoint) {
         stopSteering(node.entity);
         ai.checkState = true;
         ai.currentNode = nullptr;
         return nullptr;
     }
-    const bool immediately = actions::flag(d, "executeImmediately");
+    const bool immediately = action->has(actions::executeImmediately);
     currentCommands = shiftHeld || immediately ? Ref<Plan>(ai.getStatePlan(kUserCommands)) : nullptr;
     shouldStopAggression = actions::shouldStopAggression(d, node.entity);
     if (!currentCommands) {
@@ -72,7 +72,7 @@ Ref<PossibleAction> UserCommandSystem::giveCommand(UserCommandNode& node, Ref<Po
                            [](const Ref<AINode>& n) { return isWeaponUse(*n); })) {
         currentCommands->clear();
     }
-    if (actions::flag(d, "snapIndicatorToTargetPosition") && action->target)
+    if (action->has(actions::snapIndicator) && action->target)
         action->followTarget();
     else
         action->place(action->currentPosition());
@@ -234,10 +234,10 @@ bool UserCommandSystem::handleUserCommandAINode(UserCommandAINode& order, te::ai
     auto steps = runtime::newArray();
     if (auto* list = content::array(listed)) steps->items = list->items;
     auto* t = entity->get<te::core::TransformComponent>();
-    if (actions::flag(d, "gotoCoordinates") && !staticObstaclesWithin(at, 0.2) && t &&
+    if (action.has(actions::gotoCoordinates) && !staticObstaclesWithin(at, 0.2) && t &&
         (t->get_position() - at).lsq() > 0.1)
         steps->items.insert(steps->items.begin(), actions::step("gotoCoordinates", {{"x", Value(at.x)}, {"y", Value(at.y)}}));
-    if (actions::flag(d, "gotoWaypoint") && order.closestWaypoint && order.closestWaypoint != ai.currentNode)
+    if (action.has(actions::gotoWaypoint) && order.closestWaypoint && order.closestWaypoint != ai.currentNode)
         steps->items.insert(steps->items.begin(), actions::step("gotoWaypoint", {{"waypoint", Value(order.closestWaypoint)}}));
     aiSteps = getAIStepsForUserCommand(Value(steps), entity, ai.currentNode.get());
     const te::ai::EntityRefs executor{Ref<Entity>(entity)};
@@ -245,7 +245,7 @@ bool UserCommandSystem::handleUserCommandAINode(UserCommandAINode& order, te::ai
         aiSystem->trigger("userCommandFailed", executor);
         return true;
     }
-    if (!actions::flag(d, "executeImmediately"))
+    if (!action.has(actions::executeImmediately))
         if (auto* uc = entity->get<UserCommandComponent>())
             if (auto* head = uc->nextActionVisualization.as<ActionVisualization>()) head->aiNode = Ref<AINode>(aiSteps->last());
     Ref<Plan> queue = insertStepsToPlan(*aiSteps, Ref<Plan>(ai.getStatePlan(kUserCommands)));

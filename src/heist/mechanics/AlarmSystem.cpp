@@ -72,7 +72,7 @@ void AlarmSystem::removeFromEngine(ecs::core::Engine& e) {
 
 void AlarmSystem::update(double time) {
     if (!policeCalled) {
-        if (!aiSystem || !aiSystem->globalFlagSet("policeCalled")) return;
+        if (!aiSystem || !aiSystem->globalFlagSet(kPoliceCalledFlag)) return;
         policeCalled = true;
         timeRemaining = copArrivalTime;
     }

@@ -8,72 +8,33 @@
 #include <cmath>
 #include <cstdio>
 
-#include "ecs/core/Engine.h"
-#include "ecs/core/NodeList.h"
 #include "engine/ai/AISystem.h"
-#include "engine/control/CameraControlSystem.h"
 #include "engine/control/ClickableComponent.h"
 #include "engine/control/SelectableComponent.h"
-#include "engine/core/TransformComponent.h"
-#include "engine/game/CinematicSystem.h"
 #include "engine/game/PauseSystem.h"
-#include "engine/game/TeamComponent.h"
-#include "engine/navigation/PathFollowerComponent.h"
 #include "engine/physics/ColliderComponent.h"
-#include "engine/physics/kit/Kit.h"
-#include "engine/rendering/cameras/CameraComponent.h"
-#include "engine/rendering/cameras/CameraSystem.h"
-#include "engine/rendering/layers/GameLayers.h"
-#include "engine/rendering/layers/RenderSystem.h"
-#include "engine/rendering/sprites/SpriteAnimation.h"
-#include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "engine/services/GameServices.h"
 #include "engine/services/GameState.h"
-#include "engine/services/SaveFile.h"
 #include "engine/services/SaveStore.h"
-#include "heist/components/CarComponent.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/ItemComponent.h"
 #include "heist/components/UnlockComponents.h"
 #include "heist/components/UserCommandComponent.h"
 #include "heist/game/GameStats.h"
-#include "heist/mechanics/AlarmSystem.h"
 #include "heist/mechanics/GoonNode.h"
 #include "heist/mechanics/HeistSupport.h"
 #include "heist/mechanics/UnlockTargetSystem.h"
-#include "heist/mechanics/VehicleSystem.h"
 #include "heist/progression/AchievementSystem.h"
-#include "heist/progression/GoonManagementSystem.h"
 #include "heist/progression/ObjectiveSystem.h"
 #include "heist/progression/SaveSystem.h"
-#include "heist/progression/StoreSystem.h"
-#include "heist/rules/DamageComponents.h"
 #include "heist/tables/LevelInfo.h"
-#include "heist/ui/Analytics.h"
 #include "heist/ui/HeistScore.h"
 #include "heist/ui/Package.h"
-#include "heist/ui/Parts.h"
-#include "heist/ui/VeskerEscMenuSystem.h"
 #include "heist/ui/VeskerHUDShared.h"
-#include "platform/DisplayObjectContainer.h"
-#include "platform/StageEvent.h"
-#include "runtime/Reflect.h"
-#include "runtime/Trace.h"
 #include "util/MathUtils.h"
 
 namespace vesker::ui {
-
-using components::InventoryComponent;
-using ecs::core::Entity;
-using runtime::Value;
-namespace te = tarnwick::engine;
-namespace sf = tarnwick::engine::savefile;
-using te::control::ClickableComponent;
-using hud::forEach;
-using hud::forEachCar;
-using hud::isCrew;
-using hud::itemsOf;
 
 namespace {
 
@@ -368,13 +329,7 @@ void VeskerHUDSystem::removeResultsForLeaving(bool hire) {
     createLoadingText();
     removeLootCounter();
     if (hire) removeHireButton();
-    removePauseIndicator();
-    removePauseButton();
-    removePoliceCountDown();
-    removeGameOver();
-    removeBodyCount();
-    removeResultsBg();
-    removeLootStatsText();
+    removeBarAndResults();
     removePenalty();
     removeFinalLoot();
     removeReadyText();

@@ -53,23 +53,13 @@
 #include "heist/ui/VeskerEscMenuSystem.h"
 #include "heist/ui/VeskerHUDShared.h"
 #include "platform/DisplayObjectContainer.h"
+#include "platform/KeyCodes.h"
 #include "platform/StageEvent.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
 #include "util/MathUtils.h"
 
 namespace vesker::ui {
-
-using components::InventoryComponent;
-using ecs::core::Entity;
-using runtime::Value;
-namespace te = tarnwick::engine;
-namespace sf = tarnwick::engine::savefile;
-using te::control::ClickableComponent;
-using hud::forEach;
-using hud::forEachCar;
-using hud::isCrew;
-using hud::itemsOf;
 
 QUENDREL_DEFINE_NODE(LooterHUDNode, inventory, teamComponent)
 QUENDREL_DEFINE_NODE(CharacterNode, follower, teamComponent)
@@ -331,13 +321,7 @@ void VeskerHUDSystem::removeFromEngine(ecs::core::Engine& e) {
     holdsBlackBars = false;
     if (hudBase && hudBase->alive) e.removeEntity(hudBase.get());
     removeLootCounter();
-    removePauseIndicator();
-    removePauseButton();
-    removePoliceCountDown();
-    removeGameOver();
-    removeBodyCount();
-    removeResultsBg();
-    removeLootStatsText();
+    removeBarAndResults();
     removeLoadingText();
     removeReadyText();
     removeBackToHideoutButton();
@@ -349,6 +333,16 @@ void VeskerHUDSystem::removeFromEngine(ecs::core::Engine& e) {
         if (*signal) (*signal)->removeAll();
         signal->reset();
     }
+}
+
+void VeskerHUDSystem::removeBarAndResults() {
+    removePauseIndicator();
+    removePauseButton();
+    removePoliceCountDown();
+    removeGameOver();
+    removeBodyCount();
+    removeResultsBg();
+    removeLootStatsText();
 }
 
 void VeskerHUDSystem::characterNodeAdded(ecs::core::Node* node) {
@@ -608,17 +602,17 @@ void VeskerHUDSystem::updateCountdown(double time) {
 void VeskerHUDSystem::keyDownListener(const platform::StageEvent& event) {
     if (!game->get_hasFocus()) return;
     if (ready && !firstFrame && !allowPauseToggling) {
-        if (event.keyCode != KEY_ESCAPE) readyClicked(nullptr);
+        if (event.keyCode != platform::Keyboard::ESCAPE) readyClicked(nullptr);
         return;
     }
-    if (allowPauseToggling && event.keyCode == KEY_SPACE && pauseSystem) {
+    if (allowPauseToggling && event.keyCode == platform::Keyboard::SPACE && pauseSystem) {
         allowPauseToggling = false;
         if (!game->get_menuShowing() && !helpShowing) pauseSystem->toggle();
     }
 }
 
 void VeskerHUDSystem::keyUpListener(const platform::StageEvent& event) {
-    if (!ready && event.keyCode == KEY_SPACE) allowPauseToggling = true;
+    if (!ready && event.keyCode == platform::Keyboard::SPACE) allowPauseToggling = true;
 }
 
 void VeskerHUDSystem::readyClicked(Entity*) {
