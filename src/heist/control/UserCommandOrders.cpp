@@ -140,7 +140,7 @@ bool isPartOfADoor(Entity& target) {
 AINode* UserCommandSystem::findNearestWaypointOfTargetToExecutorPosition(Entity* target, const Vec2& executorPosition,
                                                                          Entity* executor) {
     auto* t = target ? target->get<te::core::TransformComponent>() : nullptr;
-    if (!t || !aiSystem || !physicsSystem) return nullptr;
+    if (!t) return nullptr;
     const Vec2 at = t->get_position();
     excluded_.clear();
     if (isPartOfADoor(*target)) excluded_.push_back(&navigation::EntranceAINode::staticClass());
@@ -385,7 +385,7 @@ void UserCommandSystem::placeGroupMove(const PickedActions& movers) {
 }
 
 void UserCommandSystem::raytracePositions(const std::vector<PossibleAction*>& list) {
-    if (!physicsSystem || !physicsSystem->worldSpace) return;
+    if (!physicsSystem->worldSpace) return;
     const double meter = physicsSystem->meter;
     bool firstHit = false;
     for (PossibleAction* a : list) {
