@@ -32,7 +32,6 @@
 #include "heist/ui/HeistScore.h"
 #include "heist/ui/Package.h"
 #include "heist/ui/VeskerHUDShared.h"
-#include "util/MathUtils.h"
 
 namespace vesker::ui {
 
@@ -47,8 +46,6 @@ int bodyTint(int killed, int accidental) {
     if (accidental > 0) return 0xffff00;
     return VeskerHUDSystem::kResultsTint;
 }
-
-int roundHalfUp(double v) { return static_cast<int>(tarnwick::util::MathUtils::roundHalfUp(v)); }
 
 bool nonEmpty(const std::string& s) { return !s.empty(); }
 
@@ -149,8 +146,8 @@ void VeskerHUDSystem::setupLevelPassed() {
     createPenaltyText(fee, tint);
     const int final = score::finalLoot(currentLoot, fee);
     createFinalLootText(final);
-    if (save) save->set_totalLoot(save->get_totalLoot() + final);
-    writeHeistToSave(final);
+    // The money, the statistics and the survivors reach the file in one write.
+    if (save) save->recordHeistResult(final, levelPlayTime);
     te::GameState* state = game->get_gameState();
     if (!(state && state->get_isDemo() && final < 1 && state->get_demoIndex() > 0)) createBackToHideoutButton(true);
     createResetHeistButton();
@@ -163,25 +160,6 @@ void VeskerHUDSystem::setupLevelPassed() {
         achievements->levelFinished(info.name.value_or(""),
                                     objectives && objectives->isAllCompleted(), currentLoot >= target);
     }
-}
-
-// The heist's keys are set first and the file written once: a kill between two writes would
-// leave the loot counted and the play time lost.
-void VeskerHUDSystem::writeHeistToSave(int finalLoot) {
-    te::SaveStore* current = game->get_currentSave();
-    if (!current) return;
-    using Save = sf::SaveRecord;
-    // The loot adds up as it is stored (a whole sum stays whole); only the play time is rounded.
-    const Value loot = sf::get(current, &Save::accumulatedLoot);
-    sf::set(*current, &Save::accumulatedLoot,
-            loot.isNumber() && !loot.isInt() ? Value(loot.asFloat() + finalLoot)
-                                             : Value((loot.isInt() ? loot.asInt() : 0) + finalLoot),
-            false);
-    sf::set(*current, &Save::playTime, Value(roundHalfUp(sf::read(current, &Save::playTime) + levelPlayTime)), false);
-    const systems::ProgressLevel* level = systems::progressLevelOf(game);
-    if (level && level->isTutorialCarHeist() && !sf::read(current, &Save::playedTutorial))
-        sf::set(*current, &Save::playedTutorial, Value(true), false);
-    current->save();
 }
 
 void VeskerHUDSystem::setupGameOver(const std::string& reason) {

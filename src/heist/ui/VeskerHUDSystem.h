@@ -302,7 +302,6 @@ private:
     void leaveFor(ecs::signals::Signal0* signal, const std::string& scene);
     void removeResultsForLeaving(bool hire);
     void backToHideoutClicked(Entity* clicked);
-    void writeHeistToSave(int finalLoot);
     void askBeforeLeaving();
     void recordUnlocks(Entity* crewMember);
     // A results text of the stroked screen font on the screen layer, added to the engine.
