@@ -526,9 +526,8 @@ void VeskerHUDSystem::markTutorialPlayed() {
         sf::set(*current, &sf::SaveRecord::playedTutorial, Value(true));
 }
 
-// The loot secured in the cars: a crew member aboard brings what it carries, and a car with
-// crew aboard brings its loose loot items. Loot outside the cars, or in a car without crew,
-// does not count.
+// The loot secured in the cars (VehicleSystem::securedLoot says what a car secures). Loot
+// outside the cars does not count.
 VeskerHUDSystem::Secured VeskerHUDSystem::secureLoot() {
     Secured s;
     currentLoot = 0;
@@ -539,18 +538,9 @@ VeskerHUDSystem::Secured VeskerHUDSystem::secureLoot() {
             bodyNodes, [&](BodyNode& n) { s.crew = s.crew || (isCrew(n.team) && n.body->aliveCharacter); });
     forEachCar(*engine, [&](systems::VehicleNode& car) {
         s.car = true;
-        const std::vector<Entity*> items = itemsOf(*car.inventory);
-        bool crewAboard = false;
-        for (Entity* item : items) {
-            if (!isCrew(item)) continue;
-            crewAboard = s.crew = true;
-            if (auto* carried = item->get<InventoryComponent>())
-                currentLoot += carried->getTotalAmountOfType("loot");
-        }
-        if (!crewAboard) return;
-        for (Entity* item : items)
-            if (auto* c = item->get<components::ItemComponent>(); c && c->type == "loot")
-                currentLoot += c->amount;
+        const auto secured = systems::VehicleSystem::securedLoot(car, kCrewTeam);
+        s.crew = s.crew || secured.crewAboard;
+        currentLoot += secured.loot;
     });
     return s;
 }
