@@ -133,7 +133,6 @@ void VehicleSystem::update(double time) {
     }
 }
 
-// An entity without a team is not crew.
 VehicleSystem::SecuredLoot VehicleSystem::securedLoot(const VehicleNode& car, std::string_view crewTeam) {
     SecuredLoot secured;
     std::vector<Entity*> items;
@@ -152,6 +151,7 @@ VehicleSystem::SecuredLoot VehicleSystem::securedLoot(const VehicleNode& car, st
     return secured;
 }
 
+// An entity without a team is not crew.
 bool VehicleSystem::crewOutside() const {
     for (ecs::core::Node* n = charNodeList ? charNodeList->head : nullptr; n; n = n->next)
         if (teamName(n->entity) == "goons" && n->entity->get<TeamComponent>()) return true;
