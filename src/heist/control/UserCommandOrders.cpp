@@ -15,7 +15,7 @@
 #include "engine/steering/SteeringComponent.h"
 #include "heist/components/UserCommandComponent.h"
 #include "heist/control/UserCommandSystem.h"
-#include "heist/control/WeaponUseNode.h"
+#include "heist/mechanics/UseWeaponOnTargetAINode.h"
 #include "heist/navigation/EntranceComponent.h"
 #include "heist/tables/ActionDefinition.h"
 #include "heist/tables/CollisionCategories.h"
@@ -42,12 +42,10 @@ constexpr double kExecutorSearchRadius = 5.0;
 void stopSteering(Entity* e) {
     if (auto* steering = e->get<te::steering::SteeringComponent>()) steering->stop();
 }
-}  // namespace
 
-bool isWeaponUse(AINode& node) {
-    auto* weapon = dynamic_cast<WeaponUseNode*>(&node);
-    return weapon && node.getClass() == &weapon->weaponUseClass();
-}
+// A weapon use is a plan node of exactly the weapon system's class.
+bool isWeaponUse(AINode& node) { return node.getClass() == &systems::UseWeaponOnTargetAINode::staticClass(); }
+}  // namespace
 
 // --- Giving and cancelling ----------------------------------------------------------------
 
