@@ -118,9 +118,10 @@ std::uint64_t digestOf(const ecs::core::Engine& engine) {
 
 // The last frame's digest as each build gave it when the simulation last changed on purpose.
 // The same code built the same way gives the same digest on every machine; another compiler or
-// sanitizer build may round differently and keeps its own. A change that moves the simulation on
-// purpose writes the new digest here (the test prints it); one that was not meant to move it
-// finds out here. A build without a digest here compares the two runs only.
+// sanitizer build may round differently and keeps its own (the two builds below agree today).
+// A change that moves the simulation on purpose writes the new digest here (the test prints
+// it); one that was not meant to move it finds out here. A build without a digest here
+// compares the two runs only.
 std::optional<std::uint64_t> storedDigest() {
 #if defined(__clang__)
     constexpr bool clang = true;
@@ -135,7 +136,7 @@ std::optional<std::uint64_t> storedDigest() {
     constexpr bool sanitized = false;
 #endif
     if (!clang && !sanitized) return 0x2bc5eb10ea660d7cull;  // the default build
-    if (clang && sanitized) return 0x0ull;    // the sanitizer build
+    if (clang && sanitized) return 0x2bc5eb10ea660d7cull;    // the sanitizer build
     return std::nullopt;
 }
 
