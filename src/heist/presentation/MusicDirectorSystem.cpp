@@ -14,7 +14,7 @@
 #include "engine/services/GameServices.h"
 #include "heist/game/SuspicionSystem.h"
 #include "heist/mechanics/AlarmSystem.h"
-#include "heist/mechanics/Package.h"
+#include "heist/presentation/Package.h"
 #include "runtime/Content.h"
 #include "runtime/Trace.h"
 
