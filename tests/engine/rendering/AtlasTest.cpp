@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "RenderingFixture.h"
@@ -693,7 +694,43 @@ TEST_F(ManagerTest, AddImageMakesAOneFrameAtlasAndReplacingItDestroysTheOldOne) 
     // The replaced atlas is destroyed: its texture is no longer registered with the context.
     EXPECT_TRUE(first->destroyed());
     EXPECT_EQ(first->texture, nullptr);
-    EXPECT_EQ(context->managedObjects().size(), before + 2);  // the new texture and its height map
+    EXPECT_EQ(second->heightmapTexture, second->texture) << "its own picture as its height map";
+    EXPECT_EQ(context->managedObjects().size(), before + 1);
+}
+
+// The city map registers each job's polaroid as two images (the screen's and the world's) at
+// every visit: the picture is read once for both, and a visit after a visit reads none.
+TEST_F(ManagerTest, AnImageRegisteredAgainFromTheSameFilesStaysAndTwoScalesOfItShareATexture) {
+    const long long decodes = Image::decodes;
+    manager->addImage("ui_kiosk", "assets/spritesheets/tiles.png", "", 1);
+    manager->addImage("kiosk", "assets/./spritesheets/tiles.png", "", 128);
+    Tilesheet *screen = manager->getSheet("ui_kiosk"), *world = manager->getSheet("kiosk");
+    ASSERT_TRUE(screen && world);
+    EXPECT_EQ(screen->texture, world->texture);
+    EXPECT_EQ(Image::decodes, decodes + 1);
+
+    manager->addImage("ui_kiosk", "assets/spritesheets/tiles.png", "", 1);  // the next visit
+    manager->addImage("kiosk", "assets/spritesheets/tiles.png", "", 128);
+    EXPECT_EQ(manager->getSheet("ui_kiosk"), screen);
+    EXPECT_EQ(manager->getSheet("kiosk"), world);
+    EXPECT_TRUE(screen->texture->askedForByScene) << "kept through the scene change like a sheet";
+    EXPECT_EQ(Image::decodes, decodes + 1);
+
+    // Another scale, another height map or another picture is another atlas.
+    for (const auto& [path, heightmap, scale] :
+         {std::tuple{"assets/spritesheets/tiles.png", "", 64.0},
+          std::tuple{"assets/spritesheets/tiles.png", "assets/spritesheets/tiles.png", 128.0},
+          std::tuple{"assets/spritesheets/lights.png", "", 128.0}}) {
+        runtime::Ref<Tilesheet> before(manager->getSheet("kiosk"));
+        manager->addImage("kiosk", path, heightmap, scale);
+        ASSERT_TRUE(manager->getSheet("kiosk"));
+        EXPECT_NE(manager->getSheet("kiosk"), before.get()) << path << " " << heightmap << " " << scale;
+        EXPECT_TRUE(before->destroyed());
+        EXPECT_DOUBLE_EQ(manager->getSheet("kiosk")->textureScale, 1.0 / scale);
+    }
+    manager->removeSheet("kiosk");
+    manager->addImage("kiosk", "assets/spritesheets/lights.png", "", 128);
+    EXPECT_TRUE(manager->getSheet("kiosk")) << "a removed image registers anew";
 }
 
 TEST_F(ManagerTest, TiledTilesetsRegisterUnderTheirNameAndRemoveSheetDestroys) {

@@ -155,13 +155,21 @@ void SpritesheetManager::addTiledTileSheet(const Value& tileset, std::string_vie
 void SpritesheetManager::addImage(std::string_view name, std::string_view imagePath, std::string_view heightmapPath,
                                   double scale) {
     if (!context) return;
-    std::shared_ptr<Image> bitmap = Image::load(normalized(imagePath));
+    ImageSource source{normalized(imagePath), heightmapPath.empty() ? std::string() : normalized(heightmapPath), scale};
+    if (auto known = sheets.find(name); known != sheets.end()) {
+        auto same = imageSources_.find(known->first);
+        if (same != imageSources_.end() && same->second == source && !known->second->destroyed()) {
+            keepThroughSceneChange(*known->second);
+            return;
+        }
+    }
+    std::shared_ptr<Image> bitmap = sharedImage(source.path);
     if (!bitmap) {
-        traceIfMissing("image", name, normalized(imagePath));
+        traceIfMissing("image", name, source.path);
         return;
     }
     std::shared_ptr<Image> heightmap;
-    if (!heightmapPath.empty()) heightmap = Image::load(normalized(heightmapPath));
+    if (!source.heightmapPath.empty()) heightmap = sharedImage(source.heightmapPath);
     const Rectangle whole{0, 0, static_cast<double>(bitmap->width()), static_cast<double>(bitmap->height())};
     const double textureScale = scale > 0 ? 1.0 / scale : 1.0;
     auto sheet = runtime::make<Tilesheet>(*context, std::move(bitmap), std::move(heightmap), 1, textureScale, true);
@@ -169,11 +177,12 @@ void SpritesheetManager::addImage(std::string_view name, std::string_view imageP
     // The replaced atlas goes with its textures, so none stays registered with the context.
     auto it = sheets.find(name);
     if (it == sheets.end()) {
-        sheets.emplace(std::string(name), std::move(sheet));
+        it = sheets.emplace(std::string(name), std::move(sheet)).first;
     } else {
         it->second->destroy();
         it->second = std::move(sheet);
     }
+    imageSources_[it->first] = std::move(source);
 }
 
 // Asked for again by a starting scene: the atlas's textures stay resident through the change.
@@ -193,12 +202,14 @@ void SpritesheetManager::removeSheet(std::string_view name) {
     auto it = sheets.find(name);
     if (it == sheets.end()) return;
     it->second->destroy();
+    imageSources_.erase(it->first);
     sheets.erase(it);
 }
 
 void SpritesheetManager::destroy() {
     for (auto& [name, sheet] : sheets) sheet->destroy();
     sheets.clear();
+    imageSources_.clear();
     game = nullptr;
     context = nullptr;
 }

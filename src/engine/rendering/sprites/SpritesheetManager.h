@@ -12,10 +12,13 @@
 // the scene change (RenderingContext::releaseAssetTextures), so a level after a level does not
 // read its tiles again.
 //
+// A single image registered again under its name from the same files at the same scale is the
+// atlas it was, kept through the scene change like a sheet; from other files it replaces it.
+//
 // Paths are asset paths ("assets/spritesheets/characters.png"); an empty height-map path
-// means none. A sprite sheet or tileset whose image file another live atlas was made from
-// (another sheet of it, or the sheet's own image as its height map) shares that image and its
-// texture rather than reading it again; a single image is read fresh on every registration.
+// means none. An atlas whose image file another live atlas was made from (another sheet of
+// it, the sheet's own image as its height map, or one picture registered as two images at two
+// scales) shares that image and its texture rather than reading it again.
 // Main thread only, with the GL context current.
 #pragma once
 
@@ -55,8 +58,8 @@ public:
     virtual void addTiledTileSheet(const runtime::Value& tileset, std::string_view imagePath,
                                    std::string_view heightmapPath = {});
     // Registers a single image as a one-frame atlas (textureScale = 1 / scale), replacing and
-    // destroying any atlas of that name. Its frame is named `name`, so the part before the
-    // first "_" is its sprite name.
+    // destroying any atlas of that name but an image atlas of the same files and scale, which
+    // stays. Its frame is named `name`, so the part before the first "_" is its sprite name.
     virtual void addImage(std::string_view name, std::string_view imagePath, std::string_view heightmapPath = {},
                           double scale = 1.0);
     // Destroys and unregisters one atlas; nothing when the name is not registered.
@@ -77,6 +80,13 @@ private:
     std::shared_ptr<Image> sharedImage(const std::string& path);
 
     std::unordered_map<std::string, std::weak_ptr<Image>> images_;
+    // What each atlas addImage made was made from: its image and height-map paths and scale.
+    struct ImageSource {
+        std::string path, heightmapPath;
+        double scale = 1;
+        bool operator==(const ImageSource&) const = default;
+    };
+    std::unordered_map<std::string, ImageSource> imageSources_;
 };
 
 }  // namespace tarnwick::engine::rendering
