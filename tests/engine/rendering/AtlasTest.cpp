@@ -691,11 +691,22 @@ TEST_F(ManagerTest, AddImageMakesAOneFrameAtlasAndReplacingItDestroysTheOldOne) 
     ASSERT_TRUE(second);
     EXPECT_NE(second, first.get());
     EXPECT_EQ(second->originalBitmapHeight, 128);
-    // The replaced atlas is destroyed: its texture is no longer registered with the context.
+    // The replaced atlas is destroyed; its texture stays uploaded while the context keeps it
+    // (its budget for textures no scene asks for), so the first picture registered again
+    // draws without being read, and goes once the context gave its storage back.
     EXPECT_TRUE(first->destroyed());
     EXPECT_EQ(first->texture, nullptr);
     EXPECT_EQ(second->heightmapTexture, second->texture) << "its own picture as its height map";
-    EXPECT_EQ(context->managedObjects().size(), before + 1);
+    EXPECT_EQ(context->managedObjects().size(), before + 2);
+    const long long decodes = Image::decodes;
+    manager->addImage("floor_b", "assets/spritesheets/tiles.png", "", 32);
+    EXPECT_EQ(Image::decodes, decodes) << "the first picture, still uploaded";
+    EXPECT_EQ(context->managedObjects().size(), before + 2);
+    manager->removeSheet("floor_b");
+    context->keptTextureBytes = 0;
+    context->releaseAssetTextures();
+    manager->addImage("floor_c", "assets/spritesheets/lights.png", "", 32);
+    EXPECT_EQ(context->managedObjects().size(), before + 1) << "the texture of lights.png, nothing of tiles.png";
 }
 
 // The city map registers each job's polaroid as two images (the screen's and the world's) at

@@ -1,10 +1,12 @@
 #include "engine/rendering/sprites/SpritesheetManager.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
 #include "engine/rendering/gpu/Package.h"
 #include "engine/rendering/gpu/Image.h"
+#include "engine/rendering/gpu/RenderingContext.h"
 #include "engine/rendering/gpu/Texture.h"
 #include "engine/rendering/sprites/SparrowTilesheet.h"
 #include "engine/rendering/sprites/TiledTilesheet.h"
@@ -73,6 +75,7 @@ SpritesheetManager::SpritesheetManager(GameServices& g, RenderingContext& c) : c
 
 SpritesheetManager::~SpritesheetManager() {
     for (auto& [name, sheet] : sheets) sheet->destroy();
+    retained_.clear();
 }
 
 Tilesheet* SpritesheetManager::getSheet(std::string_view name) const {
@@ -155,6 +158,7 @@ void SpritesheetManager::addTiledTileSheet(const Value& tileset, std::string_vie
 void SpritesheetManager::addImage(std::string_view name, std::string_view imagePath, std::string_view heightmapPath,
                                   double scale) {
     if (!context) return;
+    dropReleasedRetained();
     ImageSource source{normalized(imagePath), heightmapPath.empty() ? std::string() : normalized(heightmapPath), scale};
     if (auto known = sheets.find(name); known != sheets.end()) {
         auto same = imageSources_.find(known->first);
@@ -179,6 +183,7 @@ void SpritesheetManager::addImage(std::string_view name, std::string_view imageP
     if (it == sheets.end()) {
         it = sheets.emplace(std::string(name), std::move(sheet)).first;
     } else {
+        if (imageSources_.contains(it->first)) keepUploaded(*it->second);
         it->second->destroy();
         it->second = std::move(sheet);
     }
@@ -191,6 +196,23 @@ void SpritesheetManager::keepThroughSceneChange(Tilesheet& sheet) {
         if (t) t->askedForByScene = true;
 }
 
+// Only a texture uploaded from an asset's own pixels, which it gave back: one made from a copy
+// (a picture padded to a power of two) would hold the copy in main memory too.
+void SpritesheetManager::keepUploaded(const Tilesheet& sheet) {
+    Texture* texture = sheet.texture;
+    if (!context || !texture || texture->id == 0 || !texture->releasable()) return;
+    if (std::any_of(retained_.begin(), retained_.end(), [texture](const Retained& r) { return r.texture.get() == texture; }))
+        return;
+    auto shared = context->sharedTextures.find({texture->bitmapData.get(), texture->genMipmaps});
+    if (shared == context->sharedTextures.end()) return;
+    std::shared_ptr<Texture> use = shared->second.use.lock(), kept = shared->second.texture.lock();
+    if (use && kept.get() == texture) retained_.push_back({texture->bitmapData, std::move(kept), std::move(use)});
+}
+
+void SpritesheetManager::dropReleasedRetained() {
+    std::erase_if(retained_, [](const Retained& r) { return r.texture->storageReleased() || r.texture->id == 0; });
+}
+
 std::shared_ptr<Image> SpritesheetManager::sharedImage(const std::string& path) {
     std::weak_ptr<Image>& known = images_[path];
     std::shared_ptr<Image> image = known.lock();
@@ -201,6 +223,8 @@ std::shared_ptr<Image> SpritesheetManager::sharedImage(const std::string& path) 
 void SpritesheetManager::removeSheet(std::string_view name) {
     auto it = sheets.find(name);
     if (it == sheets.end()) return;
+    dropReleasedRetained();
+    if (imageSources_.contains(it->first)) keepUploaded(*it->second);
     it->second->destroy();
     imageSources_.erase(it->first);
     sheets.erase(it);
@@ -210,6 +234,7 @@ void SpritesheetManager::destroy() {
     for (auto& [name, sheet] : sheets) sheet->destroy();
     sheets.clear();
     imageSources_.clear();
+    retained_.clear();
     game = nullptr;
     context = nullptr;
 }

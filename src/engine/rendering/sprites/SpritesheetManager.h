@@ -14,6 +14,9 @@
 //
 // A single image registered again under its name from the same files at the same scale is the
 // atlas it was, kept through the scene change like a sheet; from other files it replaces it.
+// The texture of an image atlas removed or replaced stays uploaded as long as the rendering
+// context keeps it (its budget for textures no scene asked for), so the same picture
+// registered again later draws without being read again.
 //
 // Paths are asset paths ("assets/spritesheets/characters.png"); an empty height-map path
 // means none. An atlas whose image file another live atlas was made from (another sheet of
@@ -26,6 +29,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/rendering/gpu/fwd.h"
 #include "engine/rendering/sprites/Tilesheet.h"
@@ -87,6 +91,16 @@ private:
         bool operator==(const ImageSource&) const = default;
     };
     std::unordered_map<std::string, ImageSource> imageSources_;
+    // The picture and uploaded texture of an image atlas removed or replaced, held while the
+    // texture keeps its storage (within the context's budget), so that the image registered
+    // again draws without reading it.
+    struct Retained {
+        std::shared_ptr<Image> image;
+        std::shared_ptr<Texture> texture, use;
+    };
+    std::vector<Retained> retained_;
+    void keepUploaded(const Tilesheet& sheet);
+    void dropReleasedRetained();
 };
 
 }  // namespace tarnwick::engine::rendering
