@@ -703,6 +703,8 @@ TEST_F(ManagerTest, AddImageMakesAOneFrameAtlasAndReplacingItDestroysTheOldOne) 
     EXPECT_EQ(Image::decodes, decodes) << "the first picture, still uploaded";
     EXPECT_EQ(context->managedObjects().size(), before + 2);
     manager->removeSheet("floor_b");
+    manager->addImage("floor_d", "assets/spritesheets/lights.png", "", 16);
+    manager->removeSheet("floor_d");  // a second held texture, given back with the first below
     context->keptTextureBytes = 0;
     context->releaseAssetTextures();
     manager->addImage("floor_c", "assets/spritesheets/lights.png", "", 32);

@@ -178,7 +178,7 @@ void SpritesheetManager::addImage(std::string_view name, std::string_view imageP
     const double textureScale = scale > 0 ? 1.0 / scale : 1.0;
     auto sheet = runtime::make<Tilesheet>(*context, std::move(bitmap), std::move(heightmap), 1, textureScale, true);
     sheet->addDefinition(name, whole, whole);
-    // The replaced atlas goes with its textures, so none stays registered with the context.
+    // The replaced atlas goes; its texture stays registered only while it is kept uploaded.
     auto it = sheets.find(name);
     if (it == sheets.end()) {
         it = sheets.emplace(std::string(name), std::move(sheet)).first;
@@ -210,7 +210,7 @@ void SpritesheetManager::keepUploaded(const Tilesheet& sheet) {
 }
 
 void SpritesheetManager::dropReleasedRetained() {
-    std::erase_if(retained_, [](const Retained& r) { return r.texture->storageReleased() || r.texture->id == 0; });
+    retained_.remove_if([](const Retained& r) { return r.texture->storageReleased() || r.texture->id == 0; });
 }
 
 std::shared_ptr<Image> SpritesheetManager::sharedImage(const std::string& path) {

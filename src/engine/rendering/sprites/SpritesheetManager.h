@@ -25,11 +25,11 @@
 // Main thread only, with the GL context current.
 #pragma once
 
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 #include "engine/rendering/gpu/fwd.h"
 #include "engine/rendering/sprites/Tilesheet.h"
@@ -94,11 +94,14 @@ private:
     // The picture and uploaded texture of an image atlas removed or replaced, held while the
     // texture keeps its storage (within the context's budget), so that the image registered
     // again draws without reading it.
+    // `use` is declared last so that it goes first (its deleter destroys the texture `texture`
+    // still holds); a list, so that entries are only ever destroyed whole, never assigned over.
     struct Retained {
         std::shared_ptr<Image> image;
-        std::shared_ptr<Texture> texture, use;
+        std::shared_ptr<Texture> texture;
+        std::shared_ptr<Texture> use;
     };
-    std::vector<Retained> retained_;
+    std::list<Retained> retained_;
     void keepUploaded(const Tilesheet& sheet);
     void dropReleasedRetained();
 };
