@@ -104,7 +104,7 @@ public:
     // polaroids, a level's objectives) are decoded once a run while the large sheets go.
     void releaseAssetTextures();
     void releaseUndrawnAssetTextures();
-    std::size_t keptTextureBytes = std::size_t{4} << 20;
+    std::size_t keptTextureBytes = std::size_t{1} << 20;
     // Counts the sprite batches' draws: each stamps its texture (Texture::lastDrawn).
     std::uint64_t drawStamp = 0;
 
