@@ -70,23 +70,23 @@ LAYERS = {
     "heist/navigation": ENGINE + ["engine/game", "heist/components", "heist/rules"],  # doors
     "heist/tables": ENGINE + ["engine/game", "heist/components", "heist/rules", "heist/navigation"],
     "heist/ai": ENGINE + ["heist/navigation", "heist/tables"],  # the waypoint graph builder
-    "heist/control": ENGINE + ["engine/game", "heist/components", "heist/rules", "heist/navigation", "heist/tables"],  # player commands
+    # Heist mechanics: inventory, special actions, looting, unlock targets, weapons, the getaway
+    # vehicle, the alarm, circuits.
+    "heist/mechanics": ENGINE + ["engine/game", "heist/components", "heist/rules", "heist/navigation", "heist/tables"],
+    "heist/control": ENGINE + ["engine/game", "heist/components", "heist/rules", "heist/navigation", "heist/tables", "heist/mechanics"],  # player commands
     "heist/game": ENGINE + ["engine/game", "heist/components", "heist/rules", "heist/control"],  # NPC reactions
     # The store client (achievements and statistics): inactive, or kept in the storage folder.
     "heist/store": ENGINE,
-    # Heist mechanics: inventory, special actions, looting, unlock targets, weapons, the getaway
-    # vehicle, the alarm, circuits.
-    "heist/mechanics": ENGINE + ["engine/game", "heist/components", "heist/rules", "heist/navigation", "heist/tables", "heist/control"],
     # The crew and the heist's progression: crew and hiring, saves, the store, objectives,
     # achievements, the end score.
     "heist/progression": ENGINE + ["heist/store", "engine/game", "heist/components", "heist/rules", "heist/game", "heist/mechanics"],
     # In-heist presentation: sight cones, drawn plans and orders, progress meters, speech, the
     # hover animation, the music director.
-    "heist/presentation": ENGINE + ["engine/game", "heist/components", "heist/control", "heist/game", "heist/mechanics"],
-    "heist/ui": ENGINE + ["heist/store", "engine/game", "heist/components", "heist/rules", "heist/tables", "heist/control", "heist/game", "heist/mechanics", "heist/progression", "heist/presentation"],
-    "heist/scenes": ENGINE + ["engine", "heist/store", "engine/game", "heist/components", "heist/rules", "heist/navigation", "heist/tables", "heist/ai", "heist/control", "heist/game", "heist/mechanics", "heist/progression", "heist/presentation", "heist/ui"],
+    "heist/presentation": ENGINE + ["engine/game", "heist/components", "heist/mechanics", "heist/control", "heist/game"],
+    "heist/ui": ENGINE + ["heist/store", "engine/game", "heist/components", "heist/rules", "heist/tables", "heist/mechanics", "heist/control", "heist/game", "heist/progression", "heist/presentation"],
+    "heist/scenes": ENGINE + ["engine", "heist/store", "engine/game", "heist/components", "heist/rules", "heist/navigation", "heist/tables", "heist/ai", "heist/mechanics", "heist/control", "heist/game", "heist/progression", "heist/presentation", "heist/ui"],
     # The main class, its crash reporter, the store-client and analytics wrappers.
-    "heist": ENGINE + ["engine", "heist/store", "engine/game", "heist/components", "heist/rules", "heist/navigation", "heist/tables", "heist/ai", "heist/control", "heist/game", "heist/mechanics", "heist/progression", "heist/presentation", "heist/ui", "heist/scenes"],
+    "heist": ENGINE + ["engine", "heist/store", "engine/game", "heist/components", "heist/rules", "heist/navigation", "heist/tables", "heist/ai", "heist/mechanics", "heist/control", "heist/game", "heist/progression", "heist/presentation", "heist/ui", "heist/scenes"],
     "app": ["platform", "engine", "heist"],
 }
 
@@ -119,9 +119,6 @@ SEAMS = [
     ("heist/navigation", "heist/control, heist/mechanics",
      "door spawning hands the door's order data to its gate, door costs test for commanded characters, lock steps run timed special actions",
      "interfaces declared in heist/navigation, implemented by the command and special-action systems"),
-    ("heist/control", "heist/mechanics",
-     "the command system tests for the weapon-use plan node; direct control fires the equipped weapon",
-     "a weapon interface declared in heist/control, implemented by the weapon system"),
     ("heist/game", "heist/progression",
      "the scene exits save the crew and the save file",
      "a save interface declared in heist/game, implemented by the save and crew systems"),

@@ -19,6 +19,10 @@ Atlases (frame names follow sprite_animation_frame, see Tilesheet):
               pause button's "pause" and "resume" frames, the car's unload and getaway buttons
               and the getaway button's dimmed place while it waits for the whole crew
   tiles_height  the tiles' height map: walls white, floors black, in the tiles' layout
+  tiles2      the floor plans' other tiles (LEVEL_TILES: the staff-only floor, concrete, grass,
+              marble, deck, water, stairs; window, fence, container, crates, shelf, counter, car, earth),
+              untrimmed and extruded as the tiles are, and the "staff only" sign (its frame name
+              has no "_", which would make the rest an animation's name)
   ui_storeImages  the store's and the hiring screen's panels and selection frames, and a small
               picture of each item the store sells
   the other sheets of the groups intro, splash and mission (SHEETS below): frames of a plain
@@ -134,6 +138,176 @@ def wall_concrete():
         d.point((x, y), fill=rgba(0x70706C))
         d.point((x + 1, y), fill=rgba(0x70706C))
     return img
+
+
+# The levels' second tile set (sheet "tiles2"): the floors and barriers the floor plans need
+# beside the first five, and the "staff only" sign that stands at the doors of restricted rooms.
+# Floors are opaque; the see-through barriers (window, fence, counter) let the floor under them
+# show, since the maps lay them over a floor tile.
+def floor_staff():
+    """Staff-only ground: a dark slate floor hatched with amber stripes, the same in every level,
+    so the player tells at a glance where the crew may not be seen standing."""
+    img = Image.new("RGBA", (TILE, TILE), rgba(0x464B58))
+    d = ImageDraw.Draw(img)
+    for k in range(-TILE, TILE, 16):  # diagonals, continuous from tile to tile
+        d.line([k, TILE - 1, k + TILE - 1, 0], fill=rgba(0xC89B2C), width=3)
+    d.rectangle([0, 0, TILE - 1, TILE - 1], outline=rgba(0x3A3E49))
+    return img
+
+
+def floor_concrete():
+    img = Image.new("RGBA", (TILE, TILE), rgba(0x73716B))
+    d = ImageDraw.Draw(img)
+    d.line([0, 0, TILE - 1, 0], fill=rgba(0x5F5D58), width=2)
+    d.line([0, 0, 0, TILE - 1], fill=rgba(0x5F5D58), width=2)
+    for x, y in ((10, 14), (44, 22), (24, 46), (54, 52), (34, 8), (6, 36)):
+        d.point((x, y), fill=rgba(0x85837C))
+        d.point((x + 1, y + 1), fill=rgba(0x66645F))
+    return img
+
+
+def floor_grass():
+    img = Image.new("RGBA", (TILE, TILE), rgba(0x4B7434))
+    d = ImageDraw.Draw(img)
+    for k in range(24):
+        x, y = (k * 29) % TILE, (k * 41 + 7) % TILE
+        d.line([x, y, x + 1, y - 4], fill=rgba(0x5E8C42 if k % 2 else 0x3F6329))
+    return img
+
+
+def floor_marble():
+    img = Image.new("RGBA", (TILE, TILE), rgba(0xD9D3C5))
+    d = ImageDraw.Draw(img)
+    d.line([4, 60, 28, 34, 40, 38, 60, 6], fill=rgba(0xB9B2A3), width=2)
+    d.line([0, 22, 14, 18], fill=rgba(0xC4BDAE))
+    d.rectangle([0, 0, TILE - 1, TILE - 1], outline=rgba(0xA8A192))
+    return img
+
+
+def floor_deck():
+    img = Image.new("RGBA", (TILE, TILE), rgba(0x8A7A5E))
+    d = ImageDraw.Draw(img)
+    for i, x in enumerate(range(0, TILE, 16)):
+        d.rectangle([x, 0, x + 14, TILE - 1], fill=rgba([0x8A7A5E, 0x7E6F55, 0x938366, 0x857559][i % 4]))
+        d.line([x + 15, 0, x + 15, TILE - 1], fill=rgba(0x3E3526))
+        d.point((x + 7, (i * 19 + 9) % TILE), fill=rgba(0x4A4030))
+    return img
+
+
+def floor_water():
+    img = Image.new("RGBA", (TILE, TILE), rgba(0x24507A))
+    d = ImageDraw.Draw(img)
+    for row, y in enumerate(range(8, TILE, 16)):
+        x0 = 8 if row % 2 else 28
+        d.arc([x0, y - 4, x0 + 16, y + 4], 200, 340, fill=rgba(0x4C7DA8), width=2)
+    return img
+
+
+def floor_stairs():
+    img = Image.new("RGBA", (TILE, TILE), rgba(0x8C8A84))
+    d = ImageDraw.Draw(img)
+    for y in range(0, TILE, 12):
+        d.rectangle([0, y, TILE - 1, y + 3], fill=rgba(0x5C5A55))
+    return img
+
+
+def wall_glass():
+    """A window in a wall: the frame solid, the pane pale and half clear."""
+    img = Image.new("RGBA", (TILE, TILE), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rectangle([0, 0, TILE - 1, TILE - 1], fill=rgba(0x9FD4F0, 120), outline=rgba(0x4A5560), width=6)
+    d.line([14, 50, 30, 14], fill=rgba(0xE8F6FF, 200), width=3)
+    return img
+
+
+def wall_fence():
+    """A chain-link fence: a mesh over the ground, posts at the corners."""
+    img = Image.new("RGBA", (TILE, TILE), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    for k in range(-TILE, TILE, 10):
+        d.line([k, 0, k + TILE, TILE], fill=rgba(0xB8BCC0, 210))
+        d.line([k, TILE, k + TILE, 0], fill=rgba(0xB8BCC0, 210))
+    for x, y in ((0, 0), (TILE - 6, 0), (0, TILE - 6), (TILE - 6, TILE - 6)):
+        d.rectangle([x, y, x + 5, y + 5], fill=rgba(0x6A6E72))
+    return img
+
+
+def wall_container():
+    img = Image.new("RGBA", (TILE, TILE), rgba(0x8E3B2E))
+    d = ImageDraw.Draw(img)
+    for x in range(4, TILE, 8):
+        d.line([x, 0, x, TILE - 1], fill=rgba(0x6E2B21), width=2)
+    d.rectangle([0, 0, TILE - 1, TILE - 1], outline=rgba(0x4E1E17), width=2)
+    return img
+
+
+def wall_car():
+    """A small car parked, seen from above: its roof, windscreen and rear window; rows of them
+    make a car park's cover."""
+    img = Image.new("RGBA", (TILE, TILE), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle([10, 2, 53, 61], radius=10, fill=rgba(0x3E6A9A), outline=rgba(0x1C2C3E), width=2)
+    d.rectangle([15, 12, 48, 20], fill=rgba(0x9FC4E0))
+    d.rectangle([15, 46, 48, 52], fill=rgba(0x9FC4E0))
+    d.rectangle([16, 24, 47, 42], fill=rgba(0x4C7AAC))
+    return img
+
+
+def wall_earth():
+    """Earth and rock round a floor below the street: where a plan shows a basement beside the
+    ground floor, nothing but the stairs leads through it."""
+    img = Image.new("RGBA", (TILE, TILE), rgba(0x2B2622))
+    d = ImageDraw.Draw(img)
+    for k in range(9):
+        x, y = (k * 23 + 5) % TILE, (k * 37 + 11) % TILE
+        d.ellipse([x, y, x + 6, y + 4], fill=rgba(0x3A332D))
+    return img
+
+
+def wall_crates():
+    img = Image.new("RGBA", (TILE, TILE), rgba(0x5A4025))
+    d = ImageDraw.Draw(img)
+    for x, y in ((2, 2), (33, 2), (2, 33), (33, 33)):
+        d.rectangle([x, y, x + 28, y + 28], fill=rgba(0xA8793F), outline=rgba(0x5A4025), width=2)
+        d.line([x + 2, y + 2, x + 26, y + 26], fill=rgba(0x7A5328), width=2)
+    return img
+
+
+def wall_shelf():
+    """Shelves seen from above: a dark frame full of goods, as tall as a man (sight stops)."""
+    img = Image.new("RGBA", (TILE, TILE), rgba(0x3A3A40))
+    d = ImageDraw.Draw(img)
+    goods = [0xC0483C, 0xE0B43C, 0x3C78C0, 0x4CA05A, 0xD0D0C8, 0x9050A8]
+    for i, x in enumerate(range(4, TILE - 4, 12)):
+        for j, y in enumerate((6, 36)):
+            d.rectangle([x, y, x + 9, y + 21], fill=rgba(goods[(i + 2 * j) % len(goods)]))
+    return img
+
+
+def wall_counter():
+    """A counter, desk or table top: waist high, so sight passes over it."""
+    img = Image.new("RGBA", (TILE, TILE), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rectangle([4, 4, TILE - 5, TILE - 5], fill=rgba(0xB89868), outline=rgba(0x6A4E2C), width=3)
+    d.line([10, 16, TILE - 11, 16], fill=rgba(0xC9AC7E), width=2)
+    return img
+
+
+def sign_staff_only():
+    """The sign at every door into a restricted room, on the public side."""
+    img = Image.new("RGBA", (168, 60), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle([1, 1, 166, 58], radius=8, fill=rgba(0xB3261E), outline=rgba(0xF4F0E6), width=4)
+    d.text((84, 31), "STAFF ONLY", font=font(22), fill=rgba(0xFFFFFF), anchor="mm", stroke_width=1,
+           stroke_fill=rgba(0x3A0A06))
+    return img
+
+
+LEVEL_TILES = [("floor_staff", floor_staff), ("floor_concrete", floor_concrete), ("floor_grass", floor_grass),
+               ("floor_marble", floor_marble), ("floor_deck", floor_deck), ("floor_water", floor_water),
+               ("floor_stairs", floor_stairs), ("wall_glass", wall_glass), ("wall_fence", wall_fence),
+               ("wall_container", wall_container), ("wall_crates", wall_crates), ("wall_shelf", wall_shelf),
+               ("wall_counter", wall_counter), ("wall_car", wall_car), ("wall_earth", wall_earth)]
 
 
 # --- Lights -------------------------------------------------------------------------------
@@ -381,7 +555,7 @@ SHEETS = {
                   ("saveSlot", 320, 64, "bar"), ("deleteSave", 32, 32, "disc"), ("titleScreen", 1280, 800, "panel"),
                   ("twLogo", 256, 128, "panel")], False),
     "ui_screen-dimm": ([("screenDimm", 8, 8, "dimmer")], False),
-    "ui_map": ([("mapBackground", 1920, 1920, "city"), ("backToHideout", 160, 48, "bar"), ("objectiveBG", 200, 120, "panel"),
+    "ui_map": ([("mapBlocks", 768, 768, "city"), ("mapRiver", 768, 768, "cityRiver"), ("backToHideout", 160, 48, "bar"), ("objectiveBG", 200, 120, "panel"),
                 ("mapPin", 24, 24, "disc"), ("objectiveNote", 260, 124, "note")], False),
     "uiSlowMo": ([("slowMo", 256, 32, "bar")], False),
     "ui_title_illu": ([("titleIllustration", 480, 320, "panel")], False),
@@ -408,23 +582,24 @@ SHEETS = {
     "fxGlassFlat": (frames("glass_shard", 4, 32, 32, "splat"), False),
     "fxElectric": (frames("electric_spark", 4, 64, 64, "ring"), False),
     "fxWood": (frames("wood_splinter", 4, 32, 32, "splat"), False),
-    "tiles2": ([("floor_marble", 64, 64, "panel"), ("floor_grass", 64, 64, "panel"), ("wall_glass", 64, 64, "panel")],
-               False),
     "circuit": ([("fuseBox", 48, 64, "panel"), ("wire", 64, 8, "bar"), ("circuitNode", 24, 24, "disc")], False),
     "cube": ([("cube", 128, 128, "panel")], False),
 }
 
 
-def city(w, h):
-    """The city map: blocks of houses between a grid of streets, a park and the river."""
+def city(w, h, river=False):
+    """A tile of the city map, three blocks of houses by three between streets; the map lays
+    the tiles edge to edge, so each street runs half on one tile and half on the next and the
+    dashes down its middle fall on the tiles' edges. The river tile has the river in place of
+    its middle row and the park beside it."""
     img = Image.new("RGBA", (w, h), rgba(0x2A2D33))
     d = ImageDraw.Draw(img)
     street, block = 40, 216
     blocks = [0x6B5E52, 0x5E6B73, 0x75695A, 0x596157, 0x6E6470]
-    for by, y in enumerate(range(street, h, block + street)):
-        for bx, x in enumerate(range(street, w, block + street)):
-            colour = blocks[(bx * 7 + by * 3) % len(blocks)]
-            if (bx, by) in ((2, 3), (3, 3)):
+    for by, y in enumerate(range(street // 2, h, block + street)):
+        for bx, x in enumerate(range(street // 2, w, block + street)):
+            colour = blocks[(bx * 7 + by * 3 + (2 if river else 0)) % len(blocks)]
+            if river and (bx, by) == (2, 2):
                 colour = 0x3F7A45  # the park
             d.rectangle([x, y, x + block - 1, y + block - 1], fill=rgba(colour), outline=rgba(0x1C1E22), width=4)
             if colour != 0x3F7A45:  # roofs in each block
@@ -432,16 +607,19 @@ def city(w, h):
                     rx = x + 16 + (k % 2) * 100
                     ry = y + 16 + (k // 2) * 100
                     d.rectangle([rx, ry, rx + 84, ry + 84], fill=rgba(colour + 0x101010), outline=rgba(0x1C1E22), width=2)
-    d.rectangle([0, h - 300, w, h - 200], fill=rgba(0x2F5F8F))  # the river
-    for x in range(0, w, 80):  # dashes down the middle of each street
-        for y in range(street // 2, h, block + street):
-            d.line([x, y, x + 40, y], fill=rgba(0xB8B070), width=3)
+    if river:
+        d.rectangle([0, h // 3 + 8, w, 2 * h // 3 - 8], fill=rgba(0x2F5F8F))
+    for x in range(0, w, 64):  # dashes down the middle of each street (the outer ones on the edges)
+        for y in range(0, h + 1, block + street):
+            d.line([x, y, x + 32, y], fill=rgba(0xB8B070), width=3)
     return img
 
 
 def shape_frame(name, w, h, shape, gray=False):
     if shape == "city":
         return city(w, h)
+    if shape == "cityRiver":
+        return city(w, h, river=True)
     if shape == "storePanel":
         return store_panel(w, h)
     if shape == "frame":
@@ -479,13 +657,19 @@ def shape_frame(name, w, h, shape, gray=False):
     return img
 
 
+# Sheets whose frames are drawn edge to edge (the city map's tiles): each frame's border is
+# repeated outwards, so no seam shows between two tiles.
+EDGE_TO_EDGE = {"ui_map"}
+
+
 def write_shape_sheets():
     for sheet, (table, separate_height) in SHEETS.items():
         widest = max(w for _, w, _, _ in table)
         width = 256
-        while width < widest + 2:
+        while width < widest + 4:
             width *= 2
-        write_atlas(sheet, [(n, shape_frame(n, w, h, s), None) for n, w, h, s in table], width)
+        write_atlas(sheet, [(n, shape_frame(n, w, h, s), None) for n, w, h, s in table], width,
+                    extrude=sheet in EDGE_TO_EDGE)
         if separate_height:
             write_atlas(sheet + "_height", [(n, shape_frame(n, w, h, s, True), None) for n, w, h, s in table], width,
                         xml=False)
@@ -568,6 +752,8 @@ def main():
     heights = [(n, Image.new("RGBA", img.size, (255, 255, 255, 255) if n.startswith("wall") else (0, 0, 0, 255)), None)
                for n, img, _ in tiles]
     write_atlas("tiles_height", heights, 256, extrude=True, xml=False)
+    write_atlas("tiles2", [(n, f(), None) for n, f in LEVEL_TILES] + [("staffOnlySign", sign_staff_only(), None)],
+                256, extrude=True)
 
     lights = []
     for n, f in (("light_round", light_round), ("light_cone", light_cone)):

@@ -126,10 +126,11 @@ var post = {
         ],
         retainPlan: true
     },
-    // A guard of a post stands at it.
+    // A guard of a post stands at it: at the nearest post nobody else holds, so a level's posts
+    // (all named "guardPost") each keep a guard of their own.
     {
         name: "holdPost",
-        steps: [{name: "gotoHotspot", params: {name: "guardPost"}}, {name: "turnInPlace", params: {random: true}}],
+        steps: [{name: "gotoHotspot", params: {name: "guardPost", hasToBeEmpty: true}}, {name: "turnInPlace", params: {random: true}}],
         retainPlan: true
     },
     // Panic: run to the nearest way out.

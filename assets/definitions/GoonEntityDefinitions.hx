@@ -10,6 +10,7 @@ import tarnwick.engine.ai.AIComponent;
 import tarnwick.engine.game.HealthComponent;
 import tarnwick.engine.game.TeamComponent;
 import tarnwick.engine.game.FogOfWarObserverComponent;
+import tarnwick.engine.physics.FieldOfViewMarkerComponent;
 import vesker.components.InventoryComponent;
 import vesker.components.ItemComponent;
 import vesker.components.SpecialActionComponent;
@@ -31,6 +32,9 @@ var goonBase = {tag: "goon", extend: characterBase, components: [
     {c: AIPlanVisualizationComponent, d: {defaultStyle: crewRouteStyle}},
     // What the crew sees of the level's people is what the player sees of them.
     {c: FogOfWarObserverComponent},
+    // The light where a crew member stands is measured: a watcher whose eyes need light (the
+    // levels' guards and cameras) does not see him in a dark room.
+    {c: FieldOfViewMarkerComponent, d: {calculateBrightness: true}},
     {c: UserCommandComponent, d: {possibleActionTooltipDefinition: actionTooltip, actionIndicatorDefinition: actionIndicator,
         ownActionDefinitions: [ActionDefinitions.move], characterMenuParameters: {holdToOpenTime: 0.3,
             menuDefinition: characterMenu, iconDefinition: characterMenuIcon}}},

@@ -17,9 +17,37 @@ import vesker.components.UnlockComponent;
 import vesker.CollisionCategoryDefinitions;
 import vesker.LayerDefinitions;
 
+// The city map: tiles of six units a side laid edge to edge, four rows of five (x -9 to 15,
+// y 9 down to -9), the river through the third row. They cover what the map's camera shows
+// anywhere within its limits at its farthest zoom; each tile is small enough that the view's
+// culling margin keeps it drawn while any of it is in view.
+var mapBlocksTile = {c: SpriteComponent,
+    d: {sheet: "map", name: "mapBlocks", layer: LayerDefinitions.LAYER_BG}};
+var mapRiverTile = {c: SpriteComponent,
+    d: {sheet: "map", name: "mapRiver", layer: LayerDefinitions.LAYER_BG}};
 var mapBackground = {components: [
-    {c: TransformComponent},
-    {c: SpriteComponent, d: {sheet: "map", name: "mapBackground", layer: LayerDefinitions.LAYER_BG}}
+    {c: TransformComponent}
+], children: [
+    {components: [{c: TransformComponent, d: {x: -9, y: 9}}, mapBlocksTile]},
+    {components: [{c: TransformComponent, d: {x: -3, y: 9}}, mapBlocksTile]},
+    {components: [{c: TransformComponent, d: {x: 3, y: 9}}, mapBlocksTile]},
+    {components: [{c: TransformComponent, d: {x: 9, y: 9}}, mapBlocksTile]},
+    {components: [{c: TransformComponent, d: {x: 15, y: 9}}, mapBlocksTile]},
+    {components: [{c: TransformComponent, d: {x: -9, y: 3}}, mapBlocksTile]},
+    {components: [{c: TransformComponent, d: {x: -3, y: 3}}, mapBlocksTile]},
+    {components: [{c: TransformComponent, d: {x: 3, y: 3}}, mapBlocksTile]},
+    {components: [{c: TransformComponent, d: {x: 9, y: 3}}, mapBlocksTile]},
+    {components: [{c: TransformComponent, d: {x: 15, y: 3}}, mapBlocksTile]},
+    {components: [{c: TransformComponent, d: {x: -9, y: -3}}, mapRiverTile]},
+    {components: [{c: TransformComponent, d: {x: -3, y: -3}}, mapRiverTile]},
+    {components: [{c: TransformComponent, d: {x: 3, y: -3}}, mapRiverTile]},
+    {components: [{c: TransformComponent, d: {x: 9, y: -3}}, mapRiverTile]},
+    {components: [{c: TransformComponent, d: {x: 15, y: -3}}, mapRiverTile]},
+    {components: [{c: TransformComponent, d: {x: -9, y: -9}}, mapBlocksTile]},
+    {components: [{c: TransformComponent, d: {x: -3, y: -9}}, mapBlocksTile]},
+    {components: [{c: TransformComponent, d: {x: 3, y: -9}}, mapBlocksTile]},
+    {components: [{c: TransformComponent, d: {x: 9, y: -9}}, mapBlocksTile]},
+    {components: [{c: TransformComponent, d: {x: 15, y: -9}}, mapBlocksTile]}
 ]};
 // A screen button; the results screen also shows it, reading "Continue" after the last heist.
 var backToHideout = {extend: uiButton, components: [

@@ -1,7 +1,8 @@
 package definitions;
 
 // A level's security: doors (plain, locked, lockable by key), the alarm button a guard runs to,
-// and a camera that watches a corridor like a guard that never moves.
+// the staff-only ground and its sign, and a camera that watches a corridor like a guard that
+// never moves.
 import tarnwick.engine.core.TransformComponent;
 import tarnwick.engine.rendering.SpriteComponent;
 import tarnwick.engine.physics.RigidBodyComponent;
@@ -82,6 +83,12 @@ var restrictedArea = {components: [
     {c: RigidBodyComponent, d: {isDynamic: false, isSensor: true}},
     {c: ColliderComponent, d: {width: 1, height: 1, collisionGroup: CollisionCategoryDefinitions.CC_HOTSPOTS,
         senses: [CollisionCategoryDefinitions.CC_CHARACTERS]}}
+]};
+// The sign beside every door into a restricted part of a level, on the side the public walks,
+// the same in every level; the restricted floor behind it is hatched.
+var staffOnlySign = {components: [
+    {c: TransformComponent},
+    {c: SpriteComponent, d: {sheet: "tiles2", name: "staffOnlySign", layer: LayerDefinitions.LAYER_OBJECTS}}
 ]};
 var securityCamera = {components: [
     {c: TransformComponent},

@@ -242,14 +242,14 @@ void Scene::postCreateEntities() {}
 // ---- for the hooks -------------------------------------------------------------------------
 
 Entity* Scene::addDefaultWorldSpaceCamera() {
-    auto* cameras = engine->requireSystem<rendering::CameraSystem>();
+    auto* cameras = &engine->requireSystem<rendering::CameraSystem>();
     const Ref<Entity> camera = cameras->createDefaultWorldCamera(*game->get_worldLayers());
     engine->addEntity(camera.get());
     return camera.get();
 }
 
 Entity* Scene::addDefaultScreenSpaceCamera() {
-    auto* cameras = engine->requireSystem<rendering::CameraSystem>();
+    auto* cameras = &engine->requireSystem<rendering::CameraSystem>();
     const Ref<Entity> camera = cameras->createDefaultScreenCamera(*game->get_screenLayers());
     engine->addEntity(camera.get());
     return camera.get();
@@ -258,7 +258,7 @@ Entity* Scene::addDefaultScreenSpaceCamera() {
 Ref<tiled::TileMap> Scene::loadMap(const Value& mapPath, const Value& tilesheetPath,
                                    const Value& spriteSheetDefinition, const Value& layerTags,
                                    const Value& loadAllObjects, const Value& forcedLayers) {
-    auto* maps = engine->requireSystem<tiled::TileMapSystem>();
+    auto* maps = &engine->requireSystem<tiled::TileMapSystem>();
     auto options = runtime::newRecord();
     options->set("mapPath", mapPath);
     options->set("tilesheetPath", tilesheetPath);
@@ -286,7 +286,7 @@ void Scene::loadSpritesheets(const Value& definitions) {
 }
 
 void Scene::loadSpriterFiles(const std::vector<std::string>& files) {
-    auto* spriter = engine->requireSystem<spriter::SpriterSystem>();
+    auto* spriter = &engine->requireSystem<spriter::SpriterSystem>();
     for (const std::string& path : files) spriter->addScml(path);
 }
 
@@ -295,7 +295,7 @@ void Scene::loadAI(const std::vector<std::string>& states, const std::vector<std
     using Loader = Value (ai::AISystem::*)(std::string_view);
     auto loadAll = [this](const std::vector<std::string>& paths, Loader load) {
         for (const std::string& path : paths) {
-            auto* planner = engine->requireSystem<ai::AISystem>();
+            auto* planner = &engine->requireSystem<ai::AISystem>();
             if ((planner->*load)(path).isNull()) runtime::raise(Value("Could not load AI file: " + path));
         }
     };
@@ -313,7 +313,7 @@ Entity* Scene::createMouseTracker(double radius, int collisionGroup, const std::
     using control::PointerTrackerComponent;
     using physics::ColliderComponent;
     using physics::RigidBodyComponent;
-    auto* cameras = engine->requireSystem<rendering::CameraSystem>();
+    auto* cameras = &engine->requireSystem<rendering::CameraSystem>();
 
     auto worldCollider = runtime::newRecord();
     worldCollider->set("radius", radius);

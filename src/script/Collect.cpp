@@ -291,6 +291,12 @@ private:
         auto value = [&](const Value& v) {
             if (Object* o = v.asObject()) object(o);
         };
+        auto values = [&](const auto& items) {
+            for (const Value& v : items) value(v);
+        };
+        auto entries = [&](const auto& map) {
+            for (const auto& e : map.entries()) value(e.second);
+        };
         switch (node.shape) {
             case Shape::Leaf:
                 break;
@@ -298,13 +304,13 @@ private:
                 value(cellOf(node.id)->v);
                 break;
             case Shape::Array:
-                for (const Value& v : static_cast<runtime::Array*>(objectOf(node.id))->items) value(v);
+                values(static_cast<runtime::Array*>(objectOf(node.id))->items);
                 break;
             case Shape::StringMap:
-                for (const auto& e : static_cast<runtime::StringMap*>(objectOf(node.id))->map.entries()) value(e.second);
+                entries(static_cast<runtime::StringMap*>(objectOf(node.id))->map);
                 break;
             case Shape::IntMap:
-                for (const auto& e : static_cast<runtime::IntMap*>(objectOf(node.id))->map.entries()) value(e.second);
+                entries(static_cast<runtime::IntMap*>(objectOf(node.id))->map);
                 break;
             case Shape::ObjectMap:
                 for (const auto& e : static_cast<runtime::ObjectMap*>(objectOf(node.id))->map.entries()) {
@@ -313,13 +319,13 @@ private:
                 }
                 break;
             case Shape::List:
-                for (const Value& v : static_cast<runtime::List*>(objectOf(node.id))->items) value(v);
+                values(static_cast<runtime::List*>(objectOf(node.id))->items);
                 break;
             case Shape::Record:
-                for (const auto& e : static_cast<runtime::Record*>(objectOf(node.id))->fields.entries()) value(e.second);
+                entries(static_cast<runtime::Record*>(objectOf(node.id))->fields);
                 break;
             case Shape::EnumValue:
-                for (const Value& v : static_cast<runtime::EnumValue*>(objectOf(node.id))->args) value(v);
+                values(static_cast<runtime::EnumValue*>(objectOf(node.id))->args);
                 break;
             case Shape::ScriptFunction: {
                 auto* fn = static_cast<ScriptFunction*>(objectOf(node.id));
@@ -344,40 +350,39 @@ private:
         }
     }
 
-    // Depth-first with an explicit stack: script data can nest deeply.
-    void countFrom(std::uint32_t root) {
-        Node& r = nodes_[root];
-        if (r.shape == Shape::Leaf || r.counted) return;
-        r.counted = true;
+    // Depth-first with an explicit stack: script data can nest deeply. Visits the node at
+    // the end of every edge met; walks on from it where the visit says so.
+    template <class Visit>
+    void walkFrom(std::uint32_t root, Visit visit) {
         stack_.push_back(root);
         while (!stack_.empty()) {
             const std::uint32_t index = stack_.back();
             stack_.pop_back();
             forEachEdge(index, [&](std::uint32_t child) {
-                Node& n = nodes_[child];
-                ++n.incoming;
-                if (!n.counted) {
-                    n.counted = true;
-                    stack_.push_back(child);
-                }
+                if (visit(nodes_[child])) stack_.push_back(child);
             });
         }
     }
 
+    void countFrom(std::uint32_t root) {
+        Node& r = nodes_[root];
+        if (r.shape == Shape::Leaf || r.counted) return;
+        r.counted = true;
+        walkFrom(root, [](Node& n) {
+            ++n.incoming;
+            if (n.counted) return false;
+            n.counted = true;
+            return true;
+        });
+    }
+
     void markLive(std::uint32_t root) {
         nodes_[root].live = true;
-        stack_.push_back(root);
-        while (!stack_.empty()) {
-            const std::uint32_t index = stack_.back();
-            stack_.pop_back();
-            forEachEdge(index, [&](std::uint32_t child) {
-                Node& n = nodes_[child];
-                if (!n.live) {
-                    n.live = true;
-                    stack_.push_back(child);
-                }
-            });
-        }
+        walkFrom(root, [](Node& n) {
+            if (n.live) return false;
+            n.live = true;
+            return true;
+        });
     }
 
     // Holds every garbage node while cutting, so none is freed under the cutting loop;
@@ -407,24 +412,29 @@ private:
         objects.clear();
     }
 
+    // Moves a container's values out into dropped and empties it.
+    template <class Items>
+    static void dropItems(Items& items, std::vector<Value>& dropped) {
+        for (auto& v : items) dropped.push_back(std::move(v));
+        items.clear();
+    }
+    template <class Map>
+    static void dropValues(Map& map, std::vector<Value>& dropped) {
+        for (const auto& e : map.entries()) dropped.push_back(e.second);
+        map.clear();
+    }
+
     void cut(const Node& n, std::vector<Value>& dropped) {
         Object& o = *objectOf(n.id);
         switch (n.shape) {
-            case Shape::Array: {
-                auto& items = static_cast<runtime::Array&>(o).items;
-                for (auto& v : items) dropped.push_back(std::move(v));
-                items.clear();
+            case Shape::Array:
+                dropItems(static_cast<runtime::Array&>(o).items, dropped);
                 break;
-            }
             case Shape::StringMap:
-                for (const auto& e : static_cast<runtime::StringMap&>(o).map.entries())
-                    dropped.push_back(e.second);
-                static_cast<runtime::StringMap&>(o).map.clear();
+                dropValues(static_cast<runtime::StringMap&>(o).map, dropped);
                 break;
             case Shape::IntMap:
-                for (const auto& e : static_cast<runtime::IntMap&>(o).map.entries())
-                    dropped.push_back(e.second);
-                static_cast<runtime::IntMap&>(o).map.clear();
+                dropValues(static_cast<runtime::IntMap&>(o).map, dropped);
                 break;
             case Shape::ObjectMap:
                 for (const auto& e : static_cast<runtime::ObjectMap&>(o).map.entries()) {
@@ -433,16 +443,11 @@ private:
                 }
                 static_cast<runtime::ObjectMap&>(o).map.clear();
                 break;
-            case Shape::List: {
-                auto& items = static_cast<runtime::List&>(o).items;
-                for (auto& v : items) dropped.push_back(std::move(v));
-                items.clear();
+            case Shape::List:
+                dropItems(static_cast<runtime::List&>(o).items, dropped);
                 break;
-            }
             case Shape::Record:
-                for (const auto& e : static_cast<runtime::Record&>(o).fields.entries())
-                    dropped.push_back(e.second);
-                static_cast<runtime::Record&>(o).fields.clear();
+                dropValues(static_cast<runtime::Record&>(o).fields, dropped);
                 break;
             case Shape::EnumValue:
                 break;  // immutable; every cycle through one also runs through a cut node

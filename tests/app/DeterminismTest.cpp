@@ -1,9 +1,13 @@
 // The test level run twice from one seed for 600 fixed frames gives the same world: frame by
 // frame, a digest of every entity's transform, every planner's state and plan head, and the
-// random draws. A difference names the first frame where the runs part.
+// random draws. A difference names the first frame where the runs part. The last frame's digest
+// is also kept for each build, so a change that moves the simulation shows even where both runs
+// move alike.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <ios>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -112,6 +116,30 @@ std::uint64_t digestOf(const ecs::core::Engine& engine) {
     return d.value;
 }
 
+// The last frame's digest as each build gave it when the simulation last changed on purpose.
+// The same code built the same way gives the same digest on every machine; another compiler or
+// sanitizer build may round differently and keeps its own (the two builds below agree today).
+// A change that moves the simulation on purpose writes the new digest here (the test prints
+// it); one that was not meant to move it finds out here. A build without a digest here
+// compares the two runs only.
+std::optional<std::uint64_t> storedDigest() {
+#if defined(__clang__)
+    constexpr bool clang = true;
+#else
+    constexpr bool clang = false;
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool sanitized = true;
+#elif defined(__has_feature)
+    constexpr bool sanitized = __has_feature(address_sanitizer);
+#else
+    constexpr bool sanitized = false;
+#endif
+    if (!clang && !sanitized) return 0x2bc5eb10ea660d7cull;  // the default build
+    if (clang && sanitized) return 0x2bc5eb10ea660d7cull;    // the sanitizer build
+    return std::nullopt;
+}
+
 class DeterminismTest : public TestLevelTest {
 protected:
     void SetUp() override {
@@ -149,6 +177,10 @@ TEST_F(DeterminismTest, TheTestLevelRunsTheSameTwiceFromOneSeed) {
     ASSERT_EQ(first.size(), second.size());
     const auto parted = std::mismatch(first.begin(), first.end(), second.begin());
     EXPECT_EQ(parted.first, first.end()) << "the runs part at frame " << (parted.first - first.begin()) + 1;
+    if (const auto stored = storedDigest()) {
+        EXPECT_EQ(first.back(), *stored) << "the last frame's digest is now 0x" << std::hex << first.back()
+                                         << ": the simulation moved (write it into storedDigest where that was meant)";
+    }
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ const std::set<std::pair<std::string, std::string>> kMadeByOtherContent = {
     {"spriterCharacters", ""},
     {"ui_title", "titleScreen"}, {"ui_title", "twLogo"}, {"ui_title", "logo"},
     {"ui_screen-dimm", "screenDimm"}, {"howToPlay", "howToPlay"},
-    {"map", "mapBackground"}, {"map", "objectiveNote"},
+    {"map", "mapBlocks"}, {"map", "mapRiver"}, {"map", "objectiveNote"},
     {"ui_storeImages", "storeBackground"}, {"ui_storeImages", "hireBackground"},
     {"ui_faces", "mugshot"}, {"ui_faces", "goonMaleA"}, {"ui_faces", "goonMaleB"}, {"ui_faces", "goonMaleC"},
     {"ui_faces", "goonFemaleA"}, {"ui_faces", "goonFemaleB"}, {"ui_faces", "zezi"}, {"ui_faces", "duzidoz"},

@@ -198,11 +198,14 @@ TEST_F(Guards, TheBankCameraThatSeesADrawnPistolCallsThePoliceAndThePeopleFlee) 
     ASSERT_TRUE(walkInArmed());
     EXPECT_TRUE(runUntil([&] { return alarm()->policeCalled; }, 60 * 30)) << "a camera calls the police\n" << capture.text();
     // The people run for the street: each has the panic flag and ends nearer to a way out.
-    std::vector<Entity*> exits;
-    for (const char* name : {"exitWest", "exitEast"}) exits.push_back(engine().getEntityByName(name));
-    ASSERT_TRUE(exits[0] && exits[1]);
+    std::vector<Entity*> exits;  // the civilians' ways out: the hotspots they flee to
+    for (Entity* e = engine().entities().head; e; e = e->next)
+        if (auto* h = e->get<te::navigation::HotspotComponent>(); h && h->group == "exits") exits.push_back(e);
+    ASSERT_GE(exits.size(), 2u);
     auto toExit = [&](Entity* e) {
-        return std::min((at(e) - at(exits[0])).length(), (at(e) - at(exits[1])).length());
+        double nearest = 1e9;
+        for (Entity* exit : exits) nearest = std::min(nearest, (at(e) - at(exit)).length());
+        return nearest;
     };
     std::vector<double> before;
     for (Entity* c : civilians) before.push_back(toExit(c));

@@ -1,6 +1,6 @@
 // Kiosk Snag's second objective played as the player plays it: a crew member carrying a
 // lockpick is selected and sent at the locked back door, picks it, then empties the safe in the
-// back room behind it, and the level counts "crackTheSafe" as completed. The back room with the
+// back room behind it, and the level counts the safe's objective ("kioskCrackTheSafe") as completed. The back room with the
 // emptied safe is saved as "kiosk_safe_emptied" under the build folder. The safe holds a memo:
 // its picture stops the game, stands in the middle of the screen, and a click on it puts it
 // away and lets the heist go on (saved as "kiosk_safe_memo").
@@ -12,6 +12,7 @@
 #include "RenderScene.h"
 #include "engine/game/PauseSystem.h"
 #include "heist/components/InventoryComponent.h"
+#include "heist/components/LevelComponents.h"
 #include "heist/components/LootableComponent.h"
 #include "heist/mechanics/MemoInventorySystem.h"
 #include "heist/navigation/EntranceComponent.h"
@@ -83,7 +84,10 @@ TEST_F(KioskSafe, ACrewMemberPicksTheBackDoorAndEmptiesTheSafe) {
     EXPECT_TRUE(runUntil([&] { return !entrance->locked; }, 900)) << "the lock picked\n" << capture.text();
 
     clickOn(*safe, false, SDL_BUTTON_RIGHT);
-    EXPECT_TRUE(runUntil([&] { return completed("crackTheSafe"); }, 1200)) << "the safe emptied\n" << capture.text();
+    auto* objective = safe->get<vesker::components::ObjectiveComponent>();
+    ASSERT_TRUE(objective);
+    EXPECT_EQ(objective->name, "kioskCrackTheSafe") << "Kiosk Snag's own, not another level's";
+    EXPECT_TRUE(runUntil([&] { return completed(objective->name); }, 1200)) << "the safe emptied\n" << capture.text();
     auto* lootable = safe->get<vesker::components::LootableComponent>();
     EXPECT_TRUE(lootable && lootable->looted);
     EXPECT_EQ(carried->getTotalAmountOfType("loot"), 500) << "the safe's cash pile carried";

@@ -2,11 +2,12 @@
 // started: every guard is on its feet, walking its round or turning at its post, within the
 // first minute; each objective its level info names stands in the level (as many of it as the
 // level requires) and offers the player an order; the player's orders open every locked door (a
-// lock picked by the crew member who carries the lockpick, a keycard door unlocked once the
-// keycard is taken from the desk that holds it), the order at the alarm circuit's fuse box blinds
-// the cameras and cuts the alarm button, and a path leads from where the crew came in to each
-// objective. The level's people are taken off before the orders: whether a guard
-// notices is the stealth checks' matter; this one asks where the crew can go.
+// lock picked by the crew member who carries the lockpick, a pick for every lock, a keycard door
+// unlocked once the keycard is taken from the desk that holds it), the order at the alarm
+// circuit's fuse box blinds the cameras and cuts the alarm button, and a path leads from where
+// the crew came in to each objective. The level's people are taken off before the orders:
+// whether a guard notices is the stealth checks' matter; this one asks where the crew can go.
+// The level is played as by a crew who brought every unlock, its campaign targets there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,11 +24,14 @@
 #include "ContentGame.h"
 #include "engine/game/SightComponents.h"
 #include "engine/game/TeamComponent.h"
+#include "engine/control/KeyboardSelectionSystem.h"
+#include "engine/control/SelectableComponent.h"
 #include "engine/navigation/HotspotComponent.h"
 #include "engine/navigation/PathFollowerSystem.h"
 #include "engine/steering/SteeringComponent.h"
 #include "heist/components/ActionableComponent.h"
 #include "heist/components/InventoryComponent.h"
+#include "heist/components/ItemComponent.h"
 #include "heist/components/LevelComponents.h"
 #include "heist/game/SuspicionComponents.h"
 #include "heist/mechanics/MemoInventorySystem.h"
@@ -66,6 +71,19 @@ std::vector<Objective> objectivesOf(const std::string& folder) {
         const int amount = runtime::toInt(content::get(entry, "requireAmount"));
         out.push_back({content::text(content::get(entry, "name")), std::max(1, amount)});
     }
+    return out;
+}
+
+// The campaign's targets the level's map holds (things that exist only once unlocked).
+std::vector<std::string> campaignTargetsIn(const std::string& folder) {
+    std::ifstream in(fs::path(QUENDREL_SOURCE_DIR) / "assets/maps" / folder / (folder + ".json"));
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::regex target(R"re("UnlockTargetComponent": "\{name: \\"([A-Za-z0-9]+)\\"\}")re");
+    std::vector<std::string> out;
+    const std::string s = text.str();
+    for (auto it = std::sregex_iterator(s.begin(), s.end(), target); it != std::sregex_iterator(); ++it)
+        out.push_back((*it)[1]);
     return out;
 }
 
@@ -143,16 +161,17 @@ protected:
     }
 
     // Selects the crew member and right-clicks the target, as the player orders it there, and
-    // runs frames until `done` holds; false when it does not within a minute, or when the crew
-    // member stands without a plan (no way there) for half a second.
+    // runs frames until `done` holds; false when it does not within two and a half minutes (the
+    // walk across the largest levels takes one and more), or when the crew member stands without
+    // a plan (no way there) for half a second.
     template <class Done>
     bool order(Entity* member, Entity* target, Done done) {
         closeTheMemo();
-        clickOn(*member, false);
+        select(member);
         clickOn(*target, false, SDL_BUTTON_RIGHT);
         auto* ai = member->get<te::ai::AIComponent>();
         int idle = 0;
-        for (int i = 0; i < 60 * 60; ++i) {
+        for (int i = 0; i < 60 * 150; ++i) {
             if (done()) return true;
             const bool planless = !ai->currentPlan || ai->currentPlan->empty();
             idle = planless ? idle + 1 : 0;
@@ -160,6 +179,16 @@ protected:
             frameAfter(16);
         }
         return done();
+    }
+
+    // Selects the crew member by a click on him, as the player does; where he stands in a doorway
+    // the door's leaf may lie over him and take the click, and the player presses his number key.
+    void select(Entity* member) {
+        auto* selectable = member->get<te::control::SelectableComponent>();
+        clickOn(*member, false);
+        auto* keys = engine().getSystem<te::control::KeyboardSelectionSystem>();
+        if (selectable && !selectable->selected && keys && keys->getQuickKeyForEntity(member) > 0)
+            pressKey(keys->getQuickKeyForEntity(member));
     }
 
     // A safe's memo comes with its loot and shows its picture over the level, which waits for
@@ -180,13 +209,18 @@ protected:
         return out;
     }
 
-    // Takes the level's people off it, so the orders are walked undisturbed.
+    // Takes the level's people off it and makes its cameras report nothing (they still see, and
+    // their circuit still powers them), so the orders are walked undisturbed: a camera that saw
+    // the picker in a lit staff corridor would call the police, who would come and shoot him.
     void clearThePeople() {
         std::vector<Entity*> people;
-        for (Entity* e = engine().entities().head; e; e = e->next)
+        for (Entity* e = engine().entities().head; e; e = e->next) {
             if ((teamOf(e) == "cops" || teamOf(e) == "civilians") && e->has<te::ai::AIComponent>() &&
                 e->has<te::steering::SteeringComponent>())
                 people.push_back(e);
+            else if (auto* eye = e->get<vesker::game::EyewitnessComponent>(); eye && !e->has<te::steering::SteeringComponent>())
+                eye->set_enabled(false);
+        }
         for (Entity* e : people) engine().removeEntity(e);
         frameAfter(16);
     }
@@ -196,6 +230,12 @@ TEST_P(LevelsPlayable, EveryObjectiveStandsWhereACrewOrderReachesItAndTheGuardsM
     const auto& [name, folder] = GetParam();
     const std::vector<Objective> objectives = objectivesOf(folder);
     runtime::trace::Capture capture;
+    // Played as by a crew who brought every unlock: what the campaign's targets add to the
+    // level (the vault's keycard, a second van) is there.
+    if (const std::vector<std::string> targets = campaignTargetsIn(folder); !targets.empty()) {
+        quendrel->startNewSave();
+        for (const std::string& target : targets) quendrel->unlockTarget(target, Value());
+    }
     ASSERT_TRUE(playLevel(name)) << capture.text();
 
     // The guards: each one walks a step or turns at its post within 60 s of game time.
@@ -231,6 +271,13 @@ TEST_P(LevelsPlayable, EveryObjectiveStandsWhereACrewOrderReachesItAndTheGuardsM
     clearThePeople();
     Entity* desk = engine().getEntityByName("keycardDesk");
     auto* inventory = member->get<vesker::components::InventoryComponent>();
+    // A pick is spent on each lock: the crew member carries one for every locked door (a level
+    // may hold more locks than a new crew's picks; the guards' keys open the rest in play).
+    if (const int short_ = static_cast<int>(lockedDoors().size()) - inventory->getTotalAmountOfType("lockpick"); short_ > 0) {
+        const runtime::Ref<Entity> picks = Entity::create(quendrel->get_entityDefinitions()->get("lockpick"));
+        picks->get<vesker::components::ItemComponent>()->amount = short_;
+        ASSERT_TRUE(inventory->addItem(picks.get()));
+    }
     for (bool opened = true; opened;) {
         opened = false;
         std::vector<vesker::navigation::EntranceComponent*> doors = lockedDoors();
@@ -238,14 +285,20 @@ TEST_P(LevelsPlayable, EveryObjectiveStandsWhereACrewOrderReachesItAndTheGuardsM
             return (at(a->gateEntity.get()) - at(member)).length() < (at(b->gateEntity.get()) - at(member)).length();
         });
         for (auto* door : doors)
-            if (order(member, door->gateEntity.get(), [&] { return !door->locked; })) {
+            // Sent only at a lock he can open: a keycard door waits until he carries the keycard
+            // (a player does not walk the picker up to a door he cannot open, where he would stand
+            // in the doorway over the door's leaf, which then takes the next click).
+            if ((door->canBeLockpicked || inventory->hasItemWithName(door->keyName)) &&
+                order(member, door->gateEntity.get(), [&] { return !door->locked; })) {
                 opened = true;
                 break;
             }
         if (!opened && desk && !inventory->hasItemWithName("keycard"))
             opened = order(member, desk, [&] { return inventory->hasItemWithName("keycard"); });
     }
-    EXPECT_TRUE(lockedDoors().empty()) << "a locked door no order opens";
+    for (auto* door : lockedDoors())
+        ADD_FAILURE() << "a locked door no order opens: " << nameOf(door->gateEntity->parent()) << " at ("
+                      << at(door->gateEntity.get()).x << ", " << at(door->gateEntity.get()).y << ")";
     // The alarm circuit's cut point: the order at the fuse box blinds the cameras and takes
     // the alarm button off the guards' way.
     if (Entity* fuses = engine().getEntityByName("fuseBox")) {

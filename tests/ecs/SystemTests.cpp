@@ -47,6 +47,14 @@ public:
     bool needsGame() const override { return true; }
 };
 
+// Takes its partner once in init, as the game's systems do.
+class NeedsPlain : public System {
+    QUENDREL_CLASS(NeedsPlain)
+public:
+    void init() override { plain = &requireSystem<Plain>(); }
+    Plain* plain = nullptr;
+};
+
 // A partner looked up by an interface no registered class stands for.
 class Partner {
 public:
@@ -73,6 +81,7 @@ QUENDREL_DEFINE_CLASS(LogSystem, "test.LogSystem", &System::staticClass(),
 QUENDREL_DEFINE_CLASS(SpecialLogSystem, "test.SpecialLogSystem", &LogSystem::staticClass(),
                       [](runtime::ClassBuilder<SpecialLogSystem>&) {})
 QUENDREL_DEFINE_CLASS(Plain, "test.Plain", &System::staticClass(), [](runtime::ClassBuilder<Plain>&) {})
+QUENDREL_DEFINE_CLASS(NeedsPlain, "test.NeedsPlain", &System::staticClass(), [](runtime::ClassBuilder<NeedsPlain>&) {})
 QUENDREL_DEFINE_CLASS(NeedsServices, "test.NeedsServices", &System::staticClass(),
                       [](runtime::ClassBuilder<NeedsServices>&) {})
 QUENDREL_DEFINE_CLASS(VisitSystem, "test.VisitSystem", &ecs::tools::ListIteratingSystem::staticClass(),
@@ -137,10 +146,22 @@ TEST_F(SystemTest, GetSystemFollowsSystemsAddedAndRemoved) {
 TEST_F(SystemTest, RequireSystemAnswersOrStopsNamingTheMissingSystem) {
     auto special = runtime::make<SpecialLogSystem>("S", 3);
     engine->addSystem(special.get(), 3);
-    EXPECT_EQ(engine->requireSystem<LogSystem>(), special.get());
-    EXPECT_EQ(engine->requireSystem<SpecialLogSystem>(), special.get());
+    EXPECT_EQ(&engine->requireSystem<LogSystem>(), special.get());
+    EXPECT_EQ(&engine->requireSystem<SpecialLogSystem>(), special.get());
     EXPECT_DEATH(engine->requireSystem<Plain>(), "a required system is not in the engine: test.Plain");
     EXPECT_DEATH(engine->requireSystem<Partner>(), "a required system is not in the engine: .*Partner");
+}
+
+// A system taking a missing partner in init stops the program naming both; with the partner
+// there it holds it.
+TEST_F(SystemTest, ASystemWhosePartnerIsMissingStopsNamingBoth) {
+    auto needs = runtime::make<NeedsPlain>();
+    engine->addSystem(needs.get(), 6);
+    EXPECT_DEATH(needs->init(), "a required system is not in the engine: test.Plain, which test.NeedsPlain cannot work without");
+    auto plain = runtime::make<Plain>();
+    engine->addSystem(plain.get(), 7);
+    needs->init();
+    EXPECT_EQ(needs->plain, plain.get());
 }
 
 // A system that needs the game's services stops the program as it is added without them;

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -41,6 +42,7 @@
 #include "engine/control/KeyboardSelectionSystem.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/core/TweenerComponent.h"
+#include "engine/game/TeamComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "heist/components/CarComponent.h"
@@ -50,6 +52,8 @@
 #include "heist/components/LootableComponent.h"
 #include "heist/components/UnlockComponents.h"
 #include "heist/mechanics/MemoInventorySystem.h"
+#include "heist/navigation/EntranceComponent.h"
+#include "heist/navigation/EntranceSystem.h"
 #include "heist/progression/EndScoreSystem.h"
 #include "heist/progression/ObjectiveSystem.h"
 #include "heist/progression/StoreSystem.h"
@@ -145,20 +149,30 @@ std::vector<Entity*> itemsOf(Entity* holder) {
 }
 
 // The entities of the level that hold an item carrying an unlock (a safe, a desk, a guard's
-// pocket), crew and cars aside; with `containers`, also every lootable container an objective
-// names (a safe, a till, a display case).
+// pocket), crew and cars aside; with `containers`, also the lootable containers an objective
+// names (a safe, a till, a display case), as many as it asks for.
 std::vector<Entity*> unlockHolders(HeistRunner& r, bool containers = false) {
     std::vector<Entity*> out;
     ecs::core::Engine* engine = engineOf(r);
     if (!engine) return out;
     const std::vector<Entity*> crew = r.crew();
+    // An objective's containers as many as it asks for (a gallery's dozen cases would fill the
+    // crew member's pockets before the safe): the first, and one more for each completion the
+    // objective still waits for beyond it.
+    std::map<std::string, int> wanted;
+    if (auto* objectives = containers ? systemOf<vesker::systems::ObjectiveSystem>(r) : nullptr) {
+        for (const Value& name : objectives->objectives->items) wanted[runtime::toString(name)] = 1;
+        for (const Value& name : objectives->requiredObjectives->items) ++wanted[runtime::toString(name)];
+    }
     for (Entity* e = engine->entities().head; e; e = e->next) {
         if (e->get<vc::CarComponent>() || std::find(crew.begin(), crew.end(), e) != crew.end()) continue;
         const std::vector<Entity*> items = itemsOf(e);
-        const bool objective = containers && e->has<vc::ObjectiveComponent>() && e->has<vc::LootableComponent>() &&
-                               !items.empty();
-        if (objective || std::any_of(items.begin(), items.end(), [](Entity* i) { return i->has<vc::UnlockComponent>(); }))
-            out.push_back(e);
+        const bool unlocks = std::any_of(items.begin(), items.end(), [](Entity* i) { return i->has<vc::UnlockComponent>(); });
+        auto* objective = e->get<vc::ObjectiveComponent>();
+        const bool objectiveHolder = containers && objective && e->has<vc::LootableComponent>() && !items.empty() &&
+                                     wanted[objective->name] > 0;
+        if (objectiveHolder) --wanted[objective->name];
+        if (objectiveHolder || unlocks) out.push_back(e);
     }
     return out;
 }
@@ -264,7 +278,7 @@ Step pickByItsKey(const Target& member) {
 
 // Each crew member in turn picked by its key and sent into the car with a right-click on it;
 // done once nobody of the crew stands on the level.
-HeistScript everyoneIntoTheCar(const std::string& label) {
+HeistScript everyoneIntoTheCar(const std::string& label, int frameLimit = 2400) {
     auto crew = std::make_shared<std::vector<runtime::Ref<Entity>>>();
     HeistScript steps = {check("the crew at hand", [crew](HeistRunner& r) {
         crew->clear();
@@ -292,7 +306,7 @@ HeistScript everyoneIntoTheCar(const std::string& label) {
         steps.push_back(when(lookAt(car())));
         steps.push_back(when(rightClick(car())));
     }
-    steps.push_back(waitUntil(label, [](HeistRunner& r) { return r.crew().empty(); }, 2400));
+    steps.push_back(waitUntil(label, [](HeistRunner& r) { return r.crew().empty(); }, frameLimit));
     return steps;
 }
 
@@ -583,12 +597,28 @@ HeistScript theTutorials() {
 // lands on the title with Continue lit.
 HeistScript theFinalHeistAndTheScore() {
     HeistScript steps = {
+        // As in every job the walk past the guards is left out: the fortress's guards are taken
+        // off and its doors unlocked (the vault lies behind three of them).
+        check("the fortress open", [](HeistRunner& r) {
+            ecs::core::Engine* engine = engineOf(r);
+            auto* entrances = systemOf<vesker::navigation::EntranceSystem>(r);
+            ASSERT_TRUE(engine && entrances);
+            std::vector<Entity*> guards;
+            std::vector<vesker::navigation::EntranceComponent*> doors;
+            for (Entity* e = engine->entities().head; e; e = e->next) {
+                auto* team = e->get<te::game::TeamComponent>();
+                if (team && team->name == "cops" && e->has<te::ai::AIComponent>()) guards.push_back(e);
+                if (auto* door = e->get<vesker::navigation::EntranceComponent>(); door && door->locked) doors.push_back(door);
+            }
+            for (auto* door : doors) entrances->unlockEntrance(*door, nullptr);
+            for (Entity* e : guards) engine->removeEntity(e);
+        }),
         click(crewMember(0)),
         lookAt(worldEntity("knoxHaul")),
         rightClick(worldEntity("knoxHaul")),
-        waitUntil("the haul picked up", [](HeistRunner& r) { return r.find("knoxHaul") == nullptr; }, 2400),
+        waitUntil("the haul picked up", [](HeistRunner& r) { return r.find("knoxHaul") == nullptr; }, 60 * 90),
     };
-    append(steps, everyoneIntoTheCar("everyone into the car in Fort Knox"));
+    append(steps, everyoneIntoTheCar("everyone into the car in Fort Knox", 60 * 90));  // back from the vault
     steps.push_back(click(getawayButton()));
     steps.push_back(waitForScene("Score"));
     append(steps, answerTheReadyPrompt());

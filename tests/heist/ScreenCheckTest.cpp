@@ -60,13 +60,7 @@ struct AwaitedMend {
     ScreenRule rule;
     const char* waitsFor;  // the finding, as the player meets it
 };
-const std::vector<AwaitedMend> kAwaitingMends = {
-        // The level's picture rests where the objective display puts it, its own size from the
-        // window's right and bottom edges: the picture files (the level generator's) give it
-        // a clear margin of their own.
-        {"Kiosk Snag ready", ScreenRule::corner, "the level's picture flush in the bottom-right corner"},
-        {"pause menu", ScreenRule::corner, "the level's picture flush in the bottom-right corner"},
-};
+const std::vector<AwaitedMend> kAwaitingMends = {};
 
 bool covers(const AwaitedMend& entry, const std::string& screen) {
     const std::string pattern = entry.screen;

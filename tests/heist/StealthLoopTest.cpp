@@ -332,7 +332,7 @@ TEST(StealthLoop, TheTillEmptiedBehindTheGuardsBackLeavesHimCalm) {
         click(crewMember(0)),
         rightClick(worldEntity("till")),
         waitUntil("the till emptied", [](HeistRunner& r) { return tillLooted(r); }, 900),
-        waitUntil("the objective counted", [](HeistRunner& r) { return completed(r, "emptyTheTill"); }, 60),
+        waitUntil("the objective counted", [](HeistRunner& r) { return completed(r, "kioskEmptyTheTill"); }, 60),
         check("the guard saw nothing",
               [](HeistRunner& r) {
                   EXPECT_EQ(suspicion(r), 0);

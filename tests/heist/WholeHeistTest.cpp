@@ -248,7 +248,7 @@ TEST(WholeHeist, FirstHeistFromANewGameRunsTheSameTwice) {
         EXPECT_EQ(end->finalLoot, 250);
         EXPECT_EQ(savedLoot(runner), end->lootBefore + end->finalLoot) << "the save's loot grew by the final loot";
         const runtime::Value objectives = runner.saveValue("objectives");
-        EXPECT_TRUE(objectives.as<runtime::Record>() && objectives.as<runtime::Record>()->has("emptyTheTill"))
+        EXPECT_TRUE(objectives.as<runtime::Record>() && objectives.as<runtime::Record>()->has("kioskEmptyTheTill"))
             << runtime::toString(objectives);
         const runtime::Value crew = runner.saveValue("goons");
         for (const char* name : {"Duzidoz Dovod", "Zezi Dovod"})

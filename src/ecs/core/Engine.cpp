@@ -34,8 +34,9 @@ std::string Engine::readableTypeName(const std::type_info& type) {
     return status == 0 && name ? std::string(name.get()) : std::string(type.name());
 }
 
-void Engine::missingSystem(const std::string& name, const runtime::SourceLocation& where) {
-    const std::string message = "a required system is not in the engine: " + name;
+void Engine::missingSystem(const std::string& name, const System* requirer, const runtime::SourceLocation& where) {
+    std::string message = "a required system is not in the engine: " + name;
+    if (requirer) message += ", which " + requirer->getClass()->name() + " cannot work without";
     runtime::assertFailed("requireSystem", message.c_str(), where.file_name(), static_cast<int>(where.line()));
 }
 

@@ -93,14 +93,20 @@ public:
                 entry->second = dynamic_cast<T*>(s);  // held as void*: T may be an interface
         return static_cast<T*>(entry->second);
     }
-    // The same for a partner the caller cannot work without: never null. A missing T means
-    // the scene (or test) left out a system the caller needs, a programmer error: the program
-    // stops with T's name and the caller's place. Use getSystem<T> where T may be absent.
+    // The same for a partner the caller cannot work without. A missing T means the scene (or
+    // test) left out a system the caller needs, a programmer error: the program stops with T's
+    // name and the caller's place (and, from System::requireSystem, the requiring system's
+    // name). Use getSystem<T> where T may be absent.
     template <class T>
-    T* requireSystem(const runtime::SourceLocation& where = runtime::SourceLocation::current()) const {
+    T& requireSystem(const runtime::SourceLocation& where = runtime::SourceLocation::current()) const {
+        return requireSystemFor<T>(nullptr, where);
+    }
+    template <class T>
+    T& requireSystemFor(const System* requirer,
+                        const runtime::SourceLocation& where = runtime::SourceLocation::current()) const {
         T* system = getSystem<T>();
-        if (!system) missingSystem(systemTypeName<T>(), where);
-        return system;
+        if (!system) missingSystem(systemTypeName<T>(), requirer, where);
+        return *system;
     }
     const SystemList& systems() const noexcept { return systemList_; }
     void removeSystem(System* system);
@@ -149,7 +155,8 @@ private:
             return readableTypeName(typeid(T));
     }
     static std::string readableTypeName(const std::type_info& type);
-    [[noreturn]] static void missingSystem(const std::string& name, const runtime::SourceLocation& where);
+    [[noreturn]] static void missingSystem(const std::string& name, const System* requirer,
+                                           const runtime::SourceLocation& where);
     void sampleCounters();
     std::vector<IFamily*>& familiesConcerned(const runtime::Class* componentClass);
 
@@ -174,6 +181,11 @@ private:
     // Families released during an update: their nodes stay readable until the walk is over.
     std::vector<std::unique_ptr<IFamily>> retiredFamilies_;
 };
+
+template <class T>
+T& System::requireSystem(const runtime::SourceLocation& where) const {
+    return engine->requireSystemFor<T>(this, where);
+}
 
 void registerEngineClass();
 

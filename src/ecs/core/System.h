@@ -16,8 +16,9 @@
 // `game` where they use it. A system of the game itself answers true to `needsGame`:
 // `addToEngine` then checks `game` once and stops the program, naming the system, when it
 // is missing, so the system uses `game` freely after. A partner system the caller cannot
-// work without comes from `Engine::requireSystem<T>` (which stops the program when it is
-// missing); `Engine::getSystem<T>` is for partners whose absence is a real case.
+// work without comes from `requireSystem<T>`, taken once in `init` (it stops the program,
+// naming both systems, when the partner is missing, so the system uses it without a test
+// after); `Engine::getSystem<T>` is for partners whose absence is a real case.
 #pragma once
 
 #include <optional>
@@ -25,6 +26,7 @@
 
 #include "ecs/fwd.h"
 #include "runtime/Bind.h"
+#include "runtime/Trace.h"
 
 namespace ecs::core {
 
@@ -46,6 +48,10 @@ public:
     virtual bool needsGame() const { return false; }
     // The class name without package and without "System" and what follows it.
     virtual const std::string& getShortName();
+    // The partner system this one cannot work without (defined in Engine.h); a missing one
+    // stops the program with both systems' names.
+    template <class T>
+    T& requireSystem(const runtime::SourceLocation& where = runtime::SourceLocation::current()) const;
 
     // Links of the engine's system list.
     System* previous = nullptr;

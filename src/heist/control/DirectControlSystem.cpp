@@ -19,7 +19,7 @@
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/ItemComponent.h"
 #include "heist/components/WeaponComponent.h"
-#include "heist/control/DirectControlFiring.h"
+#include "heist/mechanics/DirectControlFiring.h"
 #include "heist/control/DirectInputBehavior.h"
 #include "heist/control/DirectInputSlideKillingFilter.h"
 #include "heist/control/Package.h"
@@ -250,7 +250,7 @@ double DirectControlSystem::getAxisValue(te::control::Gamepad* gamepad, const Va
 }
 
 void DirectControlSystem::shoot(DirectControlNode& node) {
-    auto* firing = te::game::findSystem<WeaponFiring>(engine);
+    auto* firing = te::game::findSystem<systems::WeaponFiring>(engine);
     Entity* weapon = firing ? firing->getWeaponEntity(node.inventory) : nullptr;
     if (!weapon) return;
     Entity& e = *node.entity;

@@ -126,7 +126,6 @@ std::optional<PossibleActions> UserCommandSystem::getPossibleActionsForEntity(co
 }
 
 bool UserCommandSystem::staticObstaclesWithin(const Vec2& position, double radius) {
-    if (!physicsSystem) return false;
     possiblyActionableEntities.clear();
     physicsSystem->getEntitiesWithinCircle(position, radius, possiblyActionableEntities, true, &staticObstacleFilter);
     const bool found = !possiblyActionableEntities.empty();

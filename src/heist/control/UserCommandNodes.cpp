@@ -60,13 +60,7 @@ void PossibleAction::setDefinition(Value d) {
     definition = std::move(d);
     const Value p = runtime::content::get(definition, "priority");
     priority_ = p.isNumber() ? p.asNumber() : -std::numeric_limits<double>::infinity();
-    using namespace actions;
-    flags_ = 0;
-    for (auto [flag, key] : {std::pair{withinReach, "targetPositionMustBeWithinReach"},
-                             {checkForObstacles, "checkForStaticObstacles"},
-                             {checkForCommanded, "checkForUserCommandedCharacters"},
-                             {singleUser, "singleUser"}})
-        if (actions::flag(definition, key)) flags_ |= flag;
+    flags_ = actions::flags(definition);
 }
 
 std::optional<geom::Vec2> PossibleAction::targetPosition() const {

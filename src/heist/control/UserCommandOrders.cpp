@@ -15,7 +15,7 @@
 #include "engine/steering/SteeringComponent.h"
 #include "heist/components/UserCommandComponent.h"
 #include "heist/control/UserCommandSystem.h"
-#include "heist/control/WeaponUseNode.h"
+#include "heist/mechanics/UseWeaponOnTargetAINode.h"
 #include "heist/navigation/EntranceComponent.h"
 #include "heist/tables/ActionDefinition.h"
 #include "heist/tables/CollisionCategories.h"
@@ -42,12 +42,10 @@ constexpr double kExecutorSearchRadius = 5.0;
 void stopSteering(Entity* e) {
     if (auto* steering = e->get<te::steering::SteeringComponent>()) steering->stop();
 }
-}  // namespace
 
-bool isWeaponUse(AINode& node) {
-    auto* weapon = dynamic_cast<WeaponUseNode*>(&node);
-    return weapon && node.getClass() == &weapon->weaponUseClass();
-}
+// A weapon use is a plan node of exactly the weapon system's class.
+bool isWeaponUse(AINode& node) { return node.getClass() == &systems::UseWeaponOnTargetAINode::staticClass(); }
+}  // namespace
 
 // --- Giving and cancelling ----------------------------------------------------------------
 
@@ -56,13 +54,13 @@ Ref<PossibleAction> UserCommandSystem::giveCommand(UserCommandNode& node, Ref<Po
     if (!action) return nullptr;
     te::ai::AIComponent& ai = *node.ai;
     const Value& d = action->definition;
-    if (actions::flag(d, "gotoWaypoint") && !closestWaypoint) {
+    if (action->has(actions::gotoWaypoint) && !closestWaypoint) {
         stopSteering(node.entity);
         ai.checkState = true;
         ai.currentNode = nullptr;
         return nullptr;
     }
-    const bool immediately = actions::flag(d, "executeImmediately");
+    const bool immediately = action->has(actions::executeImmediately);
     currentCommands = shiftHeld || immediately ? Ref<Plan>(ai.getStatePlan(kUserCommands)) : nullptr;
     shouldStopAggression = actions::shouldStopAggression(d, node.entity);
     if (!currentCommands) {
@@ -72,7 +70,7 @@ Ref<PossibleAction> UserCommandSystem::giveCommand(UserCommandNode& node, Ref<Po
                            [](const Ref<AINode>& n) { return isWeaponUse(*n); })) {
         currentCommands->clear();
     }
-    if (actions::flag(d, "snapIndicatorToTargetPosition") && action->target)
+    if (action->has(actions::snapIndicator) && action->target)
         action->followTarget();
     else
         action->place(action->currentPosition());
@@ -140,7 +138,7 @@ bool isPartOfADoor(Entity& target) {
 AINode* UserCommandSystem::findNearestWaypointOfTargetToExecutorPosition(Entity* target, const Vec2& executorPosition,
                                                                          Entity* executor) {
     auto* t = target ? target->get<te::core::TransformComponent>() : nullptr;
-    if (!t || !aiSystem || !physicsSystem) return nullptr;
+    if (!t) return nullptr;
     const Vec2 at = t->get_position();
     excluded_.clear();
     if (isPartOfADoor(*target)) excluded_.push_back(&navigation::EntranceAINode::staticClass());
@@ -234,10 +232,10 @@ bool UserCommandSystem::handleUserCommandAINode(UserCommandAINode& order, te::ai
     auto steps = runtime::newArray();
     if (auto* list = content::array(listed)) steps->items = list->items;
     auto* t = entity->get<te::core::TransformComponent>();
-    if (actions::flag(d, "gotoCoordinates") && !staticObstaclesWithin(at, 0.2) && t &&
+    if (action.has(actions::gotoCoordinates) && !staticObstaclesWithin(at, 0.2) && t &&
         (t->get_position() - at).lsq() > 0.1)
         steps->items.insert(steps->items.begin(), actions::step("gotoCoordinates", {{"x", Value(at.x)}, {"y", Value(at.y)}}));
-    if (actions::flag(d, "gotoWaypoint") && order.closestWaypoint && order.closestWaypoint != ai.currentNode)
+    if (action.has(actions::gotoWaypoint) && order.closestWaypoint && order.closestWaypoint != ai.currentNode)
         steps->items.insert(steps->items.begin(), actions::step("gotoWaypoint", {{"waypoint", Value(order.closestWaypoint)}}));
     aiSteps = getAIStepsForUserCommand(Value(steps), entity, ai.currentNode.get());
     const te::ai::EntityRefs executor{Ref<Entity>(entity)};
@@ -245,7 +243,7 @@ bool UserCommandSystem::handleUserCommandAINode(UserCommandAINode& order, te::ai
         aiSystem->trigger("userCommandFailed", executor);
         return true;
     }
-    if (!actions::flag(d, "executeImmediately"))
+    if (!action.has(actions::executeImmediately))
         if (auto* uc = entity->get<UserCommandComponent>())
             if (auto* head = uc->nextActionVisualization.as<ActionVisualization>()) head->aiNode = Ref<AINode>(aiSteps->last());
     Ref<Plan> queue = insertStepsToPlan(*aiSteps, Ref<Plan>(ai.getStatePlan(kUserCommands)));
@@ -385,7 +383,7 @@ void UserCommandSystem::placeGroupMove(const PickedActions& movers) {
 }
 
 void UserCommandSystem::raytracePositions(const std::vector<PossibleAction*>& list) {
-    if (!physicsSystem || !physicsSystem->worldSpace) return;
+    if (!physicsSystem->worldSpace) return;
     const double meter = physicsSystem->meter;
     bool firstHit = false;
     for (PossibleAction* a : list) {

@@ -68,12 +68,12 @@ UserCommandSystem::UserCommandSystem() {
 
 void UserCommandSystem::init() {
     ListIteratingSystemOf::init();
-    aiSystem = engine->getSystem<te::ai::AISystem>();
-    physicsSystem = engine->getSystem<te::physics::PhysicsSystem>();
+    aiSystem = &requireSystem<te::ai::AISystem>();
+    physicsSystem = &requireSystem<te::physics::PhysicsSystem>();
     pointerTrackerSystem = engine->getSystem<te::control::PointerTrackerSystem>();
     life_ = std::make_shared<int>(0);
     initPause();
-    if (aiSystem) initPlanner();
+    initPlanner();
     possiblyActionableEntities.clear();
     nearestWaypoints.clear();
     staticObstacleFilter = te::physics::kit::InteractionFilter{};
@@ -167,7 +167,7 @@ bool isDown(const te::GameServices* game, int key) {
 }  // namespace
 
 void UserCommandSystem::update(double) {
-    if (!pointerTrackerSystem || !aiSystem || !physicsSystem) return;
+    if (!pointerTrackerSystem) return;
     forEachNode(*nodeList, [](UserCommandNode& node) {
         for (Value v = node.userCommand->nextActionVisualization; auto* mark = v.as<ActionVisualization>(); v = mark->next)
             if (auto* t = transformOf(mark->indicator.get())) t->set_position(mark->position());

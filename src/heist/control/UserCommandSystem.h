@@ -34,6 +34,7 @@
 #include "engine/physics/fwd.h"
 #include "engine/physics/kit/Kit.h"
 #include "heist/control/UserCommandNodes.h"
+#include "platform/KeyCodes.h"
 
 namespace vesker::control {
 
@@ -128,8 +129,10 @@ public:
     std::vector<Entity*> possiblyActionableEntities;  // the pointer query's output, emptied when read
     std::vector<tarnwick::engine::ai::WaypointNodeBase*> nearestWaypoints;  // the waypoint query's, reused
     tarnwick::engine::physics::kit::InteractionFilter staticObstacleFilter;
-    int cancelKey = 67;
-    std::vector<int> equipmentHotKeys{69, 82, 84, 89, 85};
+    int cancelKey = platform::Keyboard::letter('C');
+    std::vector<int> equipmentHotKeys{platform::Keyboard::letter('E'), platform::Keyboard::letter('R'),
+                                      platform::Keyboard::letter('T'), platform::Keyboard::letter('Y'),
+                                      platform::Keyboard::letter('U')};
     std::vector<std::pair<int, bool>> equipmentHotKeysUsable;  // released since its last use
     bool shift = false;
     PossibleActions allPossibleActions;

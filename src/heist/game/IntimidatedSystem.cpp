@@ -26,7 +26,7 @@ QUENDREL_DEFINE_CLASS(IntimidatedSystem, &ecs::tools::ListIteratingSystem::stati
 
 void IntimidatedSystem::init() {
     ListIteratingSystemOf::init();
-    aiSystem = engine->getSystem<tarnwick::engine::ai::AISystem>();
+    aiSystem = &requireSystem<tarnwick::engine::ai::AISystem>();
 }
 
 void IntimidatedSystem::removeFromEngine(ecs::core::Engine& e) {
@@ -61,7 +61,7 @@ void IntimidatedSystem::stopIntimidate(Entity* entity, AIComponent* ai) {
     entity->remove<components::AIPlanVisualizationComponent>();
     if (!ai) return;
     ai->replaceStatePlan(nullptr, "userCommands");
-    if (aiSystem) aiSystem->unsetFlag(entity, *ai, kIntimidatedFlag);
+    aiSystem->unsetFlag(entity, *ai, kIntimidatedFlag);
 }
 
 void IntimidatedSystem::nodeRemoved(IntimidatedNode* node) {

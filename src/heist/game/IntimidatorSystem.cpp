@@ -57,8 +57,7 @@ void letGoOf(IntimidatorComponent& intimidator, Entity* holder, Entity* characte
 
 void IntimidatorSystem::init() {
     ListIteratingSystemOf::init();
-    aiSystem = engine->getSystem<tarnwick::engine::ai::AISystem>();
-    if (!aiSystem) return;
+    aiSystem = &requireSystem<tarnwick::engine::ai::AISystem>();
     planner.bind(*aiSystem, *this)
         .trigger(events::kIntimidatesFirst)
         .trigger(events::kIntimidates)
@@ -130,7 +129,7 @@ void IntimidatorSystem::hold(IntimidatorNode& node, Entity* c, IntimidatedCompon
         auto* ai = c->get<AIComponent>();
         if (ai && ai->targetEntity.get() != self && !ai->isFlagSet(kIntimidatedFlag)) {
             ai->targetEntity = runtime::Ref<Entity>(self);
-            if (aiSystem) aiSystem->trigger(events::kGotTarget, tarnwick::engine::ai::EntityRefs{runtime::Ref<Entity>(c)}, self);
+            aiSystem->trigger(events::kGotTarget, tarnwick::engine::ai::EntityRefs{runtime::Ref<Entity>(c)}, self);
         }
     }
     if (!m.hasBeenIntimidated) {
@@ -161,11 +160,11 @@ void IntimidatorSystem::intimidate(Entity* entity, IntimidatedComponent* m) {
     addMissing<tarnwick::engine::control::ClickableComponent>(*entity, runtime::Value());
     addMissing<tarnwick::engine::control::SelectableComponent>(*entity, m->selectableParameters);
     addMissing<components::AIPlanVisualizationComponent>(*entity, m->aiPlanVisualizationParameters);
-    if (auto* ai = entity->get<AIComponent>(); ai && aiSystem) aiSystem->setFlag(entity, *ai, kIntimidatedFlag);
+    if (auto* ai = entity->get<AIComponent>(); ai) aiSystem->setFlag(entity, *ai, kIntimidatedFlag);
 }
 
 void IntimidatorSystem::shout(IntimidatorComponent& I, Entity* self, const char* event) {
-    if (aiSystem) aiSystem->trigger(event, tarnwick::engine::ai::EntityRefs{runtime::Ref<Entity>(self)});
+    aiSystem->trigger(event, tarnwick::engine::ai::EntityRefs{runtime::Ref<Entity>(self)});
     I.intimidateShoutDelay = kShoutDelay;
 }
 

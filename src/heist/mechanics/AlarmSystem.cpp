@@ -54,7 +54,7 @@ Value sirenDefinition() {
 
 void AlarmSystem::init() {
     System::init();
-    aiSystem = engine->getSystem<tarnwick::engine::ai::AISystem>();
+    aiSystem = &requireSystem<tarnwick::engine::ai::AISystem>();
     cops = engine->getNodeList(CopNode::nodeClass());
     cops->nodeRemoved.add<&AlarmSystem::copNodeRemoved>(this);
     runtime::Object* scene = game->get_currentSceneObject();
@@ -72,7 +72,7 @@ void AlarmSystem::removeFromEngine(ecs::core::Engine& e) {
 
 void AlarmSystem::update(double time) {
     if (!policeCalled) {
-        if (!aiSystem || !aiSystem->globalFlagSet("policeCalled")) return;
+        if (!aiSystem->globalFlagSet(kPoliceCalledFlag)) return;
         policeCalled = true;
         timeRemaining = copArrivalTime;
     }

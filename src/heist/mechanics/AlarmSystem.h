@@ -1,7 +1,7 @@
-// The police (priority 5): once the planner's global flag "policeCalled" is seen, a countdown
-// runs; the siren starts when `sirenLength` seconds remain, the first wave arrives at every
-// enabled "policeArrival" hotspot with a group (the definition spawned) that is not named
-// "spawnWhenCopDies", and every officer (team "cops") who leaves play is replaced
+// The police (priority 5): once the planner's global flag "policeCalled" (`kPoliceCalledFlag`)
+// is seen, a countdown runs; the siren starts when `sirenLength` seconds remain, the first wave
+// arrives at every enabled "policeArrival" hotspot with a group (the definition spawned) that is
+// not named "spawnWhenCopDies", and every officer (team "cops") who leaves play is replaced
 // `moreCopsTime` seconds later at a random "spawnWhenCopDies" arrival point. The HUD reads
 // `policeCalled`, `policeSpawned` and `timeRemaining`.
 #pragma once
@@ -13,6 +13,7 @@
 #include "engine/ai/AIComponent.h"
 #include "engine/ai/fwd.h"
 #include "engine/game/TeamComponent.h"
+#include "heist/tables/ActionDefinitions.h"
 
 namespace vesker::systems {
 

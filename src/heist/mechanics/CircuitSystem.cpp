@@ -105,8 +105,7 @@ CircuitSystem::CircuitSystem() { setUpdateFrequency(2); }
 
 void CircuitSystem::init() {
     ListIteratingSystemOf::init();
-    ais = engine->getSystem<ai::AISystem>();
-    if (!ais) return;
+    ais = &requireSystem<ai::AISystem>();
     using S = CircuitSystem;
     planner.bind(*ais, *this).step(&S::toggleCircuitAction).node(&S::handleToggleCircuitAINode);
 }

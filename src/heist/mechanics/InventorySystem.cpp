@@ -46,8 +46,7 @@ void InventorySystem::init() {
     itemNodes = engine->getNodeList(ItemNode::nodeClass());
     for (ecs::core::Node* n = itemNodes->head; n; n = n->next) itemNodeAdded(n);
     itemNodes->nodeAdded.add<&InventorySystem::itemNodeAdded>(this);
-    aiSystem = engine->getSystem<ai::AISystem>();
-    if (!aiSystem) return;
+    aiSystem = &requireSystem<ai::AISystem>();
     using S = InventorySystem;
     planner.bind(*aiSystem, *this)
         .step(&S::equipInventoryItemAction)
@@ -122,11 +121,11 @@ void InventorySystem::updateNode(InventoryNode* node, double) {
     InventoryComponent& inventory = *node->inventory;
     if (inventory.unequippedThisFrame) {
         runtime::Ref<Entity> item = std::move(inventory.unequippedThisFrame);
-        if (aiSystem) aiSystem->trigger(events::kOtherUnequipped, std::nullopt, node->entity, Value(item));
+        aiSystem->trigger(events::kOtherUnequipped, std::nullopt, node->entity, Value(item));
     }
     if (inventory.equippedThisFrame) {
         runtime::Ref<Entity> item = std::move(inventory.equippedThisFrame);
-        if (aiSystem) aiSystem->trigger(events::kOtherEquipped, std::nullopt, node->entity, Value(item));
+        aiSystem->trigger(events::kOtherEquipped, std::nullopt, node->entity, Value(item));
     }
 }
 

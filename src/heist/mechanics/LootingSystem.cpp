@@ -74,8 +74,7 @@ void LootingSystem::init() {
     ListIteratingSystemOf::init();
     looterNodes = engine->getNodeList(LooterNode::nodeClass());
     physicsSystem = engine->getSystem<tarnwick::engine::physics::PhysicsSystem>();
-    aiSystem = engine->getSystem<ai::AISystem>();
-    if (!aiSystem) return;
+    aiSystem = &requireSystem<ai::AISystem>();
     using S = LootingSystem;
     planner.bind(*aiSystem, *this)
         .step(&S::lootAction)
@@ -126,7 +125,7 @@ bool LootingSystem::approachAndFace(Entity* character, Entity* target, double ti
 
 void LootingSystem::spliceStep(const char* step, const Value& params, Entity* character, ai::Plan* plan, int at,
                                LootAINode* remember) {
-    const ai::StepHandler* handler = aiSystem ? aiSystem->stepHandler(step) : nullptr;
+    const ai::StepHandler* handler = aiSystem->stepHandler(step);
     const auto result = handler ? (*handler)(params, character, nullptr) : std::nullopt;
     if (!result || !plan) {
         runtime::trace::write(std::string("WARNING: LootingSystem: the step \"") + step + "\" for " + nameOf(character) +
@@ -243,7 +242,7 @@ bool LootingSystem::handleMoveStuffAINode(MoveStuffAINode& node, AIComponentNode
         if (auto* objective = from->get<components::ObjectiveComponent>()) objective->wasCompleted = true;
         from->remove<InventoryComponent>();
     }
-    if (aiSystem) aiSystem->trigger(events::kLoot, std::nullopt, to.get(), Value(from));
+    aiSystem->trigger(events::kLoot, std::nullopt, to.get(), Value(from));
     node.killme = true;
     showMoney(to.get(), money);
     return true;

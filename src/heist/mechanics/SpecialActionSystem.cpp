@@ -81,8 +81,7 @@ Value SpecialActionAINode::toStep() { return ai::toStep(SpecialActionStep{name, 
 
 void SpecialActionSystem::init() {
     ListIteratingSystemOf::init();
-    aiSystem = engine->getSystem<ai::AISystem>();
-    if (!aiSystem) return;
+    aiSystem = &requireSystem<ai::AISystem>();
     using S = SpecialActionSystem;
     planner.bind(*aiSystem, *this)
         .step(&S::conductSpecialAction)
@@ -191,7 +190,6 @@ void SpecialActionSystem::complete(SpecialActionAINode& node, Entity* performer,
 }
 
 void SpecialActionSystem::raisePair(const char* own, const char* other, Entity* performer) {
-    if (!aiSystem) return;
     aiSystem->trigger(own, ai::EntityRefs{runtime::Ref<Entity>(performer)});
     aiSystem->trigger(other, std::nullopt, performer);
 }

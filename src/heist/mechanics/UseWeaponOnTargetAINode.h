@@ -3,17 +3,15 @@
 #pragma once
 
 #include "engine/ai/AINode.h"
-#include "heist/control/WeaponUseNode.h"
 
 namespace vesker::systems {
 
 // The step's class and entry; the weapon system binds the step and carries it out.
-class UseWeaponOnTargetAINode : public tarnwick::engine::ai::AINode, public control::WeaponUseNode {
+class UseWeaponOnTargetAINode : public tarnwick::engine::ai::AINode {
     QUENDREL_CLASS(UseWeaponOnTargetAINode)
 public:
     UseWeaponOnTargetAINode() = default;
     runtime::Value toStep() override;  // {"name": "useWeaponOnTarget"}, no params
-    const runtime::Class& weaponUseClass() const override { return staticClass(); }
 };
 
 }  // namespace vesker::systems

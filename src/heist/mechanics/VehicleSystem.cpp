@@ -133,6 +133,24 @@ void VehicleSystem::update(double time) {
     }
 }
 
+VehicleSystem::SecuredLoot VehicleSystem::securedLoot(const VehicleNode& car, std::string_view crewTeam) {
+    SecuredLoot secured;
+    std::vector<Entity*> items;
+    if (car.inventory->items)
+        for (const Value& v : car.inventory->items->items)
+            if (auto* e = v.as<Entity>()) items.push_back(e);
+    for (Entity* item : items) {
+        auto* team = item->get<TeamComponent>();
+        if (!team || team->name != crewTeam) continue;
+        secured.crewAboard = true;
+        if (auto* carried = item->get<InventoryComponent>()) secured.loot += carried->getTotalAmountOfType("loot");
+    }
+    if (!secured.crewAboard) return secured;
+    for (Entity* item : items)
+        if (auto* c = item->get<ItemComponent>(); c && c->type == "loot") secured.loot += c->amount;
+    return secured;
+}
+
 // An entity without a team is not crew.
 bool VehicleSystem::crewOutside() const {
     for (ecs::core::Node* n = charNodeList ? charNodeList->head : nullptr; n; n = n->next)

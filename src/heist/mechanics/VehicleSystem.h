@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "ecs/core/Node.h"
 #include "ecs/signals/Signal.h"
@@ -72,6 +73,15 @@ public:
     // A full car shows "UICarFull" and ends the step as done; otherwise the crew member leaves
     // the world into the car, the step marked `killme` and not done.
     bool handleGetInVehicleAINode(GetInVehicleAINode& node, AIComponentNode& entry, double time);
+
+    // What a car secures: each member of the crew team aboard brings the "loot" it carries,
+    // and a car with crew aboard brings its loose loot items too. A car without crew aboard
+    // secures nothing.
+    struct SecuredLoot {
+        bool crewAboard = false;
+        int loot = 0;
+    };
+    static SecuredLoot securedLoot(const VehicleNode& car, std::string_view crewTeam);
 
     tarnwick::engine::ai::AISystem* ais = nullptr;
     InventorySystem* inventorySystem = nullptr;

@@ -35,7 +35,7 @@
 #include "engine/steering/SteeringComponent.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/WeaponComponent.h"
-#include "heist/control/DirectControlFiring.h"
+#include "heist/mechanics/DirectControlFiring.h"
 
 namespace vesker::systems {
 
@@ -75,7 +75,7 @@ struct WeaponNode : ecs::core::Node {
 };
 
 class WeaponSystem final : public ecs::tools::ListIteratingSystemOf<WeaponUserNode, WeaponSystem>,
-                           public control::WeaponFiring {
+                           public WeaponFiring {
     QUENDREL_CLASS(WeaponSystem)
 public:
     using Entity = ecs::core::Entity;

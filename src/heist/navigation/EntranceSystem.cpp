@@ -285,7 +285,7 @@ void EntranceSystem::build(EntranceNode& node) {
 }
 
 void EntranceSystem::buildJoints(EntranceComponent& e, kit::Body& gate, double meter) {
-    kit::Space* space = engine->requireSystem<PhysicsSystem>()->worldSpace.get();
+    kit::Space* space = engine->requireSystem<PhysicsSystem>().worldSpace.get();
     kit::Body* world = space->world();
     const Vec2 at = gate.position();
     const Vec2 hinge = *e.hingeOffset;

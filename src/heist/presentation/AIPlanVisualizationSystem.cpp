@@ -11,7 +11,7 @@
 #include "engine/rendering/layers/LineDrawer.h"
 #include "engine/services/GameServices.h"
 #include "heist/components/AIPlanVisualizationComponent.h"
-#include "heist/mechanics/Package.h"
+#include "heist/presentation/Package.h"
 #include "runtime/Content.h"
 
 namespace vesker::systems {

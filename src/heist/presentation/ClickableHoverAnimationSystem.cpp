@@ -6,7 +6,7 @@
 #include "engine/control/ClickableComponent.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/core/TweenerComponent.h"
-#include "heist/mechanics/Package.h"
+#include "heist/presentation/Package.h"
 #include "runtime/Reflect.h"
 
 namespace vesker::systems {

@@ -21,7 +21,7 @@
 #include "engine/services/GameServices.h"
 #include "engine/spriter/SpriterComponent.h"
 #include "heist/components/LOSVisualizationComponent.h"
-#include "heist/mechanics/Package.h"
+#include "heist/presentation/Package.h"
 #include "runtime/Content.h"
 #include "runtime/Trace.h"
 #include "util/ArrayUtils.h"

@@ -13,7 +13,8 @@
 #include "engine/game/TeamComponent.h"
 #include "engine/services/GameServices.h"
 #include "heist/game/SuspicionSystem.h"
-#include "heist/mechanics/Package.h"
+#include "heist/mechanics/AlarmSystem.h"
+#include "heist/presentation/Package.h"
 #include "runtime/Content.h"
 #include "runtime/Trace.h"
 
@@ -280,7 +281,7 @@ void MusicDirectorSystem::handleTrigger(const std::string& name, const std::vect
                                         const Value& payload) {
     if (noMoreMusicChanges) return;
     if (name == "attack") timeSinceLastAttack = 0.0;
-    if (name == "globalFlagChanged" && content::text(content::get(payload, "flagName")) == "policeCalled" &&
+    if (name == "globalFlagChanged" && content::text(content::get(payload, "flagName")) == kPoliceCalledFlag &&
         content::text(content::get(payload, "newState")) == "true" && currentlyPlaying != chaos) {
         if (halloweenSetting()) {
             freezeWith(kHalloweenChaosTrack);
@@ -315,7 +316,7 @@ void MusicDirectorSystem::update(double time) {
     timeSinceLastAttack += time;
     if (timeSinceLastAttack > 5.0 && currentlyPlaying == chaos) {
         fadeOutCurrent();
-        fadeIn(aiSystem && aiSystem->globalFlagSet("policeCalled") ? exciting : sneak);
+        fadeIn(aiSystem && aiSystem->globalFlagSet(kPoliceCalledFlag) ? exciting : sneak);
     }
     if (timeSinceLastWitnessAlive < 0) return;
     timeSinceLastWitnessAlive += time;

@@ -10,7 +10,7 @@
 #include "engine/rendering/text/PixelTextSystem.h"
 #include "engine/services/GameServices.h"
 #include "heist/components/SpeakerComponent.h"
-#include "heist/mechanics/Package.h"
+#include "heist/presentation/Package.h"
 #include "runtime/Random.h"
 #include "runtime/Trace.h"
 

@@ -12,7 +12,7 @@
 #include "engine/services/GameServices.h"
 #include "engine/spriter/SpriterComponent.h"
 #include "heist/components/SpecialActionComponent.h"
-#include "heist/mechanics/Package.h"
+#include "heist/presentation/Package.h"
 
 namespace vesker::systems {
 

@@ -9,7 +9,7 @@
 #include "engine/core/TransformComponent.h"
 #include "heist/components/UserCommandComponent.h"
 #include "heist/control/UserCommandNodes.h"
-#include "heist/mechanics/Package.h"
+#include "heist/presentation/Package.h"
 
 namespace vesker::systems {
 

@@ -5,8 +5,8 @@
 #include "engine/services/GameServices.h"
 #include "engine/services/SaveFile.h"
 #include "engine/services/SaveStore.h"
-#include "heist/mechanics/Package.h"
 #include "heist/progression/GoonManagementSystem.h"
+#include "heist/progression/Package.h"
 #include "heist/store/StoreClient.h"
 #include "runtime/Objects.h"
 

@@ -10,8 +10,8 @@
 #include "engine/services/SaveFile.h"
 #include "engine/services/SaveStore.h"
 #include "heist/game/GameStats.h"
-#include "heist/mechanics/Package.h"
 #include "heist/progression/AchievementSystem.h"
+#include "heist/progression/Package.h"
 #include "runtime/Reflect.h"
 #include "util/MathUtils.h"
 

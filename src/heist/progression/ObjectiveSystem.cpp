@@ -14,7 +14,7 @@
 #include "engine/services/GameServices.h"
 #include "engine/services/GameState.h"
 #include "heist/components/LevelComponents.h"
-#include "heist/mechanics/Package.h"
+#include "heist/progression/Package.h"
 #include "runtime/Assets.h"
 #include "runtime/Random.h"
 #include "runtime/Reflect.h"

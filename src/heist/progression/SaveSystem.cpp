@@ -17,14 +17,15 @@
 #include "heist/game/GameStats.h"
 #include "heist/mechanics/GoonNode.h"
 #include "heist/mechanics/InventorySystem.h"
-#include "heist/mechanics/Package.h"
 #include "heist/mechanics/VehicleSystem.h"
 #include "heist/progression/GoonManagementSystem.h"
+#include "heist/progression/Package.h"
 #include "heist/rules/HealthComponent.h"
 #include "platform/KeyCodes.h"
 #include "runtime/Content.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
+#include "util/MathUtils.h"
 #include "util/ObjectUtils.h"
 
 namespace vesker::systems {
@@ -436,18 +437,44 @@ void SaveSystem::keepBrokenFileAside() {
     save()->keepCopyAside();
 }
 
-void SaveSystem::writeSaveDataToFile() {
-    te::SaveStore* s = save();
-    if (isDemo() || !s) return;
+void SaveSystem::storeCaches(te::SaveStore& s) {
     keepBrokenFileAside();
     using tarnwick::util::ObjectUtils;
     if (!currentGoonsSaveData.isNull())
-        sf::set(*s, &sf::SaveRecord::goons, ObjectUtils::deepCopy(currentGoonsSaveData), false);
+        sf::set(s, &sf::SaveRecord::goons, ObjectUtils::deepCopy(currentGoonsSaveData), false);
     if (!currentLevelsSaveData.isNull())
-        sf::set(*s, &sf::SaveRecord::levels, ObjectUtils::deepCopy(currentLevelsSaveData), false);
-    sf::set(*s, &sf::SaveRecord::loot, Value(get_totalLoot()), false);
+        sf::set(s, &sf::SaveRecord::levels, ObjectUtils::deepCopy(currentLevelsSaveData), false);
+    sf::set(s, &sf::SaveRecord::loot, Value(get_totalLoot()), false);
+}
+
+void SaveSystem::writeSaveDataToFile() {
+    te::SaveStore* s = save();
+    if (isDemo() || !s) return;
+    storeCaches(*s);
     s->save();
     clearSaveData();
+}
+
+void SaveSystem::recordHeistResult(int finalLoot, double levelPlayTime) {
+    set_totalLoot(get_totalLoot() + finalLoot);
+    te::SaveStore* s = save();
+    if (!s) return;
+    using Save = sf::SaveRecord;
+    const Value loot = sf::get(s, &Save::accumulatedLoot);
+    sf::set(*s, &Save::accumulatedLoot,
+            loot.isNumber() && !loot.isInt() ? Value(loot.asFloat() + finalLoot)
+                                             : Value((loot.isInt() ? loot.asInt() : 0) + finalLoot),
+            false);
+    const double playTime = sf::read(s, &Save::playTime) + levelPlayTime;
+    sf::set(*s, &Save::playTime, Value(static_cast<int>(tarnwick::util::MathUtils::roundHalfUp(playTime))), false);
+    const ProgressLevel* level = progressLevelOf(game);
+    if (level && level->isTutorialCarHeist() && !sf::read(s, &Save::playedTutorial))
+        sf::set(*s, &Save::playedTutorial, Value(true), false);
+    if (!isDemo()) {
+        if (GoonManagementSystem* crew = crewManager()) crew->saveAllGoons();
+        storeCaches(*s);
+    }
+    s->save();
 }
 
 void SaveSystem::clearSaveData() {

@@ -82,6 +82,12 @@ public:
     // Stores "goons", "levels" (each when loaded) and "loot", then writes the file once; then
     // drops the caches. Nothing in a demo build or without a current save.
     void writeSaveDataToFile() override;
+    // A passed heist's result in one write of the file, so that a kill keeps all of it or none:
+    // the money (the final loot added to "loot"), the crew's survivors ("goons") and the
+    // levels' items, with "accumulatedLoot" (added as stored: a whole sum stays whole),
+    // "playTime" (rounded) and "playedTutorial" once the tutorial's car heist is passed. A
+    // demo build writes the statistics only; without a current save only the money is held.
+    virtual void recordHeistResult(int finalLoot, double levelPlayTime);
     virtual void clearSaveData();
     virtual void updateGameStats();
 
@@ -98,6 +104,8 @@ private:
     GoonManagementSystem* crewManager();
     // The save's object under the key, deep-copied and cleaned as the header says.
     runtime::Value loadCache(std::string_view key);
+    // Sets "goons", "levels" (each when loaded) and "loot" in the save, without writing it.
+    void storeCaches(tarnwick::engine::SaveStore& save);
     void keepBrokenFileAside();
     void traceMisfit(const std::string& key, const runtime::Value& value, std::string_view expected);
 

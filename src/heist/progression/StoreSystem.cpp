@@ -14,7 +14,7 @@
 #include "engine/services/GameServices.h"
 #include "engine/services/GameState.h"
 #include "heist/components/InventoryComponent.h"
-#include "heist/mechanics/Package.h"
+#include "heist/progression/Package.h"
 #include "heist/progression/SaveSystem.h"
 #include "platform/KeyCodes.h"
 #include "runtime/Assets.h"

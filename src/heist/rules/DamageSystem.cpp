@@ -40,8 +40,7 @@ QUENDREL_DEFINE_CLASS(DamageSystem, &ecs::tools::ListIteratingSystem::staticClas
 
 void DamageSystem::init() {
     ListIteratingSystemOf::init();
-    aiSystem = engine->getSystem<ai::AISystem>();
-    if (!aiSystem) return;
+    aiSystem = &requireSystem<ai::AISystem>();
     planner.bind(*aiSystem, *this)
         .trigger(events::kTookDamage, &DamageSystem::tookDamageHandler)
         .trigger(events::kDied)
@@ -73,7 +72,6 @@ void DamageSystem::updateNode(DamageNode* node, double) {
 }
 
 void DamageSystem::raise(const char* name, Entity* receiver, Entity* triggering, Value payload) {
-    if (!aiSystem) return;
     std::optional<ai::EntityRefs> receivers;
     if (receiver) receivers = ai::EntityRefs{Ref<Entity>(receiver)};
     aiSystem->trigger(name, std::move(receivers), triggering, std::move(payload));
@@ -199,7 +197,7 @@ void DamageSystem::knockOut(Entity* bodyEntity, BodyComponent& body, Entity* vic
     else
         body.unconsciousDuration = weapon ? weapon->unconsciousDuration : 5.0 * amount;
     if (game) game->incrementUnconsciousAmount();
-    if (body.spawnOnKnockout.isNull() || !engine) return;
+    if (body.spawnOnKnockout.isNull()) return;
     const Ref<Entity> extra = Entity::create(body.spawnOnKnockout, bodyEntity, true);
     if (!extra->alive) engine->addEntity(extra.get());
 }
@@ -238,7 +236,7 @@ Ref<Entity> DamageSystem::spawnOnDamage(TransformComponent* victim, const Value&
                                         Entity* parent, bool copyRotation, std::optional<DamageType> cause,
                                         bool atCauser) {
     const Value def = resolveDefinition(definition, cause ? "body" : "effect");
-    if (def.isNull() || !victim || !engine) return nullptr;
+    if (def.isNull() || !victim) return nullptr;
     Ref<Entity> spawned = Entity::create(def, parent, true);
     auto* t = spawned->get<TransformComponent>();
     if (!t) {

@@ -128,13 +128,13 @@ void LevelBase::unloadAssets() {
 }
 
 void LevelBase::preCreateEntities() {
-    engine->requireSystem<te::tiled::TileMapSystem>()->registerMapHandler(ai::VeskerMapHandler::staticClass());
-    physicsSystem = Ref<te::physics::PhysicsSystem>(engine->requireSystem<te::physics::PhysicsSystem>());
+    engine->requireSystem<te::tiled::TileMapSystem>().registerMapHandler(ai::VeskerMapHandler::staticClass());
+    physicsSystem = Ref<te::physics::PhysicsSystem>(&engine->requireSystem<te::physics::PhysicsSystem>());
     loadAI({"assets/ai/States.hx"}, {"assets/ai/Reactions.hx"}, {"assets/ai/Brains.hx"});
 }
 
 void LevelBase::createCameras() {
-    auto* cameras = engine->requireSystem<te::rendering::CameraSystem>();
+    auto* cameras = &engine->requireSystem<te::rendering::CameraSystem>();
     Entity* rig = game->spawn("cameraRig");
     Entity* ui = game->spawn("uiCamera");
     auto* uiCamera = ui ? ui->get<te::rendering::CameraComponent>() : nullptr;
@@ -147,9 +147,9 @@ void LevelBase::createCameras() {
     worldCameraComponent = Ref<te::rendering::CameraComponent>(world);
     world->renderToTexture = true;
     world->renderHeightmap = true;
-    auto* lights = engine->requireSystem<te::rendering::LightmapLightingSystem>();
+    auto* lights = &engine->requireSystem<te::rendering::LightmapLightingSystem>();
     lights->mainCamera = worldCameraComponent;
-    auto* marker = engine->requireSystem<te::game::FieldOfViewMarkerVisibilitySystem>();
+    auto* marker = &engine->requireSystem<te::game::FieldOfViewMarkerVisibilitySystem>();
     lighting->afterRender = [lights, marker](te::rendering::CameraComponent& camera) {
         lights->afterRender(camera);
         marker->afterRender(camera);
@@ -260,7 +260,7 @@ Ref<te::tiled::TileMap> LevelBase::createMap(const std::string& folder, const st
     mapInfo = readLevelInfo(infoFile);
     const std::string level = levelName(mapInfo);
 
-    auto* music = engine->requireSystem<systems::MusicDirectorSystem>();
+    auto* music = &engine->requireSystem<systems::MusicDirectorSystem>();
     clipNames = music->parseMusicToLoad(musicOf(mapInfo));
     for (const std::string& track : music->seasonalTracks())
         if (std::find(clipNames.begin(), clipNames.end(), track) == clipNames.end()) clipNames.push_back(track);
@@ -299,8 +299,8 @@ void LevelBase::firstView() {
 }
 
 void LevelBase::setUpLightMeasurement() {
-    auto* marker = engine->requireSystem<te::game::FieldOfViewMarkerVisibilitySystem>();
-    auto* renderer = engine->requireSystem<te::rendering::RenderSystem>();
+    auto* marker = &engine->requireSystem<te::game::FieldOfViewMarkerVisibilitySystem>();
+    auto* renderer = &engine->requireSystem<te::rendering::RenderSystem>();
     auto* layer = dynamic_cast<te::rendering::Layer*>(renderer->findLayer(te::rendering::layers::LAYER_LIGHTING, true));
     const double meter = physicsSystem->meter;
     marker->setupRenderAllLightsToFBs(static_cast<int>(map->w * meter), static_cast<int>(map->h * meter),

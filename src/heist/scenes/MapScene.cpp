@@ -108,24 +108,11 @@ std::string MapScene::uiSheetName(const std::string& folder) { return withoutUnd
 std::string MapScene::worldSheetName(const std::string& folder) { return withoutUnderscores("polaroid" + folder); }
 
 MapScene::Systems MapScene::getSystems() {
-    return {runtime::make<te::control::CameraControlSystem>(),
-            runtime::make<te::game::SpawnerSystem>(),
-            runtime::make<te::movement::PositionLimiterSystem>(),
-            runtime::make<te::physics::PhysicsSystem>(128.0),
-            runtime::make<te::core::GarbageCollectorSystem>(),
-            runtime::make<te::control::PointerSystem>(),
-            runtime::make<te::control::PointerStateResetSystem>(),
-            runtime::make<te::control::PointerTrackerSystem>(),
-            runtime::make<te::control::ClickAndSelectSystem>(),
-            runtime::make<te::control::PointerDragSystem>(),
-            runtime::make<te::audio::AudioSystem>(),
-            runtime::make<te::game::TimerDestroyerSystem>(),
-            runtime::make<te::core::TweenerSystem>(),
-            runtime::make<te::rendering::PixelTextSystem>(),
-            runtime::make<te::rendering::CameraPannerSystem>(),
-            runtime::make<systems::MusicDirectorSystem>(),
-            runtime::make<ui::VeskerEscMenuSystem>(),
-            runtime::make<systems::ClickableHoverAnimationSystem>()};
+    Systems list{runtime::make<te::control::CameraControlSystem>()};
+    for (auto& system : menuScreenSystems()) list.push_back(std::move(system));
+    list.push_back(runtime::make<ui::VeskerEscMenuSystem>());
+    list.push_back(runtime::make<systems::ClickableHoverAnimationSystem>());
+    return list;
 }
 
 MapScene::ComponentClasses MapScene::getComponents() {

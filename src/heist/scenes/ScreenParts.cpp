@@ -5,7 +5,22 @@
 #include "engine/control/ClickableComponent.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/control/ClickAndSelectSystem.h"
+#include "engine/control/PointerDragSystem.h"
+#include "engine/control/PointerStateResetSystem.h"
+#include "engine/control/PointerSystem.h"
+#include "engine/control/PointerTrackerSystem.h"
+#include "engine/core/GarbageCollectorSystem.h"
+#include "engine/core/TweenerSystem.h"
+#include "engine/game/DestroyerSystems.h"
+#include "engine/game/SpawnerSystem.h"
+#include "engine/movement/PositionLimiterSystem.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/rendering/cameras/CameraPannerSystem.h"
 #include "engine/rendering/cameras/CameraSystem.h"
+#include "engine/rendering/text/PixelTextSystem.h"
+#include "heist/presentation/MusicDirectorSystem.h"
 #include "runtime/Objects.h"
 
 namespace vesker::scenes {
@@ -46,6 +61,25 @@ runtime::Value clickCallback(std::function<void()> action) {
 void setClickCallback(ecs::core::Entity* entity, std::function<void()> action) {
     if (auto* clickable = entity ? entity->get<te::control::ClickableComponent>() : nullptr)
         clickable->callback = clickCallback(std::move(action));
+}
+
+
+te::Scene::Systems menuScreenSystems() {
+    return {runtime::make<te::game::SpawnerSystem>(),
+            runtime::make<te::movement::PositionLimiterSystem>(),
+            runtime::make<te::physics::PhysicsSystem>(128.0),
+            runtime::make<te::core::GarbageCollectorSystem>(),
+            runtime::make<te::control::PointerSystem>(),
+            runtime::make<te::control::PointerStateResetSystem>(),
+            runtime::make<te::control::PointerTrackerSystem>(),
+            runtime::make<te::control::ClickAndSelectSystem>(),
+            runtime::make<te::control::PointerDragSystem>(),
+            runtime::make<te::audio::AudioSystem>(),
+            runtime::make<te::game::TimerDestroyerSystem>(),
+            runtime::make<te::core::TweenerSystem>(),
+            runtime::make<te::rendering::PixelTextSystem>(),
+            runtime::make<te::rendering::CameraPannerSystem>(),
+            runtime::make<systems::MusicDirectorSystem>()};
 }
 
 }  // namespace vesker::scenes

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "ecs/core/Entity.h"
+#include "engine/Scene.h"
 #include "ecs/fwd.h"
 #include "engine/fwd.h"
 #include "geom/Vec2.h"
@@ -24,5 +25,8 @@ void placeAt(ecs::core::Entity* entity, double x, double y);
 runtime::Value clickCallback(std::function<void()> action);
 // Sets the entity's clickable callback; nothing without a clickable.
 void setClickCallback(ecs::core::Entity* entity, std::function<void()> action);
+// The run of systems the title and the city map both update, newly made, in frame order: the
+// spawner and the pointer systems through the music director. Each screen adds its own around it.
+tarnwick::engine::Scene::Systems menuScreenSystems();
 
 }  // namespace vesker::scenes

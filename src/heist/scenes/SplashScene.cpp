@@ -100,23 +100,10 @@ void setTextOf(Entity* entity, const std::string& text) {
 }  // namespace
 
 SplashScene::Systems SplashScene::getSystems() {
-    return {runtime::make<te::game::SpawnerSystem>(),
-            runtime::make<te::movement::PositionLimiterSystem>(),
-            runtime::make<te::physics::PhysicsSystem>(128.0),
-            runtime::make<te::core::GarbageCollectorSystem>(),
-            runtime::make<te::control::PointerSystem>(),
-            runtime::make<te::control::PointerStateResetSystem>(),
-            runtime::make<te::control::PointerTrackerSystem>(),
-            runtime::make<te::control::ClickAndSelectSystem>(),
-            runtime::make<te::control::PointerDragSystem>(),
-            runtime::make<te::audio::AudioSystem>(),
-            runtime::make<te::game::TimerDestroyerSystem>(),
-            runtime::make<te::core::TweenerSystem>(),
-            runtime::make<te::rendering::PixelTextSystem>(),
-            runtime::make<te::rendering::CameraPannerSystem>(),
-            runtime::make<systems::MusicDirectorSystem>(),
-            runtime::make<systems::ClickableHoverAnimationSystem>(),
-            runtime::make<te::rendering::ScrollViewSystem>()};
+    Systems list = menuScreenSystems();
+    list.push_back(runtime::make<systems::ClickableHoverAnimationSystem>());
+    list.push_back(runtime::make<te::rendering::ScrollViewSystem>());
+    return list;
 }
 
 SplashScene::ComponentClasses SplashScene::getComponents() {

@@ -63,17 +63,28 @@ bool suitableForSingleInGroup(const Value& definition, const Value& memberNode) 
                                             "ActionDefinition.suitableForSingleInGroup"));
 }
 
+namespace {
+// The flags' keys, bit 0 first.
+constexpr const char* flagKeys[] = {"gotoWaypoint",
+                                    "gotoCoordinates",
+                                    "targetPositionMustBeWithinReach",
+                                    "snapIndicatorToTargetPosition",
+                                    "checkForUserCommandedCharacters",
+                                    "singleUser",
+                                    "checkForStaticObstacles",
+                                    "tryToKeepFormation",
+                                    "executeImmediately"};
+}  // namespace
+
+unsigned flags(const Value& definition) {
+    unsigned out = 0;
+    for (std::size_t bit = 0; bit < std::size(flagKeys); ++bit)
+        if (flag(definition, flagKeys[bit])) out |= 1u << bit;
+    return out;
+}
+
 Ref<runtime::Record> newDefinition(int priority, const Value& name, const Value& targetName, const Value& icon,
                                    const Value& indicator, const Value& menuItem, unsigned flags) {
-    static constexpr const char* flagKeys[] = {"gotoWaypoint",
-                                               "gotoCoordinates",
-                                               "targetPositionMustBeWithinReach",
-                                               "snapIndicatorToTargetPosition",
-                                               "checkForUserCommandedCharacters",
-                                               "singleUser",
-                                               "checkForStaticObstacles",
-                                               "tryToKeepFormation",
-                                               "executeImmediately"};
     auto r = runtime::newRecord();
     r->set("priority", Value(priority));
     r->set("name", name);

@@ -60,6 +60,9 @@ enum Flag : unsigned {
     executeImmediately = 1 << 8,
 };
 
+// The flags the record sets (each key holding a true value), as bits.
+unsigned flags(const runtime::Value& definition);
+
 // A new record with its display keys and every flag, in the records' key order ("priority" to
 // "executeImmediately"); the functions and lists follow.
 runtime::Ref<runtime::Record> newDefinition(int priority, const runtime::Value& name, const runtime::Value& targetName,

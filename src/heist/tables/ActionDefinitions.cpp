@@ -188,7 +188,8 @@ Value getInSteps(Entity* e, Entity* t) {
 }
 Value poopSteps(Entity* e, Entity* t) { return hotspotSteps(e, t, "poop", Value()); }
 Value callPoliceSteps(Entity* e, Entity* t) {
-    return hotspotSteps(e, t, "call", actions::step("setFlag", {{"name", Value("policeCalled")}, {"global", Value(true)}}));
+    return hotspotSteps(e, t, "call",
+                        actions::step("setFlag", {{"name", Value(std::string(kPoliceCalledFlag))}, {"global", Value(true)}}));
 }
 Value toggleCircuitSteps(Entity* e, Entity* t) {
     return hotspotSteps(e, t, "use", actions::step("toggleCircuit", {{"circuitEntity", actions::entityValue(t)}}));

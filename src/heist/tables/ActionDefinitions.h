@@ -11,11 +11,17 @@
 // every call of a record's function builds new step records and a new list.
 #pragma once
 
+#include <string_view>
+
 #include "ecs/fwd.h"
 #include "geom/Vec2.h"
 #include "runtime/Bind.h"
 
 namespace vesker {
+
+// The planner's global flag the "callCops" action raises; the alarm system calls the police
+// when it is set, and the music director turns exciting (AlarmSystem.h passes it on).
+inline constexpr std::string_view kPoliceCalledFlag = "policeCalled";
 
 class ActionDefinitions : public runtime::Object {
     QUENDREL_CLASS(ActionDefinitions)

@@ -24,6 +24,7 @@
 #include "heist/ui/Package.h"
 #include "heist/ui/Parts.h"
 #include "heist/ui/VeskerHUDSystem.h"
+#include "platform/KeyCodes.h"
 #include "platform/StageEvent.h"
 
 namespace vesker::ui {
@@ -70,11 +71,11 @@ void VeskerEscMenuSystem::removeFromEngine(ecs::core::Engine& e) {
 // ---- opening and closing -------------------------------------------------------------------
 
 void VeskerEscMenuSystem::keyUpListener(const platform::StageEvent& event) {
-    if (game->get_hasFocus() && event.keyCode == KEY_ESCAPE) allowEscMenuToggling = true;
+    if (game->get_hasFocus() && event.keyCode == platform::Keyboard::ESCAPE) allowEscMenuToggling = true;
 }
 
 void VeskerEscMenuSystem::keyDownListener(const platform::StageEvent& event) {
-    if (!allowEscMenuToggling || event.keyCode != KEY_ESCAPE) return;
+    if (!allowEscMenuToggling || event.keyCode != platform::Keyboard::ESCAPE) return;
     if (!escMenu && (screenHeldBeforePress_ || anotherScreenHolds())) return;
     allowEscMenuToggling = false;
     if (escMenu)

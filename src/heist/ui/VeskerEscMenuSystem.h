@@ -40,7 +40,6 @@ class VeskerEscMenuSystem : public ecs::core::System {
 public:
     bool needsGame() const override { return true; }
     using Entity = ecs::core::Entity;
-    static constexpr int KEY_ESCAPE = 27;
 
     int getSystemPriority() override { return 17; }
     void init() override;

@@ -8,72 +8,32 @@
 #include <cmath>
 #include <cstdio>
 
-#include "ecs/core/Engine.h"
-#include "ecs/core/NodeList.h"
 #include "engine/ai/AISystem.h"
-#include "engine/control/CameraControlSystem.h"
 #include "engine/control/ClickableComponent.h"
 #include "engine/control/SelectableComponent.h"
-#include "engine/core/TransformComponent.h"
-#include "engine/game/CinematicSystem.h"
 #include "engine/game/PauseSystem.h"
-#include "engine/game/TeamComponent.h"
-#include "engine/navigation/PathFollowerComponent.h"
 #include "engine/physics/ColliderComponent.h"
-#include "engine/physics/kit/Kit.h"
-#include "engine/rendering/cameras/CameraComponent.h"
-#include "engine/rendering/cameras/CameraSystem.h"
-#include "engine/rendering/layers/GameLayers.h"
-#include "engine/rendering/layers/RenderSystem.h"
-#include "engine/rendering/sprites/SpriteAnimation.h"
-#include "engine/rendering/sprites/SpriteComponent.h"
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "engine/services/GameServices.h"
 #include "engine/services/GameState.h"
-#include "engine/services/SaveFile.h"
 #include "engine/services/SaveStore.h"
-#include "heist/components/CarComponent.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/ItemComponent.h"
 #include "heist/components/UnlockComponents.h"
 #include "heist/components/UserCommandComponent.h"
 #include "heist/game/GameStats.h"
-#include "heist/mechanics/AlarmSystem.h"
 #include "heist/mechanics/GoonNode.h"
 #include "heist/mechanics/HeistSupport.h"
 #include "heist/mechanics/UnlockTargetSystem.h"
-#include "heist/mechanics/VehicleSystem.h"
 #include "heist/progression/AchievementSystem.h"
-#include "heist/progression/GoonManagementSystem.h"
 #include "heist/progression/ObjectiveSystem.h"
 #include "heist/progression/SaveSystem.h"
-#include "heist/progression/StoreSystem.h"
-#include "heist/rules/DamageComponents.h"
 #include "heist/tables/LevelInfo.h"
-#include "heist/ui/Analytics.h"
 #include "heist/ui/HeistScore.h"
 #include "heist/ui/Package.h"
-#include "heist/ui/Parts.h"
-#include "heist/ui/VeskerEscMenuSystem.h"
 #include "heist/ui/VeskerHUDShared.h"
-#include "platform/DisplayObjectContainer.h"
-#include "platform/StageEvent.h"
-#include "runtime/Reflect.h"
-#include "runtime/Trace.h"
-#include "util/MathUtils.h"
 
 namespace vesker::ui {
-
-using components::InventoryComponent;
-using ecs::core::Entity;
-using runtime::Value;
-namespace te = tarnwick::engine;
-namespace sf = tarnwick::engine::savefile;
-using te::control::ClickableComponent;
-using hud::forEach;
-using hud::forEachCar;
-using hud::isCrew;
-using hud::itemsOf;
 
 namespace {
 
@@ -86,8 +46,6 @@ int bodyTint(int killed, int accidental) {
     if (accidental > 0) return 0xffff00;
     return VeskerHUDSystem::kResultsTint;
 }
-
-int roundHalfUp(double v) { return static_cast<int>(tarnwick::util::MathUtils::roundHalfUp(v)); }
 
 bool nonEmpty(const std::string& s) { return !s.empty(); }
 
@@ -188,8 +146,8 @@ void VeskerHUDSystem::setupLevelPassed() {
     createPenaltyText(fee, tint);
     const int final = score::finalLoot(currentLoot, fee);
     createFinalLootText(final);
-    if (save) save->set_totalLoot(save->get_totalLoot() + final);
-    writeHeistToSave(final);
+    // The money, the statistics and the survivors reach the file in one write.
+    if (save) save->recordHeistResult(final, levelPlayTime);
     te::GameState* state = game->get_gameState();
     if (!(state && state->get_isDemo() && final < 1 && state->get_demoIndex() > 0)) createBackToHideoutButton(true);
     createResetHeistButton();
@@ -202,25 +160,6 @@ void VeskerHUDSystem::setupLevelPassed() {
         achievements->levelFinished(info.name.value_or(""),
                                     objectives && objectives->isAllCompleted(), currentLoot >= target);
     }
-}
-
-// The heist's keys are set first and the file written once: a kill between two writes would
-// leave the loot counted and the play time lost.
-void VeskerHUDSystem::writeHeistToSave(int finalLoot) {
-    te::SaveStore* current = game->get_currentSave();
-    if (!current) return;
-    using Save = sf::SaveRecord;
-    // The loot adds up as it is stored (a whole sum stays whole); only the play time is rounded.
-    const Value loot = sf::get(current, &Save::accumulatedLoot);
-    sf::set(*current, &Save::accumulatedLoot,
-            loot.isNumber() && !loot.isInt() ? Value(loot.asFloat() + finalLoot)
-                                             : Value((loot.isInt() ? loot.asInt() : 0) + finalLoot),
-            false);
-    sf::set(*current, &Save::playTime, Value(roundHalfUp(sf::read(current, &Save::playTime) + levelPlayTime)), false);
-    const systems::ProgressLevel* level = systems::progressLevelOf(game);
-    if (level && level->isTutorialCarHeist() && !sf::read(current, &Save::playedTutorial))
-        sf::set(*current, &Save::playedTutorial, Value(true), false);
-    current->save();
 }
 
 void VeskerHUDSystem::setupGameOver(const std::string& reason) {
@@ -368,13 +307,7 @@ void VeskerHUDSystem::removeResultsForLeaving(bool hire) {
     createLoadingText();
     removeLootCounter();
     if (hire) removeHireButton();
-    removePauseIndicator();
-    removePauseButton();
-    removePoliceCountDown();
-    removeGameOver();
-    removeBodyCount();
-    removeResultsBg();
-    removeLootStatsText();
+    removeBarAndResults();
     removePenalty();
     removeFinalLoot();
     removeReadyText();

@@ -10,7 +10,9 @@
 
 #include "ecs/core/Engine.h"
 #include "ecs/core/NodeList.h"
+#include "engine/control/ClickableComponent.h"
 #include "engine/game/TeamComponent.h"
+#include "engine/services/SaveFile.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/mechanics/VehicleSystem.h"
 #include "heist/ui/VeskerHUDSystem.h"
@@ -57,3 +59,19 @@ struct TextLook {
 runtime::Value textDefinition(const std::string& shown, const TextLook& look);
 
 }  // namespace vesker::ui::hud
+
+namespace vesker::ui {
+
+// The names both sources use as they stand.
+using components::InventoryComponent;
+using ecs::core::Entity;
+using runtime::Value;
+namespace te = tarnwick::engine;
+namespace sf = tarnwick::engine::savefile;
+using te::control::ClickableComponent;
+using hud::forEach;
+using hud::forEachCar;
+using hud::isCrew;
+using hud::itemsOf;
+
+}  // namespace vesker::ui

@@ -53,23 +53,13 @@
 #include "heist/ui/VeskerEscMenuSystem.h"
 #include "heist/ui/VeskerHUDShared.h"
 #include "platform/DisplayObjectContainer.h"
+#include "platform/KeyCodes.h"
 #include "platform/StageEvent.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
 #include "util/MathUtils.h"
 
 namespace vesker::ui {
-
-using components::InventoryComponent;
-using ecs::core::Entity;
-using runtime::Value;
-namespace te = tarnwick::engine;
-namespace sf = tarnwick::engine::savefile;
-using te::control::ClickableComponent;
-using hud::forEach;
-using hud::forEachCar;
-using hud::isCrew;
-using hud::itemsOf;
 
 QUENDREL_DEFINE_NODE(LooterHUDNode, inventory, teamComponent)
 QUENDREL_DEFINE_NODE(CharacterNode, follower, teamComponent)
@@ -331,13 +321,7 @@ void VeskerHUDSystem::removeFromEngine(ecs::core::Engine& e) {
     holdsBlackBars = false;
     if (hudBase && hudBase->alive) e.removeEntity(hudBase.get());
     removeLootCounter();
-    removePauseIndicator();
-    removePauseButton();
-    removePoliceCountDown();
-    removeGameOver();
-    removeBodyCount();
-    removeResultsBg();
-    removeLootStatsText();
+    removeBarAndResults();
     removeLoadingText();
     removeReadyText();
     removeBackToHideoutButton();
@@ -349,6 +333,16 @@ void VeskerHUDSystem::removeFromEngine(ecs::core::Engine& e) {
         if (*signal) (*signal)->removeAll();
         signal->reset();
     }
+}
+
+void VeskerHUDSystem::removeBarAndResults() {
+    removePauseIndicator();
+    removePauseButton();
+    removePoliceCountDown();
+    removeGameOver();
+    removeBodyCount();
+    removeResultsBg();
+    removeLootStatsText();
 }
 
 void VeskerHUDSystem::characterNodeAdded(ecs::core::Node* node) {
@@ -532,9 +526,8 @@ void VeskerHUDSystem::markTutorialPlayed() {
         sf::set(*current, &sf::SaveRecord::playedTutorial, Value(true));
 }
 
-// The loot secured in the cars: a crew member aboard brings what it carries, and a car with
-// crew aboard brings its loose loot items. Loot outside the cars, or in a car without crew,
-// does not count.
+// The loot secured in the cars (VehicleSystem::securedLoot says what a car secures). Loot
+// outside the cars does not count.
 VeskerHUDSystem::Secured VeskerHUDSystem::secureLoot() {
     Secured s;
     currentLoot = 0;
@@ -545,18 +538,9 @@ VeskerHUDSystem::Secured VeskerHUDSystem::secureLoot() {
             bodyNodes, [&](BodyNode& n) { s.crew = s.crew || (isCrew(n.team) && n.body->aliveCharacter); });
     forEachCar(*engine, [&](systems::VehicleNode& car) {
         s.car = true;
-        const std::vector<Entity*> items = itemsOf(*car.inventory);
-        bool crewAboard = false;
-        for (Entity* item : items) {
-            if (!isCrew(item)) continue;
-            crewAboard = s.crew = true;
-            if (auto* carried = item->get<InventoryComponent>())
-                currentLoot += carried->getTotalAmountOfType("loot");
-        }
-        if (!crewAboard) return;
-        for (Entity* item : items)
-            if (auto* c = item->get<components::ItemComponent>(); c && c->type == "loot")
-                currentLoot += c->amount;
+        const auto secured = systems::VehicleSystem::securedLoot(car, kCrewTeam);
+        s.crew = s.crew || secured.crewAboard;
+        currentLoot += secured.loot;
     });
     return s;
 }
@@ -608,17 +592,17 @@ void VeskerHUDSystem::updateCountdown(double time) {
 void VeskerHUDSystem::keyDownListener(const platform::StageEvent& event) {
     if (!game->get_hasFocus()) return;
     if (ready && !firstFrame && !allowPauseToggling) {
-        if (event.keyCode != KEY_ESCAPE) readyClicked(nullptr);
+        if (event.keyCode != platform::Keyboard::ESCAPE) readyClicked(nullptr);
         return;
     }
-    if (allowPauseToggling && event.keyCode == KEY_SPACE && pauseSystem) {
+    if (allowPauseToggling && event.keyCode == platform::Keyboard::SPACE && pauseSystem) {
         allowPauseToggling = false;
         if (!game->get_menuShowing() && !helpShowing) pauseSystem->toggle();
     }
 }
 
 void VeskerHUDSystem::keyUpListener(const platform::StageEvent& event) {
-    if (!ready && event.keyCode == KEY_SPACE) allowPauseToggling = true;
+    if (!ready && event.keyCode == platform::Keyboard::SPACE) allowPauseToggling = true;
 }
 
 void VeskerHUDSystem::readyClicked(Entity*) {

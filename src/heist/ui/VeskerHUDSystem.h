@@ -95,8 +95,6 @@ public:
     using Sprite = tarnwick::engine::rendering::SpriteComponent;
     using Transform = tarnwick::engine::core::TransformComponent;
 
-    static constexpr int KEY_ESCAPE = 27;
-    static constexpr int KEY_SPACE = 32;
     static constexpr double READY_SLOW_FACTOR = 0.001;
     static constexpr const char* kCrewTeam = "goons";
     static constexpr int kResultsTint = 0xfcdea2;
@@ -192,6 +190,9 @@ public:
     virtual void removeFinalLoot();
     virtual void removeBackToHideoutButton();
     virtual void removeResetButton();
+    // The pause indicator and button, the police countdown, the game over, the body count,
+    // the results' backdrop and the loot statistics, in that order.
+    void removeBarAndResults();
 
     // --- State (declaration order of the data model) -----------------------------------
     tarnwick::engine::ai::AISystem* ais = nullptr;
@@ -301,7 +302,6 @@ private:
     void leaveFor(ecs::signals::Signal0* signal, const std::string& scene);
     void removeResultsForLeaving(bool hire);
     void backToHideoutClicked(Entity* clicked);
-    void writeHeistToSave(int finalLoot);
     void askBeforeLeaving();
     void recordUnlocks(Entity* crewMember);
     // A results text of the stroked screen font on the screen layer, added to the engine.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "RenderingFixture.h"
@@ -690,10 +691,59 @@ TEST_F(ManagerTest, AddImageMakesAOneFrameAtlasAndReplacingItDestroysTheOldOne) 
     ASSERT_TRUE(second);
     EXPECT_NE(second, first.get());
     EXPECT_EQ(second->originalBitmapHeight, 128);
-    // The replaced atlas is destroyed: its texture is no longer registered with the context.
+    // The replaced atlas is destroyed; its texture stays uploaded while the context keeps it
+    // (its budget for textures no scene asks for), so the first picture registered again
+    // draws without being read, and goes once the context gave its storage back.
     EXPECT_TRUE(first->destroyed());
     EXPECT_EQ(first->texture, nullptr);
-    EXPECT_EQ(context->managedObjects().size(), before + 2);  // the new texture and its height map
+    EXPECT_EQ(second->heightmapTexture, second->texture) << "its own picture as its height map";
+    EXPECT_EQ(context->managedObjects().size(), before + 2);
+    const long long decodes = Image::decodes;
+    manager->addImage("floor_b", "assets/spritesheets/tiles.png", "", 32);
+    EXPECT_EQ(Image::decodes, decodes) << "the first picture, still uploaded";
+    EXPECT_EQ(context->managedObjects().size(), before + 2);
+    manager->removeSheet("floor_b");
+    manager->addImage("floor_d", "assets/spritesheets/lights.png", "", 16);
+    manager->removeSheet("floor_d");  // a second held texture, given back with the first below
+    context->keptTextureBytes = 0;
+    context->releaseAssetTextures();
+    manager->addImage("floor_c", "assets/spritesheets/lights.png", "", 32);
+    EXPECT_EQ(context->managedObjects().size(), before + 1) << "the texture of lights.png, nothing of tiles.png";
+}
+
+// The city map registers each job's polaroid as two images (the screen's and the world's) at
+// every visit: the picture is read once for both, and a visit after a visit reads none.
+TEST_F(ManagerTest, AnImageRegisteredAgainFromTheSameFilesStaysAndTwoScalesOfItShareATexture) {
+    const long long decodes = Image::decodes;
+    manager->addImage("ui_kiosk", "assets/spritesheets/tiles.png", "", 1);
+    manager->addImage("kiosk", "assets/./spritesheets/tiles.png", "", 128);
+    Tilesheet *screen = manager->getSheet("ui_kiosk"), *world = manager->getSheet("kiosk");
+    ASSERT_TRUE(screen && world);
+    EXPECT_EQ(screen->texture, world->texture);
+    EXPECT_EQ(Image::decodes, decodes + 1);
+
+    manager->addImage("ui_kiosk", "assets/spritesheets/tiles.png", "", 1);  // the next visit
+    manager->addImage("kiosk", "assets/spritesheets/tiles.png", "", 128);
+    EXPECT_EQ(manager->getSheet("ui_kiosk"), screen);
+    EXPECT_EQ(manager->getSheet("kiosk"), world);
+    EXPECT_TRUE(screen->texture->askedForByScene) << "kept through the scene change like a sheet";
+    EXPECT_EQ(Image::decodes, decodes + 1);
+
+    // Another scale, another height map or another picture is another atlas.
+    for (const auto& [path, heightmap, scale] :
+         {std::tuple{"assets/spritesheets/tiles.png", "", 64.0},
+          std::tuple{"assets/spritesheets/tiles.png", "assets/spritesheets/tiles.png", 128.0},
+          std::tuple{"assets/spritesheets/lights.png", "", 128.0}}) {
+        runtime::Ref<Tilesheet> before(manager->getSheet("kiosk"));
+        manager->addImage("kiosk", path, heightmap, scale);
+        ASSERT_TRUE(manager->getSheet("kiosk"));
+        EXPECT_NE(manager->getSheet("kiosk"), before.get()) << path << " " << heightmap << " " << scale;
+        EXPECT_TRUE(before->destroyed());
+        EXPECT_DOUBLE_EQ(manager->getSheet("kiosk")->textureScale, 1.0 / scale);
+    }
+    manager->removeSheet("kiosk");
+    manager->addImage("kiosk", "assets/spritesheets/lights.png", "", 128);
+    EXPECT_TRUE(manager->getSheet("kiosk")) << "a removed image registers anew";
 }
 
 TEST_F(ManagerTest, TiledTilesetsRegisterUnderTheirNameAndRemoveSheetDestroys) {

@@ -254,8 +254,56 @@ TEST_F(TextureTest, ATextureAskedForAgainKeepsItsStorageWhileTheSceneDrawsIt) {
     EXPECT_EQ(drawn.id, drawnId) << "not made again";
     EXPECT_TRUE(undrawn.storageReleased());
 
-    context->releaseAssetTextures();  // a scene that does not ask for it
+    context->keptTextureBytes = 0;
+    context->releaseAssetTextures();  // a scene that does not ask for it, and no room to keep it
     EXPECT_TRUE(drawn.storageReleased());
+}
+
+// Of the textures a starting scene does not ask for, those drawn last keep their storage while
+// they fit in the budget together; one that does not fit goes and the next is tried, and one
+// never drawn goes.
+TEST_F(TextureTest, TexturesNotAskedForAgainAreKeptTheLatestDrawnFirstWithinTheBudget) {
+    SpriteBatch batch(*context, 4);
+    batch.resize(kWidth, kHeight);
+    batch.setViewPositionAndScale({0, 0}, {1, 1});
+    std::filesystem::path dir = pngFolder();
+    for (const auto& [name, side] : {std::pair{"small.png", 4}, std::pair{"large.png", 16}}) {
+        std::vector<std::uint8_t> png = encodePng(side, side, std::vector<std::uint8_t>(4u * side * side, 255));
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+    Texture first(*context, Image::load("assets/small.png")), large(*context, Image::load("assets/large.png")),
+        last(*context, Image::load("assets/small.png")), never(*context, Image::load("assets/small.png"));
+    auto draw = [&](Texture& t) {
+        batch.begin();
+        batch.addSprite(&t, geom::Mat23(), quad(8, 8), fullUvs(), white());
+        batch.end();
+    };
+    draw(first);
+    draw(large);
+    draw(last);
+    EXPECT_EQ(first.residentBytes(), 4u * 4 * 4);
+    EXPECT_EQ(large.residentBytes(), 4u * 16 * 16);
+
+    context->keptTextureBytes = 2 * 64 + 63;  // both small ones, not the large one
+    const long long decodes = Image::decodes;
+    context->releaseAssetTextures();
+    EXPECT_FALSE(last.storageReleased());
+    EXPECT_TRUE(large.storageReleased()) << "does not fit";
+    EXPECT_FALSE(first.storageReleased()) << "fits after the large one went";
+    EXPECT_TRUE(never.storageReleased());
+    context->releaseUndrawnAssetTextures();
+    EXPECT_FALSE(first.storageReleased() || last.storageReleased()) << "not asked for, so not given back then";
+    draw(first);
+    draw(last);
+    EXPECT_EQ(Image::decodes, decodes) << "drawn again without reading the picture";
+
+    context->keptTextureBytes = 64;  // room for one: the one drawn last
+    draw(large);
+    draw(first);
+    context->releaseAssetTextures();
+    EXPECT_FALSE(first.storageReleased());
+    EXPECT_TRUE(last.storageReleased() && large.storageReleased());
 }
 
 TEST_F(RenderingTest, AMipmappedTextureHoldsEveryLevelAsTheMeansOfTheLevelAbove) {

@@ -13,7 +13,7 @@
 #include "heist/TheQuendrel.h"
 #include "heist/components/DirectControlComponent.h"
 #include "heist/components/InventoryComponent.h"
-#include "heist/control/DirectControlFiring.h"
+#include "heist/mechanics/DirectControlFiring.h"
 #include "heist/control/DirectControlSystem.h"
 #include "heist/control/DirectInputBehavior.h"
 #include "platform/Application.h"
@@ -34,7 +34,7 @@ using vesker::control::DirectInputBehavior;
 
 // The weapon rules as direct control sees them: every request, in order; the weapon entity
 // it answers is `armed`.
-class FiringProbe : public ecs::core::System, public vesker::control::WeaponFiring {
+class FiringProbe : public ecs::core::System, public vesker::systems::WeaponFiring {
     QUENDREL_CLASS(FiringProbe)
 public:
     struct Shot {

@@ -1,7 +1,8 @@
 // The heist's save keys survive a kill at any moment: a child process passes heists through
 // the level-passed screen in a loop (each heist adds $100 and 10 s of play) and is killed
 // with SIGKILL at 200 random moments. Each time the save parses and holds all of one
-// heist's keys or none: the play time is always a tenth of the accumulated loot.
+// heist's keys or none: the play time is always a tenth of the accumulated loot, and the
+// money (which the results hand the save system) is always the accumulated loot.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include "engine/PersistedData.h"
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "engine/services/GameServices.h"
+#include "heist/progression/SaveSystem.h"
 #include "heist/ui/Analytics.h"
 #include "heist/ui/VeskerHUDSystem.h"
 #include "runtime/Reflect.h"
@@ -43,6 +45,9 @@ public:
     ecs::core::Engine engine;
     auto hud = runtime::make<vesker::ui::VeskerHUDSystem>();
     engine.addSystem(hud.get(), hud->getSystemPriority(), &game);
+    auto saves = runtime::make<vesker::systems::SaveSystem>();
+    engine.addSystem(saves.get(), saves->getSystemPriority(), &game);
+    hud->save = saves.get();
     const char byte = 1;
     if (::write(ready, &byte, 1) != 1) std::_Exit(2);
     for (;;) {
@@ -89,6 +94,7 @@ TEST(HudResultsKillTest, AKilledHeistLeavesAllOfItsSaveKeysOrNone) {
         const int loot = runtime::toInt(save.get("accumulatedLoot"));
         const int playTime = runtime::toInt(save.get("playTime"));
         ASSERT_EQ(loot, playTime * 10) << "kill " << i << ": half a heist saved";
+        ASSERT_EQ(runtime::toInt(save.get("loot")), loot) << "kill " << i << ": the money and the statistics part";
         EXPECT_GE(loot / 100, heists) << "heists are never lost";
         heists = loot / 100;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/rendering/gpu/FrameBuffer.h"
 #include "engine/rendering/gpu/Texture.h"
@@ -191,16 +192,30 @@ void RenderingContext::contextRestored() {
 
 void RenderingContext::releaseAssetTextures() {
     if (!valid) return;
+    std::vector<Texture*> drawnBefore;  // the candidates for the budget
     for (ManagedObject* object : managedObjects_) {
         auto* texture = dynamic_cast<Texture*>(object);
         if (!texture) continue;
-        if (texture->askedForByScene && texture->releasable() && !texture->storageReleased()) {
+        const bool resident = texture->releasable() && !texture->storageReleased() && texture->id != 0;
+        if (texture->askedForByScene && resident) {
             texture->keptUndrawn = true;
             keptUndrawn_ = true;
+        } else if (resident && texture->lastDrawn > 0) {
+            drawnBefore.push_back(texture);
         } else {
             texture->releaseStorage();
         }
         texture->askedForByScene = false;
+    }
+    std::sort(drawnBefore.begin(), drawnBefore.end(),
+              [](const Texture* a, const Texture* b) { return a->lastDrawn > b->lastDrawn; });
+    std::size_t room = keptTextureBytes;
+    for (Texture* texture : drawnBefore) {
+        const std::size_t bytes = texture->residentBytes();
+        if (bytes <= room)
+            room -= bytes;
+        else
+            texture->releaseStorage();
     }
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -96,8 +97,16 @@ public:
     // sheets every level draws are not read, decoded and uploaded again at each level; those
     // of them the scene did not draw by the end of its first frame give theirs back then
     // (releaseUndrawnAssetTextures).
+    //
+    // Of the textures the starting scene did not ask for, the ones drawn last keep their storage
+    // too while they fit in `keptTextureBytes` together (one that does not fit is given back and
+    // the next is tried), so that the small pictures a scene draws at each visit (the city map's
+    // polaroids, a level's objectives) are decoded once a run while the large sheets go.
     void releaseAssetTextures();
     void releaseUndrawnAssetTextures();
+    std::size_t keptTextureBytes = std::size_t{1} << 20;
+    // Counts the sprite batches' draws: each stamps its texture (Texture::lastDrawn).
+    std::uint64_t drawStamp = 0;
 
     // --- Targets kept between scenes ------------------------------------------------------------
     // A scene's cameras let go of their frame buffers as it ends and the next scene's cameras

@@ -252,7 +252,10 @@ void SpriteBatch::flush() { drawPending(6, kQuadFloats); }
 void SpriteBatch::drawPending(int indicesPerItem, int floatsPerItem) {
     if (idx == 0) return;
     if (texture && texture->storageReleased()) texture->makeResident();  // first drawn in this scene
-    if (texture) texture->keptUndrawn = false;
+    if (texture) {
+        texture->keptUndrawn = false;
+        if (texture->context) texture->lastDrawn = ++texture->context->drawStamp;
+    }
     if (texture && !texture->bound) {
         texture->bound = true;
         glBindTexture(static_cast<GLenum>(texture->target), texture->id);

@@ -32,8 +32,10 @@ void halve(const std::vector<std::uint8_t>& from, int w, int h, std::vector<std:
 }
 
 // Uploads levels 1 and on, down to 1 × 1, made from level 0's pixels on the CPU: the software
-// GL driver would compile and run a shader per size for glGenerateMipmap.
-void uploadMipmaps(const Image& image, GLenum target) {
+// GL driver would compile and run a shader per size for glGenerateMipmap. `done`, when given,
+// is the image itself, whose pixels go once level 1 is made from them (an asset read again at
+// the next upload), so the upload of a large sheet does not hold them beside every level.
+void uploadMipmaps(const Image& image, GLenum target, Image* done) {
     // Level 1 is made from the image's own pixels: a copy of level 0 would double the largest
     // allocation of the upload.
     std::vector<std::uint8_t> level, next;
@@ -41,6 +43,7 @@ void uploadMipmaps(const Image& image, GLenum target) {
     for (int i = 1; w > 1 || h > 1; ++i) {
         const int w2 = std::max(1, w / 2), h2 = std::max(1, h / 2);
         halve(i == 1 ? image.pixels() : level, w, h, next, w2, h2);
+        if (i == 1 && done) done->releasePixels();
         glTexImage2D(target, i, GL_RGBA, w2, h2, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
         level.swap(next);
         w = w2;
@@ -90,11 +93,19 @@ void Texture::create() {
     // An image read from an asset is read again for the upload rather than kept meanwhile.
     bitmapData->restorePixels();
     const bool other = uploadedOther_;
+    releaseDuringUpload_ = true;
     uploadImage(*bitmapData, format, dataType, genMipmaps, true);
+    releaseDuringUpload_ = false;
     uploadedOther_ = other;
     bitmapData->releasePixels();
     storageReleased_ = false;
     unbind();
+}
+
+std::size_t Texture::residentBytes() const {
+    if (id == 0) return 0;
+    const std::size_t base = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    return genMipmaps ? base + base / 3 : base;
 }
 
 bool Texture::releasable() const { return bitmapData->released() && !uploadedOther_ && context; }
@@ -161,7 +172,8 @@ void Texture::uploadImage(const Image& image, int format_, int dataType_, bool m
                  static_cast<GLenum>(dataType_), pixels);
     if (!mipmaps) return;
     if (pixels && format_ == RGBA && dataType_ == UNSIGNED_BYTE)
-        uploadMipmaps(image, static_cast<GLenum>(target));
+        uploadMipmaps(image, static_cast<GLenum>(target),
+                      releaseDuringUpload_ && &image == bitmapData.get() ? bitmapData.get() : nullptr);
     else
         glGenerateMipmap(static_cast<GLenum>(target));
 }

@@ -7,14 +7,17 @@
 // code that prepares the image (atlases, frame buffers).
 //
 // Such a texture may also give its GL storage back between scenes (the rendering context
-// releases them all as a scene starts): it stays registered with its size and settings, and the
-// first draw that needs it reads the asset and uploads it again.
+// releases them as a scene starts, but for those it keeps: RenderingContext.h): it stays
+// registered with its size and settings, and the first draw that needs it reads the asset and
+// uploads it again.
 //
 // `bound` is the texture's own record of being bound, not GL's: binding another texture to
 // the same target does not clear it. Owners unbind before others bind (the batches do so).
 // The sampling setters and `uploadImage` leave the texture bound; the caller unbinds.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -77,6 +80,12 @@ public:
     // scene has not drawn with it yet (a sprite batch's draw clears it).
     bool askedForByScene = false;
     bool keptUndrawn = false;
+    // When a sprite batch last drew with it (RenderingContext::drawStamp), 0 before the first
+    // draw: the textures no scene asks for again are kept by it, the latest first, within the
+    // context's budget.
+    std::uint64_t lastDrawn = 0;
+    // The bytes of its GL storage: 4 a pixel, a third more with mipmaps; 0 while released.
+    std::size_t residentBytes() const;
 
     // "<GL name>: <width>, <height>"
     std::string toString() const;
@@ -98,6 +107,7 @@ public:
 private:
     bool storageReleased_ = false;
     bool uploadedOther_ = false;  // uploadImage was given another image than bitmapData
+    bool releaseDuringUpload_ = false;  // create's upload: an asset's pixels go once not needed
 };
 
 }  // namespace tarnwick::engine::rendering

@@ -1,10 +1,12 @@
 #include "engine/rendering/sprites/SpritesheetManager.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
 #include "engine/rendering/gpu/Package.h"
 #include "engine/rendering/gpu/Image.h"
+#include "engine/rendering/gpu/RenderingContext.h"
 #include "engine/rendering/gpu/Texture.h"
 #include "engine/rendering/sprites/SparrowTilesheet.h"
 #include "engine/rendering/sprites/TiledTilesheet.h"
@@ -73,6 +75,7 @@ SpritesheetManager::SpritesheetManager(GameServices& g, RenderingContext& c) : c
 
 SpritesheetManager::~SpritesheetManager() {
     for (auto& [name, sheet] : sheets) sheet->destroy();
+    retained_.clear();
 }
 
 Tilesheet* SpritesheetManager::getSheet(std::string_view name) const {
@@ -155,31 +158,59 @@ void SpritesheetManager::addTiledTileSheet(const Value& tileset, std::string_vie
 void SpritesheetManager::addImage(std::string_view name, std::string_view imagePath, std::string_view heightmapPath,
                                   double scale) {
     if (!context) return;
-    std::shared_ptr<Image> bitmap = Image::load(normalized(imagePath));
+    dropReleasedRetained();
+    ImageSource source{normalized(imagePath), heightmapPath.empty() ? std::string() : normalized(heightmapPath), scale};
+    if (auto known = sheets.find(name); known != sheets.end()) {
+        auto same = imageSources_.find(known->first);
+        if (same != imageSources_.end() && same->second == source && !known->second->destroyed()) {
+            keepThroughSceneChange(*known->second);
+            return;
+        }
+    }
+    std::shared_ptr<Image> bitmap = sharedImage(source.path);
     if (!bitmap) {
-        traceIfMissing("image", name, normalized(imagePath));
+        traceIfMissing("image", name, source.path);
         return;
     }
     std::shared_ptr<Image> heightmap;
-    if (!heightmapPath.empty()) heightmap = Image::load(normalized(heightmapPath));
+    if (!source.heightmapPath.empty()) heightmap = sharedImage(source.heightmapPath);
     const Rectangle whole{0, 0, static_cast<double>(bitmap->width()), static_cast<double>(bitmap->height())};
     const double textureScale = scale > 0 ? 1.0 / scale : 1.0;
     auto sheet = runtime::make<Tilesheet>(*context, std::move(bitmap), std::move(heightmap), 1, textureScale, true);
     sheet->addDefinition(name, whole, whole);
-    // The replaced atlas goes with its textures, so none stays registered with the context.
+    // The replaced atlas goes; its texture stays registered only while it is kept uploaded.
     auto it = sheets.find(name);
     if (it == sheets.end()) {
-        sheets.emplace(std::string(name), std::move(sheet));
+        it = sheets.emplace(std::string(name), std::move(sheet)).first;
     } else {
+        if (imageSources_.contains(it->first)) keepUploaded(*it->second);
         it->second->destroy();
         it->second = std::move(sheet);
     }
+    imageSources_[it->first] = std::move(source);
 }
 
 // Asked for again by a starting scene: the atlas's textures stay resident through the change.
 void SpritesheetManager::keepThroughSceneChange(Tilesheet& sheet) {
     for (Texture* t : {sheet.texture, sheet.heightmapTexture})
         if (t) t->askedForByScene = true;
+}
+
+// Only a texture uploaded from an asset's own pixels, which it gave back: one made from a copy
+// (a picture padded to a power of two) would hold the copy in main memory too.
+void SpritesheetManager::keepUploaded(const Tilesheet& sheet) {
+    Texture* texture = sheet.texture;
+    if (!context || !texture || texture->id == 0 || !texture->releasable()) return;
+    if (std::any_of(retained_.begin(), retained_.end(), [texture](const Retained& r) { return r.texture.get() == texture; }))
+        return;
+    auto shared = context->sharedTextures.find({texture->bitmapData.get(), texture->genMipmaps});
+    if (shared == context->sharedTextures.end()) return;
+    std::shared_ptr<Texture> use = shared->second.use.lock(), kept = shared->second.texture.lock();
+    if (use && kept.get() == texture) retained_.push_back({texture->bitmapData, std::move(kept), std::move(use)});
+}
+
+void SpritesheetManager::dropReleasedRetained() {
+    retained_.remove_if([](const Retained& r) { return r.texture->storageReleased() || r.texture->id == 0; });
 }
 
 std::shared_ptr<Image> SpritesheetManager::sharedImage(const std::string& path) {
@@ -192,13 +223,18 @@ std::shared_ptr<Image> SpritesheetManager::sharedImage(const std::string& path) 
 void SpritesheetManager::removeSheet(std::string_view name) {
     auto it = sheets.find(name);
     if (it == sheets.end()) return;
+    dropReleasedRetained();
+    if (imageSources_.contains(it->first)) keepUploaded(*it->second);
     it->second->destroy();
+    imageSources_.erase(it->first);
     sheets.erase(it);
 }
 
 void SpritesheetManager::destroy() {
     for (auto& [name, sheet] : sheets) sheet->destroy();
     sheets.clear();
+    imageSources_.clear();
+    retained_.clear();
     game = nullptr;
     context = nullptr;
 }

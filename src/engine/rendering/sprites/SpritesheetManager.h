@@ -12,13 +12,20 @@
 // the scene change (RenderingContext::releaseAssetTextures), so a level after a level does not
 // read its tiles again.
 //
+// A single image registered again under its name from the same files at the same scale is the
+// atlas it was, kept through the scene change like a sheet; from other files it replaces it.
+// The texture of an image atlas removed or replaced stays uploaded as long as the rendering
+// context keeps it (its budget for textures no scene asked for), so the same picture
+// registered again later draws without being read again.
+//
 // Paths are asset paths ("assets/spritesheets/characters.png"); an empty height-map path
-// means none. A sprite sheet or tileset whose image file another live atlas was made from
-// (another sheet of it, or the sheet's own image as its height map) shares that image and its
-// texture rather than reading it again; a single image is read fresh on every registration.
+// means none. An atlas whose image file another live atlas was made from (another sheet of
+// it, the sheet's own image as its height map, or one picture registered as two images at two
+// scales) shares that image and its texture rather than reading it again.
 // Main thread only, with the GL context current.
 #pragma once
 
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,8 +62,8 @@ public:
     virtual void addTiledTileSheet(const runtime::Value& tileset, std::string_view imagePath,
                                    std::string_view heightmapPath = {});
     // Registers a single image as a one-frame atlas (textureScale = 1 / scale), replacing and
-    // destroying any atlas of that name. Its frame is named `name`, so the part before the
-    // first "_" is its sprite name.
+    // destroying any atlas of that name but an image atlas of the same files and scale, which
+    // stays. Its frame is named `name`, so the part before the first "_" is its sprite name.
     virtual void addImage(std::string_view name, std::string_view imagePath, std::string_view heightmapPath = {},
                           double scale = 1.0);
     // Destroys and unregisters one atlas; nothing when the name is not registered.
@@ -77,6 +84,26 @@ private:
     std::shared_ptr<Image> sharedImage(const std::string& path);
 
     std::unordered_map<std::string, std::weak_ptr<Image>> images_;
+    // What each atlas addImage made was made from: its image and height-map paths and scale.
+    struct ImageSource {
+        std::string path, heightmapPath;
+        double scale = 1;
+        bool operator==(const ImageSource&) const = default;
+    };
+    std::unordered_map<std::string, ImageSource> imageSources_;
+    // The picture and uploaded texture of an image atlas removed or replaced, held while the
+    // texture keeps its storage (within the context's budget), so that the image registered
+    // again draws without reading it.
+    // `use` is declared last so that it goes first (its deleter destroys the texture `texture`
+    // still holds); a list, so that entries are only ever destroyed whole, never assigned over.
+    struct Retained {
+        std::shared_ptr<Image> image;
+        std::shared_ptr<Texture> texture;
+        std::shared_ptr<Texture> use;
+    };
+    std::list<Retained> retained_;
+    void keepUploaded(const Tilesheet& sheet);
+    void dropReleasedRetained();
 };
 
 }  // namespace tarnwick::engine::rendering

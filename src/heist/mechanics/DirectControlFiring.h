@@ -1,6 +1,7 @@
-// What direct control asks of the weapon rules, which live above this folder: the weapon
-// system implements this interface with its own two members, and direct control finds it
-// among the engine's systems (`tarnwick::engine::game::findSystem`).
+// What direct control asks of the weapon rules: the weapon system implements this interface
+// with its own two members, and direct control (heist/control, above this folder) finds it
+// among the engine's systems (`tarnwick::engine::game::findSystem`); its tests put a probe
+// in the weapon system's place.
 #pragma once
 
 #include "ecs/fwd.h"
@@ -13,7 +14,7 @@ class InventoryComponent;
 class WeaponComponent;
 }  // namespace vesker::components
 
-namespace vesker::control {
+namespace vesker::systems {
 
 class WeaponFiring {
 public:
@@ -31,4 +32,4 @@ protected:
     ~WeaponFiring() = default;
 };
 
-}  // namespace vesker::control
+}  // namespace vesker::systems
