@@ -51,9 +51,9 @@
 #include "platform/Stage.h"
 #include "runtime/Objects.h"
 
-namespace tarnwick::engine::game {
+namespace vesker::rules {
 class BodyComponent;
-}  // namespace tarnwick::engine::game
+}  // namespace vesker::rules
 namespace vesker::components {
 class CarComponent;
 class InventoryComponent;
@@ -78,7 +78,7 @@ struct CharacterNode : ecs::core::Node {
 };
 
 struct BodyNode : ecs::core::Node {
-    tarnwick::engine::game::BodyComponent* body = nullptr;
+    rules::BodyComponent* body = nullptr;
     tarnwick::engine::game::TeamComponent* team = nullptr;
     static const ecs::core::NodeClass& nodeClass();
 };
