@@ -29,13 +29,10 @@
 #include "engine/ai/fwd.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/physics/ColliderComponent.h"
+#include "heist/components/fwd.h"
 #include "heist/rules/DamageComponents.h"
 #include "heist/rules/HealthComponent.h"
 #include "runtime/Content.h"
-
-namespace vesker::components {
-class WeaponComponent;
-}
 
 namespace vesker::rules {
 

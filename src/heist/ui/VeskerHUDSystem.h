@@ -46,6 +46,8 @@
 #include "engine/navigation/fwd.h"
 #include "engine/rendering/sprites/fwd.h"
 #include "engine/rendering/text/fwd.h"
+#include "heist/components/fwd.h"
+#include "heist/mechanics/fwd.h"
 #include "heist/progression/SaveSeams.h"
 #include "heist/ui/Parts.h"
 #include "platform/Stage.h"
@@ -54,12 +56,7 @@
 namespace vesker::rules {
 class BodyComponent;
 }  // namespace vesker::rules
-namespace vesker::components {
-class CarComponent;
-class InventoryComponent;
-}  // namespace vesker::components
 namespace vesker::systems {
-class AlarmSystem;
 class SaveSystem;
 }  // namespace vesker::systems
 
