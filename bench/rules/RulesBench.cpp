@@ -33,6 +33,7 @@ using runtime::Value;
 using tarnwick::engine::Component;
 using tarnwick::engine::core::TransformComponent;
 using namespace tarnwick::engine::game;
+using namespace vesker::rules;
 
 Value fields(const char* key, Value v) {
     auto r = runtime::newRecord();

@@ -68,7 +68,7 @@ Ref<Entity> character(double x, double y, const char* team) {
     auto t = Component::create<game::TeamComponent>();
     t->name = team;
     e->add(t);
-    e->add(Component::create<game::HealthComponent>());
+    e->add(Component::create<vesker::rules::HealthComponent>());
     e->add(Component::create<hc::CharacterInfoComponent>());
     e->add(Component::create<game::FieldOfViewComponent>());
     e->add(tarnwick::engine::steering::SteeringComponent::create(Value(runtime::newRecord())).get());
@@ -86,7 +86,7 @@ struct Level {
         tarnwick::engine::core::registerCoreClasses();
         tarnwick::engine::ai::registerAIClasses();
         tarnwick::engine::game::registerEngineGameClasses();
-        tarnwick::engine::game::registerHeistRulesClasses();
+        vesker::rules::registerHeistRulesClasses();
         hc::registerComponentsClasses();
         hs::registerHeistSystemsClasses();
         systems = {runtime::make<ai::AISystem>(), runtime::make<hs::AlarmSystem>(), runtime::make<hs::WeaponSystem>(),

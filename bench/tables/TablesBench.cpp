@@ -41,7 +41,7 @@ struct Pair {
         weapon->add(Component::create<vesker::components::ItemComponent>(Value(item)));
         inventory->addItem(weapon.get());
         inventory->equip(weapon.get());
-        target->add(Component::create<tarnwick::engine::game::HealthComponent>());
+        target->add(Component::create<vesker::rules::HealthComponent>());
     }
 };
 

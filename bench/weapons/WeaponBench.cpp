@@ -60,7 +60,7 @@ struct Fixture {
         tarnwick::engine::core::registerCoreClasses();
         tarnwick::engine::ai::registerAIClasses();
         tarnwick::engine::game::registerEngineGameClasses();
-        tarnwick::engine::game::registerHeistRulesClasses();
+        vesker::rules::registerHeistRulesClasses();
         hc::registerComponentsClasses();
         hs::registerHeistSystemsClasses();
         engine->addSystem(planner.get(), 5);

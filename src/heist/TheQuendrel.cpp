@@ -394,7 +394,7 @@ void TheQuendrel::_exit() {
 void registerTheQuendrelClasses() {
     tarnwick::engine::registerGameClasses();
     tarnwick::engine::game::registerEngineGameClasses();
-    tarnwick::engine::game::registerHeistRulesClasses();
+    rules::registerHeistRulesClasses();
     (void)TheQuendrel::staticClass();
     (void)CollisionCategoryDefinitions::staticClass();
     (void)LayerDefinitions::staticClass();

@@ -12,10 +12,7 @@
 
 #include "engine/Game.h"
 #include "engine/services/GameState.h"
-
-namespace vesker::components {
-class UnlockComponent;
-}
+#include "heist/components/fwd.h"
 
 namespace vesker {
 

@@ -59,7 +59,7 @@ void addComponents(te::Scene::ComponentClasses& classes) {
     nav::registerDoorClasses();
     classes.push_back(&nav::EntranceComponent::staticClass());
     classes.push_back(&nav::EntranceGoerComponent::staticClass());
-    classes.push_back(&te::game::HealthComponent::staticClass());
+    classes.push_back(&vesker::rules::HealthComponent::staticClass());
 }
 
 void loadDefinitions(te::Game& game, runtime::Record& sheets) {

@@ -79,7 +79,7 @@ public:
                                                             vesker::categories::CC_WALLS,
                                                         &vesker::scenes::allowAttackSkipping),
                         runtime::make<hs::VehicleSystem>(), runtime::make<hs::AlarmSystem>(),
-                        runtime::make<hs::CircuitSystem>(), runtime::make<te::game::DamageSystem>(),
+                        runtime::make<hs::CircuitSystem>(), runtime::make<vesker::rules::DamageSystem>(),
                         runtime::make<te::game::TimerDestroyerSystem>(), runtime::make<te::game::DistanceDestroyerSystem>(),
                         runtime::make<te::core::TweenerSystem>(), runtime::make<te::rendering::PixelTextSystem>(),
                         runtime::make<te::core::GarbageCollectorSystem>()});
@@ -88,17 +88,19 @@ public:
     ComponentClasses getComponents() override {
         ComponentClasses classes = TestLevelScene::getComponents();
         for (const runtime::Class* c :
-             {&hc::WeaponComponent::staticClass(), &hc::CarComponent::staticClass(), &hc::CircuitComponent::staticClass(),
-              &te::game::TeamComponent::staticClass(), &te::game::HealthComponent::staticClass(),
-              &te::game::DamageComponent::staticClass(), &te::game::CollisionDamageComponent::staticClass(),
-              &te::game::TimerDestroyerComponent::staticClass(), &te::game::DistanceDestroyerComponent::staticClass()})
+             {&hc::WeaponComponent::staticClass(), &hc::CarComponent::staticClass(),
+              &hc::CircuitComponent::staticClass(), &te::game::TeamComponent::staticClass(),
+              &vesker::rules::HealthComponent::staticClass(), &vesker::rules::DamageComponent::staticClass(),
+              &vesker::rules::CollisionDamageComponent::staticClass(),
+              &te::game::TimerDestroyerComponent::staticClass(),
+              &te::game::DistanceDestroyerComponent::staticClass()})
             classes.push_back(c);
         return classes;
     }
     void loadAssets() override {
         TestLevelScene::loadAssets();
         te::game::registerEngineGameClasses();
-        te::game::registerHeistRulesClasses();
+        vesker::rules::registerHeistRulesClasses();
         hs::registerHeistSystemsClasses();
         te::EntityDefinitionsLoader loader;
         loader.load("assets/definitions/HeistEntityDefinitions.hx", game->entityDefinitions);
@@ -164,7 +166,8 @@ protected:
     }
     Entity* bulletInFlight() {
         for (Entity* e = game->engine->entities().head; e; e = e->next)
-            if (auto* d = e->get<te::game::DamageComponent>(); d && d->dealer.get() == level().guard) return e;
+            if (auto* d = e->get<vesker::rules::DamageComponent>(); d && d->dealer.get() == level().guard)
+                return e;
         return nullptr;
     }
 };

@@ -64,7 +64,7 @@ public:
                        {runtime::make<hs::InventorySystem>(), runtime::make<hs::SpecialActionSystem>(),
                         runtime::make<hs::LootingSystem>(), runtime::make<hs::MemoInventorySystem>(),
                         runtime::make<hs::UnlockTargetSystem>(), runtime::make<hs::AchievementSystem>(),
-                        runtime::make<te::game::DamageSystem>(), runtime::make<te::game::PauseSystem>(),
+                        runtime::make<vesker::rules::DamageSystem>(), runtime::make<te::game::PauseSystem>(),
                         runtime::make<te::game::TimerDestroyerSystem>(), runtime::make<te::core::TweenerSystem>(),
                         runtime::make<te::rendering::PixelTextSystem>(),
                         runtime::make<te::core::GarbageCollectorSystem>()});
@@ -72,15 +72,16 @@ public:
     }
     ComponentClasses getComponents() override {
         ComponentClasses classes = TestLevelScene::getComponents();
-        for (const runtime::Class* c : {&hc::SpecialActionComponent::staticClass(), &hc::PackableComponent::staticClass(),
-                                        &hc::DisguiseComponent::staticClass(), &te::game::HealthComponent::staticClass()})
+        for (const runtime::Class* c :
+             {&hc::SpecialActionComponent::staticClass(), &hc::PackableComponent::staticClass(),
+              &hc::DisguiseComponent::staticClass(), &vesker::rules::HealthComponent::staticClass()})
             classes.push_back(c);
         return classes;
     }
     void loadAssets() override {
         TestLevelScene::loadAssets();
         te::game::registerEngineGameClasses();
-        te::game::registerHeistRulesClasses();
+        vesker::rules::registerHeistRulesClasses();
         hs::registerHeistSystemsClasses();
         te::EntityDefinitionsLoader loader;
         loader.load("assets/definitions/HeistEntityDefinitions.hx", game->entityDefinitions);
@@ -184,7 +185,7 @@ TEST_F(TestLevelHeistTest, TheCrewLootsReadsPicksUpPacksAndDisguisesAndTheGuardS
     game->engine->addEntity(kit.get());
     order("pickup", test_support::record({{"target", Value(kit)}}));
     ASSERT_TRUE(runUntil([&] { return inv(crew()).hasItem(kit.get()); })) << capture.text();
-    EXPECT_EQ(crew()->get<te::game::HealthComponent>()->currentHealth, 85);
+    EXPECT_EQ(crew()->get<vesker::rules::HealthComponent>()->currentHealth, 85);
 
     // Gold packed into a bag that lands ahead of the crew member.
     auto gold = make("gold");
@@ -206,8 +207,9 @@ TEST_F(TestLevelHeistTest, TheCrewLootsReadsPicksUpPacksAndDisguisesAndTheGuardS
     // The guard, taken down, sheds its pistol and ammunition.
     Entity* guard = heist().guard;
     ASSERT_EQ(inv(guard).items->length(), 2);
-    auto* rules = game->engine->getSystem<te::game::DamageSystem>();
-    rules->dealDamage(guard->get<te::game::HealthComponent>(), 1000, te::game::DamageType::base, guard, crew(), crew(), nullptr);
+    auto* rules = game->engine->getSystem<vesker::rules::DamageSystem>();
+    rules->dealDamage(guard->get<vesker::rules::HealthComponent>(), 1000, te::game::DamageType::base, guard,
+                      crew(), crew(), nullptr);
     frames(2);
     EXPECT_TRUE(named("pistol")) << capture.text();
     EXPECT_TRUE(named("pistolAmmo")) << capture.text();

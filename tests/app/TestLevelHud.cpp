@@ -199,11 +199,11 @@ void TestLevelHudScene::createEntities() {
 TestLevelHudScene::ComponentClasses TestLevelHudScene::getComponents() {
     ComponentClasses classes = TestLevelScene::getComponents();
     classes.push_back(&te::game::TeamComponent::staticClass());
-    classes.push_back(&te::game::BodyComponent::staticClass());
+    classes.push_back(&vesker::rules::BodyComponent::staticClass());
     classes.push_back(&vesker::components::CarComponent::staticClass());
     classes.push_back(&vesker::components::UnlockComponent::staticClass());
     classes.push_back(&vesker::components::CharacterInfoComponent::staticClass());
-    classes.push_back(&te::game::HealthComponent::staticClass());
+    classes.push_back(&vesker::rules::HealthComponent::staticClass());
     return classes;
 }
 

@@ -221,7 +221,7 @@ TEST_F(TestLevelHudTest, TheHeistFailsWithoutCrewOrWithoutCars) {
         if (c.body) {
             Entity* body = spawn("crewBody");
             if (c.bodyAwake)
-                body->get<te::game::BodyComponent>()->aliveCharacter = Ref<Entity>(spawn("guardMate"));
+                body->get<vesker::rules::BodyComponent>()->aliveCharacter = Ref<Entity>(spawn("guardMate"));
         }
         frames(1);
         EXPECT_EQ(h.gameOver != nullptr, c.reason != nullptr);

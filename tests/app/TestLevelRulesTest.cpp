@@ -55,24 +55,28 @@ public:
 
     Systems getSystems() override {
         Systems systems = ReactionsTestLevelScene::getSystems();
-        systems.insert(systems.end(),
-                       {runtime::make<tg::DamageSystem>(), runtime::make<tg::TeamSystem>(),
-                        runtime::make<tg::SpawnerSystem>(), runtime::make<tg::TimerDestroyerSystem>(),
-                        runtime::make<tg::DistanceDestroyerSystem>(), runtime::make<tg::IndicatorSystem>(),
-                        runtime::make<tg::HealthBarSystem>(), runtime::make<vesker::game::UnconsciousSystem>(),
-                        runtime::make<tarnwick::engine::rendering::PixelTextSystem>(),
-                        runtime::make<tarnwick::engine::core::GarbageCollectorSystem>()});
+        systems.insert(
+            systems.end(),
+            {runtime::make<vesker::rules::DamageSystem>(), runtime::make<tg::TeamSystem>(),
+             runtime::make<tg::SpawnerSystem>(), runtime::make<tg::TimerDestroyerSystem>(),
+             runtime::make<tg::DistanceDestroyerSystem>(), runtime::make<vesker::rules::IndicatorSystem>(),
+             runtime::make<vesker::rules::HealthBarSystem>(),
+             runtime::make<vesker::game::UnconsciousSystem>(),
+             runtime::make<tarnwick::engine::rendering::PixelTextSystem>(),
+             runtime::make<tarnwick::engine::core::GarbageCollectorSystem>()});
         return systems;
     }
     ComponentClasses getComponents() override {
         ComponentClasses classes = ReactionsTestLevelScene::getComponents();
-        classes.insert(classes.end(),
-                       {&tg::HealthComponent::staticClass(), &tg::TeamComponent::staticClass(),
-                        &tg::BodyComponent::staticClass(), &tg::DamageComponent::staticClass(),
-                        &tg::CollisionDamageComponent::staticClass(), &tg::SpawnerComponent::staticClass(),
-                        &tg::TimerDestroyerComponent::staticClass(), &tg::DistanceDestroyerComponent::staticClass(),
-                        &tg::IndicatorComponent::staticClass(), &tg::HealthBarComponent::staticClass(),
-                        &tarnwick::engine::rendering::PixelTextComponent::staticClass()});
+        classes.insert(
+            classes.end(),
+            {&vesker::rules::HealthComponent::staticClass(), &tg::TeamComponent::staticClass(),
+             &vesker::rules::BodyComponent::staticClass(), &vesker::rules::DamageComponent::staticClass(),
+             &vesker::rules::CollisionDamageComponent::staticClass(), &tg::SpawnerComponent::staticClass(),
+             &tg::TimerDestroyerComponent::staticClass(), &tg::DistanceDestroyerComponent::staticClass(),
+             &vesker::rules::IndicatorComponent::staticClass(),
+             &vesker::rules::HealthBarComponent::staticClass(),
+             &tarnwick::engine::rendering::PixelTextComponent::staticClass()});
         return classes;
     }
     void loadAssets() override {
@@ -131,12 +135,12 @@ protected:
     std::vector<Entity*> bodies() const {
         std::vector<Entity*> out;
         for (Entity* e = game->engine->entities().head; e; e = e->next)
-            if (e->has<tg::BodyComponent>()) out.push_back(e);
+            if (e->has<vesker::rules::BodyComponent>()) out.push_back(e);
         return out;
     }
     Entity* bodyOf(Entity* character) const {
         for (Entity* b : bodies())
-            if (b->get<tg::BodyComponent>()->aliveCharacter.get() == character) return b;
+            if (b->get<vesker::rules::BodyComponent>()->aliveCharacter.get() == character) return b;
         return nullptr;
     }
     int countNamedSprites(const std::string& sheet, const std::string& name) const {
@@ -147,7 +151,9 @@ protected:
         return n;
     }
     Entity& crew() { return *level().crew; }
-    static tg::HealthComponent& health(const runtime::Ref<Entity>& e) { return *e->get<tg::HealthComponent>(); }
+    static vesker::rules::HealthComponent& health(const runtime::Ref<Entity>& e) {
+        return *e->get<vesker::rules::HealthComponent>();
+    }
 
     std::vector<std::string> raised;
 };
@@ -160,13 +166,13 @@ TEST_F(TestLevelRulesTest, AKnockedOutGuardWakesWhereItLayWhileBulletsKillACivil
     const runtime::Ref<Entity> guard(level().guard);
     const runtime::Ref<Entity> civilian(level().civilian);
     ASSERT_TRUE(guard && civilian && level().cash) << capture.text();
-    ASSERT_TRUE(guard->has<tg::HealthComponent>()) << capture.text();
+    ASSERT_TRUE(guard->has<vesker::rules::HealthComponent>()) << capture.text();
     EXPECT_EQ(health(guard).currentHealth, 45);
     crew().get<tg::FieldOfViewComponent>()->set_fov(360);
     frames(30);
 
     // The crew member is offered the safe, then the loot pile: the pile's indicator hides, then shows.
-    auto& indicator = *level().cash->get<tg::IndicatorComponent>();
+    auto& indicator = *level().cash->get<vesker::rules::IndicatorComponent>();
     ASSERT_TRUE(indicator.icon && indicator.aboveContent && indicator.belowContent);
     EXPECT_EQ(indicator.belowContent->get<tarnwick::engine::rendering::PixelTextComponent>()->get_text(), "$ 250");
     EXPECT_TRUE(indicator.allowVisibility) << "the crew member sees the pile";
@@ -185,12 +191,12 @@ TEST_F(TestLevelRulesTest, AKnockedOutGuardWakesWhereItLayWhileBulletsKillACivil
     const Vec2 behind = t.get_position() - t.get_forward() * 0.35;
     const runtime::Ref<Entity> blow(game->spawn("meleeBlow", behind.x, behind.y));
     ASSERT_TRUE(blow);
-    blow->get<tg::DamageComponent>()->dealer = runtime::Ref<Entity>(level().crew);
+    blow->get<vesker::rules::DamageComponent>()->dealer = runtime::Ref<Entity>(level().crew);
     ASSERT_TRUE(runUntil([&] { return bodyOf(guard.get()) != nullptr; }, 10)) << capture.text();
     Entity* guardBody = bodyOf(guard.get());
     const Vec2 lay = at(guardBody);
     EXPECT_LE(health(guard).currentHealth, 0) << "a takedown from behind takes all health";
-    EXPECT_EQ(guardBody->get<tg::BodyComponent>()->unconsciousStart, 3) << "the blow's";
+    EXPECT_EQ(guardBody->get<vesker::rules::BodyComponent>()->unconsciousStart, 3) << "the blow's";
     EXPECT_EQ(guardBody->get<tarnwick::engine::rendering::SpriteComponent>()->sheet, "bodies");
     EXPECT_EQ(game->unconsciousAmount, 1);
     EXPECT_FALSE(guard->alive) << "held by its body only";
@@ -205,7 +211,7 @@ TEST_F(TestLevelRulesTest, AKnockedOutGuardWakesWhereItLayWhileBulletsKillACivil
     EXPECT_GE(countNamedSprites("fx", "blood"), 1);
     frames(1);
     // Its bar: 40 % of 32 pixels of fill, centred over it.
-    auto& bar = *civilian->get<tg::HealthBarComponent>();
+    auto& bar = *civilian->get<vesker::rules::HealthBarComponent>();
     ASSERT_FALSE(bar.bar->rectangles.empty());
     EXPECT_EQ(bar.bar->rectangles.back().width, 12);
     EXPECT_EQ(bar.bar->rectangles.back().color, bar.healthColor);
@@ -218,8 +224,9 @@ TEST_F(TestLevelRulesTest, AKnockedOutGuardWakesWhereItLayWhileBulletsKillACivil
     for (Entity* b : bodies())
         if (b->get<tarnwick::engine::rendering::SpriteComponent>()->get_name() == "civilian") civilianBody = b;
     ASSERT_TRUE(civilianBody);
-    EXPECT_EQ(civilianBody->get<tg::BodyComponent>()->cause, tg::DamageType::bullet);
-    EXPECT_FALSE(civilianBody->get<tg::BodyComponent>()->aliveCharacter) << "dead, not knocked out";
+    EXPECT_EQ(civilianBody->get<vesker::rules::BodyComponent>()->cause, tg::DamageType::bullet);
+    EXPECT_FALSE(civilianBody->get<vesker::rules::BodyComponent>()->aliveCharacter)
+        << "dead, not knocked out";
     EXPECT_LT((at(civilianBody) - RulesTestLevelScene::civilianAt).length(), 0.2);
 
     // The guard wakes where it lay, half healed, and its body goes.

@@ -52,7 +52,7 @@ void ReactionsTestLevelScene::loadAssets() {
     TestLevelScene::loadAssets();
     // The classes its definitions import.
     tarnwick::engine::game::registerEngineGameClasses();
-    tarnwick::engine::game::registerHeistRulesClasses();
+    vesker::rules::registerHeistRulesClasses();
     vesker::components::registerComponentsClasses();
     vesker::game::registerReactionClasses();
     vesker::ui::registerUiClasses();  // the witness indicator's off-screen alert

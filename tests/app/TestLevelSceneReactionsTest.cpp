@@ -143,7 +143,7 @@ TEST_F(TestLevelSceneReactions, SuspicionSurrenderOrdersRecoveryAndAnExit) {
     runtime::Ref<Entity> member = Entity::construct();
     member->add(tarnwick::engine::Component::create<tarnwick::engine::game::TeamComponent>(Value(runtime::newRecord())));
     member->get<tarnwick::engine::game::TeamComponent>()->name = "goons";
-    member->add(tarnwick::engine::Component::create<tarnwick::engine::game::HealthComponent>());
+    member->add(tarnwick::engine::Component::create<vesker::rules::HealthComponent>());
     member->add(tarnwick::engine::Component::create<vesker::components::CharacterInfoComponent>());
     member->add(tarnwick::engine::Component::create<vesker::components::InventoryComponent>());
     game->engine->addEntity(member.get());

@@ -423,7 +423,7 @@ TEST_F(DefinitionsContentTest, EveryCarriableBodyLiesInItsPersonsLook) {
         const runtime::Ref<ecs::core::Entity> person = ecs::core::Entity::create(definition);
         auto* item = person->get<ItemComponent>();
         auto* look = person->get<tarnwick::engine::spriter::SpriterComponent>();
-        auto* health = person->get<tarnwick::engine::game::HealthComponent>();
+        auto* health = person->get<vesker::rules::HealthComponent>();
         if (!item || item->type != "character" || !look || look->defaultCharMaps.empty() || !health ||
             !health->_spawnAsBody)
             continue;

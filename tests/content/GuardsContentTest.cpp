@@ -266,7 +266,9 @@ protected:
     // The body lying in the character's place while he is knocked out, or null.
     Entity* bodyOf(Entity* character) {
         for (Entity* e = engine().entities().head; e; e = e->next)
-            if (auto* body = e->get<te::game::BodyComponent>(); body && body->aliveCharacter.get() == character) return e;
+            if (auto* body = e->get<vesker::rules::BodyComponent>();
+                body && body->aliveCharacter.get() == character)
+                return e;
         return nullptr;
     }
     // The picker picks the back door by the player's orders (selected by a click, the order by a
@@ -368,7 +370,8 @@ TEST_F(Knockouts, AStrikeFromBehindKnocksTheGuardOutAndHeComesToWhereHeFell) {
     ASSERT_TRUE(sprite);
     EXPECT_EQ(sprite->sheet, "bodies");
     EXPECT_EQ(sprite->get_name(), "guard");
-    EXPECT_NEAR(body->get<te::game::BodyComponent>()->unconsciousDuration, 40, 0.5) << "the fist's knock-out";
+    EXPECT_NEAR(body->get<vesker::rules::BodyComponent>()->unconsciousDuration, 40, 0.5)
+        << "the fist's knock-out";
     EXPECT_EQ(quendrel->get_unconsciousAmount(), 1);
     EXPECT_EQ(quendrel->get_killedAmount(), 0);
     frameAfter(16);
@@ -377,14 +380,14 @@ TEST_F(Knockouts, AStrikeFromBehindKnocksTheGuardOutAndHeComesToWhereHeFell) {
     // Ten seconds on: still down, the picker unharmed, nobody called.
     for (int i = 0; i < 60 * 10; ++i) frameAfter(16);
     EXPECT_FALSE(guard->alive);
-    EXPECT_LT(body->get<te::game::BodyComponent>()->unconsciousDuration, 31);
+    EXPECT_LT(body->get<vesker::rules::BodyComponent>()->unconsciousDuration, 31);
     EXPECT_TRUE(picker->alive);
     EXPECT_FALSE(alarm()->policeCalled);
     // He comes to where he fell.
     ASSERT_TRUE(runUntil([&] { return guard->alive; }, 60 * 35)) << "the guard wakes up";
     EXPECT_FALSE(body->alive) << "the body goes when he gets up";
     EXPECT_LT((at(guard) - fell).length(), 0.5) << "up where he fell";
-    EXPECT_EQ(guard->get<te::game::HealthComponent>()->currentHealth, 50) << "half his health";
+    EXPECT_EQ(guard->get<vesker::rules::HealthComponent>()->currentHealth, 50) << "half his health";
     EXPECT_TRUE(runUntil([&] { return guardAi->isFlagSet("suspicious"); }, 30)) << "dazed and suspicious";
 }
 
@@ -480,15 +483,20 @@ TEST_F(Guards, TheOtherGuardWhoSeesABodyGrowsSuspiciousForGoodAndGoesToIt) {
     clickOn(*striker, false);
     clickOn(*first, false, SDL_BUTTON_RIGHT);
     Entity* body = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-        for (Entity* e = engine().entities().head; e && !body; e = e->next)
-            if (auto* b = e->get<te::game::BodyComponent>(); b && b->aliveCharacter.get() == first) body = e;
-        return body != nullptr;
-    }, 60 * 15)) << "the first guard knocked out; he is in " << stateOf(first) << " at " << at(first).toString()
-                 << " with " << first->get<te::game::HealthComponent>()->currentHealth << " health, alive "
-                 << first->alive << ", the striker at " << at(striker).toString() << " alive " << striker->alive
-                 << ", the guard's flags aggressive " << first->get<te::ai::AIComponent>()->isFlagSet("aggressive")
-                 << "\n" << capture.text();
+    ASSERT_TRUE(runUntil(
+        [&] {
+            for (Entity* e = engine().entities().head; e && !body; e = e->next)
+                if (auto* b = e->get<vesker::rules::BodyComponent>(); b && b->aliveCharacter.get() == first)
+                    body = e;
+            return body != nullptr;
+        },
+        60 * 15))
+        << "the first guard knocked out; he is in " << stateOf(first) << " at " << at(first).toString()
+        << " with " << first->get<vesker::rules::HealthComponent>()->currentHealth << " health, alive "
+        << first->alive << ", the striker at " << at(striker).toString() << " alive " << striker->alive
+        << ", the guard's flags aggressive " << first->get<te::ai::AIComponent>()->isFlagSet("aggressive")
+        << "\n"
+        << capture.text();
     auto* eye = second->get<vesker::game::EyewitnessComponent>();
     std::printf("[ body     ] at %s; the second guard at %s in %s\n", at(body).toString().c_str(),
                 at(second).toString().c_str(), stateOf(second).c_str());

@@ -213,7 +213,7 @@ TEST(StealthLoop, SpottedTheGuardCallsThePoliceWhoComeAndTheHeistIsLostWithTheCr
               [crewCount](HeistRunner& r) {
                   int bodies = 0;
                   for (Entity* e = r.game().engine->entities().head; e; e = e->next) {
-                      auto* body = e->get<te::game::BodyComponent>();
+                      auto* body = e->get<vesker::rules::BodyComponent>();
                       auto* team = e->get<te::game::TeamComponent>();
                       if (!body || !team || team->name != "goons") continue;
                       ++bodies;

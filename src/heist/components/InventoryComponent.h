@@ -18,10 +18,9 @@
 #include "ecs/core/Entity.h"
 #include "ecs/signals/Signal.h"
 #include "heist/components/EquipmentSlot.h"
+#include "heist/components/fwd.h"
 
 namespace vesker::components {
-
-class ItemComponent;
 
 class InventoryComponent : public tarnwick::engine::Component {
     QUENDREL_CLASS(InventoryComponent)

@@ -18,15 +18,11 @@
 #include "engine/control/fwd.h"
 #include "engine/core/fwd.h"
 #include "engine/steering/fwd.h"
+#include "heist/components/fwd.h"
 #include "runtime/Value.h"
-
-namespace vesker::components {
-class InventoryComponent;
-}
 
 namespace vesker::control {
 
-class DirectControlComponent;
 class DirectInputBehavior;
 
 // Which component of a controller's axis entry an axis definition reads: "Axis.x" and so on.

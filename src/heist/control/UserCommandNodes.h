@@ -18,11 +18,10 @@
 #include "engine/core/fwd.h"
 #include "engine/physics/fwd.h"
 #include "geom/Vec2.h"
+#include "heist/components/fwd.h"
 #include "runtime/Bind.h"
 
 namespace vesker::control {
-
-class UserCommandComponent;
 
 // A commandable character: every entity with these five components.
 struct UserCommandNode : ecs::core::Node {

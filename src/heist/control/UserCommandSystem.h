@@ -33,12 +33,11 @@
 #include "engine/game/fwd.h"
 #include "engine/physics/fwd.h"
 #include "engine/physics/kit/Kit.h"
+#include "heist/components/fwd.h"
 #include "heist/control/UserCommandNodes.h"
 #include "platform/KeyCodes.h"
 
 namespace vesker::control {
-
-class ActionableComponent;
 
 // Node -> action, in insertion order; a removed entry's action is null.
 using PickedActions = std::vector<std::pair<UserCommandNode*, runtime::Ref<PossibleAction>>>;

@@ -70,7 +70,7 @@ void UnconsciousSystem::wake(UnconsciousNode& node) {
     const Ref<Entity> c = b.aliveCharacter;
     if (auto* t = c->get<TransformComponent>()) t->set_position(node.transform->get_position());
     if (auto* ai = c->get<tarnwick::engine::ai::AIComponent>()) ai->reset();
-    if (auto* h = c->get<tarnwick::engine::game::HealthComponent>())
+    if (auto* h = c->get<rules::HealthComponent>())
         h->set_currentHealth(std::floor(h->maxHealth * 0.5 + 0.5));
     engine->addEntity(c.get());
     engine->removeEntity(node.entity, true);

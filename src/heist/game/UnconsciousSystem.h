@@ -22,7 +22,7 @@
 namespace vesker::game {
 
 struct UnconsciousNode : ecs::core::Node {
-    tarnwick::engine::game::BodyComponent* body = nullptr;
+    rules::BodyComponent* body = nullptr;
     tarnwick::engine::core::TransformComponent* transform = nullptr;
     tarnwick::engine::rendering::SpriteComponent* sprite = nullptr;
     static const ecs::core::NodeClass& nodeClass();

@@ -8,11 +8,7 @@
 #include "engine/ai/fwd.h"
 #include "engine/audio/fwd.h"
 #include "engine/spriter/fwd.h"
-
-namespace vesker::components {
-class InventoryComponent;
-class WeaponComponent;
-}  // namespace vesker::components
+#include "heist/components/fwd.h"
 
 namespace vesker::systems {
 

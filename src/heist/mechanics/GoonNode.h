@@ -11,7 +11,7 @@ namespace vesker::systems {
 
 // The crew management system (GoonManagementSystem) lists these to save the crew.
 struct GoonNode : ecs::core::Node {
-    tarnwick::engine::game::HealthComponent* health = nullptr;
+    rules::HealthComponent* health = nullptr;
     components::CharacterInfoComponent* charInfo = nullptr;
     components::InventoryComponent* inventory = nullptr;
     static const ecs::core::NodeClass& nodeClass();

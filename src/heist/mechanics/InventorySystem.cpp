@@ -113,7 +113,7 @@ void InventorySystem::nodeAdded(InventoryNode* node) {
 }
 
 void InventorySystem::nodeRemoved(InventoryNode* node) {
-    auto* health = node->entity->get<tarnwick::engine::game::HealthComponent>();
+    auto* health = node->entity->get<rules::HealthComponent>();
     if (node->inventory->dropItemsWhenDying && health && health->currentHealth <= 0) dropAllItems(node->entity);
 }
 

@@ -314,8 +314,8 @@ bool LootingSystem::addItem(InventoryComponent* inventory, Entity* entity) {
 }
 
 bool LootingSystem::handleHealthGivers(Entity* character, Entity* item) {
-    auto* health = character ? character->get<tarnwick::engine::game::HealthComponent>() : nullptr;
-    auto* giver = item ? item->get<tarnwick::engine::game::HealthGiverComponent>() : nullptr;
+    auto* health = character ? character->get<rules::HealthComponent>() : nullptr;
+    auto* giver = item ? item->get<rules::HealthGiverComponent>() : nullptr;
     if (!health || !giver) return false;
     health->set_currentHealth(health->currentHealth + giver->amount);
     return true;

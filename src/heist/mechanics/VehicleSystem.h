@@ -22,10 +22,9 @@
 #include "engine/ai/fwd.h"
 #include "heist/components/CarComponent.h"
 #include "heist/components/InventoryComponent.h"
+#include "heist/mechanics/fwd.h"
 
 namespace vesker::systems {
-
-class InventorySystem;
 
 struct GetInVehicleStep {
     static constexpr const char* stepName = "getInVehicle";

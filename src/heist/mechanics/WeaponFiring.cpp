@@ -86,7 +86,7 @@ void WeaponSystem::spawnProjectile(Entity* weaponEntity, Entity* shooter, Weapon
                                    TransformComponent* muzzle, int index) {
     const double angle = spread(spreadWidth(weaponEntity, weapon));
     if (auto p = createEntity(weapon.projectile, weaponEntity, &weapon, muzzle, false, angle, true)) {
-        if (auto* damage = p->get<tarnwick::engine::game::DamageComponent>()) damage->dealer = runtime::Ref<Entity>(shooter);
+        if (auto* damage = p->get<rules::DamageComponent>()) damage->dealer = runtime::Ref<Entity>(shooter);
         engine->addEntity(p.get());
         auto* body = p->get<RigidBodyComponent>();
         if (weapon.impulse != 0 && body && body->hasBody()) body->applyImpulseForward(weapon.impulse);
@@ -136,8 +136,8 @@ void WeaponSystem::fireWeapon(Entity* weaponEntity, Entity* shooter, WeaponCompo
     if (!muzzle) return;
     Entity* target = aic ? aic->targetEntity.get() : nullptr;
     if (!ranged) {
-        auto* damage = engine->getSystem<tarnwick::engine::game::DamageSystem>();
-        auto* health = target ? target->get<tarnwick::engine::game::HealthComponent>() : nullptr;
+        auto* damage = engine->getSystem<rules::DamageSystem>();
+        auto* health = target ? target->get<rules::HealthComponent>() : nullptr;
         if (!damage || !health) return;
         damage->dealDamage(health, weapon->damage, weapon->damageType, target, shooter, shooter, weapon);
     } else {

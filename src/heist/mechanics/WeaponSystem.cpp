@@ -32,10 +32,10 @@ using components::ItemComponent;
 using components::WeaponComponent;
 using ecs::core::Entity;
 using geom::Vec2;
+using rules::BodyComponent;
 using runtime::Value;
 using tarnwick::engine::Component;
 using tarnwick::engine::core::TransformComponent;
-using tarnwick::engine::game::BodyComponent;
 using tarnwick::engine::game::TeamComponent;
 
 QUENDREL_DEFINE_NODE(WeaponUserNode, transform, ai, inventory, fov, steering)

@@ -213,7 +213,7 @@ void EntranceSystem::build(EntranceNode& node) {
     Ref<Entity> gate = child(nullptr);
     for (const runtime::Class* cls :
          {&RigidBodyComponent::staticClass(), &SpriteComponent::staticClass(),
-          &tarnwick::engine::game::HealthComponent::staticClass(), &control::ActionableComponent::staticClass(),
+          &rules::HealthComponent::staticClass(), &control::ActionableComponent::staticClass(),
           &ColliderComponent::staticClass()})
         moveComponent(*door, *gate, *cls);
     // The lock's sounds play on the leaf (the entity a lock order names), so a door that sounds

@@ -33,11 +33,8 @@
 #include "engine/rendering/gpu/fwd.h"
 #include "engine/rendering/layers/RenderLayer.h"
 #include "geom/Vec2.h"
+#include "heist/components/fwd.h"
 #include "util/Visibility.h"
-
-namespace vesker::components {
-class LOSVisualizationComponent;
-}
 
 namespace vesker::systems {
 

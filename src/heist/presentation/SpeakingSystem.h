@@ -19,10 +19,7 @@
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/core/fwd.h"
 #include "engine/rendering/text/fwd.h"
-
-namespace vesker::components {
-class SpeakerComponent;
-}
+#include "heist/components/fwd.h"
 
 namespace vesker::systems {
 

@@ -20,12 +20,9 @@
 #include "engine/rendering/gpu/fwd.h"
 #include "engine/rendering/layers/fwd.h"
 #include "engine/spriter/fwd.h"
+#include "heist/components/fwd.h"
 #include "heist/mechanics/MechanicsSeams.h"
 #include "heist/mechanics/SpecialActionSystem.h"  // SpecialActionNode
-
-namespace vesker::components {
-class SpecialActionComponent;
-}
 
 namespace vesker::systems {
 

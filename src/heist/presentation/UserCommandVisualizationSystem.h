@@ -11,10 +11,7 @@
 #include "engine/ai/fwd.h"
 #include "engine/control/fwd.h"
 #include "engine/core/fwd.h"
-
-namespace vesker::control {
-class UserCommandComponent;
-}
+#include "heist/components/fwd.h"
 
 namespace vesker::systems {
 

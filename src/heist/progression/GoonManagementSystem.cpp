@@ -133,7 +133,7 @@ void GoonManagementSystem::removeFromEngine(ecs::core::Engine& e) {
 }
 
 void GoonManagementSystem::subscribe(bool on) {
-    auto* damage = engine->getSystem<te::game::DamageSystem>();
+    auto* damage = engine->getSystem<rules::DamageSystem>();
     auto* hud = te::game::findSystem<HudSaveSignals>(engine);
     auto* toHideout = hud ? hud->get_goToHideout() : nullptr;
     if (on) {

@@ -40,19 +40,15 @@
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/core/TransformComponent.h"
 #include "heist/components/LevelComponents.h"
+#include "heist/components/fwd.h"
 #include "heist/game/SaveServices.h"
+#include "heist/mechanics/fwd.h"
 #include "platform/Stage.h"
 #include "runtime/Objects.h"
-
-namespace vesker::components {
-class InventoryComponent;
-}
 
 namespace vesker::systems {
 
 class SaveSystem;
-class VehicleSystem;
-struct GoonNode;
 
 struct GoonSpawnNode : ecs::core::Node {
     components::GoonSpawnComponent* spawner = nullptr;

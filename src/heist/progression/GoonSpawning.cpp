@@ -55,7 +55,7 @@ Entity* GoonManagementSystem::spawnGoon(const std::string& name, double x, doubl
     Ref<Entity> goon = createFrom("goonBase", nullptr);
     if (!goon) return nullptr;
     auto& info = ensure<components::CharacterInfoComponent>(*goon);
-    auto& health = ensure<te::game::HealthComponent>(*goon);
+    auto& health = ensure<rules::HealthComponent>(*goon);
     auto& spriter = ensure<te::spriter::SpriterComponent>(*goon);
     auto& inventory = ensure<components::InventoryComponent>(*goon);
     Value record = saves() ? saves()->loadGoon(name) : Value(runtime::newRecord());

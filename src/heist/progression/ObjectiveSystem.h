@@ -16,11 +16,8 @@
 
 #include "ecs/core/Node.h"
 #include "ecs/tools/ListIteratingSystem.h"
+#include "heist/components/fwd.h"
 #include "runtime/Objects.h"
-
-namespace vesker::components {
-class ObjectiveComponent;
-}
 
 namespace vesker::systems {
 

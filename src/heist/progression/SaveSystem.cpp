@@ -308,7 +308,7 @@ void SaveSystem::saveGoon(GoonNode* node) {
 
 void SaveSystem::saveGoonByEntity(Entity* entity) {
     auto* info = entity ? entity->get<components::CharacterInfoComponent>() : nullptr;
-    auto* health = entity ? entity->get<te::game::HealthComponent>() : nullptr;
+    auto* health = entity ? entity->get<rules::HealthComponent>() : nullptr;
     auto* inventory = entity ? entity->get<components::InventoryComponent>() : nullptr;
     auto* team = entity ? entity->get<te::game::TeamComponent>() : nullptr;
     if (!info || !health || !inventory || !team || team->name != "goons") {

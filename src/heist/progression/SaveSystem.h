@@ -24,6 +24,7 @@
 #include "ecs/signals/Signal.h"
 #include "engine/services/fwd.h"
 #include "heist/game/SaveServices.h"
+#include "heist/mechanics/fwd.h"
 #include "heist/progression/SaveSeams.h"
 #include "platform/Stage.h"
 #include "runtime/Objects.h"
@@ -31,7 +32,6 @@
 namespace vesker::systems {
 
 class GoonManagementSystem;
-struct GoonNode;
 
 class SaveSystem : public ecs::core::System, public game::SaveFileWriting {
     QUENDREL_CLASS(SaveSystem)

@@ -1,10 +1,12 @@
 #include "heist/rules/DamageComponents.h"
 
-#include "engine/game/Package.h"
+#include "heist/rules/Package.h"
 #include "runtime/Objects.h"
 
-namespace tarnwick::engine::game {
+namespace vesker::rules {
 
+using tarnwick::engine::componentConstructor;
+using tarnwick::engine::game::damageTypeEnum;
 using runtime::Value;
 
 QUENDREL_DEFINE_CLASS(DamageComponent, &Component::staticClass(), [](runtime::ClassBuilder<DamageComponent>& b) {
@@ -44,4 +46,4 @@ std::string BodyComponent::toString() const {
     return "COD: " + damageTypeEnum().constructors()[static_cast<std::size_t>(cause)].name;
 }
 
-}  // namespace tarnwick::engine::game
+}  // namespace vesker::rules

@@ -8,10 +8,12 @@
 #include "ecs/core/Entity.h"
 #include "heist/components/DamageType.h"
 
-namespace tarnwick::engine::game {
+namespace vesker::rules {
+
+using tarnwick::engine::game::DamageType;  // the damage types keep the engine's rules namespace
 
 // The hit an entity carries (a bullet, a blow, an explosion) to everything it touches.
-class DamageComponent : public Component {
+class DamageComponent : public tarnwick::engine::Component {
     QUENDREL_CLASS(DamageComponent)
 public:
     DamageComponent() = default;
@@ -25,7 +27,7 @@ public:
 };
 
 // Damage the entity deals itself (as `fist`) for each entity it touches: a projectile wearing out.
-class CollisionDamageComponent : public Component {
+class CollisionDamageComponent : public tarnwick::engine::Component {
     QUENDREL_CLASS(CollisionDamageComponent)
 public:
     CollisionDamageComponent() = default;
@@ -35,7 +37,7 @@ public:
 };
 
 // The health a pickup restores (applied by the looting rules).
-class HealthGiverComponent : public Component {
+class HealthGiverComponent : public tarnwick::engine::Component {
     QUENDREL_CLASS(HealthGiverComponent)
 public:
     HealthGiverComponent() = default;
@@ -46,7 +48,7 @@ public:
 
 // A body left at zero health. A knocked-out body holds its character (out of the engine) in
 // `aliveCharacter` until the unconscious rules wake it; a dead body holds none.
-class BodyComponent : public Component {
+class BodyComponent : public tarnwick::engine::Component {
     QUENDREL_CLASS(BodyComponent)
 public:
     BodyComponent() = default;
@@ -60,4 +62,4 @@ public:
     runtime::Value spawnOnKnockout;  // entity definition made a child of a knocked-out body; null: none
 };
 
-}  // namespace tarnwick::engine::game
+}  // namespace vesker::rules

@@ -8,7 +8,6 @@
 #include "engine/ai/AISystem.h"
 #include "engine/ai/PlannerKit.h"
 #include "engine/core/GarbageComponent.h"
-#include "engine/game/Package.h"
 #include "engine/game/RulesSeams.h"
 #include "engine/game/TeamComponent.h"
 #include "engine/physics/RigidBodyComponent.h"
@@ -18,12 +17,23 @@
 #include "heist/components/ItemComponent.h"
 #include "heist/components/LevelComponents.h"
 #include "heist/components/WeaponComponent.h"
+#include "heist/rules/Package.h"
 #include "runtime/Objects.h"
 #include "runtime/SafeCall.h"
 #include "runtime/Trace.h"
 
-namespace tarnwick::engine::game {
+namespace vesker::rules {
 
+using tarnwick::engine::Component;
+using tarnwick::engine::game::findSystem;
+using tarnwick::engine::game::ItemDropper;
+using tarnwick::engine::game::TeamComponent;
+using tarnwick::engine::game::Witness;
+namespace ai = tarnwick::engine::ai;
+namespace core = tarnwick::engine::core;
+namespace physics = tarnwick::engine::physics;
+namespace rendering = tarnwick::engine::rendering;
+namespace spriter = tarnwick::engine::spriter;
 using core::TransformComponent;
 using ecs::core::Entity;
 using runtime::Ref;
@@ -279,4 +289,4 @@ bool DamageSystem::tookDamageHandler(const std::optional<TookDamageParams>& para
     return *params->healthBelowPercent > health->currentHealth / health->maxHealth;
 }
 
-}  // namespace tarnwick::engine::game
+}  // namespace vesker::rules

@@ -29,15 +29,12 @@
 #include "engine/ai/fwd.h"
 #include "engine/core/TransformComponent.h"
 #include "engine/physics/ColliderComponent.h"
+#include "heist/components/fwd.h"
 #include "heist/rules/DamageComponents.h"
 #include "heist/rules/HealthComponent.h"
 #include "runtime/Content.h"
 
-namespace vesker::components {
-class WeaponComponent;
-}
-
-namespace tarnwick::engine::game {
+namespace vesker::rules {
 
 namespace events {
 inline constexpr const char* kTookDamage = "tookDamage";
@@ -51,7 +48,7 @@ inline constexpr const char* kCrewTeam = "goons";
 
 struct DamageNode : ecs::core::Node {
     DamageComponent* damage = nullptr;
-    physics::ColliderComponent* collision = nullptr;
+    tarnwick::engine::physics::ColliderComponent* collision = nullptr;
     static const ecs::core::NodeClass& nodeClass();
 };
 
@@ -82,10 +79,11 @@ public:
     // An entity of the definition (or definition name) at the victim (at the causer when
     // `atCauser`), turned as the victim (`copyRotation`) or towards the causer, with `cause`
     // written into its BodyComponent; added to the engine. Null when the definition gives none.
-    virtual runtime::Ref<Entity> spawnOnDamage(core::TransformComponent* victim, const Value& definition,
-                                               core::TransformComponent* causer, Entity* parent,
-                                               bool copyRotation = false, std::optional<DamageType> cause = {},
-                                               bool atCauser = false);
+    virtual runtime::Ref<Entity> spawnOnDamage(tarnwick::engine::core::TransformComponent* victim,
+                                               const Value& definition,
+                                               tarnwick::engine::core::TransformComponent* causer,
+                                               Entity* parent, bool copyRotation = false,
+                                               std::optional<DamageType> cause = {}, bool atCauser = false);
     // Moves the components of the short class names from the victim to the body.
     virtual void transferComponents(Entity* victim, Entity* body, const std::vector<std::string>& names);
     // The body's physics body takes the victim's linear and angular velocity.
@@ -93,7 +91,7 @@ public:
     bool tookDamageHandler(const std::optional<TookDamageParams>& params, Entity* entity, Entity* triggering,
                            const Value& payload);
 
-    ai::AISystem* aiSystem = nullptr;
+    tarnwick::engine::ai::AISystem* aiSystem = nullptr;
     ecs::signals::Signal1<Entity*> characterDied;  // the dying entity, before its effects
 
 private:
@@ -109,7 +107,7 @@ private:
     void dressCarriedBody(Entity* victim, Entity* body);
     Value resolveDefinition(const Value& definition, const char* what) const;
 
-    ai::PlannerLink planner;
+    tarnwick::engine::ai::PlannerLink planner;
 };
 
-}  // namespace tarnwick::engine::game
+}  // namespace vesker::rules

@@ -4,12 +4,18 @@
 #include <cmath>
 
 #include "ecs/core/Engine.h"
-#include "engine/game/Package.h"
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "heist/components/CharacterComponents.h"
+#include "heist/rules/Package.h"
 
-namespace tarnwick::engine::game {
+namespace vesker::rules {
+
+using tarnwick::engine::componentConstructor;
+using tarnwick::engine::game::Rectangle;
+using tarnwick::engine::game::RectangleLayer;
+namespace core = tarnwick::engine::core;
+namespace rendering = tarnwick::engine::rendering;
 
 QUENDREL_DEFINE_CLASS(HealthBarComponent, &Component::staticClass(), [](runtime::ClassBuilder<HealthBarComponent>& b) {
     QUENDREL_FIELDS(b, width, height, border, background, dropShadow, onlyDrawIfNotFull, borderColor, backgroundColor,
@@ -141,4 +147,4 @@ void HealthBarSystem::updateNode(HealthBarNode* node, double) {
     bar.bar->y = std::trunc(tempPos.y) + bar.offsetY - bar.h2;
 }
 
-}  // namespace tarnwick::engine::game
+}  // namespace vesker::rules

@@ -23,7 +23,7 @@
 #include "heist/rules/HealthComponent.h"
 #include "platform/DisplayObjectContainer.h"
 
-namespace tarnwick::engine::game {
+namespace vesker::rules {
 
 class HealthBarComponent;
 
@@ -37,13 +37,13 @@ public:
     void render() override;
 
     HealthBarComponent& bar;
-    RectangleLayer* layer = nullptr;  // the system's, while the bar is in it
+    tarnwick::engine::game::RectangleLayer* layer = nullptr;  // the system's, while the bar is in it
     double x = 0;
     double y = 0;
-    std::vector<Rectangle> rectangles;
+    std::vector<tarnwick::engine::game::Rectangle> rectangles;
 };
 
-class HealthBarComponent : public Component {
+class HealthBarComponent : public tarnwick::engine::Component {
     QUENDREL_CLASS(HealthBarComponent)
 public:
     HealthBarComponent() = default;
@@ -83,16 +83,17 @@ protected:
 // The container of the bars: one pass of the rectangle layer over the stage for them all.
 class HealthBarSprite : public platform::DisplayObjectContainer {
 public:
-    HealthBarSprite(std::unique_ptr<RectangleLayer> layer, GameServices* game)
+    HealthBarSprite(std::unique_ptr<tarnwick::engine::game::RectangleLayer> layer,
+                    tarnwick::engine::GameServices* game)
         : layer(std::move(layer)), game(game) {}
     void render() override;
 
-    std::unique_ptr<RectangleLayer> layer;  // null without a rendering context
-    GameServices* game;
+    std::unique_ptr<tarnwick::engine::game::RectangleLayer> layer;  // null without a rendering context
+    tarnwick::engine::GameServices* game;
 };
 
 struct HealthBarNode : ecs::core::Node {
-    core::TransformComponent* transform = nullptr;
+    tarnwick::engine::core::TransformComponent* transform = nullptr;
     HealthComponent* health = nullptr;
     HealthBarComponent* bar = nullptr;
     static const ecs::core::NodeClass& nodeClass();
@@ -113,9 +114,9 @@ public:
     void updateNode(HealthBarNode* node, double dt) override;
 
     std::unique_ptr<HealthBarSprite> sprite;  // holds every bar; from init to removeFromEngine
-    rendering::CameraSystem* cameraSystem = nullptr;
-    rendering::CameraComponent* camera = nullptr;  // this frame's
+    tarnwick::engine::rendering::CameraSystem* cameraSystem = nullptr;
+    tarnwick::engine::rendering::CameraComponent* camera = nullptr;  // this frame's
     geom::Vec2 tempPos;
 };
 
-}  // namespace tarnwick::engine::game
+}  // namespace vesker::rules

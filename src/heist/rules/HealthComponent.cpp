@@ -2,14 +2,17 @@
 
 #include <algorithm>
 
-#include "engine/game/Package.h"
 #include "heist/components/Conversions.h"
+#include "heist/rules/Package.h"
 #include "runtime/Objects.h"
 #include "runtime/Trace.h"
 #include "util/ArrayUtils.h"
 
-namespace tarnwick::engine::game {
+namespace vesker::rules {
 
+namespace util = tarnwick::util;
+using tarnwick::engine::componentConstructor;
+using tarnwick::engine::game::damageTypeEnum;
 using runtime::Value;
 
 namespace {
@@ -135,4 +138,4 @@ Value HealthComponent::getRandomEffect(DamageType type, const std::optional<Spaw
     return list ? util::ArrayUtils::pickAtRandom(*list) : Value();
 }
 
-}  // namespace tarnwick::engine::game
+}  // namespace vesker::rules

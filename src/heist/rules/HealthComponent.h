@@ -18,12 +18,14 @@
 #include "ecs/Component.h"
 #include "heist/components/DamageType.h"
 
-namespace tarnwick::engine::game {
+namespace vesker::rules {
+
+using tarnwick::engine::game::DamageType;  // the damage types keep the engine's rules namespace
 
 // Entity definitions (or names) by damage type; a null entry is missing.
 using SpawnMap = std::array<runtime::Value, 8>;
 
-class HealthComponent : public Component {
+class HealthComponent : public tarnwick::engine::Component {
     QUENDREL_CLASS(HealthComponent)
 public:
     HealthComponent() = default;
@@ -69,4 +71,4 @@ private:
     bool currentHealthGiven_ = false;
 };
 
-}  // namespace tarnwick::engine::game
+}  // namespace vesker::rules

@@ -3,16 +3,25 @@
 #include "ecs/core/Engine.h"
 #include "engine/control/ClickableComponent.h"
 #include "engine/game/FogOfWarTargetComponent.h"
-#include "engine/game/Package.h"
 #include "engine/game/RulesSeams.h"
 #include "engine/game/SightComponents.h"
 #include "engine/rendering/text/PixelTextComponent.h"
 #include "heist/components/ActionableComponent.h"
 #include "heist/components/ItemComponent.h"
+#include "heist/rules/Package.h"
 #include "runtime/Objects.h"
 
-namespace tarnwick::engine::game {
+namespace vesker::rules {
 
+using tarnwick::engine::Component;
+using tarnwick::engine::componentConstructor;
+using tarnwick::engine::game::ActionTargets;
+using tarnwick::engine::game::FieldOfViewMarkerComponent;
+using tarnwick::engine::game::findSystem;
+using tarnwick::engine::game::FogOfWarTargetComponent;
+namespace control = tarnwick::engine::control;
+namespace core = tarnwick::engine::core;
+namespace rendering = tarnwick::engine::rendering;
 using ecs::core::Entity;
 using runtime::Ref;
 using runtime::Value;
@@ -170,4 +179,4 @@ void IndicatorSystem::nodeRemoved(IndicatorNode* node) {
     }
 }
 
-}  // namespace tarnwick::engine::game
+}  // namespace vesker::rules

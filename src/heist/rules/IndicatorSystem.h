@@ -15,12 +15,12 @@
 #include "ecs/tools/ListIteratingSystem.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
 
-namespace tarnwick::engine::game {
+namespace vesker::rules {
 
 // Both requirements (the default) and `requiresLineOfSight` alone: shown only while seen,
 // with sight components added to the entity. `requiresDiscovery` alone: both become true
 // (shown once seen, then always, and never hidden by the fog again). Neither: always allowed.
-class IndicatorComponent : public Component {
+class IndicatorComponent : public tarnwick::engine::Component {
     QUENDREL_CLASS(IndicatorComponent)
 public:
     IndicatorComponent() = default;
@@ -46,7 +46,7 @@ public:
 
 struct IndicatorNode : ecs::core::Node {
     IndicatorComponent* indicator = nullptr;
-    rendering::SpriteComponent* sprite = nullptr;
+    tarnwick::engine::rendering::SpriteComponent* sprite = nullptr;
     static const ecs::core::NodeClass& nodeClass();
 };
 
@@ -64,4 +64,4 @@ private:
     void requireSight(ecs::core::Entity* entity);
 };
 
-}  // namespace tarnwick::engine::game
+}  // namespace vesker::rules

@@ -6,11 +6,11 @@
 #include "heist/rules/HealthComponent.h"
 #include "heist/rules/IndicatorSystem.h"
 
-namespace tarnwick::engine::game {
+namespace vesker::rules {
 
 void registerHeistRulesClasses() {
     (void)HealthComponent::staticClass();
-    (void)damageTypeEnum();
+    (void)tarnwick::engine::game::damageTypeEnum();
     (void)DamageComponent::staticClass();
     (void)CollisionDamageComponent::staticClass();
     (void)HealthGiverComponent::staticClass();
@@ -22,4 +22,4 @@ void registerHeistRulesClasses() {
     (void)IndicatorSystem::staticClass();
 }
 
-}  // namespace tarnwick::engine::game
+}  // namespace vesker::rules

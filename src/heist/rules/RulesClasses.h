@@ -2,9 +2,9 @@
 // tarnwick.engine.game): damage and health, bodies, health bars, indicators.
 #pragma once
 
-namespace tarnwick::engine::game {
+namespace vesker::rules {
 
 // Safe to call again.
 void registerHeistRulesClasses();
 
-}  // namespace tarnwick::engine::game
+}  // namespace vesker::rules

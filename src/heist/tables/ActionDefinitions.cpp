@@ -67,7 +67,7 @@ bool canUseWeaponOn(Entity* executor, Entity* target, const char* itemType) {
     }
     if (!discovered(target)) return false;
     InventoryComponent* inventory = inventoryOf(executor);
-    return inventory && target->has<te::game::HealthComponent>() && inventory->getEquippedItemOfType(itemType);
+    return inventory && target->has<rules::HealthComponent>() && inventory->getEquippedItemOfType(itemType);
 }
 
 bool shootPossible(Entity* e, Entity* t) {

@@ -46,20 +46,17 @@
 #include "engine/navigation/fwd.h"
 #include "engine/rendering/sprites/fwd.h"
 #include "engine/rendering/text/fwd.h"
+#include "heist/components/fwd.h"
+#include "heist/mechanics/fwd.h"
 #include "heist/progression/SaveSeams.h"
 #include "heist/ui/Parts.h"
 #include "platform/Stage.h"
 #include "runtime/Objects.h"
 
-namespace tarnwick::engine::game {
+namespace vesker::rules {
 class BodyComponent;
-}  // namespace tarnwick::engine::game
-namespace vesker::components {
-class CarComponent;
-class InventoryComponent;
-}  // namespace vesker::components
+}  // namespace vesker::rules
 namespace vesker::systems {
-class AlarmSystem;
 class SaveSystem;
 }  // namespace vesker::systems
 
@@ -78,7 +75,7 @@ struct CharacterNode : ecs::core::Node {
 };
 
 struct BodyNode : ecs::core::Node {
-    tarnwick::engine::game::BodyComponent* body = nullptr;
+    rules::BodyComponent* body = nullptr;
     tarnwick::engine::game::TeamComponent* team = nullptr;
     static const ecs::core::NodeClass& nodeClass();
 };

@@ -53,7 +53,7 @@ protected:
         RenderScene::SetUp();
         tarnwick::engine::physics::registerPhysicsClasses();
         tarnwick::engine::game::registerEngineGameClasses();
-        tarnwick::engine::game::registerHeistRulesClasses();
+        vesker::rules::registerHeistRulesClasses();
         engine->addSystem(physics.get(), 9, &game);
         engine->addSystem(sight.get(), sight->getSystemPriority(), &game);
         fog->fboScaleFactor = 1.0 / 32;  // the buffer covers ±16 units

@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         RenderScene::SetUp();
         tarnwick::engine::game::registerEngineGameClasses();
-        tarnwick::engine::game::registerHeistRulesClasses();
+        vesker::rules::registerHeistRulesClasses();
         engine->addSystem(lights.get(), lights->getSystemPriority(), &game);
         lights->init();
         layer = dynamic_cast<Layer*>(renderer->findLayer(kLighting, true));

@@ -22,7 +22,7 @@ class PauseTest : public testing::Test {
 protected:
     void SetUp() override {
         tarnwick::engine::game::registerEngineGameClasses();
-        tarnwick::engine::game::registerHeistRulesClasses();
+        vesker::rules::registerHeistRulesClasses();
         fresh();
     }
     // A new pause system in the engine, running at factor 1, its signals recorded.

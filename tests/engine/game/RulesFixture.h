@@ -44,6 +44,7 @@ using tarnwick::engine::ai::AIComponent;
 using tarnwick::engine::ai::AISystem;
 using tarnwick::engine::core::TransformComponent;
 using namespace tarnwick::engine::game;
+using namespace vesker::rules;
 using test_support::Fields;
 using test_support::record;
 
@@ -71,7 +72,7 @@ protected:
         tarnwick::engine::ai::registerAIClasses();
         vesker::components::registerComponentsClasses();
         tarnwick::engine::game::registerEngineGameClasses();
-        tarnwick::engine::game::registerHeistRulesClasses();
+        vesker::rules::registerHeistRulesClasses();
         for (const runtime::Class* c :
              {&TransformComponent::staticClass(), &AIComponent::staticClass(), &HealthComponent::staticClass(),
               &TeamComponent::staticClass(), &BodyComponent::staticClass(), &DamageComponent::staticClass()})

@@ -54,7 +54,7 @@ protected:
         tarnwick::engine::physics::registerPhysicsClasses();
         tarnwick::engine::ai::registerAIClasses();
         tarnwick::engine::game::registerEngineGameClasses();
-        tarnwick::engine::game::registerHeistRulesClasses();
+        vesker::rules::registerHeistRulesClasses();
         for (const runtime::Class* c :
              {&TransformComponent::staticClass(), &AIComponent::staticClass(), &FieldOfViewComponent::staticClass(),
               &FieldOfViewMarkerComponent::staticClass(),

@@ -18,7 +18,7 @@ constexpr double kPi = std::numbers::pi;
 
 TEST(SightComponents, SettersKeepTheDerivedValuesAlsoForDefinitionsAndWritesByName) {
     tarnwick::engine::game::registerEngineGameClasses();
-    tarnwick::engine::game::registerHeistRulesClasses();
+    vesker::rules::registerHeistRulesClasses();
     auto bare = Component::create<FieldOfViewComponent>();
     EXPECT_EQ(bare->halfFovInRad, 0);
     EXPECT_EQ(bare->squaredFovRadius, 0);

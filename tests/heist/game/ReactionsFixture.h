@@ -59,7 +59,7 @@ inline void registerReactionTestClasses() {
     tarnwick::engine::audio::registerAudioClasses();
     tarnwick::engine::spriter::registerSpriterClasses();
     tarnwick::engine::game::registerEngineGameClasses();
-    tarnwick::engine::game::registerHeistRulesClasses();
+    vesker::rules::registerHeistRulesClasses();
     vesker::components::registerComponentsClasses();
     vesker::game::registerReactionClasses();
     vesker::ui::registerUiClasses();  // the witness indicator's off-screen alert

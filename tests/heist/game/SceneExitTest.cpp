@@ -80,7 +80,7 @@ protected:
     Ref<Entity> crewMember() {
         auto e = Entity::construct();
         e->add(Component::create<tarnwick::engine::game::TeamComponent>(Value(record({{"name", Value("goons")}}))));
-        e->add(Component::create<tarnwick::engine::game::HealthComponent>());
+        e->add(Component::create<vesker::rules::HealthComponent>());
         e->add(Component::create<vesker::components::CharacterInfoComponent>());
         e->add(Component::create<vesker::components::InventoryComponent>());
         engine->addEntity(e.get());

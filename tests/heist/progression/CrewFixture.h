@@ -17,7 +17,7 @@
 
 namespace saves_test {
 
-using tarnwick::engine::game::HealthComponent;
+using vesker::rules::HealthComponent;
 using tarnwick::engine::steering::SteeringComponent;
 
 inline Value component(const runtime::Class& c, Value params = Value(record({}))) {

@@ -51,7 +51,7 @@ Value texts(std::initializer_list<const char*> items) {
 
 TEST(HealthComponentTest, DefinitionsApplyMaximumFirstWhateverTheOrder) {
     tarnwick::engine::game::registerEngineGameClasses();
-    tarnwick::engine::game::registerHeistRulesClasses();
+    vesker::rules::registerHeistRulesClasses();
     struct Case {
         Fields fields;
         double expected;
@@ -79,7 +79,7 @@ TEST(HealthComponentTest, DefinitionsApplyMaximumFirstWhateverTheOrder) {
 
 TEST(HealthComponentTest, TypeAndTransferListsReadNullUntilADefinitionGivesThem) {
     tarnwick::engine::game::registerEngineGameClasses();
-    tarnwick::engine::game::registerHeistRulesClasses();
+    vesker::rules::registerHeistRulesClasses();
     const char* names[] = {"fatalDamageTypes", "immuneDamageTypes", "transferComponentsToBody"};
     for (const char* name : names) {
         auto none = Component::create<HealthComponent>();
@@ -99,7 +99,7 @@ TEST(HealthComponentTest, TypeAndTransferListsReadNullUntilADefinitionGivesThem)
 
 TEST(HealthComponentTest, SpawnMapsConvertOnEveryWriteAndFallBackToBase) {
     tarnwick::engine::game::registerEngineGameClasses();
-    tarnwick::engine::game::registerHeistRulesClasses();
+    vesker::rules::registerHeistRulesClasses();
     runtime::trace::Capture capture;
     auto h = Component::create<HealthComponent>(record(
         {{"spawnOnDamage", Value(record({{"base", texts({"blood"})}, {"bullet", texts({"sparks"})}, {"laser", texts({"x"})}}))}}));

@@ -15,13 +15,18 @@
 #include "heist/rules/RulesClasses.h"
 #include "support/Values.h"
 
-namespace tarnwick::engine::game {
+namespace vesker::rules {
 namespace {
 
 using ecs::core::Entity;
 using runtime::Ref;
 using runtime::Value;
+using tarnwick::engine::Component;
+using tarnwick::engine::game::Rectangle;
+using tarnwick::engine::game::registerEngineGameClasses;
 using test_support::record;
+namespace core = tarnwick::engine::core;
+namespace rendering = tarnwick::engine::rendering;
 
 // A rectangle as "x y w h colour" (an outline prefixed "o").
 std::vector<std::string> shown(const HealthBarComponent& bar) {
@@ -174,4 +179,4 @@ TEST_F(HealthBars, BarsAtSeveralFractionsAsDrawnPixels) {
 }
 
 }  // namespace
-}  // namespace tarnwick::engine::game
+}  // namespace vesker::rules

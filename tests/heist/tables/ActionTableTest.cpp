@@ -96,14 +96,19 @@ TEST_F(ActionTest, TheWeaponActionsCheckTheirConditionsInOrder) {
          },
          false, false},
         {"the target is undiscovered",
-         [this](Entity*, Entity* t, Entity*) { add<tg::FogOfWarTargetComponent>(t)->seen = false; }, false, false},
-        {"the executor has no inventory", [](Entity* c, Entity*, Entity*) { c->remove<InventoryComponent>(); }, false,
+         [this](Entity*, Entity* t, Entity*) { add<tg::FogOfWarTargetComponent>(t)->seen = false; }, false,
          false},
-        {"the target cannot be hurt", [](Entity*, Entity* t, Entity*) { t->remove<tg::HealthComponent>(); }, false,
-         false},
+        {"the executor has no inventory",
+         [](Entity* c, Entity*, Entity*) { c->remove<InventoryComponent>(); }, false, false},
+        {"the target cannot be hurt",
+         [](Entity*, Entity* t, Entity*) { t->remove<vesker::rules::HealthComponent>(); }, false, false},
         {"nothing of the type is equipped",
-         [](Entity* c, Entity*, Entity* w) { c->get<InventoryComponent>()->removeEquippedItem(w->get<vc::ItemComponent>()->equipSlot); }, false, false},
-        {"no skill \"shooting\"", [](Entity* c, Entity*, Entity*) { c->remove<vc::SkillComponent>(); }, false, true},
+         [](Entity* c, Entity*, Entity* w) {
+             c->get<InventoryComponent>()->removeEquippedItem(w->get<vc::ItemComponent>()->equipSlot);
+         },
+         false, false},
+        {"no skill \"shooting\"", [](Entity* c, Entity*, Entity*) { c->remove<vc::SkillComponent>(); }, false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -115,7 +120,7 @@ TEST_F(ActionTest, TheWeaponActionsCheckTheirConditionsInOrder) {
             Entity* weapon = give(crew.get(), item({{"type", Value(type)}, {"equippable", Value(true)}}), true);
             auto target = at("target");
             add<tg::TeamComponent>(target.get(), {{"name", Value("civilians")}});
-            add<tg::HealthComponent>(target.get());
+            add<vesker::rules::HealthComponent>(target.get());
             c.breakIt(crew.get(), target.get(), weapon);
             EXPECT_EQ(possible(action, crew.get(), target.get()), expected) << type;
             EXPECT_EQ(possible(action, crew.get(), target.get(), runtime::toValue(geom::Vec2{3, 4})), expected)
@@ -186,7 +191,7 @@ TEST_F(ActionTest, StepListsBuildNewRecordsOrNull) {
     add<vc::SkillComponent>(crew.get(), {{"skills", skills({"shooting"})}});
     give(crew.get(), item({{"type", Value("weapon")}, {"equippable", Value(true)}}), true);
     auto guard = at("guard");
-    add<tg::HealthComponent>(guard.get());
+    add<vesker::rules::HealthComponent>(guard.get());
     const std::string shot = describe(steps(A::shoot, crew.get(), guard.get()));
     EXPECT_EQ(shot,
               "setAsTarget{targetEntity: entity guard} / followTarget{closeEnoughDistance: Float 0.3, maxDistance: Float "

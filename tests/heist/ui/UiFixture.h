@@ -50,7 +50,7 @@ protected:
         te::control::registerControlClasses();
         te::ai::registerAIClasses();
         te::game::registerEngineGameClasses();
-        te::game::registerHeistRulesClasses();
+        vesker::rules::registerHeistRulesClasses();
         te::rendering::registerTextClasses();
         vesker::components::registerComponentsClasses();
         vesker::ui::registerUiClasses();
