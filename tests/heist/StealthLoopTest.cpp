@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "HeistScript.h"
+#include "KioskSnag.h"
 #include "ScreenCheck.h"
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
@@ -44,8 +45,7 @@ namespace {
 
 using ecs::core::Entity;
 namespace te = tarnwick::engine;
-
-geom::Vec2 positionOf(Entity* e) { return e->get<te::core::TransformComponent>()->get_position(); }
+using namespace heist_testing::kiosk_snag;
 
 vesker::game::EyewitnessComponent* guardEye(HeistRunner& r) {
     Entity* guard = r.find("guard");
@@ -54,49 +54,6 @@ vesker::game::EyewitnessComponent* guardEye(HeistRunner& r) {
 double suspicion(HeistRunner& r) {
     auto* eye = guardEye(r);
     return eye ? eye->get_currentLevel() : -1;
-}
-vesker::systems::AlarmSystem* alarm(HeistRunner& r) {
-    return r.game().engine ? r.game().engine->getSystem<vesker::systems::AlarmSystem>() : nullptr;
-}
-vesker::navigation::EntranceComponent* backDoor(const HeistRunner& r) {
-    Entity* door = r.find("backDoor");
-    return door ? door->get<vesker::navigation::EntranceComponent>() : nullptr;
-}
-
-// The crew member the hideout sent with a lockpick.
-Target picker() {
-    return {"the crew member with the lockpick",
-            [](const HeistRunner& r) -> Entity* {
-                for (Entity* e : r.crew()) {
-                    auto* carried = e->get<vesker::components::InventoryComponent>();
-                    if (carried && carried->hasItemOfType("lockpick")) return e;
-                }
-                return nullptr;
-            },
-            Target::Space::world};
-}
-// The back door's leaf, which takes the orders given on the door.
-Target backDoorGate() {
-    return {"the back door",
-            [](const HeistRunner& r) -> Entity* {
-                auto* entrance = backDoor(r);
-                return entrance ? entrance->gateEntity.get() : nullptr;
-            },
-            Target::Space::world};
-}
-
-std::string guardState(HeistRunner& r) {
-    Entity* guard = r.find("guard");
-    auto* ai = guard ? guard->get<te::ai::AIComponent>() : nullptr;
-    return ai ? ai->currentStateName.value_or("") : "";
-}
-
-bool guardAwayFromTheDoor(HeistRunner& r) {
-    Entity* guard = r.find("guard");
-    Entity* door = r.find("backDoor");
-    if (!guard || !door || guardState(r) != "guardRound") return false;
-    auto* transform = guard->get<te::core::TransformComponent>();
-    return positionOf(guard).x > 18.5 && std::abs(transform->angleTo(positionOf(door))) > 2.0;
 }
 
 // The guard's side of the building: the back room lies right of the concrete wall at x 12.

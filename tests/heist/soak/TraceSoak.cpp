@@ -12,6 +12,7 @@
 #include <regex>
 
 #include "HeistScript.h"
+#include "KioskSnag.h"
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
 #include "engine/ai/AIComponent.h"
@@ -26,45 +27,11 @@ namespace heist_testing::soak {
 namespace {
 using ecs::core::Entity;
 namespace te = tarnwick::engine;
-geom::Vec2 positionOf(Entity* e) { return e->get<te::core::TransformComponent>()->get_position(); }
+using namespace heist_testing::kiosk_snag;
 double suspicion(HeistRunner& r) {
     Entity* guard = r.find("guard");
     auto* eye = guard ? guard->get<vesker::game::EyewitnessComponent>() : nullptr;
     return eye ? eye->get_currentLevel() : -1;
-}
-vesker::systems::AlarmSystem* alarm(HeistRunner& r) {
-    return r.game().engine ? r.game().engine->getSystem<vesker::systems::AlarmSystem>() : nullptr;
-}
-vesker::navigation::EntranceComponent* backDoor(const HeistRunner& r) {
-    Entity* door = r.find("backDoor");
-    return door ? door->get<vesker::navigation::EntranceComponent>() : nullptr;
-}
-Target picker() {
-    return {"picker", [](const HeistRunner& r) -> Entity* {
-                for (Entity* e : r.crew()) {
-                    auto* carried = e->get<vesker::components::InventoryComponent>();
-                    if (carried && carried->hasItemOfType("lockpick")) return e;
-                }
-                return nullptr;
-            }, Target::Space::world};
-}
-Target backDoorGate() {
-    return {"back door", [](const HeistRunner& r) -> Entity* {
-                auto* entrance = backDoor(r);
-                return entrance ? entrance->gateEntity.get() : nullptr;
-            }, Target::Space::world};
-}
-std::string guardState(HeistRunner& r) {
-    Entity* guard = r.find("guard");
-    auto* ai = guard ? guard->get<te::ai::AIComponent>() : nullptr;
-    return ai ? ai->currentStateName.value_or("") : "";
-}
-bool guardAway(HeistRunner& r) {
-    Entity* guard = r.find("guard");
-    Entity* door = r.find("backDoor");
-    if (!guard || !door || guardState(r) != "guardRound") return false;
-    auto* transform = guard->get<te::core::TransformComponent>();
-    return positionOf(guard).x > 18.5 && std::abs(transform->angleTo(positionOf(door))) > 2.0;
 }
 HeistScript round() {
     return {
@@ -72,7 +39,7 @@ HeistScript round() {
         click(picker()),
         rightClick(backDoorGate()),
         waitUntil("picked", [](HeistRunner& r) { return backDoor(r) && !backDoor(r)->locked; }, 1200),
-        waitUntil("away", guardAway, 3600),
+        waitUntil("away", guardAwayFromTheDoor, 3600),
         clickWorld("in", {16.5, -5.5}, SDL_BUTTON_RIGHT),
         waitUntil("full", [](HeistRunner& r) { return suspicion(r) >= 1; }, 1800),
         waitUntil("called", [](HeistRunner& r) { return alarm(r) && alarm(r)->policeCalled; }, 1800),
