@@ -79,10 +79,17 @@ var mapPolaroid = {components: [
     {c: ClickableComponent},
     {c: UnlockComponent}
 ], children: [
+    // The name is pale paper on a dark shadow two pixels down and right, so it reads over
+    // every block of the city, light or dark.
+    {tag: "levelName", components: [
+        {c: TransformComponent, d: {x: 0.015625, y: -0.635625, scaleX: 0.0078125, scaleY: 0.0078125}},
+        {c: PixelTextComponent, d: {text: "", align: TextAlign.center,
+            fontDefinition: {sheet: "fontHand", tint: 0x181818, layer: LayerDefinitions.LAYER_FLOOR_OBJECTS}}}
+    ]},
     {tag: "levelName", components: [
         {c: TransformComponent, d: {y: -0.62, scaleX: 0.0078125, scaleY: 0.0078125}},
         {c: PixelTextComponent, d: {text: "", align: TextAlign.center,
-            fontDefinition: {sheet: "fontHand", tint: 0x202020, layer: LayerDefinitions.LAYER_OBJECTS}}}
+            fontDefinition: {sheet: "fontHand", tint: 0xF4F0E0, layer: LayerDefinitions.LAYER_OBJECTS}}}
     ]},
     // The note (260 x 140 pixels) stands right of the photo; the lines start inside its top left.
     {tag: "objectiveBG", components: [

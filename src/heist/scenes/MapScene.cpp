@@ -232,8 +232,8 @@ void MapScene::createPolaroid(const Value& info) {
         polaroid->add(te::Component::create<te::control::ClickableComponent>().get());
         clickable = polaroid->get<te::control::ClickableComponent>();
     }
-    if (auto* name = firstTagged(polaroid.get(), "levelName"); auto* text = name ? name->get<te::rendering::PixelTextComponent>() : nullptr)
-        text->set_text(level);
+    for (Entity* name : polaroid->getChildEntitiesByTag("levelName"))  // the name and its shadow
+        if (auto* text = name->get<te::rendering::PixelTextComponent>()) text->set_text(level);
     Entity* raw = polaroid.get();
     clickable->callback = clickCallback([this, raw] { selectMap(raw); });
     if (auto* transform = transformOf(raw)) restingScales_[raw] = transform->get_localScale().x;
