@@ -124,12 +124,12 @@ Ref<Entity> GoonManagementSystem::createHireGoonInfo(const Value& candidate, int
     Ref<Entity> card = createFrom("charInfo", nullptr);
     if (!card) return nullptr;
     ensureTransform(*card).positionFromValues(0, 160.0 * index - 100);
-    const Value visuals = content::get(candidate, "visuals");
+    const Value visuals = sf::field(candidate, &Crew::visuals);
     for (const Ref<Entity>& c : card->children()) {
         const std::string name = c->name ? *c->name : "";
-        if (name == "goonName") setText(c.get(), runtime::toString(content::get(candidate, "name")));
-        if (name == "goonPrice") setText(c.get(), "$" + runtime::toString(content::get(candidate, "price")));
-        if (name == "goonQuote") setText(c.get(), "Quote: \"" + runtime::toString(content::get(candidate, "quote")) + "\"");
+        if (name == "goonName") setText(c.get(), runtime::toString(sf::field(candidate, &Crew::name)));
+        if (name == "goonPrice") setText(c.get(), "$" + runtime::toString(sf::field(candidate, &Crew::price)));
+        if (name == "goonQuote") setText(c.get(), "Quote: \"" + runtime::toString(sf::field(candidate, &Crew::quote)) + "\"");
         if (auto* sprite = name == "goonMugShot" ? c->get<te::rendering::SpriteComponent>() : nullptr) {
             sprite->sheet = runtime::toString(content::get(visuals, "mugSheet"));
             sprite->set_name(runtime::toString(content::get(visuals, "mugName")));
@@ -147,7 +147,7 @@ Ref<Entity> GoonManagementSystem::createHireGoonInfo(const Value& candidate, int
     }
     runtime::Record* definitions = game->get_entityDefinitions();
     int k = 0;
-    for (const std::string& item : runtime::fieldNames(content::get(candidate, "inventory"))) {
+    for (const std::string& item : runtime::fieldNames(sf::field(candidate, &Crew::inventory))) {
         const Value definition = definitions ? definitions->get(item) : Value();
         if (item == "fistItem" || !definition.isObject()) continue;
         ecs::ClassMap<Value> parameters;
@@ -244,7 +244,7 @@ void GoonManagementSystem::hireSelection() {
     int place = saves()->get_totalGoons();  // the crew's spawn points up to here are taken
     for (int i : selectedForHire) {
         const Value candidate = hirableGoons->get(i);
-        const std::string name = runtime::toString(content::get(candidate, "name"));
+        const std::string name = runtime::toString(sf::field(candidate, &Crew::name));
         saves()->saveGoonByData(candidate);
         double rotation = 0;
         const geom::Vec2 at = hirePlace(place++, rotation);
