@@ -40,8 +40,7 @@ Entity* firstTagged(Entity* e, const std::string& tag) {
 
 // The screen camera's virtual size (0 without one).
 geom::Vec2 screenSize(ecs::core::Engine* engine) {
-    auto* cameras = engine->getSystem<te::rendering::CameraSystem>();
-    te::rendering::CameraComponent* screen = cameras ? cameras->screen.get() : nullptr;
+    te::rendering::CameraComponent* screen = engine->requireSystem<te::rendering::CameraSystem>().screen.get();
     return screen ? geom::Vec2{static_cast<double>(screen->get_virtualWidth()), static_cast<double>(screen->get_virtualHeight())}
                   : geom::Vec2{0, 0};
 }
