@@ -268,8 +268,7 @@ void GoonManagementSystem::acceptHireClicked(Entity* button) {
     selectedForHire.clear();
     closeHireScreen(button);
     saves()->writeSave = true;
-    auto* achievements = engine->getSystem<AchievementSystem>();
-    if (!achievements) return;
+    auto* achievements = &requireSystem<AchievementSystem>();
     if (saves()->get_totalGoons() == 6) achievements->setAchievement("YOUR_POSSE");
     std::set<std::string> surnames;
     const Ref<Array> saved = saves()->getAllGoons();
