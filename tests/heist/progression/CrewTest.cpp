@@ -277,12 +277,7 @@ TEST_F(Crew, ANameThatIsNoItemIsSkipped) {
 // amount: each entry is skipped whole with one line, not counted down a unit at a time (2.4 s an
 // entry at every spawn), and the item he does carry comes back.
 TEST_F(Crew, AnInventoryEntryOfNoItemDefinitionIsSkippedWholeWithALine) {
-    const std::optional<std::string> text = runtime::readFile(
-        std::string(QUENDREL_SOURCE_DIR) + "/tests/heist/progression/fixtures/unknown-items.dat.json");
-    ASSERT_TRUE(text);
-    handWritten(*text);
-    saves->currentGoonsSaveData = Value();  // read again, from this save
-    reload();
+    ASSERT_TRUE(openFixture("unknown-items.dat.json"));
     runtime::trace::Capture trace;
     Entity* goon = crew->spawnGoon("Bo Lee", 0, 0, 0);
     EXPECT_EQ(carried(goon), std::vector<std::string>{"A 0"});
@@ -339,12 +334,7 @@ TEST_F(Crew, ALookTheTablesLackKeepsTheDefinitionsLook) {
 TEST_F(Crew, TheCrewOfAStoredSaveSpawnsAsSaved) {
     defineItemWith("stack", {{"stackable", Value(true)}, {"maxStack", Value(2)}});
     defineItemWith("single", {});
-    const std::optional<std::string> text = runtime::readFile(
-        std::string(QUENDREL_SOURCE_DIR) + "/tests/heist/progression/fixtures/crew-records.dat.json");
-    ASSERT_TRUE(text);
-    handWritten(*text);
-    saves->currentGoonsSaveData = Value();  // read again, from this save
-    reload();
+    ASSERT_TRUE(openFixture("crew-records.dat.json"));
     struct Case {
         const char* name;
         double maxHealth, health, healthSkill, accuracy, speed;
