@@ -71,7 +71,7 @@ Value GoonManagementSystem::clickHandler(void (GoonManagementSystem::*method)(En
 
 int GoonManagementSystem::get_totalCost() {
     int total = 0;
-    for (int i : selectedForHire) total += static_cast<int>(roundHalfUp(number(hirableGoons->get(i), "price")));
+    for (int i : selectedForHire) total += static_cast<int>(roundHalfUp(number(hirableGoons->get(i), &Crew::price)));
     return total;
 }
 
@@ -135,9 +135,9 @@ Ref<Entity> GoonManagementSystem::createHireGoonInfo(const Value& candidate, int
         }
     }
     Entity* stats = firstTagged(card.get(), "goonStats");
-    for (const auto& [skill, group, star] : {std::tuple{"accuracySkill", "goonAccuracy", "goonAccuracyStar"},
-                                             std::tuple{"healthSkill", "goonHealth", "goonHealthStar"},
-                                             std::tuple{"speedSkill", "goonSpeed", "goonSpeedStar"}}) {
+    for (const auto& [skill, group, star] : {std::tuple{&Crew::accuracySkill, "goonAccuracy", "goonAccuracyStar"},
+                                             std::tuple{&Crew::healthSkill, "goonHealth", "goonHealthStar"},
+                                             std::tuple{&Crew::speedSkill, "goonSpeed", "goonSpeedStar"}}) {
         const int stars = static_cast<int>(roundHalfUp(number(candidate, skill) * 3));
         Entity* groupEntity = firstTagged(stats, group);
         for (int n = 1; n <= std::min(stars, 3); ++n)
@@ -201,7 +201,7 @@ void GoonManagementSystem::goonHireInfoClicked(Entity* card) {
     }
     const int i = cardIndex(card);
     if (select && i >= 0) {
-        const int price = static_cast<int>(roundHalfUp(number(hirableGoons->get(i), "price")));
+        const int price = static_cast<int>(roundHalfUp(number(hirableGoons->get(i), &Crew::price)));
         if (get_totalCost() + price > (saves() ? saves()->get_totalLoot() : 0)) {
             affordable = false;
             showMessage(outOfCash, "UIOutOfCash");
