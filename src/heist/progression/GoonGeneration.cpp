@@ -88,7 +88,7 @@ Value GoonManagementSystem::generateStartingItems(double fraction) {
                 if (const Value given = content::get(*params, "amount"); !given.isNull()) amount = runtime::toString(given);
         }
         auto entry = runtime::newRecord();
-        entry->set("amount", Value(amount));
+        entry->set(sf::keyOf(&sf::CarriedItem::amount), Value(amount));
         result->set(name, Value(entry));
     }
     result->set("value", content::get(kit, "value"));  // as the kit gives it
@@ -150,7 +150,7 @@ void GoonManagementSystem::createStartingGoons() {
         else
             names.push_back(Value(name));
         const Value record = content::get(crew, name);
-        if (auto* r = record.as<Record>()) r->set("name", Value(name));
+        if (auto* r = record.as<Record>()) r->set(sf::keyOf(&Crew::name), Value(name));
         saves()->saveGoonByData(record);
     }
 }
