@@ -43,7 +43,9 @@ struct SaveRecord {
 };
 
 // One crew member. The fields without an optional are the default record, in the order the
-// save has always written them; a hired member's record also carries the optional ones.
+// save has always written them; a hired member's record also carries the optional ones. A
+// candidate of the hiring screen carries its whole look under `visuals` too, which the save
+// replaces with the look's name as it stores the hired member.
 struct CrewMember {
     std::string nick;
     double healthSkill = 0;  // skills from 0 to 1
@@ -58,8 +60,9 @@ struct CrewMember {
     std::optional<std::string> name;         // the full name, the key of the record in "goons"
     std::optional<double> inventoryValue;    // the starting kit's worth, from the hiring screen
     std::optional<double> price;             // the hiring price
+    std::optional<runtime::Value> visuals;   // the candidate's look: a visuals table's entry
     QUENDREL_PARAMS(nick, healthSkill, health, maxHealth, inventory, visualName, speedSkill, accuracySkill, quote,
-                    inventoryOrder, name, inventoryValue, price)
+                    inventoryOrder, name, inventoryValue, price, visuals)
 };
 
 // A carried item: how many of the definition a crew member holds.

@@ -98,6 +98,7 @@ NPCStateVisualizationSystem::~NPCStateVisualizationSystem() = default;
 
 void NPCStateVisualizationSystem::init() {
     ListIteratingSystemOf::init();
+    cameras = &requireSystem<tarnwick::engine::rendering::CameraSystem>();
     if (auto* context = game->get_context())
         visualization = std::make_unique<NPCStateVisualization>(*context);
 }
@@ -111,8 +112,7 @@ void NPCStateVisualizationSystem::removeFromEngine(ecs::core::Engine& e) {
 void NPCStateVisualizationSystem::update(double time) {
     ListIteratingSystemOf::update(time);
     if (!visualization || !nodeList) return;
-    if (!cameras && engine) cameras = engine->getSystem<tarnwick::engine::rendering::CameraSystem>();
-    if (cameras && cameras->current) visualization->render(*nodeList, *cameras->current);
+    if (cameras->current) visualization->render(*nodeList, *cameras->current);
 }
 
 void NPCStateVisualizationSystem::updateNode(NPCStateVisualizationNode* node, double) {

@@ -25,8 +25,8 @@ QUENDREL_DEFINE_CLASS(UnconsciousSystem, &ecs::tools::ListIteratingSystem::stati
 
 void UnconsciousSystem::init() {
     ListIteratingSystemOf::init();
-    aiSystem = engine->getSystem<tarnwick::engine::ai::AISystem>();
-    if (aiSystem) aiSystem->registerTriggerHandler("wakeUp");
+    aiSystem = &requireSystem<tarnwick::engine::ai::AISystem>();
+    aiSystem->registerTriggerHandler("wakeUp");
     if (auto* context = game->get_context())
         visualization = std::make_unique<UnconsciousVisualization>(*context);
 }
@@ -46,8 +46,8 @@ void UnconsciousSystem::removeFromEngine(ecs::core::Engine& e) {
 void UnconsciousSystem::update(double dt) {
     ListIteratingSystemOf::update(dt);
     if (!visualization || !visualization->needsUpdate || !nodeList) return;
-    auto* cameras = engine->getSystem<tarnwick::engine::rendering::CameraSystem>();
-    if (cameras && cameras->current) visualization->render(*nodeList, *cameras->current);
+    auto& cameras = requireSystem<tarnwick::engine::rendering::CameraSystem>();
+    if (cameras.current) visualization->render(*nodeList, *cameras.current);
 }
 
 void UnconsciousSystem::updateNode(UnconsciousNode* node, double dt) {
@@ -74,7 +74,7 @@ void UnconsciousSystem::wake(UnconsciousNode& node) {
         h->set_currentHealth(std::floor(h->maxHealth * 0.5 + 0.5));
     engine->addEntity(c.get());
     engine->removeEntity(node.entity, true);
-    if (aiSystem) aiSystem->trigger("wakeUp", tarnwick::engine::ai::EntityRefs{c}, nullptr, {});
+    aiSystem->trigger("wakeUp", tarnwick::engine::ai::EntityRefs{c}, nullptr, {});
     b.unconsciousStart = 0;
 }
 

@@ -103,11 +103,10 @@ void AlarmSystem::spawnAt(Entity* hotspot, const std::string& definition) {
 }
 
 void AlarmSystem::spawnInitialCops() {
-    auto* hotspots = engine->getSystem<nav::HotspotSystem>();
-    if (!hotspots) return;
+    auto& hotspots = requireSystem<nav::HotspotSystem>();
     nav::HotspotQuery query;
     query.category = kArrival;
-    const auto found = hotspots->getMatchingHotspots(query, true);
+    const auto found = hotspots.getMatchingHotspots(query, true);
     if (found.empty()) {
         runtime::trace::write("WARNING: Cops should arrive now, but didn't find any 'policeArrival' hotspots");
         return;
@@ -117,12 +116,11 @@ void AlarmSystem::spawnInitialCops() {
 }
 
 void AlarmSystem::spawnMoreCops() {
-    auto* hotspots = engine->getSystem<nav::HotspotSystem>();
-    if (!hotspots) return;
+    auto& hotspots = requireSystem<nav::HotspotSystem>();
     nav::HotspotQuery query;
     query.category = kArrival;
     query.name = kReplacement;
-    const auto found = hotspots->getMatchingHotspots(query, true);
+    const auto found = hotspots.getMatchingHotspots(query, true);
     if (found.empty()) {
         runtime::trace::write(
             "WARNING: Should spawn more cops now, but didn't find any 'policeArrival' 'spawnWhenCopDies' hotspots");

@@ -96,7 +96,7 @@ bool LootingSystem::handlePickupAINode(PickupAINode& node, AIComponentNode& entr
     if (!addItem(entry.entity->get<InventoryComponent>(), target.get())) {
         node.disposeAndRemoveFromPlan(plan);
         node.killme = true;
-        if (aiSystem) aiSystem->trigger(events::kInventoryFull, ai::EntityRefs{runtime::Ref<Entity>(entry.entity)});
+        aiSystem->trigger(events::kInventoryFull, ai::EntityRefs{runtime::Ref<Entity>(entry.entity)});
         return true;
     }
     handleHealthGivers(entry.entity, target.get());

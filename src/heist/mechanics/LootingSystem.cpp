@@ -145,15 +145,14 @@ void LootingSystem::spliceSpawn(const Value& definition, std::optional<geom::Vec
 
 void LootingSystem::spliceEquip(const std::string& itemName, Entity* character, ai::Plan* plan, int at,
                                 LootAINode* remember) {
-    auto* inventories = engine->getSystem<InventorySystem>();
-    if (!inventories || !plan) {
-        runtime::trace::write("WARNING: LootingSystem: no " + std::string(inventories ? "plan" : "InventorySystem") +
-                              " to equip " + itemName + " for " + nameOf(character));
+    auto& inventories = requireSystem<InventorySystem>();
+    if (!plan) {
+        runtime::trace::write("WARNING: LootingSystem: no plan to equip " + itemName + " for " + nameOf(character));
         return;
     }
     EquipInventoryItemStep equip;
     equip.name = itemName;
-    const auto result = inventories->equipInventoryItemAction(equip, character, nullptr);
+    const auto result = inventories.equipInventoryItemAction(equip, character, nullptr);
     if (result) insertNodes(*plan, *result, at, remember ? remember->actions.get() : nullptr);
 }
 

@@ -52,8 +52,8 @@ void MemoInventorySystem::inventoryChanged(InventoryComponent* inventory) {
 
 void MemoInventorySystem::showMemo(MemoComponent* memo) {
     memo->shown = true;
-    auto* cameras = engine->getSystem<te::rendering::CameraSystem>();
-    Entity* screen = cameras && cameras->screen ? cameras->screen->entity : nullptr;
+    auto& cameras = requireSystem<te::rendering::CameraSystem>();
+    Entity* screen = cameras.screen ? cameras.screen->entity : nullptr;
     const Value definition = definitionOf(game, memo->screenEntity);
     if (!definition.isObject()) {
         runtime::trace::write("WARNING: MemoInventorySystem: screenEntity " +

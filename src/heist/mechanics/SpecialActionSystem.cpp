@@ -184,8 +184,7 @@ void SpecialActionSystem::complete(SpecialActionAINode& node, Entity* performer,
     }
     auto* team = performer->get<tarnwick::engine::game::TeamComponent>();
     if (comp.currentAction == "call" && team && team->name == "goons")
-        if (auto* achievements = engine->getSystem<AchievementReports>())
-            achievements->setAchievement("SNITCH");
+        requireSystem<AchievementReports>().setAchievement("SNITCH");
     comp.currentAction.clear();
 }
 

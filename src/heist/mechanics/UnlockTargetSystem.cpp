@@ -2,6 +2,7 @@
 
 #include "engine/services/GameServices.h"
 #include "engine/services/GameState.h"
+#include "engine/services/SaveFile.h"
 #include "heist/mechanics/HeistSupport.h"
 #include "heist/mechanics/Package.h"
 #include "runtime/Content.h"
@@ -9,6 +10,8 @@
 #include "runtime/Trace.h"
 
 namespace vesker::systems {
+
+namespace savefile = tarnwick::engine::savefile;
 
 QUENDREL_DEFINE_NODE(UnlockTargetNode, unlockTarget)
 QUENDREL_DEFINE_NODE(UnlockNode, unlock)
@@ -23,7 +26,7 @@ bool UnlockTargetSystem::isUnlocked(UnlockTargetNode* node) {
     if (name.empty()) return true;
     tarnwick::engine::GameState* state = game->get_gameState();
     const runtime::Value entry = state ? state->getUnlocked(name) : runtime::Value();
-    return runtime::content::get(entry, "isUnlocked") == runtime::Value(true);
+    return savefile::field(entry, &savefile::Unlock::isUnlocked) == runtime::Value(true);
 }
 
 void UnlockTargetSystem::nodeAdded(UnlockTargetNode* node) {

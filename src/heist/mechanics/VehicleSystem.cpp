@@ -286,8 +286,7 @@ void VehicleSystem::showCarFull() {
     if (!carFull) carFull = createFromDefinition(game, Value("UICarFull"), false, "VehicleSystem", "message");
     if (!carFull) return;
     if (!carFull->alive) engine->addEntity(carFull.get());
-    auto* cameras = engine->getSystem<tarnwick::engine::rendering::CameraSystem>();
-    auto* screen = cameras ? cameras->screen.get() : nullptr;
+    auto* screen = requireSystem<tarnwick::engine::rendering::CameraSystem>().screen.get();
     if (screen)
         ensureTransform(*carFull).set_position(
             {0.5 * screen->get_virtualWidth(), 0.5 * screen->get_virtualHeight()});

@@ -143,7 +143,7 @@ void WeaponSystem::fireWeapon(Entity* weaponEntity, Entity* shooter, WeaponCompo
     } else {
         for (int i = 0; i < weapon->projectilesPerShot; ++i) spawnProjectile(weaponEntity, shooter, *weapon, muzzle, i);
     }
-    if (target && ais) ais->trigger(events::kAttack, ai::EntityRefs{runtime::Ref<Entity>(target)}, shooter);
+    if (target) ais->trigger(events::kAttack, ai::EntityRefs{runtime::Ref<Entity>(target)}, shooter);
     playAttackAnimation(shooter, *weapon, time);
     if (audio && !weapon->firingSoundClipName.empty()) audio->play(weapon->firingSoundClipName);
 }

@@ -149,8 +149,7 @@ bool WeaponSystem::isDefaultSkippable(const runtime::Class* c) const {
 void WeaponSystem::init() {
     ListIteratingSystemOf::init();
     weaponList = engine->getNodeList(WeaponNode::nodeClass());
-    ais = engine->getSystem<ai::AISystem>();
-    if (!ais) return;
+    ais = &requireSystem<ai::AISystem>();
     using S = WeaponSystem;
     planner.bind(*ais, *this)
         .step("useWeaponOnTarget", &S::useWeaponOnTargetAction)
@@ -207,7 +206,7 @@ void WeaponSystem::noticeRange(WeaponUserNode& node, Entity* target) {
     if (target && target->alive && !fov.targetWithinWeaponRange && fov.canSeeNotRelayed(target) &&
         targetWithinWeaponRange(Value(), node.entity)) {
         fov.targetWithinWeaponRange = true;
-        if (ais) ais->trigger(events::kTargetBecameWithinWeaponRange, ai::EntityRefs{runtime::Ref<Entity>(node.entity)}, target);
+        ais->trigger(events::kTargetBecameWithinWeaponRange, ai::EntityRefs{runtime::Ref<Entity>(node.entity)}, target);
         return;
     }
     fov.targetWithinWeaponRange = false;
@@ -373,7 +372,7 @@ bool WeaponSystem::handlePickTargetFromVisibleNode(PickTargetFromVisibleAINode& 
     }
     if (best && best != entry.ai->targetEntity.get()) {
         entry.ai->targetEntity = runtime::Ref<Entity>(best);
-        if (ais) ais->trigger(events::kGotTarget, ai::EntityRefs{runtime::Ref<Entity>(picker)}, best);
+        ais->trigger(events::kGotTarget, ai::EntityRefs{runtime::Ref<Entity>(picker)}, best);
     }
     return true;
 }

@@ -41,8 +41,7 @@ QUENDREL_DEFINE_CLASS(EntranceOpenCloseSystem, &ecs::tools::ListIteratingSystem:
 
 void EntranceOpenCloseSystem::init() {
     ListIteratingSystemOf::init();
-    ais = engine->getSystem<ai::AISystem>();
-    if (!ais) return;
+    ais = &requireSystem<ai::AISystem>();
     using S = EntranceOpenCloseSystem;
     planner.bind(*ais, *this).step(steps::kClose, &S::close).node(&S::handleCloseNode);
 }

@@ -160,8 +160,7 @@ void EntranceSystem::init() {
     engine->entityRemoved.add<&EntranceSystem::onEntityRemoved>(this);
     entityLeft = true;  // a gate may have gone before
     specialActionSystem = tarnwick::engine::game::findSystem<LockFiddling>(engine);
-    ais = engine->getSystem<ai::AISystem>();
-    if (!ais) return;
+    ais = &requireSystem<ai::AISystem>();
     ais->registerWaypointNodeType(EntranceNode::nodeClass());
     using S = EntranceSystem;
     planner.bind(*ais, *this)
@@ -318,7 +317,7 @@ void EntranceSystem::cleanUpEntranceNode(EntranceNode* node) {
     leaveSpace(e.angleLimit);
     e.springOffset.reset();
     for (Ref<kit::Constraint>* c : {&e.spring, &e.openSpringPositive, &e.openSpringNegative, &e.lock}) leaveSpace(*c);
-    if (e.lockEntity && e.lockEntity->alive && engine) engine->removeEntity(e.lockEntity.get());
+    if (e.lockEntity && e.lockEntity->alive) engine->removeEntity(e.lockEntity.get());
     e.lockEntity = nullptr;
 }
 
@@ -440,7 +439,7 @@ void EntranceSystem::handleDoorLocked(Entity* goer, Entity* door, bool ranOnLock
         if (plan && plan->length() > keep) plan->steps.resize(static_cast<std::size_t>(keep));
         brain->checkState = true;
         brain->currentNode = nullptr;
-        if (ais) ais->trigger(events::kDoorIsLocked, ai::EntityRefs{Ref<Entity>(goer)});
+        ais->trigger(events::kDoorIsLocked, ai::EntityRefs{Ref<Entity>(goer)});
         showDoorLockedIcon(door);
     } else if (canUnlockDoor(goer, door)) {
         StepAnswer result = unlock(EntranceStep{Ref<Entity>(door)}, goer, nullptr);
@@ -448,7 +447,7 @@ void EntranceSystem::handleDoorLocked(Entity* goer, Entity* door, bool ranOnLock
         for (const Ref<AINode>& n : result->nodes)
             plan->steps.insert(plan->steps.begin() + std::min(keep, plan->length()), n);
     } else {
-        if (ais) ais->trigger(events::kDoorIsLockedSuprised, ai::EntityRefs{Ref<Entity>(goer)});
+        ais->trigger(events::kDoorIsLockedSuprised, ai::EntityRefs{Ref<Entity>(goer)});
         brain->checkState = true;
         brain->currentNode = nullptr;
     }

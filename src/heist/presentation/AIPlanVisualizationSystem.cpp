@@ -96,7 +96,7 @@ AIPlanVisualizationSystem::~AIPlanVisualizationSystem() = default;
 
 void AIPlanVisualizationSystem::init() {
     ListIteratingSystemOf::init();
-    cs = engine->getSystem<tarnwick::engine::rendering::CameraSystem>();
+    cs = &requireSystem<tarnwick::engine::rendering::CameraSystem>();
     if (auto* context = game->get_context()) canvas = std::make_unique<PathVisualization>(*context);
 }
 
@@ -108,7 +108,7 @@ void AIPlanVisualizationSystem::removeFromEngine(ecs::core::Engine& e) {
 
 void AIPlanVisualizationSystem::updateNode(AIPlanVisualizationNode* node, double) {
     auto* shown = node->entity->get<AIPlanVisualizationComponent>();
-    if (!shown || !canvas || !cs || !cs->current) return;
+    if (!shown || !canvas || !cs->current) return;
     tarnwick::engine::ai::AIComponent& ai = *node->ai;
     const Plan* plan = shown->state.empty() ? ai.currentPlan.get() : ai.getStatePlan(shown->state);
     canvas->drawCurrentPlan(node->transform->get_position(), plan, shown->defaultStyle, shown->_styles.get(),

@@ -79,7 +79,7 @@ SpecialActionVisualizationSystem::~SpecialActionVisualizationSystem() = default;
 
 void SpecialActionVisualizationSystem::init() {
     ListIteratingSystemOf::init();
-    cameras_ = engine->getSystem<tarnwick::engine::rendering::CameraSystem>();
+    cameras_ = &requireSystem<tarnwick::engine::rendering::CameraSystem>();
     if (auto* context = game->get_context())
         visualization = runtime::make<SpecialActionVisualization>(*context);
 }
@@ -94,7 +94,7 @@ void SpecialActionVisualizationSystem::removeFromEngine(ecs::core::Engine& e) {
 void SpecialActionVisualizationSystem::update(double time) {
     ListIteratingSystemOf::update(time);
     if (!visualization || !visualization->needsUpdate || !nodeList) return;
-    if (cameras_ && cameras_->current)
+    if (cameras_->current)
         visualization->render(*nodeList, *cameras_->current);
     else
         visualization->needsUpdate = false;  // no camera to draw through this frame

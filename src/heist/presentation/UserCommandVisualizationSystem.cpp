@@ -34,7 +34,7 @@ void UserCommandVisualizationSystem::updateNode(UserCommandVisualizationNode* no
         if (waiting(*mark)) {
             kept = mark;
         } else {
-            if (mark->indicator && mark->indicator->alive && engine) engine->removeEntity(mark->indicator.get());
+            if (mark->indicator && mark->indicator->alive) engine->removeEntity(mark->indicator.get());
             (kept ? kept->next : commands.nextActionVisualization) = next;
         }
         link = std::move(next);

@@ -88,7 +88,7 @@ Value GoonManagementSystem::generateStartingItems(double fraction) {
                 if (const Value given = content::get(*params, "amount"); !given.isNull()) amount = runtime::toString(given);
         }
         auto entry = runtime::newRecord();
-        entry->set("amount", Value(amount));
+        entry->set(sf::keyOf(&sf::CarriedItem::amount), Value(amount));
         result->set(name, Value(entry));
     }
     result->set("value", content::get(kit, "value"));  // as the kit gives it
@@ -97,32 +97,35 @@ Value GoonManagementSystem::generateStartingItems(double fraction) {
 
 int GoonManagementSystem::getPrice(const Value& record) {
     const int base = randomWhole(minGoonBasePrice, maxGoonBasePrice);
-    return runtime::truncToInt(number(record, "inventoryValue") + base) +
-           static_cast<int>(roundHalfUp(number(record, "speedSkill") * speedValue)) +
-           static_cast<int>(roundHalfUp(number(record, "accuracySkill") * accuracyValue)) +
-           static_cast<int>(roundHalfUp(number(record, "healthSkill") * healthValue));
+    return runtime::truncToInt(number(record, &Crew::inventoryValue) + base) +
+           static_cast<int>(roundHalfUp(number(record, &Crew::speedSkill) * speedValue)) +
+           static_cast<int>(roundHalfUp(number(record, &Crew::accuracySkill) * accuracyValue)) +
+           static_cast<int>(roundHalfUp(number(record, &Crew::healthSkill) * healthValue));
 }
 
 Value GoonManagementSystem::generateNewGoon(bool male) {
     const double fraction = std::min(1.0, (allGoons->length() + 1) / 6.0);
+    // Key by key in the order the hiring screen has always written them (a hired member's
+    // record is stored as it is made here): the draws, and the price of them all last.
     auto record = runtime::newRecord();
+    const auto put = [&record](auto field, Value v) { record->set(sf::keyOf(field), std::move(v)); };
     const std::string name = getName(male);
-    record->set("name", Value(name));
+    put(&Crew::name, Value(name));
     const Value items = generateStartingItems(fraction);
-    record->set("inventory", items);
-    record->set("inventoryValue", content::get(items, "value"));
+    put(&Crew::inventory, items);
+    put(&Crew::inventoryValue, content::get(items, "value"));
     const Value visuals = generateVisuals(male);
-    record->set("visuals", visuals);
-    record->set("visualName", content::get(visuals, "name"));
+    put(&Crew::visuals, visuals);
+    put(&Crew::visualName, content::get(visuals, "name"));
     const Value skills = getRandomBaseSkills(fraction);
-    record->set("speedSkill", Value(number(skills, "speed")));
-    record->set("healthSkill", Value(number(skills, "health")));
+    put(&Crew::speedSkill, Value(number(skills, "speed")));
+    put(&Crew::healthSkill, Value(number(skills, "health")));
     const double maxHealth = roundHalfUp(std::max(8.0, std::min(100.0, number(skills, "health") * 10 + 8)));
-    record->set("maxHealth", Value(maxHealth));
-    record->set("health", Value(maxHealth));
-    record->set("accuracySkill", Value(number(skills, "accuracy")));
-    record->set("quote", Value(getRandomQuote(name)));
-    record->set("price", Value(getPrice(Value(record))));
+    put(&Crew::maxHealth, Value(maxHealth));
+    put(&Crew::health, Value(maxHealth));
+    put(&Crew::accuracySkill, Value(number(skills, "accuracy")));
+    put(&Crew::quote, Value(getRandomQuote(name)));
+    put(&Crew::price, Value(getPrice(Value(record))));
     return Value(record);
 }
 
@@ -147,7 +150,7 @@ void GoonManagementSystem::createStartingGoons() {
         else
             names.push_back(Value(name));
         const Value record = content::get(crew, name);
-        if (auto* r = record.as<Record>()) r->set("name", Value(name));
+        if (auto* r = record.as<Record>()) r->set(sf::keyOf(&Crew::name), Value(name));
         saves()->saveGoonByData(record);
     }
 }

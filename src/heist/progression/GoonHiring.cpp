@@ -40,8 +40,7 @@ Entity* firstTagged(Entity* e, const std::string& tag) {
 
 // The screen camera's virtual size (0 without one).
 geom::Vec2 screenSize(ecs::core::Engine* engine) {
-    auto* cameras = engine->getSystem<te::rendering::CameraSystem>();
-    te::rendering::CameraComponent* screen = cameras ? cameras->screen.get() : nullptr;
+    te::rendering::CameraComponent* screen = engine->requireSystem<te::rendering::CameraSystem>().screen.get();
     return screen ? geom::Vec2{static_cast<double>(screen->get_virtualWidth()), static_cast<double>(screen->get_virtualHeight())}
                   : geom::Vec2{0, 0};
 }
@@ -72,7 +71,7 @@ Value GoonManagementSystem::clickHandler(void (GoonManagementSystem::*method)(En
 
 int GoonManagementSystem::get_totalCost() {
     int total = 0;
-    for (int i : selectedForHire) total += static_cast<int>(roundHalfUp(number(hirableGoons->get(i), "price")));
+    for (int i : selectedForHire) total += static_cast<int>(roundHalfUp(number(hirableGoons->get(i), &Crew::price)));
     return total;
 }
 
@@ -124,21 +123,21 @@ Ref<Entity> GoonManagementSystem::createHireGoonInfo(const Value& candidate, int
     Ref<Entity> card = createFrom("charInfo", nullptr);
     if (!card) return nullptr;
     ensureTransform(*card).positionFromValues(0, 160.0 * index - 100);
-    const Value visuals = content::get(candidate, "visuals");
+    const Value visuals = sf::field(candidate, &Crew::visuals);
     for (const Ref<Entity>& c : card->children()) {
         const std::string name = c->name ? *c->name : "";
-        if (name == "goonName") setText(c.get(), runtime::toString(content::get(candidate, "name")));
-        if (name == "goonPrice") setText(c.get(), "$" + runtime::toString(content::get(candidate, "price")));
-        if (name == "goonQuote") setText(c.get(), "Quote: \"" + runtime::toString(content::get(candidate, "quote")) + "\"");
+        if (name == "goonName") setText(c.get(), runtime::toString(sf::field(candidate, &Crew::name)));
+        if (name == "goonPrice") setText(c.get(), "$" + runtime::toString(sf::field(candidate, &Crew::price)));
+        if (name == "goonQuote") setText(c.get(), "Quote: \"" + runtime::toString(sf::field(candidate, &Crew::quote)) + "\"");
         if (auto* sprite = name == "goonMugShot" ? c->get<te::rendering::SpriteComponent>() : nullptr) {
             sprite->sheet = runtime::toString(content::get(visuals, "mugSheet"));
             sprite->set_name(runtime::toString(content::get(visuals, "mugName")));
         }
     }
     Entity* stats = firstTagged(card.get(), "goonStats");
-    for (const auto& [skill, group, star] : {std::tuple{"accuracySkill", "goonAccuracy", "goonAccuracyStar"},
-                                             std::tuple{"healthSkill", "goonHealth", "goonHealthStar"},
-                                             std::tuple{"speedSkill", "goonSpeed", "goonSpeedStar"}}) {
+    for (const auto& [skill, group, star] : {std::tuple{&Crew::accuracySkill, "goonAccuracy", "goonAccuracyStar"},
+                                             std::tuple{&Crew::healthSkill, "goonHealth", "goonHealthStar"},
+                                             std::tuple{&Crew::speedSkill, "goonSpeed", "goonSpeedStar"}}) {
         const int stars = static_cast<int>(roundHalfUp(number(candidate, skill) * 3));
         Entity* groupEntity = firstTagged(stats, group);
         for (int n = 1; n <= std::min(stars, 3); ++n)
@@ -147,7 +146,7 @@ Ref<Entity> GoonManagementSystem::createHireGoonInfo(const Value& candidate, int
     }
     runtime::Record* definitions = game->get_entityDefinitions();
     int k = 0;
-    for (const std::string& item : runtime::fieldNames(content::get(candidate, "inventory"))) {
+    for (const std::string& item : runtime::fieldNames(sf::field(candidate, &Crew::inventory))) {
         const Value definition = definitions ? definitions->get(item) : Value();
         if (item == "fistItem" || !definition.isObject()) continue;
         ecs::ClassMap<Value> parameters;
@@ -202,7 +201,7 @@ void GoonManagementSystem::goonHireInfoClicked(Entity* card) {
     }
     const int i = cardIndex(card);
     if (select && i >= 0) {
-        const int price = static_cast<int>(roundHalfUp(number(hirableGoons->get(i), "price")));
+        const int price = static_cast<int>(roundHalfUp(number(hirableGoons->get(i), &Crew::price)));
         if (get_totalCost() + price > (saves() ? saves()->get_totalLoot() : 0)) {
             affordable = false;
             showMessage(outOfCash, "UIOutOfCash");
@@ -244,7 +243,7 @@ void GoonManagementSystem::hireSelection() {
     int place = saves()->get_totalGoons();  // the crew's spawn points up to here are taken
     for (int i : selectedForHire) {
         const Value candidate = hirableGoons->get(i);
-        const std::string name = runtime::toString(content::get(candidate, "name"));
+        const std::string name = runtime::toString(sf::field(candidate, &Crew::name));
         saves()->saveGoonByData(candidate);
         double rotation = 0;
         const geom::Vec2 at = hirePlace(place++, rotation);
@@ -269,8 +268,7 @@ void GoonManagementSystem::acceptHireClicked(Entity* button) {
     selectedForHire.clear();
     closeHireScreen(button);
     saves()->writeSave = true;
-    auto* achievements = engine->getSystem<AchievementSystem>();
-    if (!achievements) return;
+    auto* achievements = &requireSystem<AchievementSystem>();
     if (saves()->get_totalGoons() == 6) achievements->setAchievement("YOUR_POSSE");
     std::set<std::string> surnames;
     const Ref<Array> saved = saves()->getAllGoons();

@@ -60,7 +60,7 @@ std::string word(const std::string& name, int index) {
 
 double clamp01(const Value& v) { return std::clamp(v.isNumber() ? v.asNumber() : 0.0, 0.0, 1.0); }
 
-double number(const Value& record, const char* key) {
+double number(const Value& record, std::string_view key) {
     const Value v = content::get(record, key);
     return v.isNumber() ? v.asNumber() : 0.0;
 }

@@ -43,12 +43,11 @@
 #include "heist/components/fwd.h"
 #include "heist/game/SaveServices.h"
 #include "heist/mechanics/fwd.h"
+#include "heist/progression/fwd.h"
 #include "platform/Stage.h"
 #include "runtime/Objects.h"
 
 namespace vesker::systems {
-
-class SaveSystem;
 
 struct GoonSpawnNode : ecs::core::Node {
     components::GoonSpawnComponent* spawner = nullptr;

@@ -59,31 +59,32 @@ Entity* GoonManagementSystem::spawnGoon(const std::string& name, double x, doubl
     auto& spriter = ensure<te::spriter::SpriterComponent>(*goon);
     auto& inventory = ensure<components::InventoryComponent>(*goon);
     Value record = saves() ? saves()->loadGoon(name) : Value(runtime::newRecord());
-    if (runtime::toString(content::get(record, "visualName")).empty() || content::get(record, "visualName").isNull())
+    if (const Value look = sf::field(record, &Crew::visualName); look.isNull() || runtime::toString(look).empty())
         record = generateNewGoon(isMale(name));
     Record& r = *record.as<Record>();
     inventory.removeAllItems();
     createItems(record, *goon);
     info.set_name(name);
-    if (number(record, "maxHealth") == 0) r.set("maxHealth", Value(5));
-    health.maxHealth = number(record, "maxHealth");
-    if (number(record, "health") == 0) r.set("health", r.get("maxHealth"));
-    health.set_currentHealth(number(record, "health"));
-    info.health = clamp01(r.get("healthSkill"));
-    info.quote = runtime::toString(content::get(record, "quote"));
-    info.accuracy = clamp01(r.get("accuracySkill"));
-    info.speed = clamp01(r.get("speedSkill"));
+    const std::string_view maxHealthKey = sf::keyOf(&Crew::maxHealth), speedKey = sf::keyOf(&Crew::speedSkill);
+    if (number(record, &Crew::maxHealth) == 0) r.set(maxHealthKey, Value(5));
+    health.maxHealth = number(record, &Crew::maxHealth);
+    if (number(record, &Crew::health) == 0) r.set(sf::keyOf(&Crew::health), r.get(maxHealthKey));
+    health.set_currentHealth(number(record, &Crew::health));
+    info.health = clamp01(sf::field(record, &Crew::healthSkill));
+    info.quote = runtime::toString(sf::field(record, &Crew::quote));
+    info.accuracy = clamp01(sf::field(record, &Crew::accuracySkill));
+    info.speed = clamp01(sf::field(record, &Crew::speedSkill));
     if (auto* steering = goon->get<te::steering::SteeringComponent>())
         for (const char* mode : {"walk", "run"}) {
             const auto it = steering->modes.find(mode);
             if (it == steering->modes.end()) continue;
-            if (!r.has("speedSkill")) r.set("speedSkill", Value(0));
+            if (!r.has(speedKey)) r.set(speedKey, Value(0));
             // A copy: the component may share the default modes with every other character.
             const auto& m = *it->second;
             it->second = runtime::make<te::steering::MovementModeDefinition>(m.maxSpeed + info.speed * 5,
                                                                               m.maxAngularSpeed, m.stepInterval);
         }
-    info.visuals = getVisualData(runtime::toString(r.get("visualName")));
+    info.visuals = getVisualData(runtime::toString(sf::field(record, &Crew::visualName)));
     if (!info.visuals.isNull()) {
         spriter.defaultCharMaps = {runtime::toString(content::get(info.visuals, "name"))};
         if (const Value suffix = content::get(info.visuals, "animationSuffix"); !suffix.isNull())
@@ -106,12 +107,12 @@ void GoonManagementSystem::createItems(const Value& record, Entity& goon) {
     auto& inventory = *goon.get<components::InventoryComponent>();
     runtime::Record* definitions = game->get_entityDefinitions();
     std::vector<Ref<Entity>> made;
-    const Value items = content::get(record, "inventory");
-    const std::string who = runtime::toString(content::get(record, "name"));
+    const Value items = sf::field(record, &Crew::inventory);
+    const std::string who = runtime::toString(sf::field(record, &Crew::name));
     for (const std::string& name : runtime::fieldNames(items)) {
         const Value entry = content::get(items, name);
         if (!entry.as<Record>()) continue;  // the kit's "value" beside the items of a new crew member
-        const Value amount = content::get(entry, "amount");
+        const Value amount = sf::field(entry, &sf::CarriedItem::amount);
         int count = runtime::toInt(amount);
         if (count == 0) count = 1;
         const Value definition = definitions ? definitions->get(name) : Value();
@@ -133,8 +134,8 @@ void GoonManagementSystem::createItems(const Value& record, Entity& goon) {
             made.push_back(item);
         }
     }
-    std::string order = runtime::toString(content::get(record, "inventoryOrder"));
-    if (content::get(record, "inventoryOrder").isNull()) order.clear();
+    const Value listed = sf::field(record, &Crew::inventoryOrder);
+    const std::string order = listed.isNull() ? std::string() : runtime::toString(listed);
     for (std::size_t from = 0; from < order.size();) {
         const std::size_t comma = std::min(order.find(',', from), order.size());
         const std::string name = order.substr(from, comma - from);

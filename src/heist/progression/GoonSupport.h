@@ -4,9 +4,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "ecs/Component.h"
 #include "ecs/core/Entity.h"
+#include "engine/services/SaveFile.h"
 #include "runtime/Content.h"
 #include "runtime/Objects.h"
 #include "util/MathUtils.h"
@@ -20,6 +22,8 @@ using runtime::Ref;
 using runtime::Value;
 namespace content = runtime::content;
 namespace te = tarnwick::engine;
+namespace sf = tarnwick::engine::savefile;
+using Crew = sf::CrewMember;  // a crew member's record, saved or drawn for the hiring screen
 
 inline constexpr auto roundHalfUp = &tarnwick::util::MathUtils::roundHalfUp;
 
@@ -32,7 +36,12 @@ std::string word(const std::string& name, int index);
 // A number clamped into 0..1; anything else reads as 0.
 double clamp01(const Value& v);
 // The record's number under `key`; 0 when it is missing or no number.
-double number(const Value& record, const char* key);
+double number(const Value& record, std::string_view key);
+// The crew record's number in the field; 0 when it is missing or no number.
+template <class T>
+double number(const Value& record, T Crew::*field) {
+    return number(record, sf::keyOf(field));
+}
 
 // The entity's component of class C, added first when it has none.
 template <class C>

@@ -89,13 +89,13 @@ void ObjectiveSystem::init() {
 }
 
 double ObjectiveSystem::width() const {
-    auto* cameras = engine->getSystem<te::rendering::CameraSystem>();
-    return cameras && cameras->screen ? cameras->screen->get_virtualWidth() : 0;
+    auto& cameras = requireSystem<te::rendering::CameraSystem>();
+    return cameras.screen ? cameras.screen->get_virtualWidth() : 0;
 }
 
 double ObjectiveSystem::height() const {
-    auto* cameras = engine->getSystem<te::rendering::CameraSystem>();
-    return cameras && cameras->screen ? cameras->screen->get_virtualHeight() : 0;
+    auto& cameras = requireSystem<te::rendering::CameraSystem>();
+    return cameras.screen ? cameras.screen->get_virtualHeight() : 0;
 }
 
 double ObjectiveSystem::tweenDuration() { return 0.35 + runtime::random() * 0.2 - 0.1; }

@@ -351,9 +351,9 @@ void SaveSystem::saveGoonByEntity(Entity* entity) {
 void SaveSystem::saveGoonByData(const Value& data) {
     auto* r = data.as<Record>();
     if (!r) return;
-    if (const Value visuals = r->get("visuals"); !visuals.isNull()) {
+    if (const Value visuals = r->get(sf::keyOf(&sf::CrewMember::visuals)); !visuals.isNull()) {
         r->set(sf::keyOf(&sf::CrewMember::visualName), content::get(visuals, "name"));
-        r->remove("visuals");
+        r->remove(sf::keyOf(&sf::CrewMember::visuals));
     }
     getAllGoonsSaveData().as<Record>()->set(runtime::toString(r->get(sf::keyOf(&sf::CrewMember::name))), data);
 }

@@ -26,12 +26,11 @@
 #include "heist/game/SaveServices.h"
 #include "heist/mechanics/fwd.h"
 #include "heist/progression/SaveSeams.h"
+#include "heist/progression/fwd.h"
 #include "platform/Stage.h"
 #include "runtime/Objects.h"
 
 namespace vesker::systems {
-
-class GoonManagementSystem;
 
 class SaveSystem : public ecs::core::System, public game::SaveFileWriting {
     QUENDREL_CLASS(SaveSystem)

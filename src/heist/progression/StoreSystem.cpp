@@ -184,8 +184,7 @@ void StoreSystem::storeClicked() {
     if (!nextPageButton) nextPageButton = button("NextStorePage", &StoreSystem::switchNextPage);
     if (!prevPageButton) prevPageButton = button("PreviousStorePage", &StoreSystem::switchPrevPage);
     hide(prevPageButton.get());
-    auto* cameras = engine->getSystem<te::rendering::CameraSystem>();
-    te::rendering::CameraComponent* screen = cameras ? cameras->screen.get() : nullptr;
+    te::rendering::CameraComponent* screen = requireSystem<te::rendering::CameraSystem>().screen.get();
     const double w = screen ? screen->get_virtualWidth() : 0, h = screen ? screen->get_virtualHeight() : 0;
     if (auto* t = storeScreen->get<te::core::TransformComponent>()) t->positionFromValues(w * 0.5, h * 1.5);
     if (auto* tween = storeScreen->get<te::core::TweenerComponent>()) {
@@ -319,8 +318,7 @@ void StoreSystem::showOutOfCash() {
     if (!outOfCash) outOfCash = createFrom("UIOutOfCash", nullptr);
     if (!outOfCash) return;
     if (!outOfCash->alive) engine->addEntity(outOfCash.get());
-    auto* cameras = engine->getSystem<te::rendering::CameraSystem>();
-    te::rendering::CameraComponent* screen = cameras ? cameras->screen.get() : nullptr;
+    te::rendering::CameraComponent* screen = requireSystem<te::rendering::CameraSystem>().screen.get();
     if (auto* t = outOfCash->get<te::core::TransformComponent>(); t && screen)
         t->positionFromValues(screen->get_virtualWidth() * 0.5, screen->get_virtualHeight() * 0.5);
     restartTween(outOfCash.get());

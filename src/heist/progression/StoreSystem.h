@@ -19,12 +19,11 @@
 #include <string>
 
 #include "ecs/core/System.h"
+#include "heist/progression/fwd.h"
 #include "platform/Stage.h"
 #include "runtime/Objects.h"
 
 namespace vesker::systems {
-
-class SaveSystem;
 
 class StoreSystem : public ecs::core::System {
     QUENDREL_CLASS(StoreSystem)

@@ -93,7 +93,7 @@ HealthBarSystem::~HealthBarSystem() = default;
 
 void HealthBarSystem::init() {
     ListIteratingSystemOf::init();
-    cameraSystem = engine->getSystem<rendering::CameraSystem>();
+    cameraSystem = &requireSystem<rendering::CameraSystem>();
     // `game` may be null: the framework's systems also run on a bare engine, without the
     // game's services (as in the framework's tests).
     rendering::RenderingContext* context = game ? game->get_context() : nullptr;
@@ -127,7 +127,7 @@ void HealthBarSystem::nodeRemoved(HealthBarNode* node) {
 }
 
 void HealthBarSystem::update(double dt) {
-    camera = cameraSystem ? cameraSystem->current.get() : nullptr;
+    camera = cameraSystem->current.get();
     ListIteratingSystemOf::update(dt);
 }
 

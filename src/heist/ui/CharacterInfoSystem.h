@@ -17,11 +17,8 @@
 #include "engine/physics/RigidBodyComponent.h"
 #include "heist/components/CharacterComponents.h"
 #include "heist/components/InventoryComponent.h"
+#include "heist/progression/fwd.h"
 #include "heist/ui/PlacedEntities.h"
-
-namespace vesker::systems {
-class GoonManagementSystem;
-}
 
 namespace vesker::ui {
 

@@ -85,6 +85,7 @@ CharacterMenuSystem::~CharacterMenuSystem() = default;
 void CharacterMenuSystem::init() {
     ListIteratingSystemOf::init();
     clickAndSelectSystem = engine->getSystem<te::control::ClickAndSelectSystem>();
+    trackers_ = &requireSystem<te::control::PointerTrackerSystem>();
 }
 
 // A ring still open goes now: its handlers would outlive the system.
@@ -92,14 +93,14 @@ void CharacterMenuSystem::removeFromEngine(ecs::core::Engine& e) {
     for (CharacterMenuNode* node : nodes()) nodeRemoved(node);
     ListIteratingSystemOf::removeFromEngine(e);
     clickAndSelectSystem = nullptr;
+    trackers_ = nullptr;
     placed.clear();
     looks_.clear();
 }
 
 void CharacterMenuSystem::updateNode(CharacterMenuNode* node, double) {
     CharacterMenuComponent& menu = *node->characterMenu;
-    auto* primary = engine->getSystem<te::control::PointerTrackerSystem>();
-    auto* tracker = primary ? primary->getPrimaryPointer() : nullptr;
+    auto* tracker = trackers_->getPrimaryPointer();
     const bool offPress = tracker && menu.currentlyHovering == 0 &&
                           (tracker->pointer->pressed || tracker->pointer->secondaryUp) && menu.menu &&
                           !menu.menu->has<te::core::GarbageComponent>();
@@ -135,7 +136,7 @@ void CharacterMenuSystem::nodeAdded(CharacterMenuNode* node) {
     building_ = &rings_[&characterMenu];
     updateIcons(node);
     building_ = nullptr;
-    if (engine) engine->addEntity(menu.get());
+    engine->addEntity(menu.get());
 }
 
 void CharacterMenuSystem::updateIcons(CharacterMenuNode* node) {
@@ -145,8 +146,7 @@ void CharacterMenuSystem::updateIcons(CharacterMenuNode* node) {
     const double a = 2 * std::numbers::pi / n;
     Vec2 slot = rotated({kRadius * std::cos(2 * std::numbers::pi / 1.45), kRadius * std::sin(2 * std::numbers::pi / 1.45)},
                         a / 2);
-    auto* commands = engine->getSystem<control::UserCommandSystem>();
-    const std::vector<int> hotKeys = commands ? commands->equipmentHotKeys : std::vector<int>{};
+    const std::vector<int> hotKeys = requireSystem<control::UserCommandSystem>().equipmentHotKeys;
     auto* groups = characterMenu.actions.as<runtime::Array>();
     const std::size_t count = groups ? groups->items.size() : 0;
     for (std::size_t k = 0; k < count; ++k) {
@@ -277,8 +277,7 @@ void CharacterMenuSystem::click(const Icon& icon) {
 
 // Systems later in the frame, the command system above all, must not act on the same click.
 void CharacterMenuSystem::clearPointerClicks() {
-    auto* trackers = engine->getSystem<te::control::PointerTrackerSystem>();
-    auto* primary = trackers ? trackers->getPrimaryPointer() : nullptr;
+    auto* primary = trackers_->getPrimaryPointer();
     if (!primary) return;
     primary->pointer->clicked = false;
     primary->pointer->secondaryClicked = false;
@@ -290,7 +289,7 @@ void CharacterMenuSystem::enter(const Icon& icon) {
     if (auto* sprite = icon.icon->get<SpriteComponent>()) sprite->set_alpha(1.0), sprite->set_tint(0xFFFFFF);
     if (PixelTextComponent* row1 = textOf(game, icon.icon, kRow1); row1 && icon.hasName) row1->set_enabled(true);
     if (PixelTextComponent* row2 = textOf(game, icon.icon, kRow2)) row2->set_enabled(true);
-    if (!icon.isMain || !engine) return;
+    if (!icon.isMain) return;
     if (auto* shown = characterMenu.currentlyVisibleAlternateActionIcons.as<runtime::Array>())
         for (const Value& v : std::vector<Value>(shown->items)) {
             Entity* alternate = v.as<Entity>();
@@ -318,7 +317,7 @@ void CharacterMenuSystem::nodeRemoved(CharacterMenuNode* node) {
     CharacterMenuComponent& characterMenu = *node->characterMenu;
     if (Entity* menu = characterMenu.menu.get()) {
         if (auto* clickable = menu->get<ClickableComponent>()) clearCallbacks(*clickable);
-        if (engine) engine->removeEntity(menu);
+        engine->removeEntity(menu);
     }
     characterMenu.callback = Value();
     characterMenu.actions = Value();

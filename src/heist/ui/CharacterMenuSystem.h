@@ -76,6 +76,7 @@ public:
 
 private:
     struct Icon;
+    tarnwick::engine::control::PointerTrackerSystem* trackers_ = nullptr;  // taken in init
     // What one open ring made: its icons (their handlers are cleared when it closes) and
     // the alternates of each group. The handlers hold the token weakly.
     struct Ring {

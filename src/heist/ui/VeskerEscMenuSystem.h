@@ -22,14 +22,10 @@
 #include <vector>
 
 #include "ecs/core/System.h"
+#include "heist/progression/fwd.h"
 #include "heist/ui/Parts.h"
 #include "platform/Stage.h"
 #include "runtime/Objects.h"
-
-namespace vesker::systems {
-class GoonManagementSystem;
-class ObjectiveSystem;
-}  // namespace vesker::systems
 
 namespace vesker::ui {
 

@@ -49,16 +49,11 @@
 #include "heist/components/fwd.h"
 #include "heist/mechanics/fwd.h"
 #include "heist/progression/SaveSeams.h"
+#include "heist/progression/fwd.h"
+#include "heist/rules/fwd.h"
 #include "heist/ui/Parts.h"
 #include "platform/Stage.h"
 #include "runtime/Objects.h"
-
-namespace vesker::rules {
-class BodyComponent;
-}  // namespace vesker::rules
-namespace vesker::systems {
-class SaveSystem;
-}  // namespace vesker::systems
 
 namespace vesker::ui {
 

@@ -5,6 +5,7 @@
 
 #include "RenderScene.h"
 #include "RulesFixture.h"
+#include "engine/ai/AISystem.h"
 #include "engine/rendering/cameras/CameraComponent.h"
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/rendering/sprites/SpriteComponent.h"
@@ -111,13 +112,16 @@ class UnconsciousRing : public rendering_testing::RenderScene {
 protected:
     void SetUp() override {
         RenderScene::SetUp();
+        engine->addSystem(planner.get(), planner->getSystemPriority(), &game);  // the waking's partner
         engine->addSystem(unconscious.get(), unconscious->getSystemPriority(), &game);
         unconscious->init();
     }
     void TearDown() override {
         engine->removeSystem(unconscious.get());
+        engine->removeSystem(planner.get());
         RenderScene::TearDown();
     }
+    Ref<tarnwick::engine::ai::AISystem> planner = runtime::make<tarnwick::engine::ai::AISystem>();
     Ref<UnconsciousSystem> unconscious = runtime::make<UnconsciousSystem>();
 };
 

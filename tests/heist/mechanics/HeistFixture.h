@@ -11,6 +11,7 @@
 
 #include "RulesFixture.h"
 #include "engine/ai/PlannerKit.h"
+#include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/spriter/AnimationPriorityComponent.h"
 #include "engine/spriter/SpriterClasses.h"
 #include "engine/spriter/SpriterComponent.h"
@@ -75,7 +76,8 @@ protected:
     std::vector<ecs::core::System*> systems() override {
         auto list = RulesFixture::systems();
         for (ecs::core::System* s : std::initializer_list<ecs::core::System*>{
-                 inventories.get(), specialActions.get(), looting.get(), achievements.get(), spriters.get()})
+                 cameras.get(), inventories.get(), specialActions.get(), looting.get(), achievements.get(),
+                 spriters.get()})
             list.push_back(s);
         return list;
     }
@@ -150,6 +152,9 @@ protected:
         return calls;
     }
 
+    // Every scene has one; without camera entities it has no screen, so the screens the
+    // systems place stand at the origin.
+    Ref<tarnwick::engine::rendering::CameraSystem> cameras = runtime::make<tarnwick::engine::rendering::CameraSystem>();
     Ref<hs::InventorySystem> inventories = runtime::make<hs::InventorySystem>();
     Ref<hs::SpecialActionSystem> specialActions = runtime::make<hs::SpecialActionSystem>();
     Ref<hs::LootingSystem> looting = runtime::make<hs::LootingSystem>();

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/steering/SteeringComponent.h"
 #include "heist/components/LevelComponents.h"
 #include "heist/rules/HealthComponent.h"
+#include "runtime/Assets.h"
 
 namespace saves_test {
 
@@ -60,6 +62,17 @@ protected:
         game.forgetReports();
         engine->removeSystem(crew.get());
         engine->addSystem(crew.get(), 6, &game);
+    }
+    // The save of tests/heist/progression/fixtures/<file> opened, its crew read again by a
+    // new level's crew system; false when the file cannot be read.
+    bool openFixture(const std::string& file) {
+        const std::optional<std::string> text =
+                runtime::readFile(std::string(QUENDREL_SOURCE_DIR) + "/tests/heist/progression/fixtures/" + file);
+        if (!text) return false;
+        handWritten(*text);
+        saves->currentGoonsSaveData = Value();  // read again, from this save
+        reload();
+        return true;
     }
     // An item definition of the name with the item fields given (of the type "tool" unless
     // they give one).

@@ -277,12 +277,7 @@ TEST_F(Crew, ANameThatIsNoItemIsSkipped) {
 // amount: each entry is skipped whole with one line, not counted down a unit at a time (2.4 s an
 // entry at every spawn), and the item he does carry comes back.
 TEST_F(Crew, AnInventoryEntryOfNoItemDefinitionIsSkippedWholeWithALine) {
-    const std::optional<std::string> text = runtime::readFile(
-        std::string(QUENDREL_SOURCE_DIR) + "/tests/heist/progression/fixtures/unknown-items.dat.json");
-    ASSERT_TRUE(text);
-    handWritten(*text);
-    saves->currentGoonsSaveData = Value();  // read again, from this save
-    reload();
+    ASSERT_TRUE(openFixture("unknown-items.dat.json"));
     runtime::trace::Capture trace;
     Entity* goon = crew->spawnGoon("Bo Lee", 0, 0, 0);
     EXPECT_EQ(carried(goon), std::vector<std::string>{"A 0"});
@@ -331,6 +326,62 @@ TEST_F(Crew, ALookTheTablesLackKeepsTheDefinitionsLook) {
     EXPECT_TRUE(trace.contains("Could not find the correct visual for: gone"));
     EXPECT_TRUE(goon->get<SpriterComponent>()->defaultCharMaps.empty());
     EXPECT_TRUE(goon->get<hc::CharacterInfoComponent>()->isMale);
+}
+
+// A save as the game has written it: a member stored at a scene's end (every key of the
+// default record, the name last) and one just hired (the hiring screen's record: its kit's
+// worth among the items, amounts as text, no nick nor item order). Both spawn whole.
+TEST_F(Crew, TheCrewOfAStoredSaveSpawnsAsSaved) {
+    defineItemWith("stack", {{"stackable", Value(true)}, {"maxStack", Value(2)}});
+    defineItemWith("single", {});
+    ASSERT_TRUE(openFixture("crew-records.dat.json"));
+    struct Case {
+        const char* name;
+        double maxHealth, health, healthSkill, accuracy, speed;
+        const char* quote;
+        const char* look;
+        const char* suffix;
+        std::vector<std::string> carried;
+    } cases[] = {
+            {"Bo Lee", 13, 9.5, 0.5, 0.7, 0.4, "Doors first.", "lookM", "", {"stack 2", "single 0", "stack 1"}},
+            {"Ann Lee", 10, 10, 0.2, 0.1, 1, "Cash first.", "lookF", "fem", {"single 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Entity* goon = crew->spawnGoon(c.name, 0, 0, 0);
+        ASSERT_TRUE(goon);
+        auto& info = *goon->get<hc::CharacterInfoComponent>();
+        EXPECT_EQ(goon->get<HealthComponent>()->maxHealth, c.maxHealth);
+        EXPECT_EQ(goon->get<HealthComponent>()->get_currentHealth(), c.health);
+        EXPECT_DOUBLE_EQ(info.health, c.healthSkill);
+        EXPECT_DOUBLE_EQ(info.accuracy, c.accuracy);
+        EXPECT_DOUBLE_EQ(info.speed, c.speed);
+        EXPECT_DOUBLE_EQ(goon->get<SteeringComponent>()->modes.at("walk")->maxSpeed, 10 + 5 * c.speed);
+        EXPECT_EQ(info.quote, c.quote);
+        EXPECT_EQ(runtime::content::get(info.visuals, "name"), Value(c.look));
+        EXPECT_EQ(goon->get<SpriterComponent>()->animationSuffix, c.suffix);
+        EXPECT_EQ(carried(goon), c.carried);
+        engine->removeEntity(goon);
+    }
+}
+
+// A drawn candidate's record holds its keys in the order the hiring screen has always written
+// them, and the hired member's record keeps that order with the look's name in place of the
+// look.
+TEST_F(Crew, AHiredMembersRecordKeepsTheHiringScreensKeyOrder) {
+    writeTable("baseSkills.json", R"({"baseSkills": [{"speed": 1, "accuracy": 1, "health": 1}]})");
+    reload();
+    const Value candidate = crew->generateNewGoon(true);
+    EXPECT_EQ(runtime::fieldNames(candidate),
+              (std::vector<std::string>{"name", "inventory", "inventoryValue", "visuals", "visualName", "speedSkill",
+                                        "healthSkill", "maxHealth", "health", "accuracySkill", "quote", "price"}));
+    EXPECT_EQ(runtime::content::get(candidate, "visualName"), Value("lookM"));
+    saves->saveGoonByData(candidate);
+    const Value stored = runtime::content::get(saves->getAllGoonsSaveData(), "Bo Lee");
+    EXPECT_EQ(runtime::fieldNames(stored),
+              (std::vector<std::string>{"name", "inventory", "inventoryValue", "visualName", "speedSkill", "healthSkill",
+                                        "maxHealth", "health", "accuracySkill", "quote", "price"}));
+    EXPECT_EQ(runtime::content::get(stored, "visualName"), Value("lookM"));
 }
 
 TEST_F(Crew, HeistSpawnPointsTakeTheMissionCrew) {

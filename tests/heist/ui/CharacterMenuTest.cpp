@@ -52,9 +52,9 @@ protected:
         pointer = Component::create<te::control::PointerTrackerComponent>();
         tracker->add(pointer);
         engine->addEntity(tracker.get());
-        menus = add(runtime::make<vesker::ui::CharacterMenuSystem>(), 11);
         // Only its hot keys are read: it is not set up, so its frame does nothing.
         engine->addSystem(runtime::make<vesker::control::UserCommandSystem>().get(), 12, &game);
+        menus = add(runtime::make<vesker::ui::CharacterMenuSystem>(), 11);
         game.definitions->set("emptyCharacterMenuIcon", definition("emptyCharacterMenuIcon"));
         crew = placed(0, 0, false);
         crew->add(Component::create<te::ai::AIComponent>());
