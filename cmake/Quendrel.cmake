@@ -170,6 +170,9 @@ endfunction()
 # cores a machine lets a test have) wait on each other at every small frame; under the
 # sanitizers a few hundred frames took past the timeout that way. (The discovery writes each
 # part of a list-valued ENVIRONMENT as a property name of its own, so only one variable here.)
+# A binary is named after its folder (heist_<folder>_tests under tests/heist, engine_<folder>_tests
+# under tests/engine) and CTest names each case "<binary>.<Suite>.<Name>", so `ctest -R heist_`
+# runs the game's tests and `ctest -R engine_` the engine's.
 function(quendrel_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -183,8 +186,8 @@ function(quendrel_test name)
   if(ARG_TIMEOUT)
     list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
   endif()
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 60
-    PROPERTIES ${properties})
+  gtest_discover_tests(${name} TEST_PREFIX "${name}." WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+    DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # quendrel_bench(name SOURCES ... DEPS ...): a Google Benchmark program, built but never run by tests.

@@ -155,6 +155,9 @@ HEADERS_BELOW = {
 # Test and benchmark folder: the folders it exercises (and the test folders it uses).
 TESTS = {
     "tests/support": ["ecs", "engine/services", "engine/audio"],
+    # The test level on the live shell (the shell's fixtures), with the game's HUD, reactions,
+    # doors and sight; its HUD fixture reads pictures back.
+    "tests/support/testlevel": ["heist", "tests/app", "tests/engine/rendering"],
     "tests/geom": ["geom"],
     "tests/runtime": ["runtime"],
     "tests/platform": ["platform"],
@@ -171,24 +174,26 @@ TESTS = {
     "tests/engine/ai": ["engine/ai"],
     "tests/engine/steering": ["engine/steering", "tests/engine/physics"],
     "tests/engine/navigation": ["engine/navigation", "heist/ai", "heist/scenes"],
+    # The doors, on the navigation tests' headless level and on the running test level.
+    "tests/heist/navigation": ["heist/navigation", "heist/mechanics", "tests/engine/navigation", "tests/engine/rendering", "tests/support/testlevel"],
     "tests/engine/spriter/scml": ["engine/spriter/scml"],
     "tests/engine/spriter": ["engine/spriter", "engine", "tests/engine/rendering"],
-    "tests/app": ["heist", "tests/platform", "tests/engine/rendering"],
+    "tests/app": ["heist", "tests/platform", "tests/engine/rendering", "tests/support/testlevel"],
     # The content checks start the game itself over its own content, with the shell's fixtures.
     "tests/content": ["heist", "tests/app", "tests/platform", "tests/engine/rendering"],
     "tests/registry": ["heist"],
     "tests/heist/tables": ["heist/tables", "heist"],
     "tests/heist/components": ["heist/components", "tests/engine/rendering"],
-    # Player commands and direct control, on the navigation tests' walking level.
-    "tests/heist/control": ["heist/control", "heist/mechanics", "heist", "tests/engine/navigation"],
+    # Player commands and direct control, on the navigation tests' walking level and the test level.
+    "tests/heist/control": ["heist/control", "heist/mechanics", "heist", "tests/engine/navigation", "tests/engine/rendering", "tests/support/testlevel"],
     # The rules' fixture (RulesFixture.h) runs the damage rules beside the cinematics and spawners.
-    "tests/engine/game": ["engine/game", "heist/rules", "tests/engine/rendering"],
-    "tests/heist/rules": ["heist/rules", "tests/engine/rendering", "tests/engine/game"],
-    "tests/heist/game": ["heist/game", "heist/mechanics", "heist/progression", "heist/ui", "engine", "tests/engine/rendering", "tests/engine/game"],
-    "tests/heist/mechanics": ["heist/mechanics", "heist/progression", "heist/scenes", "engine", "tests/engine/game"],
+    "tests/engine/game": ["engine/game", "heist/rules", "tests/engine/rendering", "tests/support/testlevel"],
+    "tests/heist/rules": ["heist/rules", "heist", "tests/engine/rendering", "tests/engine/game", "tests/support/testlevel"],
+    "tests/heist/game": ["heist/game", "heist/mechanics", "heist/progression", "heist/ui", "engine", "tests/engine/rendering", "tests/engine/game", "tests/support/testlevel"],
+    "tests/heist/mechanics": ["heist/mechanics", "heist/progression", "heist/scenes", "engine", "tests/engine/rendering", "tests/engine/game", "tests/support/testlevel"],
     "tests/heist/progression": ["heist/progression", "heist/scenes", "engine", "tests/engine/rendering", "tests/platform", "tests/engine/game", "tests/app", "tests/heist/mechanics"],
     "tests/heist/presentation": ["heist/presentation", "heist/tables", "engine", "tests/engine/rendering", "tests/platform", "tests/heist/game", "tests/engine/game", "tests/heist/mechanics"],
-    "tests/heist/ui": ["heist/ui", "engine", "tests/engine/rendering"],
+    "tests/heist/ui": ["heist/ui", "engine", "tests/engine/rendering", "tests/support/testlevel"],
     # The whole heists and the screen tour: the game itself over its own content.
     "tests/heist": ["heist", "tests/app", "tests/platform", "tests/engine/rendering"],
     # The game's content as the game reads it; the scene check runs scenes in the app fixture.
@@ -210,7 +215,7 @@ TESTS = {
     "bench/doors": ["heist/navigation"],
     "bench/tables": ["heist/tables", "heist"],
     "bench/spriter": ["engine/spriter", "engine/rendering/gpu"],
-    "bench/scene": ["engine", "heist/ai", "heist/mechanics", "heist/progression", "heist", "tests/app", "bench/support"],
+    "bench/scene": ["engine", "heist/ai", "heist/mechanics", "heist/progression", "heist", "tests/app", "tests/support/testlevel", "bench/support"],
     "fuzz": ["heist/ai", "heist/navigation", "heist/progression", "engine", "engine/tiled", "engine/rendering/text"],
     "bench/components": ["heist/components"],
     "bench/perception": ["engine/game", "bench/rendering", "tests/engine/rendering"],

@@ -70,6 +70,7 @@ TEST_F(LevelStartupTest, TheLevelsAreRegisteredAndTheFirstSceneIsSplashOrTheDemo
     runtime::trace::Capture capture;
     startQuendrel({"-window"});
     for (const auto& level : scenes::levelTable()) {
+        SCOPED_TRACE(level.name);
         EXPECT_TRUE(quendrel->knownScenes->map.find(std::string(level.name))) << level.name;
         EXPECT_EQ(runtime::toString(*quendrel->sceneFolderNames->map.find(std::string(level.name))), level.folder);
     }

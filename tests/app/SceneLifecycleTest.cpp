@@ -158,6 +158,7 @@ TEST_F(SceneLifecycleTest, TheMouseTrackersFollowThePointerInTheWorldAndOnTheScr
         EXPECT_EQ(worldTracker->paintSelectWhenDown, PointerTrackerComponent::PRIMARY);
         EXPECT_EQ(worldTracker->camera, nullptr);
         for (Entity* e : {world, screen}) {
+            SCOPED_TRACE(e == world ? "the world's tracker" : "the screen's tracker");
             auto* body = e->get<RigidBodyComponent>();
             EXPECT_TRUE(body->isKinematic && body->isSensor);
             EXPECT_EQ(body->density, 0);

@@ -140,12 +140,14 @@ TEST_F(TitleSceneTest, WithoutSavesOnlyContinueAndLoadAreDimmedAndInert) {
         startTitle();
         SplashScene& scene = title();
         for (auto* entry : {scene.continueGame.get(), scene.loadGame.get()}) {
+            SCOPED_TRACE(entry == scene.continueGame.get() ? "continueGame" : "loadGame");
             EXPECT_EQ(app_testing::textOf(entry)->get_tint(), c.saves ? 0xFFFFFF : 0xB0B0B0);
             EXPECT_EQ(app_testing::textOf(entry)->get_alpha(), c.saves ? 1.0 : 0.5);
             EXPECT_EQ(entry->get<tarnwick::engine::control::ClickableComponent>()->animateOnHover, c.saves);
             EXPECT_EQ(hasCallback(entry), c.saves);
         }
         for (auto* entry : {scene.newGame.get(), scene.exitGame.get()}) {
+            SCOPED_TRACE(entry == scene.newGame.get() ? "newGame" : "exitGame");
             EXPECT_EQ(app_testing::textOf(entry)->get_tint(), 0xFFFFFF) << "the font is not dimmed";
             EXPECT_EQ(app_testing::textOf(entry)->get_alpha(), 1.0);
             EXPECT_TRUE(hasCallback(entry));

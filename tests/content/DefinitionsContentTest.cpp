@@ -557,6 +557,7 @@ TEST_F(DefinitionsContentTest, TheCrewTablesNameWhatExists) {
         }
     }
     for (const Value& kit : items(field(readJson("assets/goons/startingItems.json"), "items"))) {
+        SCOPED_TRACE(runtime::toString(kit));
         EXPECT_TRUE(field(kit, "value").isNumber());
         for (const Value& item : items(field(kit, "items"))) EXPECT_TRUE(definitions->has(text(item))) << text(item);
     }

@@ -258,7 +258,11 @@ TEST(EntityDeepCopy, CyclicOrTooDeepDataFailsWithATrace) {
     }
     auto looped = runtime::newArray();
     looped->push(Value(looped));
-    for (const Value& bad : {Value(cyclic), deepest, Value(looped)}) {
+    for (const auto& [label, bad] :
+         std::initializer_list<std::pair<const char*, Value>>{{"a cyclic record", Value(cyclic)},
+                                                              {"the deepest nesting", deepest},
+                                                              {"a looped array", Value(looped)}}) {
+        SCOPED_TRACE(label);
         runtime::trace::Capture trace;
         EXPECT_TRUE(Entity::deepCopy(bad).isNull());
         EXPECT_TRUE(trace.contains("nested too deep to copy")) << trace.text();

@@ -217,6 +217,7 @@ TEST_F(SystemTest, StaggeredUpdatesShareTheNodesOverTheFrames) {
     const std::vector<std::vector<std::string>> frames = {
         {"p0", "p3", "p6"}, {"p2", "p5"}, {"p1", "p4"}, {"p0", "p3", "p6"}};
     for (const auto& expected : frames) {
+        SCOPED_TRACE(::testing::Message() << "frame " << (&expected - frames.data()));
         visit->visits.clear();
         engine->update(0.016);
         EXPECT_EQ(visit->visits, expected);

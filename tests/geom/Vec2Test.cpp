@@ -125,5 +125,5 @@ TEST(Vec2, TextForm) {
         {{0.1, 1e20}, "{ x: 0.1 y: 1e+20 }"},
         {{std::nan(""), INFINITY}, "{ x: NaN y: Infinity }"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.v.toString(), c.text);
+    for (const Case& c : cases) EXPECT_EQ(c.v.toString(), c.text) << "the case " << c.text;
 }

@@ -637,6 +637,7 @@ HeistScript theFinalHeistAndTheScore() {
                                                          {roll->discovery.get(), "Discovered"},
                                                          {roll->greens.get(), "Survivors"}};
         for (const auto& [line, label] : lines) {
+            SCOPED_TRACE(label);
             ASSERT_TRUE(line && line->alive) << label;
             auto* value = line->get<te::rendering::PixelTextComponent>();
             EXPECT_FALSE(value->get_text().empty()) << label;

@@ -31,6 +31,7 @@ TEST(Content, FieldsOfRecordsAndStringMapsAndNothingElse) {
     const std::vector<std::pair<Value, bool>> holders{
         {Value(rec({{"a", Value(1)}})), true}, {Value(map), true}, {Value(), false}, {Value("a"), false}, {Value(3), false}};
     for (const auto& [holder, holds] : holders) {
+        SCOPED_TRACE(toString(holder));
         EXPECT_EQ(content::has(holder, "a"), holds) << toString(holder);
         EXPECT_EQ(content::get(holder, "a"), holds ? Value(1) : Value()) << toString(holder);
         EXPECT_TRUE(content::get(holder, "b").isNull());

@@ -83,6 +83,7 @@ TEST(Json, AValueNestedDeeperThanTheLimitOrContainingItselfIsNotWritten) {
     auto self = newRecord();
     self->set("self", Value(self));
     for (const Value& cyclic : {Value(record), Value(self)}) {
+        SCOPED_TRACE(cyclic == Value(self) ? "a record holding itself" : "a record through a list");
         try {
             json::stringify(cyclic);
             ADD_FAILURE() << "written";

@@ -121,6 +121,7 @@ TEST_F(LoaderTest, LfAndCrLfFilesLoadAlike) {
         "package defs;\nimport tarnwick.engine.core.TransformComponent;\n"
         "var A = {\n\tc : TransformComponent\n};\n\nvar B = {\n\ta : A\n};\n";
     for (const char* end : {"\n", "\r\n"}) {
+        SCOPED_TRACE(end[1] ? "CRLF line ends" : "LF line ends");
         EntityDefinitionsLoader fresh;
         auto split = fresh.stripImportsFromData(withLineEnds(lf, end));
         ASSERT_EQ(split.size(), 2u) << "line end " << (end[1] ? "CR LF" : "LF");
@@ -364,6 +365,7 @@ TEST_F(LoaderTest, SpawnsEntitiesFromLoadedDefinitionsByName) {
     runtime::trace::Capture capture;
     const std::string text = readFile(std::string(QUENDREL_TEST_DIR) + "/data/SpawnDefinitions.hx");
     for (const char* end : {"\n", "\r\n"}) {
+        SCOPED_TRACE(end[1] ? "CRLF line ends" : "LF line ends");
         loader.loadText(withLineEnds(text, end), "SpawnDefinitions.hx", game->entityDefinitions);
         EXPECT_TRUE(capture.lines().empty()) << capture.text();
 

@@ -40,8 +40,12 @@ TEST(KeySpline, NamedCurvesGiveTheirWorkedValues) {
 }
 
 TEST(KeySpline, DiagonalCurvesReturnTheirInputUnclamped) {
-    for (const KeySpline& s : {splineOf(EasingFunctions::linear), KeySpline(0.3, 0.3, 0.7, 0.7)})
-        for (double x : {-2.0, 0.0, 0.37, 1.0, 3.5}) EXPECT_EQ(s.get(x), x);
+    for (const auto& [label, s] : std::initializer_list<std::pair<const char*, KeySpline>>{
+             {"linear", splineOf(EasingFunctions::linear)},
+             {"(0.3, 0.3, 0.7, 0.7)", KeySpline(0.3, 0.3, 0.7, 0.7)}}) {
+        SCOPED_TRACE(label);
+        for (double x : {-2.0, 0.0, 0.37, 1.0, 3.5}) EXPECT_EQ(s.get(x), x) << "x " << x;
+    }
 }
 
 TEST(KeySpline, OtherCurvesExtrapolateOutsideZeroToOne) {

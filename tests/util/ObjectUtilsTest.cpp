@@ -48,7 +48,8 @@ TEST(ObjectUtils, DeepCopySharesNothingMutable) {
     EXPECT_EQ(inner, Value(2));
     setField(getField(dst, "list").as<Array>()->items[0], "n", Value(9));
     EXPECT_EQ(json::stringify(src), R"({"list":[{"n":1},{"n":2}],"s":"text"})");
-    for (Value v : {Value(3), Value(true), Value(), Value("s")}) EXPECT_EQ(ObjectUtils::deepCopy(v), v);
+    for (Value v : {Value(3), Value(true), Value(), Value("s")})
+        EXPECT_EQ(ObjectUtils::deepCopy(v), v) << toString(v);
 }
 
 TEST(ObjectUtils, DeepCopyOfInstancesSkipsConstructorAndSetters) {

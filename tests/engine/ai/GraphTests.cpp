@@ -139,7 +139,11 @@ TEST_F(GraphTest, TheUpdateDropsEveryKindOfDeadNode) {
     for (AINode* n : {ofLeaving.get(), noEntity.get(), markedByScript.get()}) ai->createGraphNode(n);
     frame();
     frames(3);
-    for (AINode* n : {ofLeaving.get(), noEntity.get(), markedByScript.get()}) EXPECT_NE(n->node, nullptr);
+    for (const auto& [label, n] :
+         std::initializer_list<std::pair<const char*, AINode*>>{{"ofLeaving", ofLeaving.get()},
+                                                                {"noEntity", noEntity.get()},
+                                                                {"markedByScript", markedByScript.get()}})
+        EXPECT_NE(n->node, nullptr) << label;
 
     runtime::setField(Value(markedByScript), "killme", true);
     frame();

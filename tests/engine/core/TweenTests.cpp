@@ -318,6 +318,7 @@ TEST_F(TweenTest, RandomStartTimePicksAPointOfTheFirstSegment) {
     for (bool systemJoinsLater : {false, true}) {
         SCOPED_TRACE(::testing::Message() << "systemJoinsLater " << (systemJoinsLater ? "true" : "false"));
         for (std::uint64_t seed : {1u, 7u, 42u, 1234u}) {
+            SCOPED_TRACE(::testing::Message() << "seed " << seed);
             runtime::setRandomSeed(seed);
             const double expected = 2.0 * runtime::random();
             runtime::setRandomSeed(seed);
@@ -400,6 +401,7 @@ TEST_F(TweenTest, ConstructionGivesTheSameTweenWhateverTheFieldOrder) {
         record({{"component", Value("TweenTarget")}, {"duration", Value(2.0)}, {"values", numbers({0, 1})}}),
     };
     for (const Value& d : orders) {
+        SCOPED_TRACE(::testing::Message() << "the fields in order " << (&d - orders));
         Ref<runtime::Object> made = runtime::createInstance(TweenerComponent::staticClass(), {&d, 1});
         auto* t = dynamic_cast<TweenerComponent*>(made.get());
         ASSERT_NE(t, nullptr);

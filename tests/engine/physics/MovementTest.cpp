@@ -57,7 +57,8 @@ TEST_F(Movement, DampingActsPerUpdateAndStopsBelowHalf) {
     auto e = with(mover);
     const double expectedMoves[] = {2, 1, 0.5, 0.25, 0};
     double y = 0;
-    for (double move : expectedMoves) {
+    for (const double& move : expectedMoves) {
+        SCOPED_TRACE(::testing::Message() << "update " << (&move - expectedMoves));
         tf(e).transformChangedDuringCurrentFrame = false;
         frame(1.0);
         y += move;  // along the facing (0, 1) by the length measured at the start

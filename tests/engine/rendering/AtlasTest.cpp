@@ -430,6 +430,7 @@ TEST_F(AtlasTest, GeneratedCharacterAtlasHasTrimmedWalkCycles) {
     ASSERT_TRUE(img);
     auto a = runtime::make<SparrowTilesheet>(*context, img, nullptr, xml, 1.0 / 64);
     for (const char* who : {"guard", "crew"}) {
+        SCOPED_TRACE(who);
         const auto* anims = a->getAnimations(who);
         ASSERT_TRUE(anims) << who;
         ASSERT_EQ(anims->size(), 2u);
@@ -734,6 +735,7 @@ TEST_F(ManagerTest, AnImageRegisteredAgainFromTheSameFilesStaysAndTwoScalesOfItS
          {std::tuple{"assets/spritesheets/tiles.png", "", 64.0},
           std::tuple{"assets/spritesheets/tiles.png", "assets/spritesheets/tiles.png", 128.0},
           std::tuple{"assets/spritesheets/lights.png", "", 128.0}}) {
+        SCOPED_TRACE(::testing::Message() << path << " " << heightmap << " " << scale);
         runtime::Ref<Tilesheet> before(manager->getSheet("kiosk"));
         manager->addImage("kiosk", path, heightmap, scale);
         ASSERT_TRUE(manager->getSheet("kiosk"));

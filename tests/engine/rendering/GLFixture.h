@@ -21,7 +21,7 @@ protected:
         config.width = 64;
         config.height = 48;
         config.frameRate = 0;
-        const char* argv[] = {"rendering_tests"};
+        const char* argv[] = {"engine_rendering_tests"};
         app = std::make_unique<platform::Application>(1, argv, config, &clock);
         app->pumpEvents();
     }

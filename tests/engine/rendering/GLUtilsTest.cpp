@@ -99,7 +99,7 @@ TEST_F(GLUtilsTest, ALinkedProgramDrawsAfterItsShadersWereDeleted) {
     GLsizei count = 0;
     glGetAttachedShaders(program->id, 2, &count, attached);
     ASSERT_EQ(count, 2);
-    for (GLuint shader : attached) EXPECT_EQ(shaderDeleteStatus(shader), GL_TRUE);
+    for (GLuint shader : attached) EXPECT_EQ(shaderDeleteStatus(shader), GL_TRUE) << "shader " << shader;
 
     glViewport(0, 0, 64, 48);
     glClearColor(0, 0, 0, 1);

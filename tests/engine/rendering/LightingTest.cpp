@@ -3,7 +3,7 @@
 // and a level whose lights went out. Every picture is saved under the build folder.
 //
 // After a deliberate change of the look, write the reference again with
-//     QUENDREL_UPDATE_GOLDEN=1 build/default/tests/engine/rendering/rendering_tests --gtest_filter='Lighting*'
+//     QUENDREL_UPDATE_GOLDEN=1 build/default/tests/engine/rendering/engine_rendering_tests --gtest_filter='Lighting*'
 #include <gtest/gtest.h>
 
 #include <algorithm>

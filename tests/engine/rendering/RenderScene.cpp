@@ -67,7 +67,7 @@ void RenderScene::SetUp() {
     config.width = kWidth;
     config.height = kHeight;
     config.frameRate = 0;
-    const char* argv[] = {"rendering_tests"};
+    const char* argv[] = {"engine_rendering_tests"};
     app = std::make_unique<platform::Application>(1, argv, config, &clock);
     app->pumpEvents();
     previousRoot_ = runtime::assets::root();

@@ -94,6 +94,7 @@ TEST_F(Inventory, RefusesWhatIsNoItemOrIsCarriedAlreadyWithoutAChange) {
     EXPECT_EQ(of(stack).amount, 4);
     auto bare = Entity::construct();
     for (Entity* e : {static_cast<Entity*>(nullptr), bare.get()}) {
+        SCOPED_TRACE(e ? "an entity with no item" : "no entity");
         EXPECT_FALSE(inventory->addItem(e));
         EXPECT_FALSE(inventory->equip(e));
         EXPECT_FALSE(inventory->removeItem(e));

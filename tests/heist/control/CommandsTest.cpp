@@ -403,6 +403,7 @@ TEST_F(Commands, WhilePausedIdleIndicatorsShowTheFacingAndResumingPutsThemBack) 
     EXPECT_EQ(busyMark->get_localRotation(), 0);
     pause->resumed.dispatch();
     for (TransformComponent* t : {idleMark, hereMark}) {
+        SCOPED_TRACE(t == idleMark ? "idleMark" : "hereMark");
         EXPECT_EQ(t->get_localRotation(), 0);
         EXPECT_FALSE(t->ignoreParentRotation);
     }

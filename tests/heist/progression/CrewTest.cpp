@@ -392,9 +392,10 @@ TEST_F(Crew, HeistSpawnPointsTakeTheMissionCrew) {
     reload();
     Ref<Entity> points[] = {spawnPoint(0, {1, 2}), spawnPoint(1), spawnPoint(2)};
     EXPECT_EQ(crewInEngine(), (std::vector<std::string>{"Bo Lee", "Ann Lee"}));
-    for (auto& p : points) EXPECT_TRUE(p->has<tarnwick::engine::core::GarbageComponent>());
+    for (auto& p : points)
+        EXPECT_TRUE(p->has<tarnwick::engine::core::GarbageComponent>()) << "point " << (&p - points);
     frame();
-    for (auto& p : points) EXPECT_FALSE(p->alive);
+    for (auto& p : points) EXPECT_FALSE(p->alive) << "point " << (&p - points);
 }
 
 // The first heist after the jail is entered from the map with no crew picked in the hideout:

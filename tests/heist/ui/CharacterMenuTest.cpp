@@ -197,6 +197,7 @@ TEST_F(ActionRing, HoveringAMainIconSwapsTheAlternatesAndLights) {
 
 TEST_F(ActionRing, AClickWithEitherButtonHandsTheActionOnAndClosesTheRing) {
     for (Value ClickableComponent::*button : {&ClickableComponent::callback, &ClickableComponent::secondaryCallback}) {
+        SCOPED_TRACE(button == &ClickableComponent::callback ? "callback" : "secondaryCallback");
         chosen.clear();
         open({group({action("a")}), group({action("b")})});
         Ref<Entity> m(menu());

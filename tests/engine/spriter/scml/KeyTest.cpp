@@ -179,8 +179,12 @@ TEST(DrawingLibrary, ComputesGeometryAndRefusesWhatItDoesNotOverride) {
     EXPECT_EQ(quad.p3.x, 50);
     EXPECT_EQ(quad.p3.y, -5);
 
-    for (auto call : {+[](AbstractLibrary& l) { l.setRoot("x"); }, +[](AbstractLibrary& l) { l.getFile("x"); },
-                      +[](AbstractLibrary& l) { l.clear(); }}) {
+    for (const auto& [label, call] :
+         std::initializer_list<std::pair<const char*, void (*)(AbstractLibrary&)>>{
+             {"setRoot", +[](AbstractLibrary& l) { l.setRoot("x"); }},
+             {"getFile", +[](AbstractLibrary& l) { l.getFile("x"); }},
+             {"clear", +[](AbstractLibrary& l) { l.clear(); }}}) {
+        SCOPED_TRACE(label);
         try {
             call(library);
             ADD_FAILURE() << "nothing raised";

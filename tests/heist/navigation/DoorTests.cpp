@@ -361,6 +361,7 @@ TEST_F(DoorReaction, AKeyHolderUnlocksAndAGuardWithoutIsSurprised) {
     auto keyHolder = character({0, 0}, {{"key", "red"}});
     auto guard = character({0, 0});
     for (Entity* who : {keyHolder.get(), guard.get()}) {
+        SCOPED_TRACE(who == keyHolder.get() ? "the key holder" : "the guard");
         plan(who).push(doorStep);
         plan(who).push(runtime::make<AINode>(nullptr, Vec2(5, -3)));
         who->get<AIComponent>()->checkState = false;

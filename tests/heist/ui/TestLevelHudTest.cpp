@@ -308,6 +308,7 @@ TEST_F(TestLevelHudTest, TheLayoutFollowsTheScreenCameraWhateverTheArguments) {
         {h.unlockElements->items[2].as<Entity>()->get<VeskerHUDSystem::Transform>(), {1150, 600}},
     };
     for (const auto& [transform, place] : expected) {
+        SCOPED_TRACE(::testing::Message() << "the transform placed at " << place.x << ", " << place.y);
         ASSERT_TRUE(transform);
         EXPECT_NEAR(at(transform).x, place.x, 1e-9);
         EXPECT_NEAR(at(transform).y, place.y, 1e-9);

@@ -46,6 +46,7 @@ protected:
             ASSERT_TRUE(inventory(crew)->addItem(bag.get()));
         }
         for (const char* item : carried) {
+            SCOPED_TRACE(item);
             Ref<Entity> e = Entity::create(game->entityDefinitions->get(item));
             ASSERT_TRUE(inventory(crew)->addItem(e.get()));
         }
@@ -354,7 +355,8 @@ TEST_F(TestLevelHudResultsTest, TheFinalHeistEndsAtTheScoreWithTheSurvivors) {
         {goons({"Zezi Dovod", "Duzidoz Dovod"}), "Both survived!"},
         {goons({"Mo Other"}), "Neither survived."},
     };
-    for (const auto& [data, expected] : survivors) EXPECT_EQ(VeskerHUDSystem::survivorsText(data), expected);
+    for (const auto& [data, expected] : survivors)
+        EXPECT_EQ(VeskerHUDSystem::survivorsText(data), expected) << "the case " << expected;
 
     game->registerScene("FortKnox", TestLevelFinalHeistScene::staticClass());
     for (int loot : {1000000, 999999}) {

@@ -112,6 +112,7 @@ TEST_F(TestLevelCommandsTest, RightClicksLootPickAndMoveTheCrewAndCancelStopsThe
     key(SDLK_c, true);
     key(SDLK_c, false);
     for (Entity* e : {first, second}) {
+        SCOPED_TRACE(e == first ? "the first crew member" : "the second crew member");
         EXPECT_EQ(markers(e), 0);
         auto* ai = e->get<tarnwick::engine::ai::AIComponent>();
         EXPECT_TRUE(!ai->currentPlan || ai->currentPlan->empty() || ai->currentStateName != "userCommands");
