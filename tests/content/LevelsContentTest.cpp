@@ -389,7 +389,7 @@ std::set<fs::path> filesUnder(const fs::path& root, const std::vector<std::strin
 }
 
 TEST(LevelsContent, MakeLevelsWritesTheCommittedFilesAgainByteForByte) {
-    const fs::path scratch = fs::path(::testing::TempDir()) / "make-levels";
+    const fs::path scratch = fs::path(CONTENT_SCRATCH_DIR) / "make-levels";  // this build's own
     fs::remove_all(scratch);
     const std::string command = "python3 '" + std::string(QUENDREL_SOURCE_DIR) +
                                 "/scripts/make-levels.py' '" + scratch.string() + "'";
