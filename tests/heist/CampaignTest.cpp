@@ -18,10 +18,12 @@
 // carried away, the save must hold them, and the next visit of the map must reveal their
 // polaroids; the store sells the drill, the
 // shotgun and the guard uniform once their unlocks are in. The peak memory after every scene is
-// printed. Pictures of the results listing unlocks, the map revealing them and the score are
-// saved as "heist_campaign_*" under the build folder.
+// printed, with the memory resident then and the heap's share of it. Pictures of the results
+// listing unlocks, the map revealing them and the score are saved as "heist_campaign_*" under
+// the build folder.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -34,6 +36,7 @@
 
 #include "HeistScript.h"
 #include "ScreenCheck.h"
+#include "ecs/SizeClassPool.h"
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
 #include "engine/ai/AIComponent.h"
@@ -232,6 +235,19 @@ long peakMemoryMb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;  // kilobytes on Linux
+}
+
+// What the allocator has handed out and not had back (the rest of the resident memory is the
+// libraries, the GL driver's own allocations and freed memory not given back yet), and the
+// part of it the framework's pools hold.
+double heapInUseMb() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024 * 1024);
+}
+
+double poolsMb() {
+    const std::size_t chunks = ecs::SizeClassPool::components().chunks() + ecs::SizeClassPool::shared().chunks();
+    return static_cast<double>(chunks * ecs::SizeClassPool::kChunkSize) / (1024 * 1024);
 }
 
 // --- Step makers ----------------------------------------------------------------------------
@@ -682,8 +698,10 @@ TEST(Campaign, ANewGameReachesEveryJobTheScoreAndTheTitleAgain) {
     HeistRunner runner;
     auto since = std::make_shared<std::pair<int, double>>(0, 0.0);
     runner.sceneEntered = [since](HeistRunner& r, const std::string& scene) {
-        std::printf("[ memory   ] \"%s\": peak %ld MB so far, %ld MB now (budget 200); %d frames %.0f ms before\n", scene.c_str(), peakMemoryMb(), nowMemoryMb(),
-                    r.frames - since->first, r.frameWallMs - since->second);
+        std::printf("[ memory   ] \"%s\": peak %ld MB so far, %ld MB now (budget 200), %.1f MB of it the heap's in use, "
+                    "%.1f MB of that the pools'; %d frames %.0f ms before\n",
+                    scene.c_str(), peakMemoryMb(), nowMemoryMb(), heapInUseMb(), poolsMb(), r.frames - since->first,
+                    r.frameWallMs - since->second);
         *since = {r.frames, r.frameWallMs};
     };
     HeistScript script = theTutorials();
