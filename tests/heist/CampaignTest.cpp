@@ -322,7 +322,13 @@ HeistScript everyoneIntoTheCar(const std::string& label, int frameLimit = 2400) 
         steps.push_back(when(lookAt(car())));
         steps.push_back(when(rightClick(car())));
     }
-    steps.push_back(waitUntil(label, [](HeistRunner& r) { return r.crew().empty(); }, frameLimit));
+    // The crew is let go of once aboard: the script lives for the whole run, and what its steps
+    // hold would keep every scene's crew (with all it carries) alive to the end.
+    steps.push_back(waitUntil(label, [crew](HeistRunner& r) {
+        if (!r.crew().empty()) return false;
+        crew->clear();
+        return true;
+    }, frameLimit));
     return steps;
 }
 
@@ -697,7 +703,9 @@ HeistScript theFinalHeistAndTheScore() {
 TEST(Campaign, ANewGameReachesEveryJobTheScoreAndTheTitleAgain) {
     HeistRunner runner;
     auto since = std::make_shared<std::pair<int, double>>(0, 0.0);
-    runner.sceneEntered = [since](HeistRunner& r, const std::string& scene) {
+    auto heapAtTheMap = std::make_shared<std::vector<double>>();  // at each visit of the city map
+    runner.sceneEntered = [since, heapAtTheMap](HeistRunner& r, const std::string& scene) {
+        if (scene == "Map") heapAtTheMap->push_back(heapInUseMb());
         std::printf("[ memory   ] \"%s\": peak %ld MB so far, %ld MB now (budget 200), %.1f MB of it the heap's in use, "
                     "%.1f MB of that the pools'; %d frames %.0f ms before\n",
                     scene.c_str(), peakMemoryMb(), nowMemoryMb(), heapInUseMb(), poolsMb(), r.frames - since->first,
@@ -742,6 +750,14 @@ TEST(Campaign, ANewGameReachesEveryJobTheScoreAndTheTitleAgain) {
         EXPECT_EQ(file.find(".broken"), std::string::npos) << "a save set aside: " << file;
     std::printf("[ figures  ] %d frames, %d of them drawn; peak memory %ld MB (budget 200)\n", runner.frames,
                 runner.drawnFrames, peakMemoryMb());
+    // What a scene leaves behind adds up over the campaign's twenty visits of the map: the heap
+    // at the last visit against the second (both without a reveal; the first comes after the
+    // tutorials). What the save and the run's own records gain is under 12 MB; a scene's crew
+    // kept alive with what it carries, each visit, came to twice that.
+    ASSERT_GE(heapAtTheMap->size(), 3u);
+    EXPECT_LT(heapAtTheMap->back() - (*heapAtTheMap)[1], 16.0)
+        << "the heap in use grew from " << (*heapAtTheMap)[1] << " MB at the second visit of the map to "
+        << heapAtTheMap->back() << " MB at the last";
 }
 
 }  // namespace campaign
