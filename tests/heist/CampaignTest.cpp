@@ -755,6 +755,7 @@ TEST(Campaign, ANewGameReachesEveryJobTheScoreAndTheTitleAgain) {
     // tutorials). What the save and the run's own records gain is under 12 MB; a scene's crew
     // kept alive with what it carries, each visit, came to twice that.
     ASSERT_GE(heapAtTheMap->size(), 3u);
+    if ((*heapAtTheMap)[1] == 0) return;  // an allocator that gives no figures (the sanitizers')
     EXPECT_LT(heapAtTheMap->back() - (*heapAtTheMap)[1], 16.0)
         << "the heap in use grew from " << (*heapAtTheMap)[1] << " MB at the second visit of the map to "
         << heapAtTheMap->back() << " MB at the last";
