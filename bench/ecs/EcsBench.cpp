@@ -226,6 +226,45 @@ void BM_BuildEntityCold(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildEntityCold)->Iterations(100'000);
 
+// A scene torn down: the entities of a scene (two or three components each, of several sizes)
+// built and dropped, a few kept as a scene keeps some beyond its end, then the pools' empty
+// chunks given back as the game does at a scene change. The time is that of the release alone
+// (`ms_per_release`, one walk over the free lists), with the chunks it gave back and those
+// the kept entities hold.
+void BM_ReleaseAfterAScene(benchmark::State& state) {
+    tarnwick::engine::core::registerCoreClasses();
+    const int entities = static_cast<int>(state.range(0));
+    double seconds = 0;
+    std::size_t released = 0, kept = 0;
+    std::vector<Ref<Entity>> scene, beyond;
+    scene.reserve(static_cast<std::size_t>(entities));
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < entities; ++i) {
+            auto e = Entity::construct();
+            e->add(Component::create<Position>().get()).add(Component::create<Velocity>().get());
+            if (i % 3 == 0) e->add(Component::create<Health>().get());
+            (i % 500 == 0 ? beyond : scene).push_back(std::move(e));
+        }
+        scene.clear();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        released += ecs::SizeClassPool::shared().releaseEmptyChunks() + ecs::SizeClassPool::components().releaseEmptyChunks();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        kept = ecs::SizeClassPool::shared().chunks() + ecs::SizeClassPool::components().chunks();
+        state.PauseTiming();
+        beyond.clear();
+        ecs::SizeClassPool::shared().releaseEmptyChunks();
+        ecs::SizeClassPool::components().releaseEmptyChunks();
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ms_per_release"] = seconds * 1e3 / n;
+    state.counters["chunks_released"] = static_cast<double>(released) / n;
+    state.counters["chunks_kept"] = static_cast<double>(kept);
+}
+BENCHMARK(BM_ReleaseAfterAScene)->Arg(20'000)->Arg(100'000)->Iterations(10);
+
 struct Listener {
     long sum = 0;
     void on(int v) { sum += v; }

@@ -8,7 +8,7 @@ constinit SizeClassPool SizeClassPool::shared_;
 void SizeClassPool::releaseChunks() noexcept {
     while (chunks_) {
         Chunk* next = chunks_->next;
-        ::operator delete(static_cast<void*>(chunks_), std::align_val_t(kGranule));
+        ::operator delete(static_cast<void*>(chunks_), std::align_val_t(kChunkSize));
         chunks_ = next;
     }
     for (FreeBlock*& f : free_) f = nullptr;
@@ -30,9 +30,10 @@ void* SizeClassPool::carve(std::size_t index) {
             free_[cls] = block;
             cursor_ += (cls + 1) * kGranule;
         }
-        auto* raw = static_cast<std::byte*>(::operator new(kChunkSize, std::align_val_t(kGranule)));
+        auto* raw = static_cast<std::byte*>(::operator new(kChunkSize, std::align_val_t(kChunkSize)));
         auto* chunk = reinterpret_cast<Chunk*>(raw);
         chunk->next = chunks_;
+        chunk->live = 0;
         chunks_ = chunk;
         ++chunkCount_;
         cursor_ = raw + kGranule;  // the chunk's link takes the first granule
@@ -40,7 +41,36 @@ void* SizeClassPool::carve(std::size_t index) {
     }
     void* block = cursor_;
     cursor_ += blockSize;
+    ++chunks_->live;
     return block;
+}
+
+std::size_t SizeClassPool::releaseEmptyChunks() noexcept {
+    std::size_t empty = 0;
+    for (Chunk* c = chunks_; c; c = c->next) empty += c->live == 0 ? 1 : 0;
+    if (empty == 0) return 0;
+    for (FreeBlock*& head : free_) {
+        FreeBlock** link = &head;
+        while (FreeBlock* block = *link) {
+            if (chunkOf(block)->live == 0)
+                *link = block->next;
+            else
+                link = &block->next;
+        }
+    }
+    // The newest chunk's uncarved rest goes with it; the next block is carved from a new one.
+    if (chunks_->live == 0) cursor_ = end_ = nullptr;
+    Chunk** link = &chunks_;
+    while (Chunk* c = *link) {
+        if (c->live == 0) {
+            *link = c->next;
+            ::operator delete(static_cast<void*>(c), std::align_val_t(kChunkSize));
+            --chunkCount_;
+        } else {
+            link = &c->next;
+        }
+    }
+    return empty;
 }
 
 }  // namespace ecs

@@ -1,10 +1,13 @@
 // Pooled storage for the framework's small, often made and dropped objects: components,
 // entities, listener nodes and the nodes of the framework's maps and vectors.
 //
-// Blocks come in size classes (multiples of 16 bytes up to kMaxPooledSize) carved from chunks
-// that are never given back; a freed block goes on its class's free list and is handed out
-// again first. Nothing moves: an object's address is its identity for as long as it lives.
-// After warm-up, making and dropping objects of the sizes seen before allocates nothing.
+// Blocks come in size classes (multiples of 16 bytes up to kMaxPooledSize) carved from chunks;
+// a freed block goes on its class's free list and is handed out again first. Nothing moves: an
+// object's address is its identity for as long as it lives. After warm-up, making and dropping
+// objects of the sizes seen before allocates nothing. Each chunk counts the blocks of it in
+// use, and releaseEmptyChunks() gives back every chunk none of whose blocks is (the game calls
+// it once a scene is torn down), so that a scene's objects of one size do not hold memory the
+// next scene's objects of another size cannot use.
 //
 // The pool belongs to the main thread, like reference counts. Under AddressSanitizer the
 // pooled classes use the global allocator instead, so that use after free and leaks of
@@ -12,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <type_traits>
 
@@ -33,6 +37,11 @@ public:
     ~SizeClassPool() = default;
     // Gives every chunk back. Only for a pool none of whose blocks is in use any more.
     void releaseChunks() noexcept;
+    // Gives back the chunks none of whose blocks is in use, their blocks taken off the free
+    // lists (the other free blocks keep their order, so what is handed out next is as before,
+    // the blocks of those chunks left out); returns how many went. One walk over the free
+    // lists when some chunk is empty, none otherwise.
+    std::size_t releaseEmptyChunks() noexcept;
 
     // A block of at least `size` bytes aligned to 16; sizes above kMaxPooledSize go to the
     // global allocator. `deallocate` takes the size passed to `allocate`.
@@ -41,6 +50,7 @@ public:
         const std::size_t index = classOf(size);
         if (FreeBlock* block = free_[index]) {
             free_[index] = block->next;
+            ++chunkOf(block)->live;
             return block;
         }
         return carve(index);
@@ -55,6 +65,7 @@ public:
         auto* block = static_cast<FreeBlock*>(p);
         block->next = free_[index];
         free_[index] = block;
+        --chunkOf(block)->live;
     }
 
     // How many chunks the pool has carved so far (for tests and benchmarks).
@@ -81,9 +92,16 @@ private:
     struct FreeBlock {
         FreeBlock* next;
     };
+    // The head of a chunk, in its first granule. Chunks are aligned to their size, so a
+    // block's chunk is its address with the low bits cleared.
     struct Chunk {
         Chunk* next;
+        std::size_t live;  // blocks of the chunk handed out and not freed
     };
+    static_assert(sizeof(Chunk) <= kGranule && (kChunkSize & (kChunkSize - 1)) == 0);
+    static Chunk* chunkOf(void* block) noexcept {
+        return reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(block) & ~(std::uintptr_t{kChunkSize} - 1));
+    }
     static constexpr std::size_t classOf(std::size_t size) noexcept { return size == 0 ? 0 : (size - 1) / kGranule; }
     void* carve(std::size_t index);
 
@@ -91,7 +109,7 @@ private:
     static SizeClassPool shared_;
 
     FreeBlock* free_[kClasses] = {};
-    Chunk* chunks_ = nullptr;       // every chunk, for the destructor
+    Chunk* chunks_ = nullptr;       // every chunk, the newest first
     std::byte* cursor_ = nullptr;   // the unused rest of the newest chunk
     std::byte* end_ = nullptr;
     std::size_t chunkCount_ = 0;

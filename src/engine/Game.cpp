@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "ecs/SizeClassPool.h"
 #include "ecs/core/Entity.h"
 #include "engine/Package.h"
 #include "engine/RenderTickProvider.h"
@@ -623,6 +624,10 @@ void Game::dropCurrentScene() {
     ecs::core::Entity::clearEntityPools();  // with the scene go its pooled entities
     old = nullptr;                          // and what the scene object itself held
     forceGC();                              // and the reference cycles its values formed
+    // The pools' chunks the scene's objects alone filled go back, so that the next scene's
+    // objects of other sizes do not pile new chunks on top of them.
+    ecs::SizeClassPool::components().releaseEmptyChunks();
+    ecs::SizeClassPool::shared().releaseEmptyChunks();
 }
 
 void Game::loadNextScene() {

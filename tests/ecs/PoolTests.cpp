@@ -51,6 +51,48 @@ TEST(SizeClassPool, ChurnAfterWarmUpCarvesNothingAndLargeBlocksPassThrough) {
     EXPECT_EQ(pool.chunks(), chunks);
 }
 
+// A scene's worth of objects of one size, dropped, then another scene's of another size: the
+// chunks the first filled go back instead of staying beside the new ones, while a chunk that
+// still holds one live block stays, and the free blocks left keep their order.
+TEST(SizeClassPool, ChunksNoBlockOfWhichIsInUseGoBack) {
+    OwnPool pool;
+    constexpr std::size_t kPerChunk = SizeClassPool::kChunkSize / 64;
+    std::vector<void*> scene;
+    for (std::size_t i = 0; i < 8 * kPerChunk; ++i) scene.push_back(pool.allocate(64));
+    void* survivor = pool.allocate(64);  // lives on in the newest chunk
+    const std::size_t carved = pool.chunks();
+    ASSERT_GE(carved, 8u);
+    for (void* p : scene) pool.deallocate(p, 64);
+    EXPECT_EQ(pool.releaseEmptyChunks(), carved - 1);
+    EXPECT_EQ(pool.chunks(), 1u);
+    EXPECT_EQ(pool.releaseEmptyChunks(), 0u);  // nothing more to give back
+    // The blocks of 64 still free are those of the survivor's chunk, in the order they were
+    // freed (the last freed first), then new ones carved after the survivor.
+    std::vector<void*> sameChunk;
+    for (auto it = scene.rbegin(); it != scene.rend(); ++it)
+        if ((reinterpret_cast<std::uintptr_t>(*it) ^ reinterpret_cast<std::uintptr_t>(survivor)) < SizeClassPool::kChunkSize)
+            sameChunk.push_back(*it);
+    ASSERT_FALSE(sameChunk.empty());
+    for (void* expected : sameChunk) EXPECT_EQ(pool.allocate(64), expected);
+    EXPECT_EQ(pool.allocate(64), static_cast<char*>(survivor) + 64);
+    // The next scene's objects of another size fill chunks anew: no more than they need.
+    std::vector<void*> next;
+    for (std::size_t i = 0; i < 4 * kPerChunk; ++i) next.push_back(pool.allocate(128));
+    EXPECT_LE(pool.chunks(), 1u + 8u + 1u);
+    for (void* p : next) pool.deallocate(p, 128);
+    pool.releaseEmptyChunks();
+    EXPECT_EQ(pool.chunks(), 1u);
+    // The survivor's chunk goes once its last block is freed; carving starts in a new chunk.
+    pool.deallocate(survivor, 64);
+    for (void* p : sameChunk) pool.deallocate(p, 64);
+    pool.deallocate(static_cast<char*>(survivor) + 64, 64);
+    EXPECT_EQ(pool.releaseEmptyChunks(), 1u);
+    EXPECT_EQ(pool.chunks(), 0u);
+    void* fresh = pool.allocate(32);
+    EXPECT_EQ(pool.chunks(), 1u);
+    pool.deallocate(fresh, 32);
+}
+
 TEST(SizeClassPool, ComponentsReuseTheStorageOfFreedOnes) {
     if (!SizeClassPool::enabled()) GTEST_SKIP() << "the global allocator serves components here";
     registerTestClasses();

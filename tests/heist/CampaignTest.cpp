@@ -18,10 +18,12 @@
 // carried away, the save must hold them, and the next visit of the map must reveal their
 // polaroids; the store sells the drill, the
 // shotgun and the guard uniform once their unlocks are in. The peak memory after every scene is
-// printed. Pictures of the results listing unlocks, the map revealing them and the score are
-// saved as "heist_campaign_*" under the build folder.
+// printed, with the memory resident then and the heap's share of it. Pictures of the results
+// listing unlocks, the map revealing them and the score are saved as "heist_campaign_*" under
+// the build folder.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -34,6 +36,7 @@
 
 #include "HeistScript.h"
 #include "ScreenCheck.h"
+#include "ecs/SizeClassPool.h"
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
 #include "engine/ai/AIComponent.h"
@@ -234,6 +237,19 @@ long peakMemoryMb() {
     return usage.ru_maxrss / 1024;  // kilobytes on Linux
 }
 
+// What the allocator has handed out and not had back (the rest of the resident memory is the
+// libraries, the GL driver's own allocations and freed memory not given back yet), and the
+// part of it the framework's pools hold.
+double heapInUseMb() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024 * 1024);
+}
+
+double poolsMb() {
+    const std::size_t chunks = ecs::SizeClassPool::components().chunks() + ecs::SizeClassPool::shared().chunks();
+    return static_cast<double>(chunks * ecs::SizeClassPool::kChunkSize) / (1024 * 1024);
+}
+
 // --- Step makers ----------------------------------------------------------------------------
 
 void append(HeistScript& script, const HeistScript& more) { script.insert(script.end(), more.begin(), more.end()); }
@@ -306,7 +322,13 @@ HeistScript everyoneIntoTheCar(const std::string& label, int frameLimit = 2400) 
         steps.push_back(when(lookAt(car())));
         steps.push_back(when(rightClick(car())));
     }
-    steps.push_back(waitUntil(label, [](HeistRunner& r) { return r.crew().empty(); }, frameLimit));
+    // The crew is let go of once aboard: the script lives for the whole run, and what its steps
+    // hold would keep every scene's crew (with all it carries) alive to the end.
+    steps.push_back(waitUntil(label, [crew](HeistRunner& r) {
+        if (!r.crew().empty()) return false;
+        crew->clear();
+        return true;
+    }, frameLimit));
     return steps;
 }
 
@@ -682,9 +704,13 @@ HeistScript theFinalHeistAndTheScore() {
 TEST(Campaign, ANewGameReachesEveryJobTheScoreAndTheTitleAgain) {
     HeistRunner runner;
     auto since = std::make_shared<std::pair<int, double>>(0, 0.0);
-    runner.sceneEntered = [since](HeistRunner& r, const std::string& scene) {
-        std::printf("[ memory   ] \"%s\": peak %ld MB so far, %ld MB now (budget 200); %d frames %.0f ms before\n", scene.c_str(), peakMemoryMb(), nowMemoryMb(),
-                    r.frames - since->first, r.frameWallMs - since->second);
+    auto heapAtTheMap = std::make_shared<std::vector<double>>();  // at each visit of the city map
+    runner.sceneEntered = [since, heapAtTheMap](HeistRunner& r, const std::string& scene) {
+        if (scene == "Map") heapAtTheMap->push_back(heapInUseMb());
+        std::printf("[ memory   ] \"%s\": peak %ld MB so far, %ld MB now (budget 200), %.1f MB of it the heap's in use, "
+                    "%.1f MB of that the pools'; %d frames %.0f ms before\n",
+                    scene.c_str(), peakMemoryMb(), nowMemoryMb(), heapInUseMb(), poolsMb(), r.frames - since->first,
+                    r.frameWallMs - since->second);
         *since = {r.frames, r.frameWallMs};
     };
     HeistScript script = theTutorials();
@@ -725,6 +751,15 @@ TEST(Campaign, ANewGameReachesEveryJobTheScoreAndTheTitleAgain) {
         EXPECT_EQ(file.find(".broken"), std::string::npos) << "a save set aside: " << file;
     std::printf("[ figures  ] %d frames, %d of them drawn; peak memory %ld MB (budget 200)\n", runner.frames,
                 runner.drawnFrames, peakMemoryMb());
+    // What a scene leaves behind adds up over the campaign's twenty visits of the map: the heap
+    // at the last visit against the second (both without a reveal; the first comes after the
+    // tutorials). What the save and the run's own records gain is under 12 MB; a scene's crew
+    // kept alive with what it carries, each visit, came to twice that.
+    ASSERT_GE(heapAtTheMap->size(), 3u);
+    if ((*heapAtTheMap)[1] == 0) return;  // an allocator that gives no figures (the sanitizers')
+    EXPECT_LT(heapAtTheMap->back() - (*heapAtTheMap)[1], 16.0)
+        << "the heap in use grew from " << (*heapAtTheMap)[1] << " MB at the second visit of the map to "
+        << heapAtTheMap->back() << " MB at the last";
 }
 
 }  // namespace campaign
