@@ -145,13 +145,29 @@ if(QUENDREL_PRECOMPILE_HEADERS)
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL quendrel_assign_precompiled_headers)
 endif()
 
-# quendrel_library(name SOURCES ... DEPS ...): one static library per folder. A folder without
-# sources yet (or one that only gathers others) is an interface library: its place in the link
-# graph, ready for its first class.
+# quendrel_library(name SOURCES ... [ALONE ...] DEPS ...): one static library per folder. A
+# folder without sources yet (or one that only gathers others) is an interface library: its place
+# in the link graph, ready for its first class.
+# The sources compile as unity batches of QUENDREL_LIBRARY_UNITY_BATCH (0: one object a source),
+# in the order they are listed, so a source's file-scope names (anonymous namespaces and statics
+# included) must differ from those of the library's other sources. ALONE names the sources, of
+# those listed, that compile on their own instead: the ones whose file-scope names are also a
+# neighbour's (a `kPi` of their own, a helper of the same name), or that keep a type of their
+# anonymous namespace in a class of a named one (in a batch g++ takes the source for a header and
+# warns).
 function(quendrel_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;ALONE;DEPS" ${ARGN})
+  foreach(source IN LISTS ARG_ALONE)
+    if(NOT source IN_LIST ARG_SOURCES)
+      message(FATAL_ERROR "quendrel_library(${name}): ${source} is ALONE but not one of its SOURCES")
+    endif()
+  endforeach()
   if(ARG_SOURCES)
     add_library(${name} STATIC ${ARG_SOURCES})
+    if(QUENDREL_LIBRARY_UNITY_BATCH GREATER 0)
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUENDREL_LIBRARY_UNITY_BATCH})
+      set_source_files_properties(${ARG_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     set_property(GLOBAL APPEND PROPERTY QUENDREL_PCH_TARGETS ${name})

@@ -66,3 +66,40 @@ build() {
   configure "$preset" "$@"
   cmake --build --preset "$preset" -j "$JOBS"
 }
+
+# What a build from a fresh clone takes on disk, in MB: the build folders of test.sh's two
+# presets (build/default 3.4 GB and build/asan 2.4 GB when measured, with room to grow), and what
+# the compilers write to $TMPDIR at once (g++'s assembly files, 24 MB at most when measured: 100
+# MB for each job leaves room).
+BUILD_SPACE_MB=${BUILD_SPACE_MB:-7500}
+TMP_SPACE_MB_PER_JOB=${TMP_SPACE_MB_PER_JOB:-100}
+
+# existing FOLDER: FOLDER, or its nearest parent that exists (a build folder not made yet).
+existing() {
+  local dir=$1
+  while [[ ! -d "$dir" ]]; do dir=$(dirname "$dir"); done
+  echo "$dir"
+}
+
+# free_mb FOLDER: the MB free on the file system of FOLDER.
+free_mb() { df -Pm "$(existing "$1")" | awk 'NR == 2 { print $4 }'; }
+
+# warn_if_short_of_space: warns (and goes on) when the build folder's file system or the
+# temporary folder has less room than a build from scratch needs. What the build folder already
+# holds counts as built; where both folders share a file system, their needs add up.
+warn_if_short_of_space() {
+  local build="$ROOT/build" tmp=${TMPDIR:-/tmp} have=0 shared=""
+  [[ -d "$build" ]] && have=$(du -sm "$build" 2>/dev/null | cut -f1)
+  local build_need=$((BUILD_SPACE_MB > have ? BUILD_SPACE_MB - have : 0))
+  local tmp_need=$((TMP_SPACE_MB_PER_JOB * JOBS))
+  if [[ $(stat -c %d "$(existing "$build")") == $(stat -c %d "$(existing "$tmp")") ]]; then
+    build_need=$((build_need + tmp_need))
+    shared=" (with the compilers' temporary files in $tmp)"
+  elif (($(free_mb "$tmp") < tmp_need)); then
+    echo "== Warning: the temporary folder $tmp has $(free_mb "$tmp") MB free; $JOBS compile jobs may need $tmp_need MB there (set TMPDIR to a folder with room)" >&2
+  fi
+  if (($(free_mb "$build") < build_need)); then
+    echo "== Warning: the build folder $build has $(free_mb "$build") MB free on its file system; the build may need $build_need MB more$shared" >&2
+  fi
+  return 0
+}

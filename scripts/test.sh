@@ -35,6 +35,11 @@ run_tests() {
   return 1
 }
 
+# A build that fills its disk fails deep inside a compile ("No space left on device" writing
+# the compiler's temporary files) long after it started: say first when the build folder's file
+# system or the temporary folder has less room than a build from scratch takes.
+warn_if_short_of_space
+
 # The libraries' common headers are precompiled here, which configure leaves off (see lib.sh).
 for preset in default asan; do
   timed "$preset configure" configure "$preset" -DQUENDREL_WERROR=ON -DQUENDREL_PRECOMPILE_HEADERS=ON
