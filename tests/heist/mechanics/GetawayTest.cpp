@@ -290,10 +290,29 @@ TEST_F(Car, UnloadPutsTheCrewBackWhereItStoodAndTheGetawayCallsTheHud) {
     engine->removeSystem(hudRef.get());
 }
 
-TEST_F(Car, WithoutAPlannerTheCrewListIsStillTakenAndTeamlessEntitiesAreNoCrew) {
+// Every level has a planner and inventories: a car system without either is a scene left
+// incomplete, and it stops as it starts, naming both.
+TEST_F(Car, WithoutAPlannerOrInventoriesTheCarsStopNamingBoth) {
     auto bare = runtime::make<ecs::core::Engine>();
     auto system = runtime::make<hs::VehicleSystem>();
     bare->addSystem(system.get(), 6, &game);
+    EXPECT_DEATH(system->init(), "a required system is not in the engine: .*AISystem, which .*VehicleSystem cannot work without");
+    auto planner = runtime::make<ai::AISystem>();
+    bare->addSystem(planner.get(), 5, &game);
+    EXPECT_DEATH(system->init(), "a required system is not in the engine: .*InventorySystem, which .*VehicleSystem cannot work without");
+    bare->removeAllSystems();
+}
+
+TEST_F(Car, TeamlessEntitiesAreNoCrew) {
+    auto bare = runtime::make<ecs::core::Engine>();
+    auto system = runtime::make<hs::VehicleSystem>();
+    auto planner = runtime::make<ai::AISystem>();
+    auto carried = runtime::make<hs::InventorySystem>();
+    bare->addSystem(planner.get(), 5, &game);
+    bare->addSystem(carried.get(), 6, &game);
+    bare->addSystem(system.get(), 6, &game);
+    planner->init();
+    carried->init();
     system->init();
     EXPECT_TRUE(system->charNodeList);
     auto getaway = placed({0, 0});
