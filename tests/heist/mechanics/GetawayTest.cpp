@@ -36,7 +36,7 @@ protected:
     }
     std::vector<ecs::core::System*> systems() override {
         auto list = HeistFixture::systems();
-        for (ecs::core::System* s : std::initializer_list<ecs::core::System*>{alarm.get(), hotspots.get(), physics.get()})
+        for (ecs::core::System* s : std::initializer_list<ecs::core::System*>{alarm.get(), hotspots.get()})
             list.push_back(s);
         return list;
     }
@@ -66,7 +66,6 @@ protected:
 
     Ref<hs::AlarmSystem> alarm = runtime::make<hs::AlarmSystem>();
     Ref<nav::HotspotSystem> hotspots = runtime::make<nav::HotspotSystem>();
-    Ref<tarnwick::engine::physics::PhysicsSystem> physics = runtime::make<tarnwick::engine::physics::PhysicsSystem>(128.0);
 };
 
 TEST_F(Alarm, TheSirenThenTheFirstWaveAtEveryArrivalPointWithAGroup) {
