@@ -307,10 +307,13 @@ TEST_F(Car, TeamlessEntitiesAreNoCrew) {
     auto system = runtime::make<hs::VehicleSystem>();
     auto planner = runtime::make<ai::AISystem>();
     auto carried = runtime::make<hs::InventorySystem>();
+    auto world = runtime::make<tarnwick::engine::physics::PhysicsSystem>(128.0);
     bare->addSystem(planner.get(), 5, &game);
+    bare->addSystem(world.get(), 10, &game);
     bare->addSystem(carried.get(), 6, &game);
     bare->addSystem(system.get(), 6, &game);
     planner->init();
+    world->init();
     carried->init();
     system->init();
     EXPECT_TRUE(system->charNodeList);
