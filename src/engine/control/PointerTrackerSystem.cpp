@@ -20,7 +20,7 @@ bool screenSpace(const PointerTrackerComponent& c) { return c.camera && c.camera
 
 void PointerTrackerSystem::init() {
     ListIteratingSystemOf::init();
-    pointerSystem = engine->getSystem<PointerSystem>();
+    pointerSystem = &requireSystem<PointerSystem>();
 }
 
 void PointerTrackerSystem::removeFromEngine(ecs::core::Engine& e) {
@@ -29,7 +29,7 @@ void PointerTrackerSystem::removeFromEngine(ecs::core::Engine& e) {
 }
 
 const Pointer* PointerTrackerSystem::record(std::size_t index) const {
-    if (!pointerSystem || index >= pointerSystem->pointers.size()) return nullptr;
+    if (index >= pointerSystem->pointers.size()) return nullptr;
     return pointerSystem->pointers[index].get();
 }
 

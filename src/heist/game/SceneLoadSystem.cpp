@@ -34,8 +34,8 @@ std::string SceneLoadComponent::toString() const { return "SceneLoadComponent: "
 
 void SceneLoadSystem::init() {
     ListIteratingSystemOf::init();
-    goonManager = engine->getSystem<CrewSaving>();
-    saveSystem = engine->getSystem<SaveFileWriting>();
+    goonManager = &requireSystem<CrewSaving>();
+    saveSystem = &requireSystem<SaveFileWriting>();
 }
 
 void SceneLoadSystem::removeFromEngine(ecs::core::Engine& e) {
@@ -67,10 +67,8 @@ void SceneLoadSystem::updateNode(SceneLoadNode* node, double time) {
     } else if (!exit.fadeComplete) {
         fadeout(node, time);
     } else {
-        if (goonManager) {
-            goonManager->saveAllGoons();
-            if (saveSystem) saveSystem->writeSaveDataToFile();
-        }
+        goonManager->saveAllGoons();
+        saveSystem->writeSaveDataToFile();
         pendingScenes_.push_back(exit.scene);
         engine->updateComplete.addOnce<&SceneLoadSystem::switchScene>(this);
         exit.set_enabled(false);  // acted on once

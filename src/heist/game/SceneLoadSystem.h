@@ -51,7 +51,7 @@ public:
     virtual void initiateFadeout(SceneLoadNode* node, double time);
     virtual void fadeout(SceneLoadNode* node, double time);
 
-    CrewSaving* goonManager = nullptr;  // null when the scene has no crew system
+    CrewSaving* goonManager = nullptr;
     SaveFileWriting* saveSystem = nullptr;
     runtime::Ref<ecs::core::Entity> fader;  // null until the first update
 

@@ -63,8 +63,7 @@ double equippedSuspiciousness(InventoryComponent* inventory) {
 
 void SuspicionSystem::init() {
     ListIteratingSystemOf::init();
-    aiSystem = engine->getSystem<tarnwick::engine::ai::AISystem>();
-    if (!aiSystem) return;
+    aiSystem = &requireSystem<tarnwick::engine::ai::AISystem>();
     planner.bind(*aiSystem, *this)
         .trigger(events::kStartedWitnessing)
         .trigger(events::kStoppedWitnessing)
@@ -138,7 +137,7 @@ void SuspicionSystem::fade(EyewitnessComponent& w, double previousDelta, double 
     }
     w.set_currentLevel(w.get_currentLevel() - w.shrinkRate * time);
     // To every AI entity: the planner delivers an event without receivers to all of them.
-    if (previousDelta >= 0 && aiSystem) aiSystem->trigger(events::kStoppedWitnessing, std::nullopt, w.lastSuspect.get());
+    if (previousDelta >= 0) aiSystem->trigger(events::kStoppedWitnessing, std::nullopt, w.lastSuspect.get());
     if (w.hardSuspicionAmount > w.get_currentLevel()) w.set_currentLevel(w.hardSuspicionAmount);
 }
 
@@ -192,7 +191,7 @@ double SuspicionSystem::getDistanceSuspiciousRate(Entity* witness, Entity* suspe
 }
 
 void SuspicionSystem::raise(const char* event, Entity* witness, Entity* triggering) {
-    if (aiSystem) aiSystem->trigger(event, tarnwick::engine::ai::EntityRefs{runtime::Ref<Entity>(witness)}, triggering);
+    aiSystem->trigger(event, tarnwick::engine::ai::EntityRefs{runtime::Ref<Entity>(witness)}, triggering);
 }
 
 void SuspicionIncreaserSystem::nodeAdded(SuspicionIncreaserNode* node) {

@@ -12,7 +12,7 @@
 //     × the disguise multiplier) times the frame time;
 //   - with nothing suspicious in view the level fades by `shrinkRate` per second to the floor.
 // A suspect without a special action or an inventory contributes nothing from it (a disguise
-// factor of 1). Without an AI system the levels change all the same and no event is raised.
+// factor of 1). Its events go to the AI system every level has, taken once in `init`.
 //
 // SuspicionIncreaserSystem (priority 6, no work per frame) makes every increaser visible by
 // giving it a FieldOfViewMarkerComponent when it has none.

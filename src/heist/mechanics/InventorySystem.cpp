@@ -47,6 +47,7 @@ void InventorySystem::init() {
     for (ecs::core::Node* n = itemNodes->head; n; n = n->next) itemNodeAdded(n);
     itemNodes->nodeAdded.add<&InventorySystem::itemNodeAdded>(this);
     aiSystem = &requireSystem<ai::AISystem>();
+    physicsSystem = &requireSystem<tarnwick::engine::physics::PhysicsSystem>();
     using S = InventorySystem;
     planner.bind(*aiSystem, *this)
         .step(&S::equipInventoryItemAction)
@@ -75,6 +76,7 @@ void InventorySystem::removeFromEngine(ecs::core::Engine& e) {
     if (itemNodes) itemNodes->nodeAdded.remove<&InventorySystem::itemNodeAdded>(this);
     itemNodes.reset();
     aiSystem = nullptr;
+    physicsSystem = nullptr;
 }
 
 void InventorySystem::itemNodeAdded(ecs::core::Node* node) { addToTotalLoot(static_cast<ItemNode*>(node)->item); }
@@ -182,17 +184,16 @@ void InventorySystem::equip(Entity* item, InventoryComponent* inventory, Entity*
 // centre, and cannot be looted while held.
 void InventorySystem::weld(Entity* item, ItemComponent& it, Entity* carrier) {
     namespace physics = tarnwick::engine::physics;
-    auto* physicsSystem = engine->getSystem<physics::PhysicsSystem>();
     auto* own = carrier ? carrier->get<physics::RigidBodyComponent>() : nullptr;
     auto* held = item->get<physics::RigidBodyComponent>();
-    if (physicsSystem && own && own->body && held && held->body) {
+    if (own && own->body && held && held->body) {
         auto joint = runtime::make<physics::kit::WeldJoint>(own->body.get(), held->body.get(),
                                                             geom::Vec2{0, -0.25 * physicsSystem->meter}, geom::Vec2{0, 0});
         joint->setSpace(physicsSystem->worldSpace.get());
         it.selfEquipJoint = Value(joint);
     } else {
         runtime::trace::write("WARNING: InventorySystem: self-equipped item " + nameOf(item) + " of " + nameOf(carrier) +
-                              " is not welded: " + (physicsSystem ? "a body is missing" : "no PhysicsSystem"));
+                              " is not welded: a body is missing");
     }
     auto* lootable = item->get<LootableComponent>();
     it.selfEquipLootableComponent = runtime::Ref<LootableComponent>(lootable);

@@ -19,6 +19,7 @@
 #include "engine/ai/StepResult.h"
 #include "engine/ai/fwd.h"
 #include "engine/game/RulesSeams.h"
+#include "engine/physics/fwd.h"
 #include "heist/components/InventoryComponent.h"
 #include "heist/components/ItemComponent.h"
 #include "heist/mechanics/InventoryAINodes.h"
@@ -106,6 +107,7 @@ public:
     bool targetHasEquippedCondition(const ItemTypeParams& params, Entity* entity);
 
     tarnwick::engine::ai::AISystem* aiSystem = nullptr;
+    tarnwick::engine::physics::PhysicsSystem* physicsSystem = nullptr;
     std::shared_ptr<ecs::core::NodeList> itemNodes;
     int totalLoot = 0;
 

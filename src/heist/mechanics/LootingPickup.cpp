@@ -56,9 +56,9 @@ LootingSystem::StepAnswer LootingSystem::pickupAction(const PickupStep& p, Entit
     if (!target && p.name) target = engine->getEntityByName(*p.name);
     if (!target && !p.name && p.type) {
         const auto here = worldPosition(entity);
-        if (!physicsSystem || !here) {
+        if (!here) {
             runtime::trace::write("WARNING: LootingSystem: \"pickup\" of type " + *p.type + " for " + nameOf(entity) +
-                                  (physicsSystem ? " without a position" : " without a PhysicsSystem"));
+                                  " without a position");
             return std::nullopt;
         }
         for (Entity* near : physicsSystem->getEntitiesWithinCircle(*here, 2.0))
@@ -134,7 +134,7 @@ bool LootingSystem::autoPickupEntity(Entity* entity, LooterNode* node) {
 
 Entity* LootingSystem::firstWithin(Entity* character, double radius, bool (*accepts)(Entity*)) {
     const auto here = worldPosition(character);
-    if (!physicsSystem || !here) return nullptr;
+    if (!here) return nullptr;
     for (Entity* e : physicsSystem->getEntitiesWithinCircle(*here, radius))
         if (accepts(e)) return e;
     return nullptr;

@@ -73,7 +73,7 @@ void LootAINode::disposeAndRemoveFromPlan(ai::Plan* plan) {
 void LootingSystem::init() {
     ListIteratingSystemOf::init();
     looterNodes = engine->getNodeList(LooterNode::nodeClass());
-    physicsSystem = engine->getSystem<tarnwick::engine::physics::PhysicsSystem>();
+    physicsSystem = &requireSystem<tarnwick::engine::physics::PhysicsSystem>();
     aiSystem = &requireSystem<ai::AISystem>();
     using S = LootingSystem;
     planner.bind(*aiSystem, *this)

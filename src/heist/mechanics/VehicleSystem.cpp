@@ -77,15 +77,13 @@ VehicleSystem::VehicleSystem()
 
 // --- Life in the engine ----------------------------------------------------------------------
 
-// The crew list is taken with or without a planner: the per-frame crew scan reads it.
 void VehicleSystem::init() {
     ListIteratingSystemOf::init();
     charNodeList = engine->getNodeList(GoonNode::nodeClass());
-    ais = engine->getSystem<ai::AISystem>();
-    if (!ais) return;
+    ais = &requireSystem<ai::AISystem>();
     using S = VehicleSystem;
     planner.bind(*ais, *this).step(&S::getInVehicleAction).node(&S::handleGetInVehicleAINode);
-    inventorySystem = engine->getSystem<InventorySystem>();
+    inventorySystem = &requireSystem<InventorySystem>();
 }
 
 void VehicleSystem::removeFromEngine(ecs::core::Engine& e) {
@@ -268,9 +266,8 @@ void VehicleSystem::unloadCrew(VehicleNode& node) {
             dropAngle = d.x == 0 && d.y == 0 ? 0 : std::atan2(d.y, d.x) * 180 / std::numbers::pi;
             dropDistance = std::hypot(d.x, d.y);
         }
-        if (inventorySystem)
-            inventorySystem->dropInventoryItem(member.get(), node.inventory, node.entity, dropAngle, dropForce, dropDistance,
-                                               true);
+        inventorySystem->dropInventoryItem(member.get(), node.inventory, node.entity, dropAngle, dropForce, dropDistance,
+                                           true);
     }
 }
 

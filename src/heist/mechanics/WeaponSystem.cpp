@@ -161,7 +161,7 @@ void WeaponSystem::init() {
         .triggerCondition("targetWithinWeaponRange", &S::targetWithinWeaponRange)
         .trigger(events::kTargetBecameWithinWeaponRange)
         .trigger(events::kAttack);
-    physicsSystem = engine->getSystem<tarnwick::engine::physics::PhysicsSystem>();
+    physicsSystem = &requireSystem<tarnwick::engine::physics::PhysicsSystem>();
     pathFollowerSystem = engine->getSystem<nav::PathFollowerSystem>();
 }
 
@@ -242,7 +242,7 @@ bool WeaponSystem::closeIn(WeaponUserNode& node, Entity* target, const WeaponCom
     ai::Plan& plan = *node.ai->currentPlan;
     const Vec2 here = node.transform->get_position();
     const Vec2 there = target->get<TransformComponent>()->get_position();
-    if (physicsSystem && physicsSystem->canSee(here, there, &canWalkTowardsFilter)) {
+    if (physicsSystem->canSee(here, there, &canWalkTowardsFilter)) {
         node.steering->seek(there, target);
         return true;
     }
@@ -298,7 +298,7 @@ bool WeaponSystem::closeEnough(const Vec2& position, Entity* target, double dist
     auto* rigid = target->get<tarnwick::engine::physics::RigidBodyComponent>();
     if (!rigid || !rigid->body || d == 0) return false;
     const Vec2 reach = position + (there - position) * (distance / d);
-    const double meter = physicsSystem ? physicsSystem->meter : rigid->meter;
+    const double meter = physicsSystem->meter;
     for (const auto& shape : rigid->body->shapes())
         if (shape->filter().shouldCollide(closeEnoughHitTestFilter) && shape->contains(reach * meter)) return true;
     return false;

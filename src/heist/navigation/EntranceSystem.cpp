@@ -239,13 +239,13 @@ void EntranceSystem::build(EntranceNode& node) {
     coast(bodyOf(gate.get()));
     coast(bodyOf(innerDoor.get()));
 
-    auto* physics = engine->getSystem<PhysicsSystem>();
-    const double meter = physics ? physics->meter : 128.0;
+    auto& physics = requireSystem<PhysicsSystem>();
+    const double meter = physics.meter;
     auto* polygon = static_cast<kit::Polygon*>(outer->shapes.front().get());
     const Vec2 a = polygon->outline()[0], b = polygon->outline()[1];
     e.orientation = std::abs(a.x) > std::abs(a.y) ? EntranceOrientation::horizontal : EntranceOrientation::vertical;
     e.hingeOffset = Vec2((a.x + b.x) * 0.5 * meter, (a.y + b.y) * 0.5 * meter);
-    if (kit::Body* body = bodyOf(gate.get()); body && physics && physics->worldSpace)
+    if (kit::Body* body = bodyOf(gate.get()); body && physics.worldSpace)
         buildJoints(e, *body, meter);
 
     Ref<Entity> blocker = child(nullptr);

@@ -13,6 +13,7 @@
 #include "heist/navigation/EntranceComponent.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
+#include "support/testlevel/HandDrivenPointers.h"
 
 namespace commands_testing {
 namespace {
@@ -424,8 +425,11 @@ namespace {
 // single-user action gives it to the nearer of two selected crew members only, and nothing
 // is given while a character's menu is open.
 TEST_F(Commands, ARightPressGivesASingleUserActionToTheNearerCrewMemberOnly) {
+    auto pointers = runtime::make<test_support::HandDrivenPointers>();  // the tracker below is set by hand
     auto trackers = runtime::make<tarnwick::engine::control::PointerTrackerSystem>();
+    engine->addSystem(pointers.get(), pointers->getSystemPriority(), &game);
     engine->addSystem(trackers.get(), trackers->getSystemPriority(), &game);
+    trackers->init();
     commands->init();
     auto tracker = Entity::construct();
     tracker->add(Component::create<TransformComponent>().get());

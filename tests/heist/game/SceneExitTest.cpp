@@ -39,9 +39,9 @@ protected:
         shell.definitions = runtime::newRecord();
         shell.definitions->set("megaUIBlackout", Value(record({})));
     }
-    void start(bool crew, bool save) {
-        if (crew) engine->addSystem(goons.get(), 5, &shell);
-        if (save) engine->addSystem(saves.get(), 5, &shell);
+    void start() {
+        engine->addSystem(goons.get(), 5, &shell);
+        engine->addSystem(saves.get(), 5, &shell);
         engine->addSystem(system.get(), system->getSystemPriority(), &shell);
         system->init();
     }
@@ -90,7 +90,7 @@ protected:
 };
 
 TEST_F(SceneExit, AnExitAtFramesOfA32ndTakesTheStart32FadesAndOneMore) {
-    start(true, true);
+    start();
     crewMember();
     auto exit = exitTo("Van Heist");  // present in the scene's first frame
     EXPECT_EQ(framesToSwitch(1.0 / 32), 1 + 32 + 1);
@@ -109,8 +109,8 @@ TEST_F(SceneExit, AnExitAtFramesOfA32ndTakesTheStart32FadesAndOneMore) {
     EXPECT_EQ(shell.loaded.size(), 1u);
 }
 
-TEST_F(SceneExit, SavingNeedsTheCrewSystemAndPauseHoldsTheFade) {
-    start(true, false);
+TEST_F(SceneExit, PauseHoldsTheFade) {
+    start();
     auto exit = exitTo("Next");
     engine->update(0.5);
     for (int i = 0; i < 10; ++i) engine->update(0);  // paused
@@ -120,13 +120,24 @@ TEST_F(SceneExit, SavingNeedsTheCrewSystemAndPauseHoldsTheFade) {
     EXPECT_FALSE(system->fader);
 }
 
-TEST_F(SceneExit, WithoutCrewSystemNothingIsSavedAndABadFaderStillTakesItsTime) {
+TEST_F(SceneExit, ABadFaderStillTakesItsTime) {
     shell.definitions = runtime::newRecord();  // no "megaUIBlackout"
-    start(false, true);
+    start();
     exitTo("Next");
     EXPECT_EQ(framesToSwitch(0.25), 1 + 4 + 1);
-    EXPECT_EQ(saves->writeSaveDataToFileCalls, 0);
+    EXPECT_EQ(saves->writeSaveDataToFileCalls, 1);
     EXPECT_EQ(exitTo("x")->get<SceneLoadComponent>()->toString(), "SceneLoadComponent: x");
+}
+
+// Every level saves its crew and its file on the way out: an exit system in a scene without
+// either is a scene left incomplete, and it stops as it starts, naming what is missing.
+TEST_F(SceneExit, WithoutTheCrewOrTheSaveSystemTheExitsStopNamingBoth) {
+    engine->addSystem(saves.get(), 5, &shell);
+    engine->addSystem(system.get(), system->getSystemPriority(), &shell);
+    EXPECT_DEATH(system->init(), "a required system is not in the engine: .*CrewSaving, which .*SceneLoadSystem cannot work without");
+    engine->removeSystem(saves.get());
+    engine->addSystem(goons.get(), 5, &shell);
+    EXPECT_DEATH(system->init(), "a required system is not in the engine: .*SaveFileWriting, which .*SceneLoadSystem cannot work without");
 }
 
 TEST(GameStats, TheStaticsByName) {

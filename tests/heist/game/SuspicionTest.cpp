@@ -209,16 +209,13 @@ TEST_F(Suspicion, ASuspectWithoutSpecialActionOrInventoryAddsNothingFromThem) {
     EXPECT_NEAR(afterOneSecond(acting), 0.3, 1e-9);
 }
 
-TEST_F(Suspicion, WithoutAPlannerLevelsChangeAndNoEventIsRaised) {
+// Every level has a planner: a suspicion system without one is a scene left incomplete, and
+// it stops as it starts, naming both.
+TEST_F(Suspicion, WithoutAPlannerTheSystemStopsNamingBoth) {
     engine->removeSystem(ai.get());
     auto lone = runtime::make<SuspicionSystem>();
     engine->removeSystem(system.get());
-    add(lone);
-    auto w = witness();
-    suspect(w, {2, 0}, 0.5);
-    for (int i = 0; i < 10; ++i) lone->update(0.1);
-    EXPECT_NEAR(eye(w).get_currentLevel(), 0.5, 1e-9);
-    EXPECT_TRUE(ai->triggerQueue.empty());
+    EXPECT_DEATH(add(lone), "a required system is not in the engine: .*AISystem, which .*SuspicionSystem cannot work without");
 }
 
 TEST_F(Suspicion, ADisabledWitnessIsFrozen) {

@@ -36,7 +36,7 @@ protected:
     }
     std::vector<ecs::core::System*> systems() override {
         auto list = HeistFixture::systems();
-        for (ecs::core::System* s : std::initializer_list<ecs::core::System*>{alarm.get(), hotspots.get(), physics.get()})
+        for (ecs::core::System* s : std::initializer_list<ecs::core::System*>{alarm.get(), hotspots.get()})
             list.push_back(s);
         return list;
     }
@@ -66,7 +66,6 @@ protected:
 
     Ref<hs::AlarmSystem> alarm = runtime::make<hs::AlarmSystem>();
     Ref<nav::HotspotSystem> hotspots = runtime::make<nav::HotspotSystem>();
-    Ref<tarnwick::engine::physics::PhysicsSystem> physics = runtime::make<tarnwick::engine::physics::PhysicsSystem>(128.0);
 };
 
 TEST_F(Alarm, TheSirenThenTheFirstWaveAtEveryArrivalPointWithAGroup) {
@@ -290,10 +289,32 @@ TEST_F(Car, UnloadPutsTheCrewBackWhereItStoodAndTheGetawayCallsTheHud) {
     engine->removeSystem(hudRef.get());
 }
 
-TEST_F(Car, WithoutAPlannerTheCrewListIsStillTakenAndTeamlessEntitiesAreNoCrew) {
+// Every level has a planner and inventories: a car system without either is a scene left
+// incomplete, and it stops as it starts, naming both.
+TEST_F(Car, WithoutAPlannerOrInventoriesTheCarsStopNamingBoth) {
     auto bare = runtime::make<ecs::core::Engine>();
     auto system = runtime::make<hs::VehicleSystem>();
     bare->addSystem(system.get(), 6, &game);
+    EXPECT_DEATH(system->init(), "a required system is not in the engine: .*AISystem, which .*VehicleSystem cannot work without");
+    auto planner = runtime::make<ai::AISystem>();
+    bare->addSystem(planner.get(), 5, &game);
+    EXPECT_DEATH(system->init(), "a required system is not in the engine: .*InventorySystem, which .*VehicleSystem cannot work without");
+    bare->removeAllSystems();
+}
+
+TEST_F(Car, TeamlessEntitiesAreNoCrew) {
+    auto bare = runtime::make<ecs::core::Engine>();
+    auto system = runtime::make<hs::VehicleSystem>();
+    auto planner = runtime::make<ai::AISystem>();
+    auto carried = runtime::make<hs::InventorySystem>();
+    auto world = runtime::make<tarnwick::engine::physics::PhysicsSystem>(128.0);
+    bare->addSystem(planner.get(), 5, &game);
+    bare->addSystem(world.get(), 10, &game);
+    bare->addSystem(carried.get(), 6, &game);
+    bare->addSystem(system.get(), 6, &game);
+    planner->init();
+    world->init();
+    carried->init();
     system->init();
     EXPECT_TRUE(system->charNodeList);
     auto getaway = placed({0, 0});

@@ -11,6 +11,7 @@
 
 #include "RulesFixture.h"
 #include "engine/ai/PlannerKit.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/rendering/cameras/CameraSystem.h"
 #include "engine/spriter/AnimationPriorityComponent.h"
 #include "engine/spriter/SpriterClasses.h"
@@ -64,6 +65,7 @@ protected:
         previousRoot_ = runtime::assets::root();
         runtime::assets::setRoot(scratch_);
         std::ofstream(scratch_ / "guy.scml", std::ios::binary) << guyDocument();
+        if (!game.layers) game.layers = test_support::physicsLayers({{0, "world"}});
         RulesFixture::SetUp();
         spriters->addScml("guy.scml");
     }
@@ -76,8 +78,8 @@ protected:
     std::vector<ecs::core::System*> systems() override {
         auto list = RulesFixture::systems();
         for (ecs::core::System* s : std::initializer_list<ecs::core::System*>{
-                 cameras.get(), inventories.get(), specialActions.get(), looting.get(), achievements.get(),
-                 spriters.get()})
+                 cameras.get(), physics.get(), inventories.get(), specialActions.get(), looting.get(),
+                 achievements.get(), spriters.get()})
             list.push_back(s);
         return list;
     }
@@ -155,6 +157,8 @@ protected:
     // Every scene has one; without camera entities it has no screen, so the screens the
     // systems place stand at the origin.
     Ref<tarnwick::engine::rendering::CameraSystem> cameras = runtime::make<tarnwick::engine::rendering::CameraSystem>();
+    // Every level has one; the looters search its world for what lies near them.
+    Ref<tarnwick::engine::physics::PhysicsSystem> physics = runtime::make<tarnwick::engine::physics::PhysicsSystem>(128.0);
     Ref<hs::InventorySystem> inventories = runtime::make<hs::InventorySystem>();
     Ref<hs::SpecialActionSystem> specialActions = runtime::make<hs::SpecialActionSystem>();
     Ref<hs::LootingSystem> looting = runtime::make<hs::LootingSystem>();

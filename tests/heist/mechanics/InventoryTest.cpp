@@ -277,7 +277,6 @@ protected:
     }
     std::vector<ecs::core::System*> systems() override {
         auto list = Inventories::systems();
-        list.push_back(physics.get());
         return list;
     }
     Ref<Entity> body(Vec2 at, bool dynamic = true) {
@@ -286,7 +285,6 @@ protected:
         e->add(Component::create<tarnwick::engine::physics::ColliderComponent>(record({{"radius", Value(0.1)}})));
         return e;
     }
-    Ref<tarnwick::engine::physics::PhysicsSystem> physics = runtime::make<tarnwick::engine::physics::PhysicsSystem>(128.0);
 };
 
 TEST_F(PhysicalInventories, ASelfEquippedItemIsWeldedAndCannotBeLootedWhileHeld) {

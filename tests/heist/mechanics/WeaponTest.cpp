@@ -44,7 +44,6 @@ protected:
     std::vector<ecs::core::System*> systems() override {
         auto list = HeistFixture::systems();
         list.push_back(weapons.get());
-        list.push_back(physics.get());
         return list;
     }
     virtual Ref<hs::WeaponSystem> makeWeapons() { return runtime::make<hs::WeaponSystem>(); }
@@ -110,7 +109,6 @@ protected:
     }
 
     Ref<hs::WeaponSystem> weapons = makeWeapons();
-    Ref<tarnwick::engine::physics::PhysicsSystem> physics = runtime::make<tarnwick::engine::physics::PhysicsSystem>(128.0);
 };
 
 // --- The plan scan ---------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "heist/control/UserCommandSystem.h"
 #include "heist/ui/CharacterMenuSystem.h"
 #include "runtime/SafeCall.h"
+#include "support/testlevel/HandDrivenPointers.h"
 
 namespace ui_testing {
 namespace {
@@ -46,6 +47,7 @@ protected:
     void SetUp() override {
         UiScene::SetUp();
         cameraAt(0, 0);
+        add(runtime::make<test_support::HandDrivenPointers>(), 2);  // the ring reads the tracker's fields set below
         trackers = add(runtime::make<te::control::PointerTrackerSystem>(), 8);
         auto tracker = Entity::construct();
         tracker->add(Component::create<TransformComponent>());
