@@ -283,7 +283,7 @@ void addKind(Entity& e, int kind) {
 }
 
 // A scene's worth of entities (n, each of a position and one of six kinds, every third moving)
-// under 14 families (most of which an entity is not in), all added, then the whole engine
+// under 14 families or more (most of which an entity is not in), all added, then the whole engine
 // emptied as a scene's end empties it. The floor does the same bookkeeping on plain
 // structures: each entity into and out of an id table and the lists of its own families.
 void BM_SceneFillAndEmpty(benchmark::State& state) {
@@ -299,6 +299,10 @@ void BM_SceneFillAndEmpty(benchmark::State& state) {
     auto engine = runtime::make<Engine>();
     engine->getNodeList<MoveNode>();
     engine->getNodeList<HealthNode>();
+    // The rest of the families, as many as the second argument asks, hold none of them.
+    for (int i = 14; i < state.range(1); ++i)
+        classes.push_back(ecs::core::NodeClass::make<HealthNode>(
+            "bench.UnheldNode" + std::to_string(i), {ecs::core::NodeClass::field<&HealthNode::health>("health")}));
     for (const ecs::core::NodeClass& nodeClass : classes) engine->getNodeList(nodeClass);
     std::vector<Ref<Entity>> built;
     for (int i = 0; i < n; ++i) {
@@ -353,7 +357,8 @@ void BM_SceneFillAndEmpty(benchmark::State& state) {
     };
     measure(state, n, step, floor);
 }
-BENCHMARK(BM_SceneFillAndEmpty)->Arg(5'000);
+// Arguments: entities, families.
+BENCHMARK(BM_SceneFillAndEmpty)->Args({5'000, 14})->Args({5'000, 100});
 
 struct Listener {
     long sum = 0;

@@ -19,6 +19,10 @@ int wrappingAdd(int a, int b) {
     return static_cast<int>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
+// Up to this many families, an entity coming or going is shown to them all (in order) rather
+// than to those looked up by its components: a few are cheaper to ask than to find.
+constexpr std::size_t kFamiliesAskedOneByOne = 16;
+
 double mallocInUse() {
     struct mallinfo2 info = mallinfo2();
     return static_cast<double>(info.uordblks + info.hblkhd);
@@ -163,12 +167,17 @@ void Engine::visitFamiliesOf(Entity* entity, Call call) {
             --depth;
         }
     } release{found, familyScratchDepth_};
-    found.assign(unkeyedFamilies_.begin(), unkeyedFamilies_.end());
-    for (const runtime::Class* componentClass : entity->getAllComponentTypes()) {
-        auto keyed = familiesByKey_.find(componentClass);
-        if (keyed != familiesByKey_.end()) found.insert(found.end(), keyed->second.begin(), keyed->second.end());
+    if (familyList_.size() <= kFamiliesAskedOneByOne) {
+        for (std::size_t i = 0; i < familyList_.size(); ++i) found.push_back({familySerials_[i], familyList_[i].get()});
+    } else {
+        found.assign(unkeyedFamilies_.begin(), unkeyedFamilies_.end());
+        for (const runtime::Class* componentClass : entity->getAllComponentTypes()) {
+            auto keyed = familiesByKey_.find(componentClass);
+            if (keyed != familiesByKey_.end()) found.insert(found.end(), keyed->second.begin(), keyed->second.end());
+        }
+        std::sort(found.begin(), found.end(),
+                  [](const FamilyRef& a, const FamilyRef& b) { return a.serial < b.serial; });
     }
-    std::sort(found.begin(), found.end(), [](const FamilyRef& a, const FamilyRef& b) { return a.serial < b.serial; });
     const std::uint64_t changes = familyChanges_;
     std::uint64_t last = 0;
     for (const FamilyRef& ref : found) {
