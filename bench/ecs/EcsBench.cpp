@@ -6,11 +6,15 @@
 // through a counting global operator new.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Interleaved.h"
@@ -46,6 +50,20 @@ class Health : public Component {
 public:
     int hp = 10;
 };
+// Six more kinds of component, so that families differ in what they hold as a level's do.
+#define BENCH_KIND(N)                 \
+    class N : public Component {      \
+        QUENDREL_CLASS(N)             \
+    public:                           \
+        int value = 0;                \
+    };
+BENCH_KIND(Kind0)
+BENCH_KIND(Kind1)
+BENCH_KIND(Kind2)
+BENCH_KIND(Kind3)
+BENCH_KIND(Kind4)
+BENCH_KIND(Kind5)
+#undef BENCH_KIND
 
 struct MoveNode : ecs::core::Node {
     Position* position = nullptr;
@@ -82,12 +100,27 @@ public:
 QUENDREL_DEFINE_CLASS(Position, &Component::staticClass(), [](runtime::ClassBuilder<Position>&) {})
 QUENDREL_DEFINE_CLASS(Velocity, &Component::staticClass(), [](runtime::ClassBuilder<Velocity>&) {})
 QUENDREL_DEFINE_CLASS(Health, &Component::staticClass(), [](runtime::ClassBuilder<Health>&) {})
+QUENDREL_DEFINE_CLASS(Kind0, &Component::staticClass(), [](runtime::ClassBuilder<Kind0>&) {})
+QUENDREL_DEFINE_CLASS(Kind1, &Component::staticClass(), [](runtime::ClassBuilder<Kind1>&) {})
+QUENDREL_DEFINE_CLASS(Kind2, &Component::staticClass(), [](runtime::ClassBuilder<Kind2>&) {})
+QUENDREL_DEFINE_CLASS(Kind3, &Component::staticClass(), [](runtime::ClassBuilder<Kind3>&) {})
+QUENDREL_DEFINE_CLASS(Kind4, &Component::staticClass(), [](runtime::ClassBuilder<Kind4>&) {})
+QUENDREL_DEFINE_CLASS(Kind5, &Component::staticClass(), [](runtime::ClassBuilder<Kind5>&) {})
 QUENDREL_DEFINE_CLASS(MoveSystem, &ecs::tools::ListIteratingSystem::staticClass(),
                       [](runtime::ClassBuilder<MoveSystem>&) {})
 QUENDREL_DEFINE_CLASS(VirtualMoveSystem, &ecs::tools::ListIteratingSystem::staticClass(),
                       [](runtime::ClassBuilder<VirtualMoveSystem>&) {})
 QUENDREL_DEFINE_NODE(MoveNode, position, velocity)
 QUENDREL_DEFINE_NODE(HealthNode, health, position)
+
+namespace {
+// A node of one kind of component, with or without a position after it.
+template <class K>
+struct KindNode : ecs::core::Node {
+    K* kind = nullptr;
+    Position* position = nullptr;
+};
+}  // namespace
 
 namespace {
 
@@ -264,6 +297,107 @@ void BM_ReleaseAfterAScene(benchmark::State& state) {
     state.counters["chunks_kept"] = static_cast<double>(kept);
 }
 BENCHMARK(BM_ReleaseAfterAScene)->Arg(20'000)->Arg(100'000)->Iterations(10);
+
+// The node classes of the scene benchmark: per kind of component, the kind alone and the kind
+// with a position, plus the move and health nodes.
+template <class K>
+void addKindNodeClasses(std::deque<ecs::core::NodeClass>& out, int k) {
+    using N = KindNode<K>;
+    const std::string name = "bench.Kind" + std::to_string(k);
+    out.push_back(ecs::core::NodeClass::make<N>(name + "Node", {ecs::core::NodeClass::field<&N::kind>("kind")}));
+    out.push_back(ecs::core::NodeClass::make<N>(
+        name + "PlacedNode",
+        {ecs::core::NodeClass::field<&N::kind>("kind"), ecs::core::NodeClass::field<&N::position>("position")}));
+}
+
+void addKind(Entity& e, int kind) {
+    switch (kind) {
+        case 0: e.add(Component::create<Kind0>().get()); break;
+        case 1: e.add(Component::create<Kind1>().get()); break;
+        case 2: e.add(Component::create<Kind2>().get()); break;
+        case 3: e.add(Component::create<Kind3>().get()); break;
+        case 4: e.add(Component::create<Kind4>().get()); break;
+        default: e.add(Component::create<Kind5>().get()); break;
+    }
+}
+
+// A scene's worth of entities (n, each of a position and one of six kinds, every third moving)
+// under 14 families or more (most of which an entity is not in), all added, then the whole engine
+// emptied as a scene's end empties it. The floor does the same bookkeeping on plain
+// structures: each entity into and out of an id table and the lists of its own families.
+void BM_SceneFillAndEmpty(benchmark::State& state) {
+    tarnwick::engine::core::registerCoreClasses();
+    const int n = static_cast<int>(state.range(0));
+    std::deque<ecs::core::NodeClass> classes;
+    addKindNodeClasses<Kind0>(classes, 0);
+    addKindNodeClasses<Kind1>(classes, 1);
+    addKindNodeClasses<Kind2>(classes, 2);
+    addKindNodeClasses<Kind3>(classes, 3);
+    addKindNodeClasses<Kind4>(classes, 4);
+    addKindNodeClasses<Kind5>(classes, 5);
+    auto engine = runtime::make<Engine>();
+    engine->getNodeList<MoveNode>();
+    engine->getNodeList<HealthNode>();
+    // The rest of the families, as many as the second argument asks, hold none of them.
+    for (int i = 14; i < state.range(1); ++i)
+        classes.push_back(ecs::core::NodeClass::make<HealthNode>(
+            "bench.UnheldNode" + std::to_string(i), {ecs::core::NodeClass::field<&HealthNode::health>("health")}));
+    for (const ecs::core::NodeClass& nodeClass : classes) engine->getNodeList(nodeClass);
+    std::vector<Ref<Entity>> built;
+    for (int i = 0; i < n; ++i) {
+        auto e = Entity::construct();
+        e->add(Component::create<Position>().get());
+        addKind(*e, i % 6);
+        if (i % 3 == 0) e->add(Component::create<Velocity>().get());
+        built.push_back(std::move(e));
+    }
+    auto step = [&] {
+        for (const Ref<Entity>& e : built) engine->addEntity(e.get());
+        engine->removeAllEntities();
+    };
+
+    struct Plain {
+        Plain *previous = nullptr, *next = nullptr;
+    };
+    struct PlainList {
+        Plain* head = nullptr;
+        void add(Plain* p) {
+            p->next = head;
+            if (head) head->previous = p;
+            head = p;
+        }
+        void remove(Plain* p) {
+            if (p->previous) p->previous->next = p->next;
+            if (p->next) p->next->previous = p->previous;
+            if (head == p) head = p->next;
+            p->previous = p->next = nullptr;
+        }
+    };
+    // Per entity its links in the lists of its families: kind, kind with position, and move.
+    std::vector<std::array<Plain, 3>> links(static_cast<std::size_t>(n));
+    std::vector<PlainList> lists(13);
+    std::unordered_map<int, Plain*> ids;
+    auto floor = [&] {
+        for (int i = 0; i < n; ++i) {
+            auto& l = links[static_cast<std::size_t>(i)];
+            ids.emplace(i, l.data());
+            lists[static_cast<std::size_t>(2 * (i % 6))].add(&l[0]);
+            lists[static_cast<std::size_t>(2 * (i % 6) + 1)].add(&l[1]);
+            if (i % 3 == 0) lists[12].add(&l[2]);
+        }
+        for (int i = 0; i < n; ++i) {
+            auto& l = links[static_cast<std::size_t>(i)];
+            ids.erase(i);
+            lists[static_cast<std::size_t>(2 * (i % 6))].remove(&l[0]);
+            lists[static_cast<std::size_t>(2 * (i % 6) + 1)].remove(&l[1]);
+            if (i % 3 == 0) lists[12].remove(&l[2]);
+        }
+        benchmark::DoNotOptimize(lists.data());
+    };
+    measure(state, n, step, floor);
+}
+// Arguments: entities, families.
+BENCHMARK(BM_SceneFillAndEmpty)->Args({5'000, 14})->Args({5'000, 100});
 
 struct Listener {
     long sum = 0;

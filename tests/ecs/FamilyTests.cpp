@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "TestComponents.h"
 
 using ecs::core::ComponentMatchingFamily;
@@ -10,6 +16,55 @@ using runtime::Ref;
 using namespace ecstest;
 
 namespace {
+
+struct HealthNode : Node {
+    Health* health = nullptr;
+    static const ecs::core::NodeClass& nodeClass();
+};
+struct VelocityNode : Node {
+    Velocity* velocity = nullptr;
+    static const ecs::core::NodeClass& nodeClass();
+};
+// A node class without components: its list holds every entity.
+struct AnyNode : Node {
+    static const ecs::core::NodeClass& nodeClass() {
+        static const auto cls = ecs::core::NodeClass::make<AnyNode>("test.AnyNode", {});
+        return cls;
+    }
+};
+
+}  // namespace
+
+QUENDREL_DEFINE_NODE(HealthNode, health)
+QUENDREL_DEFINE_NODE(VelocityNode, velocity)
+
+namespace {
+
+// Writes "+name" and "-name" into one shared log as the watched list gains and loses nodes.
+struct NamedWatch {
+    NamedWatch(std::string n, std::vector<std::string>* log) : name(std::move(n)), events(log) {}
+    std::string name;
+    std::vector<std::string>* events;
+    std::function<void(Node*)> onAdd, onRemove;  // run after the entry is written
+    void added(Node* n) {
+        events->push_back("+" + name);
+        if (onAdd) onAdd(n);
+    }
+    void removed(Node* n) {
+        events->push_back("-" + name);
+        if (onRemove) onRemove(n);
+    }
+    void watch(ecs::core::NodeList& list) {
+        list.nodeAdded.add<&NamedWatch::added>(this);
+        list.nodeRemoved.add<&NamedWatch::removed>(this);
+    }
+};
+
+std::string joined(const std::vector<std::string>& events) {
+    std::string out;
+    for (const std::string& e : events) out += (out.empty() ? "" : " ") + e;
+    return out;
+}
 
 struct NodeLog {
     std::vector<Node*> added, removed;
@@ -172,6 +227,94 @@ TEST_F(FamilyTest, AnEntityIsMatchedOnce) {
     family.componentAddedToEntity(a.get(), &Health::staticClass());
     EXPECT_EQ(family.matched(), 1u);
     EXPECT_EQ(family.nodeList()->head, family.nodeList()->tail);
+}
+
+// Engines with a few families and with more than the engine asks one by one (it then looks
+// up the entity's own): the padding families come first and hold only entities with a health.
+constexpr int kPaddings[] = {0, 20};
+Ref<Engine> paddedEngine(int padding) {
+    static std::deque<ecs::core::NodeClass> classes;
+    while (static_cast<int>(classes.size()) < padding)
+        classes.push_back(ecs::core::NodeClass::make<HealthNode>(
+            "test.PaddingNode" + std::to_string(classes.size()),
+            {ecs::core::NodeClass::field<&HealthNode::health>("health")}));
+    auto engine = runtime::make<Engine>();
+    for (int i = 0; i < padding; ++i) engine->getNodeList(classes[static_cast<std::size_t>(i)]);
+    return engine;
+}
+
+// The families hear of an entity coming and going in the order they were made, whatever the
+// order of the entity's components, and only those it matches do anything.
+TEST_F(FamilyTest, FamiliesHearOfAnEntityInTheOrderTheyWereMade) {
+    for (int padding : kPaddings) {
+        SCOPED_TRACE(padding);
+        Ref<Engine> engine = paddedEngine(padding);
+        std::vector<std::string> events;
+        NamedWatch health{"health", &events}, move{"move", &events}, velocity{"velocity", &events},
+            position{"position", &events}, any{"any", &events};
+        health.watch(engine->getNodeList<HealthNode>());
+        move.watch(engine->getNodeList<MoveNode>());
+        velocity.watch(engine->getNodeList<VelocityNode>());
+        position.watch(engine->getNodeList<PositionNode>());
+        any.watch(*engine->getNodeList(AnyNode::nodeClass()));
+
+        auto all = Entity::construct();
+        all->add(Component::create<Velocity>().get())
+            .add(Component::create<Position>().get())
+            .add(Component::create<Health>().get());
+        auto placed = Entity::construct();
+        placed->add(Component::create<Position>().get());
+        auto bare = Entity::construct();
+        engine->addEntity(all.get());
+        EXPECT_EQ(joined(events), "+health +move +velocity +position +any");
+        events.clear();
+        engine->addEntity(placed.get());
+        engine->addEntity(bare.get());
+        EXPECT_EQ(joined(events), "+position +any +any");
+        events.clear();
+        engine->removeEntity(all.get());
+        EXPECT_EQ(joined(events), "-health -move -velocity -position -any");
+        events.clear();
+        engine->removeAllEntities();
+        EXPECT_EQ(joined(events), "-position -any -any");
+        EXPECT_TRUE(engine->getNodeList(AnyNode::nodeClass())->empty());
+    }
+}
+
+// A listener that makes or releases families while an entity comes or goes: the walk goes on
+// over the families as they are then, none is told twice and none is left holding the entity.
+TEST_F(FamilyTest, FamiliesMadeOrReleasedByAListenerOnTheWayAreKeptInStep) {
+    for (int padding : kPaddings) {
+        SCOPED_TRACE(padding);
+        Ref<Engine> engine = paddedEngine(padding);
+        std::vector<std::string> events;
+        NamedWatch move{"move", &events}, position{"position", &events}, velocity{"velocity", &events};
+        move.watch(engine->getNodeList<MoveNode>());
+        position.watch(engine->getNodeList<PositionNode>());
+        velocity.watch(engine->getNodeList<VelocityNode>());
+        // Coming in: the move family's listener makes the health family, which takes the
+        // entity as it is filled; the velocity family still hears of it after the position one.
+        move.onAdd = [&](Node*) { engine->getNodeList<HealthNode>(); };
+        auto e = Entity::construct();
+        e->add(Component::create<Position>().get())
+            .add(Component::create<Velocity>().get())
+            .add(Component::create<Health>().get());
+        engine->addEntity(e.get());
+        EXPECT_EQ(joined(events), "+move +position +velocity");
+        ecs::core::NodeList& healthy = engine->getNodeList<HealthNode>();
+        EXPECT_EQ(healthy.head, healthy.tail);
+        ASSERT_TRUE(healthy.head);
+        EXPECT_EQ(healthy.head->entity, e.get());
+        // Going: the position family's listener releases the move family, made before it; the
+        // families after it still let the entity go.
+        move.onAdd = nullptr;
+        position.onRemove = [&](Node*) { engine->releaseNodeList(MoveNode::nodeClass()); };
+        events.clear();
+        engine->removeEntity(e.get());
+        EXPECT_EQ(joined(events), "-move -position -velocity");
+        EXPECT_TRUE(engine->getNodeList<VelocityNode>().empty());
+        EXPECT_TRUE(engine->getNodeList<HealthNode>().empty());
+    }
 }
 
 }  // namespace

@@ -35,6 +35,10 @@ bool ComponentMatchingFamily::concerns(const runtime::Class* componentClass) con
     return nodeClass.getComponents().exists(componentClass);
 }
 
+const runtime::Class* ComponentMatchingFamily::keyClass() const {
+    return componentClassCache_.empty() ? nullptr : componentClassCache_.front().componentClass;
+}
+
 Node* ComponentMatchingFamily::nodeOf(const Entity* entity) const {
     Node* node = entity->slot < nodes_.size() ? nodes_[entity->slot] : nullptr;
     return node && node->entity == entity ? node : nullptr;

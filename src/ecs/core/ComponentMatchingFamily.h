@@ -31,6 +31,8 @@ public:
     void cleanUp() override;
     const std::shared_ptr<NodeList>& nodeList() const override { return nodeList_; }
     bool concerns(const runtime::Class* componentClass) const override;
+    // The node class's first component class (null for a node class without components).
+    const runtime::Class* keyClass() const override;
 
     void addIfMatch(Entity* entity);
     void removeIfMatch(Entity* entity);

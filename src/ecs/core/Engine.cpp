@@ -19,6 +19,10 @@ int wrappingAdd(int a, int b) {
     return static_cast<int>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
+// Up to this many families, an entity coming or going is shown to them all (in order) rather
+// than to those looked up by its components: a few are cheaper to ask than to find.
+constexpr std::size_t kFamiliesAskedOneByOne = 16;
+
 double mallocInUse() {
     struct mallinfo2 info = mallinfo2();
     return static_cast<double>(info.uordblks + info.hblkhd);
@@ -53,6 +57,8 @@ Engine::~Engine() {
     while (!familyList_.empty()) {
         std::unique_ptr<IFamily> family = std::move(familyList_.back());
         familyList_.pop_back();
+        familySerials_.pop_back();
+        forgetFamily(family.get());
         family->cleanUp();
     }
     families_.clear();
@@ -71,7 +77,7 @@ void Engine::addEntity(Entity* entity) {
     if (entity->tag) entityTags_[*entity->tag].push_back(entity);
     entity->componentAdded.add<&Engine::componentAdded>(this);
     entity->componentRemoved.add<&Engine::componentRemoved>(this);
-    for (std::size_t i = 0; i < familyList_.size(); ++i) familyList_[i]->newEntity(entity);
+    visitFamiliesOf(entity, [entity](IFamily* family) { family->newEntity(entity); });
     entityAdded.dispatch(entity);
     const auto& children = entity->children();
     for (std::size_t i = 0; i < children.size();) {
@@ -101,7 +107,7 @@ void Engine::removeEntity(Entity* entity, bool removeFromParent) {
     }
     entity->componentAdded.remove<&Engine::componentAdded>(this);
     entity->componentRemoved.remove<&Engine::componentRemoved>(this);
-    for (std::size_t i = 0; i < familyList_.size(); ++i) familyList_[i]->removeEntity(entity);
+    visitFamiliesOf(entity, [entity](IFamily* family) { family->removeEntity(entity); });
     entityIds_.erase(entity->id);
     if (entity->name) {
         // Only the entry of this entity: another live entity of the name may own it.
@@ -149,6 +155,69 @@ std::vector<IFamily*>& Engine::familiesConcerned(const runtime::Class* component
     return it->second;
 }
 
+template <class Call>
+void Engine::visitFamiliesOf(Entity* entity, Call call) {
+    if (familyScratchDepth_ == familyScratch_.size()) familyScratch_.emplace_back();
+    std::vector<FamilyRef>& found = familyScratch_[familyScratchDepth_++];
+    struct Release {
+        std::vector<FamilyRef>& found;
+        std::size_t& depth;
+        ~Release() {
+            found.clear();
+            --depth;
+        }
+    } release{found, familyScratchDepth_};
+    if (familyList_.size() <= kFamiliesAskedOneByOne) {
+        for (std::size_t i = 0; i < familyList_.size(); ++i) found.push_back({familySerials_[i], familyList_[i].get()});
+    } else {
+        found.assign(unkeyedFamilies_.begin(), unkeyedFamilies_.end());
+        for (const runtime::Class* componentClass : entity->getAllComponentTypes()) {
+            auto keyed = familiesByKey_.find(componentClass);
+            if (keyed != familiesByKey_.end()) found.insert(found.end(), keyed->second.begin(), keyed->second.end());
+        }
+        std::sort(found.begin(), found.end(),
+                  [](const FamilyRef& a, const FamilyRef& b) { return a.serial < b.serial; });
+    }
+    const std::uint64_t changes = familyChanges_;
+    std::uint64_t last = 0;
+    for (const FamilyRef& ref : found) {
+        if (familyChanges_ != changes) break;
+        call(ref.family);
+        last = ref.serial;
+    }
+    if (familyChanges_ == changes) return;
+    // The families changed under a listener: the list itself from where the walk stood.
+    for (;;) {
+        auto next = std::upper_bound(familySerials_.begin(), familySerials_.end(), last);
+        if (next == familySerials_.end()) return;
+        last = *next;
+        call(familyList_[static_cast<std::size_t>(next - familySerials_.begin())].get());
+    }
+}
+
+void Engine::indexFamily(IFamily* family) {
+    const FamilyRef ref{familySerials_.back(), family};
+    if (const runtime::Class* key = family->keyClass())
+        familiesByKey_[key].push_back(ref);
+    else
+        unkeyedFamilies_.push_back(ref);
+    ++familyChanges_;
+}
+
+void Engine::forgetFamily(IFamily* family) {
+    const auto same = [family](const FamilyRef& ref) { return ref.family == family; };
+    if (const runtime::Class* key = family->keyClass()) {
+        auto keyed = familiesByKey_.find(key);
+        if (keyed != familiesByKey_.end()) {
+            std::erase_if(keyed->second, same);
+            if (keyed->second.empty()) familiesByKey_.erase(keyed);
+        }
+    } else {
+        std::erase_if(unkeyedFamilies_, same);
+    }
+    ++familyChanges_;
+}
+
 // By index: a listener may make or release a family meanwhile (the map's vectors stay put).
 void Engine::componentAdded(Entity* entity, const runtime::Class* componentClass) {
     const std::vector<IFamily*>& families = familiesConcerned(componentClass);
@@ -167,8 +236,10 @@ const std::shared_ptr<NodeList>& Engine::getNodeList(const NodeClass& nodeClass)
     auto it = families_.find(&nodeClass);
     if (it != families_.end()) return it->second->nodeList();
     familyList_.push_back(familyClass(nodeClass, *this));
+    familySerials_.push_back(++lastFamilySerial_);
     IFamily* family = familyList_.back().get();
     families_.emplace(&nodeClass, family);
+    indexFamily(family);
     for (auto& [componentClass, concerned] : familiesByClass_)
         if (family->concerns(componentClass)) concerned.push_back(family);
     for (Entity* e = entityList_.head; e; e = e->next) family->newEntity(e);
@@ -182,9 +253,11 @@ void Engine::releaseNodeList(const NodeClass& nodeClass) {
     families_.erase(it);
     for (auto& [componentClass, concerned] : familiesByClass_) std::erase(concerned, family);
     family->cleanUp();
+    forgetFamily(family);
     auto owned = std::find_if(familyList_.begin(), familyList_.end(),
                               [family](const auto& f) { return f.get() == family; });
     std::unique_ptr<IFamily> discarded = std::move(*owned);
+    familySerials_.erase(familySerials_.begin() + (owned - familyList_.begin()));
     familyList_.erase(owned);
     if (updating) retiredFamilies_.push_back(std::move(discarded));
 }

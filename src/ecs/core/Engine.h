@@ -11,6 +11,8 @@
 // held until `updateComplete` (see ComponentMatchingFamily).
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -160,6 +162,20 @@ private:
     void sampleCounters();
     std::vector<IFamily*>& familiesConcerned(const runtime::Class* componentClass);
 
+    // A family with its place in the order of creation (serials grow from 1).
+    struct FamilyRef {
+        std::uint64_t serial;
+        IFamily* family;
+    };
+    // Calls `call(family)` for every family that may hold (or take) the entity, in
+    // `familyList_` order: those keyed by one of the entity's component classes and those
+    // without a key. A family made or released on the way (by a listener) sends the rest of
+    // the walk down `familyList_` itself, from the last family visited on.
+    template <class Call>
+    void visitFamiliesOf(Entity* entity, Call call);
+    void indexFamily(IFamily* family);
+    void forgetFamily(IFamily* family);
+
     // Declared before the families and entities: they unsubscribe from these signals as
     // they go.
     std::unordered_map<int, runtime::Ref<Entity>, std::hash<int>, std::equal_to<int>,
@@ -178,6 +194,16 @@ private:
     // Per component class, the families it concerns, in order of creation; made at the
     // class's first change and kept in step as families come and go.
     std::unordered_map<const runtime::Class*, std::vector<IFamily*>> familiesByClass_;
+    std::vector<std::uint64_t> familySerials_;  // of the families in `familyList_`, in step with it
+    std::uint64_t lastFamilySerial_ = 0;
+    std::uint64_t familyChanges_ = 0;  // counts families made and released
+    // The families by their key class, and those without one, each in order of creation.
+    std::unordered_map<const runtime::Class*, std::vector<FamilyRef>> familiesByKey_;
+    std::vector<FamilyRef> unkeyedFamilies_;
+    // visitFamiliesOf's lists, one per depth of nested calls (a deque: deeper calls add
+    // lists without moving the ones in use).
+    std::deque<std::vector<FamilyRef>> familyScratch_;
+    std::size_t familyScratchDepth_ = 0;
     // Families released during an update: their nodes stay readable until the walk is over.
     std::vector<std::unique_ptr<IFamily>> retiredFamilies_;
 };

@@ -21,6 +21,10 @@ public:
     // Whether adding or removing a component of the class can change the family's list; the
     // engine tells a family of component changes of such classes only.
     virtual bool concerns(const runtime::Class* componentClass) const = 0;
+    // A component class every entity of the list has, or null when there is none: the engine
+    // asks a family with such a class about an entity only when the entity has a component
+    // under it, and a family without one about every entity.
+    virtual const runtime::Class* keyClass() const { return nullptr; }
 };
 
 }  // namespace ecs::core
