@@ -57,7 +57,6 @@ Engine::~Engine() {
     while (!familyList_.empty()) {
         std::unique_ptr<IFamily> family = std::move(familyList_.back());
         familyList_.pop_back();
-        familySerials_.pop_back();
         forgetFamily(family.get());
         family->cleanUp();
     }
@@ -168,7 +167,7 @@ void Engine::visitFamiliesOf(Entity* entity, Call call) {
         }
     } release{found, familyScratchDepth_};
     if (familyList_.size() <= kFamiliesAskedOneByOne) {
-        for (std::size_t i = 0; i < familyList_.size(); ++i) found.push_back({familySerials_[i], familyList_[i].get()});
+        for (std::size_t i = 0; i < familyList_.size(); ++i) found.push_back({familyList_[i]->serial, familyList_[i].get()});
     } else {
         found.assign(unkeyedFamilies_.begin(), unkeyedFamilies_.end());
         for (const runtime::Class* componentClass : entity->getAllComponentTypes()) {
@@ -188,15 +187,16 @@ void Engine::visitFamiliesOf(Entity* entity, Call call) {
     if (familyChanges_ == changes) return;
     // The families changed under a listener: the list itself from where the walk stood.
     for (;;) {
-        auto next = std::upper_bound(familySerials_.begin(), familySerials_.end(), last);
-        if (next == familySerials_.end()) return;
-        last = *next;
-        call(familyList_[static_cast<std::size_t>(next - familySerials_.begin())].get());
+        auto next = std::upper_bound(familyList_.begin(), familyList_.end(), last,
+                                     [](std::uint64_t serial, const auto& family) { return serial < family->serial; });
+        if (next == familyList_.end()) return;
+        last = (*next)->serial;
+        call(next->get());
     }
 }
 
 void Engine::indexFamily(IFamily* family) {
-    const FamilyRef ref{familySerials_.back(), family};
+    const FamilyRef ref{family->serial, family};
     if (const runtime::Class* key = family->keyClass())
         familiesByKey_[key].push_back(ref);
     else
@@ -236,8 +236,8 @@ const std::shared_ptr<NodeList>& Engine::getNodeList(const NodeClass& nodeClass)
     auto it = families_.find(&nodeClass);
     if (it != families_.end()) return it->second->nodeList();
     familyList_.push_back(familyClass(nodeClass, *this));
-    familySerials_.push_back(++lastFamilySerial_);
     IFamily* family = familyList_.back().get();
+    family->serial = ++lastFamilySerial_;
     families_.emplace(&nodeClass, family);
     indexFamily(family);
     for (auto& [componentClass, concerned] : familiesByClass_)
@@ -257,7 +257,6 @@ void Engine::releaseNodeList(const NodeClass& nodeClass) {
     auto owned = std::find_if(familyList_.begin(), familyList_.end(),
                               [family](const auto& f) { return f.get() == family; });
     std::unique_ptr<IFamily> discarded = std::move(*owned);
-    familySerials_.erase(familySerials_.begin() + (owned - familyList_.begin()));
     familyList_.erase(owned);
     if (updating) retiredFamilies_.push_back(std::move(discarded));
 }

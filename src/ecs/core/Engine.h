@@ -194,7 +194,6 @@ private:
     // Per component class, the families it concerns, in order of creation; made at the
     // class's first change and kept in step as families come and go.
     std::unordered_map<const runtime::Class*, std::vector<IFamily*>> familiesByClass_;
-    std::vector<std::uint64_t> familySerials_;  // of the families in `familyList_`, in step with it
     std::uint64_t lastFamilySerial_ = 0;
     std::uint64_t familyChanges_ = 0;  // counts families made and released
     // The families by their key class, and those without one, each in order of creation.

@@ -1,6 +1,7 @@
 // How the engine talks to the keeper of one node class's node list.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "ecs/fwd.h"
@@ -25,6 +26,10 @@ public:
     // asks a family with such a class about an entity only when the entity has a component
     // under it, and a family without one about every entity.
     virtual const runtime::Class* keyClass() const { return nullptr; }
+
+    // Its place in the engine's order of creation (1 for the first family made), set by the
+    // engine as it makes the family.
+    std::uint64_t serial = 0;
 };
 
 }  // namespace ecs::core
