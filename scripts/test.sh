@@ -40,7 +40,7 @@ run_tests() {
 # system or the temporary folder has less room than a build from scratch takes.
 warn_if_short_of_space
 
-# The libraries' common headers are precompiled here, which configure leaves off (see lib.sh).
+# The libraries' and tests' common headers are precompiled here, which configure leaves off (lib.sh).
 for preset in default asan; do
   timed "$preset configure" configure "$preset" -DQUENDREL_WERROR=ON -DQUENDREL_PRECOMPILE_HEADERS=ON
   timed "$preset build" cmake --build --preset "$preset" -j "$JOBS"
