@@ -57,7 +57,8 @@ print_times() {
 configure() {
   local preset=$1; shift
   # shellcheck disable=SC2046  # the launcher arguments are meant to split
-  cmake --preset "$preset" -S "$ROOT" $(compiler_launcher_args) -DQUENDREL_PRECOMPILE_HEADERS=OFF "$@" >/dev/null
+  cmake --preset "$preset" -S "$ROOT" $(compiler_launcher_args) -DQUENDREL_PRECOMPILE_HEADERS=OFF \
+    -DQUENDREL_BENCH_UNOPTIMISED=OFF "$@" >/dev/null
 }
 
 # build PRESET [extra cmake args...]: configures once, then builds.
