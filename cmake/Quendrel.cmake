@@ -1,10 +1,14 @@
-# The headers most of the libraries' sources include, compiled once (QUENDREL_PRECOMPILE_HEADERS):
-# the standard library's and the value model's for every library over the value model, and the
-# entity framework's besides for those over the framework. A precompiled header serves only
-# sources compiled with the same definitions and options, and a library's dependencies add
-# their own (SDL's threads, Box2D's linkage), so once every target is defined the libraries are
-# grouped by layer and by those flags, and each group reuses the header of a target of its own.
-# A library whose folder changes the compiler's flags compiles without one.
+# The headers most of the libraries' and tests' sources include, compiled once
+# (QUENDREL_PRECOMPILE_HEADERS): the standard library's and the value model's for every library
+# over the value model, and the entity framework's besides for those over the framework; a test
+# binary's besides GoogleTest's and GoogleMock's. A precompiled header serves only sources
+# compiled with the same definitions and options, and a target's dependencies add their own
+# (SDL's threads, Box2D's linkage), so once every target is defined the targets are grouped by
+# layer and by those flags, and each group reuses the header of a target of its own. A path
+# given as a quoted string (QUENDREL_SOURCE_DIR="...") names nothing the headers use: it splits
+# no group, and stays on its target's own command line. A target whose folder changes the
+# compiler's flags (the tests' lower optimisation) shares a header with those of the same
+# flags; one whose folder adds definitions or options of its own compiles without one.
 set(QUENDREL_PCH_RUNTIME
   <algorithm> <array> <cmath> <cstdint> <cstdio> <deque> <functional> <list> <map> <memory>
   <optional> <source_location> <span> <string> <string_view> <unordered_map> <unordered_set>
@@ -15,6 +19,7 @@ set(QUENDREL_PCH_RUNTIME
 set(QUENDREL_PCH_ECS ${QUENDREL_PCH_RUNTIME}
   [["ecs/fwd.h"]] [["ecs/SizeClassPool.h"]] [["ecs/Component.h"]] [["ecs/ClassMap.h"]] [["ecs/signals/Signal.h"]]
   [["ecs/core/Entity.h"]] [["ecs/core/Node.h"]] [["ecs/core/System.h"]] [["ecs/core/Engine.h"]])
+set(QUENDREL_PCH_TEST <gtest/gtest.h> <gmock/gmock.h>)
 # Over a precompiled header g++ 12 no longer takes the standard headers for system headers and
 # reports its memory-access warnings from inside them, on std::string's inlined code (a plain
 # build of the same source reports nothing); those warnings are off where the header is used.
@@ -22,7 +27,8 @@ set(QUENDREL_PCH_OPTIONS "")
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(QUENDREL_PCH_OPTIONS -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict)
 endif()
-# The targets the precompiled headers serve, noted by quendrel_library and quendrel_bench.
+# The targets the precompiled headers serve, noted by quendrel_library and quendrel_bench; the
+# tests are found by what they link (quendrel_test_targets).
 set_property(GLOBAL PROPERTY QUENDREL_PCH_TARGETS "")
 
 # quendrel_usage(target out_links out_flags): the targets `target` compiles against (what it
@@ -77,21 +83,44 @@ function(quendrel_usage target out_links out_flags)
   set(${out_flags} ${flags} PARENT_SCOPE)
 endfunction()
 
-# Gives every noted library the precompiled headers of its layer and flags; run once all
-# targets are defined.
+# quendrel_test_targets(dir out): the targets of `dir` and the folders added under it that link
+# GoogleTest (the test binaries, however they are made, and their shared fixtures).
+function(quendrel_test_targets dir out)
+  set(found "")
+  get_directory_property(targets DIRECTORY ${dir} BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(links ${target} LINK_LIBRARIES)
+    if(links AND ("GTest::gtest" IN_LIST links OR "GTest::gmock" IN_LIST links))
+      list(APPEND found ${target})
+    endif()
+  endforeach()
+  get_directory_property(subdirs DIRECTORY ${dir} SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    quendrel_test_targets(${subdir} more)
+    list(APPEND found ${more})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Gives every noted library and benchmark, and every test, the precompiled headers of its layer
+# and flags; run once all targets are defined.
 function(quendrel_assign_precompiled_headers)
   get_property(targets GLOBAL PROPERTY QUENDREL_PCH_TARGETS)
+  quendrel_test_targets(${CMAKE_SOURCE_DIR} tests)
   set(build_type_flags CMAKE_CXX_FLAGS_${CMAKE_BUILD_TYPE})
   string(TOUPPER ${build_type_flags} build_type_flags)
-  foreach(target IN LISTS targets)
+  foreach(target IN LISTS targets tests)
     get_target_property(dir ${target} SOURCE_DIR)
-    set(same_flags TRUE)
+    # The compiler's flags of the target's folder where they are not the top folder's: part of
+    # the group, and given to its header too (after the top folder's, so they win).
+    set(folder_flags "")
     foreach(variable CMAKE_CXX_FLAGS ${build_type_flags})
       get_directory_property(value DIRECTORY ${dir} DEFINITION ${variable})
       if(NOT "${value}" STREQUAL "${${variable}}")
-        set(same_flags FALSE)
+        list(APPEND folder_flags "${value}")
       endif()
     endforeach()
+    set(same_flags TRUE)
     foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS)
       get_directory_property(value DIRECTORY ${dir} ${property})
       get_directory_property(top DIRECTORY ${CMAKE_SOURCE_DIR} ${property})
@@ -100,25 +129,35 @@ function(quendrel_assign_precompiled_headers)
       endif()
     endforeach()
     quendrel_usage(${target} links flags)
+    set(layer "")
     if(target STREQUAL quendrel_runtime OR quendrel_runtime IN_LIST links)
       set(layer RUNTIME)
-    else()
-      continue()  # under the value model: nothing to share
     endif()
     if(target STREQUAL quendrel_ecs OR quendrel_ecs IN_LIST links)
       set(layer ECS)
+    endif()
+    set(headers ${QUENDREL_PCH_${layer}})
+    if(target IN_LIST tests)
+      string(PREPEND layer TEST)
+      list(PREPEND headers ${QUENDREL_PCH_TEST})
+    elseif(NOT layer)
+      continue()  # under the value model: nothing to share
     endif()
     get_target_property(sources ${target} SOURCES)
     list(FILTER sources INCLUDE REGEX "\\.c$")
     if(NOT same_flags OR flags STREQUAL "UNKNOWN" OR sources)
       continue()  # or a C source, for which no header is made
     endif()
-    string(SHA1 key "${layer};${flags}")
+    # A package's definitions under a condition that is always false add nothing, and a path
+    # (a quoted string) is nothing a header reads: neither splits a group.
+    list(FILTER flags EXCLUDE REGEX "^[A-Z_]+=\\$<\\$<(BOOL:(OFF|FALSE|NO|0)|NOT:\\$<BOOL:(ON|TRUE|YES|1)>)>:[^$]*>$")
+    list(FILTER flags EXCLUDE REGEX "^(INTERFACE_)?COMPILE_DEFINITIONS=[A-Za-z_][A-Za-z0-9_]*=\".*\"$")
+    string(SHA1 key "${layer};${flags};${folder_flags}")
     string(SUBSTRING ${key} 0 8 key)
     string(TOLOWER ${layer} holder)
     set(holder quendrel_pch_${holder}_${key})
     if(NOT TARGET ${holder})
-      file(WRITE ${CMAKE_BINARY_DIR}/pch/${holder}.cpp "// Compiles the precompiled headers that libraries of the same flags reuse.\n")
+      file(WRITE ${CMAKE_BINARY_DIR}/pch/${holder}.cpp "// Compiles the precompiled headers that targets of the same flags reuse.\n")
       add_library(${holder} OBJECT ${CMAKE_BINARY_DIR}/pch/${holder}.cpp)
       target_include_directories(${holder} PRIVATE ${CMAKE_SOURCE_DIR}/src)
       foreach(flag IN LISTS flags)
@@ -130,7 +169,11 @@ function(quendrel_assign_precompiled_headers)
           set_target_properties(${holder} PROPERTIES POSITION_INDEPENDENT_CODE ${CMAKE_MATCH_1})
         endif()
       endforeach()
-      target_precompile_headers(${holder} PRIVATE ${QUENDREL_PCH_${layer}})
+      foreach(value IN LISTS folder_flags)
+        separate_arguments(value UNIX_COMMAND "${value}")
+        target_compile_options(${holder} PRIVATE ${value})
+      endforeach()
+      target_precompile_headers(${holder} PRIVATE ${headers})
       target_compile_options(${holder} PRIVATE ${QUENDREL_PCH_OPTIONS})
       if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         # The header leaves out its files' times, as the compiler cache asks.

@@ -50,14 +50,15 @@ print_times() {
   printf '   %s\n' "${PHASE_TIMES[@]}"
 }
 
-# configure PRESET [cmake args...]. The libraries' common headers are not precompiled unless
-# the arguments say so (test.sh does): without them every source's own includes are checked and
-# g++ keeps the warnings it drops over them (cmake/Quendrel.cmake), and what clang compiles over
-# a precompiled header is cached for that checkout alone (the header holds its paths).
+# configure PRESET [cmake args...]. The common headers of the libraries and tests are not
+# precompiled unless the arguments say so (test.sh does): without them every source's own includes
+# are checked and g++ keeps the warnings it drops over them (cmake/Quendrel.cmake), and what clang
+# compiles over a precompiled header is cached for that checkout alone (the header holds its paths).
 configure() {
   local preset=$1; shift
   # shellcheck disable=SC2046  # the launcher arguments are meant to split
-  cmake --preset "$preset" -S "$ROOT" $(compiler_launcher_args) -DQUENDREL_PRECOMPILE_HEADERS=OFF "$@" >/dev/null
+  cmake --preset "$preset" -S "$ROOT" $(compiler_launcher_args) -DQUENDREL_PRECOMPILE_HEADERS=OFF \
+    -DQUENDREL_BENCH_UNOPTIMISED=OFF "$@" >/dev/null
 }
 
 # build PRESET [extra cmake args...]: configures once, then builds.

@@ -40,9 +40,11 @@ run_tests() {
 # system or the temporary folder has less room than a build from scratch takes.
 warn_if_short_of_space
 
-# The libraries' common headers are precompiled here, which configure leaves off (see lib.sh).
+# The libraries' and tests' common headers are precompiled here, and the benchmarks, which no
+# test runs, compile unoptimised; configure leaves both off (lib.sh).
 for preset in default asan; do
-  timed "$preset configure" configure "$preset" -DQUENDREL_WERROR=ON -DQUENDREL_PRECOMPILE_HEADERS=ON
+  timed "$preset configure" configure "$preset" -DQUENDREL_WERROR=ON -DQUENDREL_PRECOMPILE_HEADERS=ON \
+    -DQUENDREL_BENCH_UNOPTIMISED=ON
   timed "$preset build" cmake --build --preset "$preset" -j "$JOBS"
   timed "$preset tests" run_tests "$preset"
 done

@@ -56,7 +56,7 @@ Object* objectOf(NodeId n) { return reinterpret_cast<Object*>(n); }
 // virtual call or type test. `Leaf`: an object whose outgoing references the walk doesn't
 // know (a text, a native function, an instance of a class that declares nothing); it is
 // remembered so it is classified once, and never counted or cut.
-enum class Shape : std::uint8_t {
+enum class NodeShape : std::uint8_t {
     Leaf,
     Cell,
     Array,
@@ -107,7 +107,8 @@ public:
         const std::size_t found = nodes_.size();
         for (std::uint32_t i = 0; i < found; ++i) {
             const Node& n = nodes_[i];
-            if (n.shape != Shape::Leaf && !n.live && (refCount(n) > n.incoming || runningCore(n))) markLive(i);
+            if (n.shape != NodeShape::Leaf && !n.live && (refCount(n) > n.incoming || runningCore(n)))
+                markLive(i);
         }
         walked_ = nodes_.size();
         breakGarbage();
@@ -120,7 +121,7 @@ private:
     struct Node {
         NodeId id;
         int incoming = 0;
-        Shape shape;
+        NodeShape shape;
         bool live = false;
         bool counted = false;  // its edges are counted
         // An instance's held storages (signals), as a range of `storages_`.
@@ -196,7 +197,7 @@ private:
         }
         const auto i = static_cast<std::uint32_t>(nodes_.size());
         slots_[at] = i;
-        nodes_.push_back(Node{id, 0, Shape::Leaf});
+        nodes_.push_back(Node{id, 0, NodeShape::Leaf});
         shape(nodes_.back());
         if (nodes_.size() * 2 > slots_.size()) reserve(nodes_.size() * 2);
         return i;
@@ -205,36 +206,36 @@ private:
         return find(idOf(o), [&](Node& n) { classify(o, n); });
     }
     std::uint32_t nodeOf(Cell* c) {
-        return find(idOf(c), [](Node& n) { n.shape = Shape::Cell; });
+        return find(idOf(c), [](Node& n) { n.shape = NodeShape::Cell; });
     }
 
     // --- What a node is ---
 
     void classify(Object* o, Node& n) {
         switch (o->kind()) {
-            case Kind::Array: n.shape = Shape::Array; break;
-            case Kind::StringMap: n.shape = Shape::StringMap; break;
-            case Kind::IntMap: n.shape = Shape::IntMap; break;
-            case Kind::ObjectMap: n.shape = Shape::ObjectMap; break;
-            case Kind::List: n.shape = Shape::List; break;
-            case Kind::Record: n.shape = Shape::Record; break;
-            case Kind::EnumValue: n.shape = Shape::EnumValue; break;
+            case Kind::Array: n.shape = NodeShape::Array; break;
+            case Kind::StringMap: n.shape = NodeShape::StringMap; break;
+            case Kind::IntMap: n.shape = NodeShape::IntMap; break;
+            case Kind::ObjectMap: n.shape = NodeShape::ObjectMap; break;
+            case Kind::List: n.shape = NodeShape::List; break;
+            case Kind::Record: n.shape = NodeShape::Record; break;
+            case Kind::EnumValue: n.shape = NodeShape::EnumValue; break;
             case Kind::Function:
                 if (typeid(*o) == typeid(ScriptFunction))
-                    n.shape = Shape::ScriptFunction;
+                    n.shape = NodeShape::ScriptFunction;
                 else if (typeid(*o) == typeid(runtime::BoundMethod))
-                    n.shape = Shape::BoundMethod;
+                    n.shape = NodeShape::BoundMethod;
                 break;
             case Kind::Instance: {
                 if (typeid(*o) == typeid(InterpCore)) {
-                    n.shape = Shape::Core;
+                    n.shape = NodeShape::Core;
                     break;
                 }
                 const runtime::Class* cls = o->getClass();
                 if (!cls) break;
                 const auto [from, to] = storagesIn(*o, *cls);
                 if (from == to && !holdsValues(cls)) break;
-                n.shape = Shape::Instance;
+                n.shape = NodeShape::Instance;
                 n.storageFrom = from;
                 n.storageTo = to;
                 break;
@@ -263,11 +264,11 @@ private:
     }
 
     bool runningCore(const Node& n) const {
-        return n.shape == Shape::Core && static_cast<InterpCore*>(objectOf(n.id))->running > 0;
+        return n.shape == NodeShape::Core && static_cast<InterpCore*>(objectOf(n.id))->running > 0;
     }
 
     int refCount(const Node& n) const {
-        if (n.shape == Shape::Cell) return cellOf(n.id)->refs;
+        if (n.shape == NodeShape::Cell) return cellOf(n.id)->refs;
         // The caller of collectCycles(core) holds the core once more.
         return objectOf(n.id)->refCount() - (objectOf(n.id) == core_ ? 1 : 0);
     }
@@ -286,7 +287,7 @@ private:
         const Node node = nodes_[index];  // a copy: meeting new nodes grows the table
         auto object = [&](Object* o) {
             const std::uint32_t child = nodeOf(o);
-            if (nodes_[child].shape != Shape::Leaf) f(child);
+            if (nodes_[child].shape != NodeShape::Leaf) f(child);
         };
         auto value = [&](const Value& v) {
             if (Object* o = v.asObject()) object(o);
@@ -298,53 +299,53 @@ private:
             for (const auto& e : map.entries()) value(e.second);
         };
         switch (node.shape) {
-            case Shape::Leaf:
+            case NodeShape::Leaf:
                 break;
-            case Shape::Cell:
+            case NodeShape::Cell:
                 value(cellOf(node.id)->v);
                 break;
-            case Shape::Array:
+            case NodeShape::Array:
                 values(static_cast<runtime::Array*>(objectOf(node.id))->items);
                 break;
-            case Shape::StringMap:
+            case NodeShape::StringMap:
                 entries(static_cast<runtime::StringMap*>(objectOf(node.id))->map);
                 break;
-            case Shape::IntMap:
+            case NodeShape::IntMap:
                 entries(static_cast<runtime::IntMap*>(objectOf(node.id))->map);
                 break;
-            case Shape::ObjectMap:
+            case NodeShape::ObjectMap:
                 for (const auto& e : static_cast<runtime::ObjectMap*>(objectOf(node.id))->map.entries()) {
                     if (e.first) object(e.first.get());
                     value(e.second);
                 }
                 break;
-            case Shape::List:
+            case NodeShape::List:
                 values(static_cast<runtime::List*>(objectOf(node.id))->items);
                 break;
-            case Shape::Record:
+            case NodeShape::Record:
                 entries(static_cast<runtime::Record*>(objectOf(node.id))->fields);
                 break;
-            case Shape::EnumValue:
+            case NodeShape::EnumValue:
                 values(static_cast<runtime::EnumValue*>(objectOf(node.id))->args);
                 break;
-            case Shape::ScriptFunction: {
+            case NodeShape::ScriptFunction: {
                 auto* fn = static_cast<ScriptFunction*>(objectOf(node.id));
                 object(fn->core.get());
                 for (const Capture& c : fn->captured)
                     if (c.cell) f(nodeOf(c.cell));
                 break;
             }
-            case Shape::BoundMethod:
+            case NodeShape::BoundMethod:
                 if (const auto& target = static_cast<runtime::BoundMethod*>(objectOf(node.id))->target)
                     object(target.get());
                 break;
-            case Shape::Core: {
+            case NodeShape::Core: {
                 auto* core = static_cast<InterpCore*>(objectOf(node.id));
                 for (const auto& g : core->globals) value(g.v);
                 value(core->retVal);
                 break;
             }
-            case Shape::Instance:
+            case NodeShape::Instance:
                 visitHeld(node, [](Value& v, void* each) { (*static_cast<decltype(value)*>(each))(v); }, &value);
                 break;
         }
@@ -366,7 +367,7 @@ private:
 
     void countFrom(std::uint32_t root) {
         Node& r = nodes_[root];
-        if (r.shape == Shape::Leaf || r.counted) return;
+        if (r.shape == NodeShape::Leaf || r.counted) return;
         r.counted = true;
         walkFrom(root, [](Node& n) {
             ++n.incoming;
@@ -390,14 +391,14 @@ private:
     void breakGarbage() {
         std::vector<Node> garbage;
         for (const Node& n : nodes_)
-            if (n.shape != Shape::Leaf && !n.live) garbage.push_back(n);
+            if (n.shape != NodeShape::Leaf && !n.live) garbage.push_back(n);
         freed_ = garbage.size();
         giveBack();
         std::vector<runtime::Ref<Object>> objects;
         std::vector<Cell*> cells;
         objects.reserve(garbage.size());
         for (const Node& n : garbage) {
-            if (n.shape == Shape::Cell)
+            if (n.shape == NodeShape::Cell)
                 cells.push_back(retainCell(cellOf(n.id)));
             else
                 objects.emplace_back(objectOf(n.id));
@@ -405,7 +406,7 @@ private:
         std::vector<Value> dropped;  // released after every cut, outside the containers
         for (Cell* c : cells) dropped.push_back(std::move(c->v));
         for (const Node& n : garbage)
-            if (n.shape != Shape::Cell) cut(n, dropped);
+            if (n.shape != NodeShape::Cell) cut(n, dropped);
         dropped.clear();
         for (Cell* c : cells) releaseCell(c);
         for (Cell* c : cutCells_) releaseCell(c);
@@ -427,55 +428,55 @@ private:
     void cut(const Node& n, std::vector<Value>& dropped) {
         Object& o = *objectOf(n.id);
         switch (n.shape) {
-            case Shape::Array:
+            case NodeShape::Array:
                 dropItems(static_cast<runtime::Array&>(o).items, dropped);
                 break;
-            case Shape::StringMap:
+            case NodeShape::StringMap:
                 dropValues(static_cast<runtime::StringMap&>(o).map, dropped);
                 break;
-            case Shape::IntMap:
+            case NodeShape::IntMap:
                 dropValues(static_cast<runtime::IntMap&>(o).map, dropped);
                 break;
-            case Shape::ObjectMap:
+            case NodeShape::ObjectMap:
                 for (const auto& e : static_cast<runtime::ObjectMap&>(o).map.entries()) {
                     dropped.emplace_back(e.first);
                     dropped.push_back(e.second);
                 }
                 static_cast<runtime::ObjectMap&>(o).map.clear();
                 break;
-            case Shape::List:
+            case NodeShape::List:
                 dropItems(static_cast<runtime::List&>(o).items, dropped);
                 break;
-            case Shape::Record:
+            case NodeShape::Record:
                 dropValues(static_cast<runtime::Record&>(o).fields, dropped);
                 break;
-            case Shape::EnumValue:
+            case NodeShape::EnumValue:
                 break;  // immutable; every cycle through one also runs through a cut node
-            case Shape::ScriptFunction:
+            case NodeShape::ScriptFunction:
                 for (Capture& c : static_cast<ScriptFunction&>(o).captured) {
                     if (c.cell) cutCells_.push_back(c.cell);
                     c.cell = nullptr;
                 }
                 break;
-            case Shape::BoundMethod: {
+            case NodeShape::BoundMethod: {
                 auto& target = static_cast<runtime::BoundMethod&>(o).target;
                 dropped.emplace_back(target);
                 target = nullptr;
                 break;
             }
-            case Shape::Core: {
+            case NodeShape::Core: {
                 auto& core = static_cast<InterpCore&>(o);
                 for (auto& g : core.globals) dropped.push_back(std::move(g.v));
                 core.globals.clear();
                 dropped.push_back(std::move(core.retVal));
                 break;
             }
-            case Shape::Instance:
+            case NodeShape::Instance:
                 visitHeld(n, [](Value& v, void* d) { static_cast<std::vector<Value>*>(d)->push_back(std::move(v)); },
                           &dropped);
                 break;
-            case Shape::Leaf:
-            case Shape::Cell:
+            case NodeShape::Leaf:
+            case NodeShape::Cell:
                 break;
         }
     }

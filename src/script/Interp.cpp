@@ -169,7 +169,6 @@ private:
     std::vector<Value> heap_;
     Value* data_;
 };
-}  // namespace
 
 // Enters a frame and, on every way out, undoes what the frame left in `decls`, drops its
 // records and puts the caller's frame, depth and program back. Undoing the callee's
@@ -204,6 +203,7 @@ struct FrameScope {
     int savedDepth;
     std::size_t mark;
 };
+}  // namespace
 
 // Undoes declarations down to `mark`, newest first, into the running frame.
 void InterpCore::restoreTo(std::size_t mark) {

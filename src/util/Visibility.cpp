@@ -9,7 +9,6 @@
 namespace tarnwick::util {
 
 namespace {
-constexpr double kPi = std::numbers::pi;
 constexpr double kShrink = 0.01;     // end shrink of the occlusion test
 constexpr double kOpenSky = 1000.0;  // distance of the open-sky span's corners
 constexpr std::size_t kWallCapacity = 128;
@@ -96,8 +95,8 @@ void Visibility::orientSegment(Segment& segment, const Point& c) noexcept {
     p1.angle = std::atan2(p1.y - c.y, p1.x - c.x);
     p2.angle = std::atan2(p2.y - c.y, p2.x - c.x);
     double dAngle = p2.angle - p1.angle;
-    if (dAngle <= -kPi) dAngle += 2.0 * kPi;
-    if (dAngle > kPi) dAngle -= 2.0 * kPi;
+    if (dAngle <= -std::numbers::pi) dAngle += 2.0 * std::numbers::pi;
+    if (dAngle > std::numbers::pi) dAngle -= 2.0 * std::numbers::pi;
     p1.begin = dAngle > 0.0;
     p2.begin = !p1.begin;
 }

@@ -16,15 +16,14 @@ using geom::Vec2;
 using runtime::Value;
 
 namespace {
-constexpr double kPi = std::numbers::pi;
 constexpr double kThinning = 0.05;  // default points closer than this to the last kept one go
 }  // namespace
 
 double angleOf(const Vec2& v) { return v.x == 0 && v.y == 0 ? 0.0 : std::atan2(v.y, v.x); }
 
 double wrappedAngle(double a) {
-    while (a <= -kPi) a += 2 * kPi;
-    while (a > kPi) a -= 2 * kPi;
+    while (a <= -std::numbers::pi) a += 2 * std::numbers::pi;
+    while (a > std::numbers::pi) a -= 2 * std::numbers::pi;
     return a;
 }
 
@@ -118,7 +117,8 @@ void FogOfWarAreaVisibilitySystem::setupForFOW(FieldOfViewComponent& fov, core::
     fov.rayTargetPointsDefault.clear();
     fov.rayTargetPointsDefault.reserve(20);
     addDefaultRayTargetPoints(fov, fov.halfFovInRad, 9, 0, fov.get_radius());
-    addDefaultRayTargetPoints(fov, (2 * kPi - 2 * fov.halfFovInRad) * 0.5 - 0.1, 9, -kPi, fov.get_nearRadius());
+    addDefaultRayTargetPoints(fov, (2 * std::numbers::pi - 2 * fov.halfFovInRad) * 0.5 - 0.1, 9,
+                              -std::numbers::pi, fov.get_nearRadius());
     fov.rayTargetPointsCulled.reserve(n + 20);
     fov.previousRayCastRotation = transform.get_rotation();
     fov.previousRayCastPosition = transform.get_position();
@@ -140,13 +140,13 @@ void FogOfWarAreaVisibilitySystem::updateTargetPoints(const std::vector<RayTarge
     auto& culled = fov.rayTargetPointsCulled;
     culled.clear();
     for (RayTargetPoint& p : fov.rayTargetPointsDefault) {
-        const double a = rotation - p.originalAngle + kPi / 2;
+        const double a = rotation - p.originalAngle + std::numbers::pi / 2;
         const double len = std::hypot(p.point.x, p.point.y);
         p.point = Vec2(std::cos(a) * len, std::sin(a) * len);
         culled.push_back(&p);
     }
     halfFovInRad = fov.halfFovInRad;
-    halfNearFovInRad = (2 * kPi - fov.halfFovInRad) * 0.5;
+    halfNearFovInRad = (2 * std::numbers::pi - fov.halfFovInRad) * 0.5;
     const std::size_t known = dedupedRayTargetPointsArray ? dedupedRayTargetPointsArray->size() : 0;
     for (std::size_t i = 0; i < fov.rayTargetPoints.size() && i < known; ++i) {
         RayTargetPoint& p = fov.rayTargetPoints[i];

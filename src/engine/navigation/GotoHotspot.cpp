@@ -15,12 +15,12 @@ using runtime::Value;
 
 namespace {
 
-bool contains(const std::vector<Entity*>& entities, const Entity* e) {
+bool holdsEntity(const std::vector<Entity*>& entities, const Entity* e) {
     return std::find(entities.begin(), entities.end(), e) != entities.end();
 }
 
 bool standsIn(const HotspotNode& hotspot, const Entity* entity) {
-    return contains(hotspot.collider->collidingWithEntities, entity);
+    return holdsEntity(hotspot.collider->collidingWithEntities, entity);
 }
 
 // The index of the first member of the group the entity stands in, or -1.
@@ -141,7 +141,7 @@ bool HotspotSystem::hotspotAINodeHandler(ai::AINode& node, ai::AIComponentNode& 
         return true;
     }
     auto* collider = self->get<physics::ColliderComponent>();
-    if (collider && contains(collider->collidingWithEntities, hotspotEntity)) {
+    if (collider && holdsEntity(collider->collidingWithEntities, hotspotEntity)) {
         if (hotspot->hasFacing && steering) {
             const double facing = hotspotEntity->get<core::TransformComponent>()->get_rotation() + hotspot->radFacing;
             if (steering->align(facing, 0.1, true, dt)) return false;  // still turning

@@ -23,7 +23,6 @@ using runtime::Ref;
 using runtime::Value;
 
 namespace {
-constexpr double kPi = std::numbers::pi;
 
 void eraseFirst(std::vector<ecs::core::Entity*>& list, ecs::core::Entity* e) {
     if (auto it = std::find(list.begin(), list.end(), e); it != list.end()) list.erase(it);
@@ -142,7 +141,7 @@ kit::Body* PhysicsSystem::createBody(PhysicsNode* node, kit::Space* space) {
         const Vec2& p = t.get_position();
         rb.tempVec.setxy(p.x * rb.meter, p.y * rb.meter);
         rb.body->setPosition(rb.tempVec);
-        rb.body->setRotation(kPi - t.get_rotation());
+        rb.body->setRotation(std::numbers::pi - t.get_rotation());
     } else {
         rb.createBody(t.get_position(), t.get_rotation());
         rb.addShapesFromCollider(*node->collider, rb, node);

@@ -22,7 +22,6 @@ using runtime::Ref;
 using runtime::Value;
 
 namespace {
-constexpr double kPi = std::numbers::pi;
 }
 
 QUENDREL_DEFINE_NODE(PhysicsNode, rigidBody, collider, transform)
@@ -140,7 +139,7 @@ void PhysicsSystem::updateTransforms(const std::vector<PhysicsNode*>& nodes) {
         RigidBodyComponent& rb = *node->rigidBody;
         if (!node->entity->alive || !rb._enabled || !rb.body || rb.body->isSleeping()) continue;
         core::TransformComponent& t = *node->transform;
-        t.set_rotation(-rb.body->rotation() - kPi);
+        t.set_rotation(-rb.body->rotation() - std::numbers::pi);
         const Vec2 p = rb.body->position();
         t.positionFromValues(p.x / rb.meter, p.y / rb.meter);
     }
@@ -191,7 +190,7 @@ void PhysicsSystem::copyValues(const std::vector<PhysicsNode*>& nodes) {
         if (rb.copyRotationFrom && rb.copyRotationFrom->body) {
             const double angle = rb.copyRotationFrom->body->rotation();
             rb.body->setRotation(angle);
-            node->transform->set_rotation(-angle - kPi);
+            node->transform->set_rotation(-angle - std::numbers::pi);
         }
     }
 }
@@ -206,7 +205,7 @@ void PhysicsSystem::transformChanged(core::TransformComponent* transform) {
     }
     rigidBody = rb;
     if (!rb || !rb->body) return;
-    rb->body->setRotation(kPi - transform->get_rotation());
+    rb->body->setRotation(std::numbers::pi - transform->get_rotation());
     const Vec2& p = transform->get_position();
     rb->body->setPosition({p.x * rb->meter, p.y * rb->meter});
 }

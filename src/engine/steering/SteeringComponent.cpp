@@ -1,6 +1,7 @@
 #include "engine/steering/SteeringComponent.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "ecs/core/Entity.h"
 #include "engine/core/TransformComponent.h"
@@ -27,7 +28,6 @@ using runtime::Ref;
 using runtime::Value;
 
 namespace {
-constexpr double kPi = 3.141592653589793;
 
 // The numbers a definition gives a movement mode; the others are the base mode's.
 struct ModeOverlay {
@@ -218,7 +218,7 @@ bool SteeringComponent::align(double angle, double targetRadius, bool checkNow, 
         stop();
         disableAvoidance();
     }
-    a->targetRotation = kPi * 0.5 - angle;
+    a->targetRotation = std::numbers::pi * 0.5 - angle;
     a->targetRadius = targetRadius;
     return startOrCheck(*a, checkNow, time);
 }
@@ -279,7 +279,7 @@ SteeringInput& SteeringComponent::getSteeringInput(double time) {
     in.velocity = rigidBody->get_velocity();
     in.forwardVelocity = rigidBody->getForwardVelocity();
     in.lateralVelocity = rigidBody->getLateralVelocity();
-    in.rotation = wrapSteeringAngle(body.rotation() - kPi / 2);
+    in.rotation = wrapSteeringAngle(body.rotation() - std::numbers::pi / 2);
     in.angularVelocity = body.angularVel();
     in.mass = body.mass();
     in.inertia = body.inertia();

@@ -22,11 +22,11 @@ namespace m = runtime::content;
 
 namespace {
 
-Value classValue(const runtime::Class& c) { return Value(runtime::ClassValue::of(c)); }
+Value passClassValue(const runtime::Class& c) { return Value(runtime::ClassValue::of(c)); }
 
-Value entry(const runtime::Class& c, Value d) {
+Value componentEntry(const runtime::Class& c, Value d) {
     auto r = runtime::newRecord();
-    r->set("c", classValue(c));
+    r->set("c", passClassValue(c));
     r->set("d", std::move(d));
     return Value(r);
 }
@@ -184,10 +184,10 @@ TilePlan planTile(const Value& map, const Value& tilesets, double gid, int layer
     sprite->set("flipX", tile.flippedHorizontally);
     sprite->set("flipY", tile.flippedVertically);
     sprite->set("flipXY", tile.flippedDiagonally);
-    components.push(entry(rendering::SpriteComponent::staticClass(), Value(sprite)));
+    components.push(componentEntry(rendering::SpriteComponent::staticClass(), Value(sprite)));
     auto transform = runtime::newRecord();
     transform->set("zIndex", count);
-    components.push(entry(core::TransformComponent::staticClass(), Value(transform)));
+    components.push(componentEntry(core::TransformComponent::staticClass(), Value(transform)));
 
     Value properties;
     Value definitionName;
@@ -289,11 +289,11 @@ Value TiledEntityCreator::createCircleColliderEntityDef(const Value& o, double s
     auto& c = *m::get(def, "components").as<runtime::Array>();
     auto collider = runtime::newRecord();
     collider->set("radius", w * 0.5 / s);
-    c.push(entry(physics::ColliderComponent::staticClass(), Value(collider)));
+    c.push(componentEntry(physics::ColliderComponent::staticClass(), Value(collider)));
     auto t = runtime::newRecord();
     t->set("x", (x + w * 0.5) / s);
     t->set("y", (-y - h * 0.5) / s);
-    c.push(entry(core::TransformComponent::staticClass(), Value(t)));
+    c.push(componentEntry(core::TransformComponent::staticClass(), Value(t)));
     return def;
 }
 
@@ -311,11 +311,11 @@ Value TiledEntityCreator::createPolygonColliderEntityDef(const Value& o, double 
     }
     auto collider = runtime::newRecord();
     collider->set("vertices", Value(vertices));
-    c.push(entry(physics::ColliderComponent::staticClass(), Value(collider)));
+    c.push(componentEntry(physics::ColliderComponent::staticClass(), Value(collider)));
     auto t = runtime::newRecord();
     t->set("x", runtime::toNumber(m::get(o, "x")) / s);
     t->set("y", -runtime::toNumber(m::get(o, "y")) / s);
-    c.push(entry(core::TransformComponent::staticClass(), Value(t)));
+    c.push(componentEntry(core::TransformComponent::staticClass(), Value(t)));
     return def;
 }
 
@@ -327,11 +327,11 @@ Value TiledEntityCreator::createRectangleColliderEntityDef(const Value& o, doubl
     auto collider = runtime::newRecord();
     collider->set("width", w / s);
     collider->set("height", h / s);
-    c.push(entry(physics::ColliderComponent::staticClass(), Value(collider)));
+    c.push(componentEntry(physics::ColliderComponent::staticClass(), Value(collider)));
     auto t = runtime::newRecord();
     t->set("x", (x + w * 0.5) / s);
     t->set("y", (-y - h * 0.5) / s);
-    c.push(entry(core::TransformComponent::staticClass(), Value(t)));
+    c.push(componentEntry(core::TransformComponent::staticClass(), Value(t)));
     return def;
 }
 
@@ -358,7 +358,9 @@ Value TiledEntityCreator::createEntityDefWithTransform(const Value& o, double w,
         t->set("scaleY", comma == std::string::npos ? std::nan("") : leadingNumber(trim(scale.substr(comma + 1))));
     }
     Value def = newDefinition();
-    m::get(def, "components").as<runtime::Array>()->push(entry(core::TransformComponent::staticClass(), Value(t)));
+    m::get(def, "components")
+        .as<runtime::Array>()
+        ->push(componentEntry(core::TransformComponent::staticClass(), Value(t)));
     return def;
 }
 
@@ -477,11 +479,11 @@ void TiledEntityCreator::createImagesForMap(const Value& map, TileMap& tileMap, 
         sprite->set("sheet", name);
         sprite->set("name", name);
         sprite->set("alpha", runtime::toNumber(m::get(layer, "opacity")));
-        c.push(entry(rendering::SpriteComponent::staticClass(), Value(sprite)));
+        c.push(componentEntry(rendering::SpriteComponent::staticClass(), Value(sprite)));
         auto t = runtime::newRecord();
         t->set("x", 0);
         t->set("y", 0);
-        c.push(entry(core::TransformComponent::staticClass(), Value(t)));
+        c.push(componentEntry(core::TransformComponent::staticClass(), Value(t)));
         tileMap.images.push_back(Entity::create(def, nullptr, true));
     }
 }

@@ -51,7 +51,7 @@ constexpr double kQueryRadius = 0.3;
 constexpr double kWaypointSearchRadius = 5.0;
 constexpr double kFacePickDistance = 0.25;
 constexpr double kIndicatorRotationOffset = -std::numbers::pi - std::numbers::pi * 0.5;
-constexpr const char* kUserCommands = "userCommands";
+constexpr const char* kUserCommandsState = "userCommands";
 
 te::core::TransformComponent* transformOf(Entity* e) { return e ? e->get<te::core::TransformComponent>() : nullptr; }
 
@@ -229,8 +229,8 @@ bool UserCommandSystem::secondaryButtonStep(te::control::PointerTrackerComponent
             const Vec2 lookAt = worldPosition;
             for (auto& [node, action] : nodesThatGotMovementCommandsLastFrame) {
                 auto* ai = node->ai;
-                if (ai->currentStateName.value_or("") != kUserCommands) continue;
-                if (Plan* plan = ai->getStatePlan(kUserCommands))
+                if (ai->currentStateName.value_or("") != kUserCommandsState) continue;
+                if (Plan* plan = ai->getStatePlan(kUserCommandsState))
                     plan->push(runtime::make<te::navigation::TurnInPlaceAINode>(0, false, lookAt, nullptr));
             }
         }
@@ -435,7 +435,7 @@ void UserCommandSystem::rotateIdleSelectionIndicatorsToLookAtDirection() {
         auto* steering = node.entity->get<te::steering::SteeringComponent>();
         auto* t = transformOf(node.selectable->indicator.get());
         if (!steering || !t) return;
-        if (Plan* plan = node.ai->getStatePlan(kUserCommands); plan && !plan->empty()) {
+        if (Plan* plan = node.ai->getStatePlan(kUserCommandsState); plan && !plan->empty()) {
             if (t->ignoreParentRotation) {
                 t->ignoreParentRotation = false;
                 setLocalRotation(*t, 0);

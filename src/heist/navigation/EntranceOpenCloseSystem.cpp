@@ -1,5 +1,7 @@
 #include "heist/navigation/EntranceOpenCloseSystem.h"
 
+#include <numbers>
+
 #include "ecs/core/Engine.h"
 #include "engine/ai/PlannerKit.h"
 #include "heist/navigation/Package.h"
@@ -14,10 +16,9 @@ using tarnwick::engine::core::TransformComponent;
 using tarnwick::engine::steering::SteeringComponent;
 
 namespace {
-constexpr double kPi = std::numbers::pi;
 constexpr double kCloseReach = 1.1;  // game units from the gate
 
-void setActive(const runtime::Ref<kit::Constraint>& c, bool on) {
+void setSpringActive(const runtime::Ref<kit::Constraint>& c, bool on) {
     if (c) c->setActive(on);
 }
 
@@ -56,7 +57,8 @@ void EntranceOpenCloseSystem::updateNode(EntranceNode* node, double dt) {
     EntranceComponent& door = *node->waypoint;
     if (standsStill(door) || dt == 0) return;
     const double a = door.getCurrentDoorAngle();
-    const double lower = kPi - openTresholdAmount - dt, upper = kPi + openTresholdAmount + dt;
+    const double lower = std::numbers::pi - openTresholdAmount - dt;
+    const double upper = std::numbers::pi + openTresholdAmount + dt;
     if (lower < a && a < upper) {
         if (door.open && !door.forceOpen) closeDoor(door);
         door.forceClose = false;
@@ -67,16 +69,16 @@ void EntranceOpenCloseSystem::updateNode(EntranceNode* node, double dt) {
 }
 
 void EntranceOpenCloseSystem::closeDoor(EntranceComponent& door) {
-    setActive(door.spring, true);
-    setActive(door.openSpringNegative, false);
-    setActive(door.openSpringPositive, false);
+    setSpringActive(door.spring, true);
+    setSpringActive(door.openSpringNegative, false);
+    setSpringActive(door.openSpringPositive, false);
     door.open = false;
 }
 
 void EntranceOpenCloseSystem::openDoor(EntranceComponent& door, bool positiveSide) {
-    setActive(door.spring, false);
-    setActive(door.openSpringNegative, !positiveSide);
-    setActive(door.openSpringPositive, positiveSide);
+    setSpringActive(door.spring, false);
+    setSpringActive(door.openSpringNegative, !positiveSide);
+    setSpringActive(door.openSpringPositive, positiveSide);
     door.open = true;
 }
 

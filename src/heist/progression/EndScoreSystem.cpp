@@ -29,13 +29,13 @@ QUENDREL_DEFINE_CLASS(EndScoreSystem, &ecs::core::System::staticClass(), [](runt
 
 namespace {
 
-constexpr auto roundHalfUp = &tarnwick::util::MathUtils::roundHalfUp;
+constexpr auto roundToWhole = &tarnwick::util::MathUtils::roundHalfUp;
 
 void setText(ecs::core::Entity* e, const std::string& text) {
     if (auto* t = e ? e->get<tarnwick::engine::rendering::PixelTextComponent>() : nullptr) t->set_text(text);
 }
 
-std::string whole(double x) { return runtime::numberToString(roundHalfUp(x)); }
+std::string whole(double x) { return runtime::numberToString(roundToWhole(x)); }
 
 }  // namespace
 
@@ -51,7 +51,7 @@ void EndScoreSystem::init() {
     entitiesInit = initEntities();
     stateLeft = stateDuration;
     heistTarget = game::GameStats::AccumulatedLoot;
-    knoxTarget = roundHalfUp(game::GameStats::FortKnoxLoot / 1000000);
+    knoxTarget = roundToWhole(game::GameStats::FortKnoxLoot / 1000000);
     playTimeTarget = game::GameStats::PlayTime;
     discoveryTarget = game::GameStats::Discovery;
 }

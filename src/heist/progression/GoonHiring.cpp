@@ -29,7 +29,7 @@ using namespace goons;  // the names the crew management's files share
 namespace {
 
 
-void setText(Entity* e, const std::string& text) {
+void setCandidateText(Entity* e, const std::string& text) {
     if (auto* t = e ? e->get<te::rendering::PixelTextComponent>() : nullptr) t->set_text(text);
 }
 
@@ -126,9 +126,13 @@ Ref<Entity> GoonManagementSystem::createHireGoonInfo(const Value& candidate, int
     const Value visuals = sf::field(candidate, &Crew::visuals);
     for (const Ref<Entity>& c : card->children()) {
         const std::string name = c->name ? *c->name : "";
-        if (name == "goonName") setText(c.get(), runtime::toString(sf::field(candidate, &Crew::name)));
-        if (name == "goonPrice") setText(c.get(), "$" + runtime::toString(sf::field(candidate, &Crew::price)));
-        if (name == "goonQuote") setText(c.get(), "Quote: \"" + runtime::toString(sf::field(candidate, &Crew::quote)) + "\"");
+        if (name == "goonName")
+            setCandidateText(c.get(), runtime::toString(sf::field(candidate, &Crew::name)));
+        if (name == "goonPrice")
+            setCandidateText(c.get(), "$" + runtime::toString(sf::field(candidate, &Crew::price)));
+        if (name == "goonQuote")
+            setCandidateText(c.get(),
+                             "Quote: \"" + runtime::toString(sf::field(candidate, &Crew::quote)) + "\"");
         if (auto* sprite = name == "goonMugShot" ? c->get<te::rendering::SpriteComponent>() : nullptr) {
             sprite->sheet = runtime::toString(content::get(visuals, "mugSheet"));
             sprite->set_name(runtime::toString(content::get(visuals, "mugName")));

@@ -32,7 +32,7 @@ std::string nameOf(const Value& definition) {
 
 template <class C>
 C* componentOf(te::GameServices* game, Entity* entity, const char* tag, const char* className) {
-    Entity* child = childOf(game, entity, tag);
+    Entity* child = vesker::ui::childOf(game, entity, tag);  // the header's, whatever this namespace holds
     C* c = child ? child->get<C>() : nullptr;
     if (child && !c) traceMissing(game, entity->definition(), std::string(className) + " on the child tagged " + tag);
     return c;

@@ -28,7 +28,9 @@ namespace tarnwick::engine::physics::kit {
 
 using runtime::Ref;
 
-namespace {
+// The shape pairs the space keeps: SpaceImpl, which the header names, holds them, so their types
+// have names of the kit's own rather than of this file's anonymous namespace.
+namespace space_pairs {
 
 struct PairKey {
     Shape* a;
@@ -43,6 +45,12 @@ struct PairHash {
         return std::hash<std::uintptr_t>{}(a * 0x9E3779B97F4A7C15ull ^ (b + (a << 6) + (a >> 2)));
     }
 };
+
+}  // namespace space_pairs
+using space_pairs::PairHash;
+using space_pairs::PairKey;
+
+namespace {
 
 Shape* shapeOf(const b2Fixture* f) {
     return reinterpret_cast<Shape*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);

@@ -11,8 +11,8 @@
 namespace tarnwick::engine::rendering {
 namespace {
 
-constexpr int kVertexSize = 12;
-constexpr int kTriangleFloats = 3 * kVertexSize;
+constexpr int kTriangleVertexSize = 12;
+constexpr int kTriangleFloats = 3 * kTriangleVertexSize;
 
 }  // namespace
 
@@ -23,7 +23,7 @@ TriangleBatch::TriangleBatch(RenderingContext& context_, int size_)
 
 void TriangleBatch::createVerticesAndIndices(int triangles) {
     const int n = triangles * 3;
-    vertexBuffer = std::make_unique<VertexBuffer>(*context, n, kVertexSize, false, true);
+    vertexBuffer = std::make_unique<VertexBuffer>(*context, n, kTriangleVertexSize, false, true);
     indexBuffer = std::make_unique<IndexBuffer>(*context, n, true, false);
     for (int k = 0; k < n; ++k)
         indexBuffer->indices[static_cast<std::size_t>(k)] = static_cast<std::uint16_t>(k);

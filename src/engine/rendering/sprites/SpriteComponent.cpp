@@ -46,7 +46,7 @@ std::optional<std::array<float, 8>> floatsFrom(const Value& v) {
     return out;
 }
 
-void writeInto(const Value& target, const float* f) {
+void writeFloatsInto(const Value& target, const float* f) {
     auto* arr = target.as<runtime::Array>();
     if (!arr) return;
     if (arr->items.size() < 8) arr->items.resize(8);
@@ -112,14 +112,14 @@ QUENDREL_DEFINE_CLASS(
             const Value scale = runtime::argAt(a, 2);
             s.getVertices(out, runtime::fromValue<int>(runtime::argAt(a, 1)),
                           scale.isNull() ? 1.0 : runtime::fromValue<double>(scale));
-            writeInto(runtime::argAt(a, 0), out);
+            writeFloatsInto(runtime::argAt(a, 0), out);
             return Value();
         });
         b.methodRaw("getUVs", [](T& s, runtime::Args a) {
             float out[8];
             s.getUVs(out, runtime::fromValue<int>(runtime::argAt(a, 1)), runtime::fromValue<bool>(runtime::argAt(a, 2)),
                      runtime::fromValue<bool>(runtime::argAt(a, 3)), runtime::fromValue<bool>(runtime::argAt(a, 4)));
-            writeInto(runtime::argAt(a, 0), out);
+            writeFloatsInto(runtime::argAt(a, 0), out);
             return Value();
         });
         QUENDREL_METHODS(b, get_indice, get_visible, set_visible, forceUpdate, get_alpha, set_alpha, get_tint,

@@ -41,7 +41,7 @@ FontTables& fonts() {
 }
 
 // Decodes one UTF-8 sequence at `i` (a malformed byte stands for itself) and moves past it.
-unsigned nextCodePoint(std::string_view s, std::size_t& i) {
+unsigned nextFontCodePoint(std::string_view s, std::size_t& i) {
     const auto b0 = static_cast<unsigned char>(s[i]);
     const int length = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
     if (length == 0 || i + static_cast<std::size_t>(length) > s.size()) return ++i, b0;
@@ -177,7 +177,7 @@ void TextField::rasterise() {
     int widest = 0, lines = 1, penX = 0;
     if (face) {
         for (std::size_t i = 0; i < text_.size();) {
-            const unsigned cp = nextCodePoint(text_, i);
+            const unsigned cp = nextFontCodePoint(text_, i);
             if (cp == '\n') {
                 if ((lines + 1) * lineHeight > limit) {
                     cut = true;
