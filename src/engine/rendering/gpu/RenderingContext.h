@@ -19,6 +19,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -143,6 +145,12 @@ public:
     // By image and mipmapping.
     std::map<std::pair<const Image*, bool>, SharedTexture> sharedTextures;
 
+    // The program linked from these two shader assets, made once per context and shared by
+    // whoever draws with it (every sprite batch's default shader, every line drawer's): a linked
+    // program holds about a megabyte of the driver's memory, and a level makes a dozen batches.
+    // It goes with its last holder. Raises what ShaderProgram's constructor raises.
+    std::shared_ptr<ShaderProgram> sharedProgram(std::string_view vertexShaderPath, std::string_view fragmentShaderPath);
+
     std::shared_ptr<platform::OpenGLView> view;  // null after destroy
     int width = 0;
     int height = 0;
@@ -167,6 +175,7 @@ private:
 
     std::list<ManagedObject*> managedObjects_;
     std::vector<std::unique_ptr<FrameBuffer>> keptTargets_;
+    std::map<std::pair<std::string, std::string>, std::weak_ptr<ShaderProgram>, std::less<>> sharedPrograms_;
     bool keptUndrawn_ = false;  // some texture's keptUndrawn is set
     // The core profile draws only with a vertex array object bound. One is made per GL
     // context and stays bound, so that buffers and attribute arrays behave for every GPU
