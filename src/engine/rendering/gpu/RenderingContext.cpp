@@ -212,8 +212,12 @@ void RenderingContext::releaseAssetTextures() {
         auto* texture = dynamic_cast<Texture*>(object);
         if (!texture) continue;
         const bool resident = texture->releasable() && !texture->storageReleased() && texture->id != 0;
-        if (texture->askedForByScene && resident) {
-            texture->keptUndrawn = true;
+        if (texture->askedForByScene && resident && texture->keptInVain && !texture->keptAndDrawn) {
+            texture->releaseStorage();
+            texture->releasedAtStart = true;
+            keptUndrawn_ = true;
+        } else if (texture->askedForByScene && resident) {
+            texture->keptUndrawn = texture->keptThroughStart = true;
             keptUndrawn_ = true;
         } else if (resident && texture->lastDrawn > 0) {
             drawnBefore.push_back(texture);
@@ -239,9 +243,17 @@ void RenderingContext::releaseUndrawnAssetTextures() {
     keptUndrawn_ = false;
     for (ManagedObject* object : managedObjects_) {
         auto* texture = dynamic_cast<Texture*>(object);
-        if (!texture || !texture->keptUndrawn) continue;
-        texture->keptUndrawn = false;
-        if (valid) texture->releaseStorage();
+        if (!texture || !(texture->keptThroughStart || texture->releasedAtStart)) continue;
+        if (texture->releasedAtStart) {
+            // Made resident again by a draw: it would have been worth keeping.
+            if (!texture->storageReleased()) texture->keptAndDrawn = true;
+        } else if (texture->keptUndrawn) {
+            texture->keptInVain = true;
+            if (valid) texture->releaseStorage();
+        } else {
+            texture->keptAndDrawn = true;
+        }
+        texture->keptUndrawn = texture->keptThroughStart = texture->releasedAtStart = false;
     }
 }
 
