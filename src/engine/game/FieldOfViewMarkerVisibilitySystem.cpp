@@ -73,18 +73,17 @@ void FieldOfViewMarkerVisibilitySystem::setupRenderAllLightsToFBs(int w, int h, 
     frameBufferSizeInWorld = frameBufferSize / scaleX;
     cameraOrigoWorldX = static_cast<int>(frameBufferSizeInWorld * 0.5);
     cameraOrigoWorldY = static_cast<int>(-frameBufferSizeInWorld * 0.5);
+    // Each target starts opaque black, cleared so on the GL side (no picture of it is kept).
     const int side = frameBufferSize / frameBufferScaleFactor;
-    const std::vector<std::uint8_t> black = [side] {
-        std::vector<std::uint8_t> p(static_cast<std::size_t>(side) * side * 4, 0);
-        for (std::size_t i = 3; i < p.size(); i += 4) p[i] = 255;  // opaque
-        return p;
-    }();
+    const auto target = [&] {
+        return std::make_unique<FrameBuffer>(*context, Image::sizeOnly(side, side), rendering::RenderingContext::opaque(0));
+    };
     for (int row = 0; row < verticalFBCount; ++row) {
         fbs.emplace_back();
         fbs2.emplace_back();
         for (int column = 0; column < horizontalFBCount; ++column) {
-            fbs.back().push_back(std::make_unique<FrameBuffer>(*context, std::make_shared<Image>(side, side, black)));
-            fbs2.back().push_back(std::make_unique<FrameBuffer>(*context, std::make_shared<Image>(side, side, black)));
+            fbs.back().push_back(target());
+            fbs2.back().push_back(target());
         }
     }
     writeFbs = &fbs;

@@ -94,8 +94,9 @@ TEST_F(ContextRestoreTest, EveryObjectIsRebuiltAndTheNextFrameIsTheSame) {
     EXPECT_LE(red[1] + red[2], 4);
     const std::vector<ManagedObject*> order(context->managedObjects().begin(),
                                             context->managedObjects().end());
-    ASSERT_EQ(order.size(), 11u)
-        << "texture, frame buffer and its texture, two batches of three, two buffers";
+    ASSERT_EQ(order.size(), 10u)
+        << "texture, frame buffer and its texture, two batches' buffers and the program they share, two buffers";
+    EXPECT_EQ(sprites->get_shader(), triangles->get_shader());
     sprites->begin();  // leave some marks set across the loss
     sprites->end(false);
 

@@ -6,6 +6,7 @@
 #include "RenderingFixture.h"
 #include "engine/rendering/gpu/FrameBuffer.h"
 #include "engine/rendering/gpu/SpriteBatch.h"
+#include "platform/Stage.h"
 #include "runtime/Reflect.h"
 
 namespace tarnwick::engine::rendering {
@@ -66,6 +67,34 @@ TEST_F(RenderingTest, ASizedTargetStartsBlankWithoutAPixelCopy) {
     const auto all = target->readAllPixels();
     ASSERT_TRUE(all);
     EXPECT_EQ(*all, std::vector<std::uint8_t>(24 * 8 * 4, 0));
+}
+
+// A target of a size-only image given a blank colour starts cleared to it, knows it holds
+// nothing else (its first clear to the colour is skipped), and is that colour again after a
+// context restore: the same pixels as a target made from a picture filled with the colour.
+TEST_F(RenderingTest, ASizedTargetStartsAsItsBlankColourAlsoAfterARestore) {
+    const RenderingContext::Colour black = RenderingContext::opaque(0);
+    FrameBuffer sized(*context, Image::sizeOnly(16, 16), black);
+    std::vector<std::uint8_t> opaque(16 * 16 * 4, 0);
+    for (std::size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
+    FrameBuffer filled(*context, std::make_shared<Image>(16, 16, opaque));
+    EXPECT_TRUE(sized.texture->bitmapData->pixels().empty());
+    EXPECT_EQ(sized.holds, black);
+    EXPECT_EQ(sized.readAllPixels(), filled.readAllPixels());
+    EXPECT_EQ(sized.readAllPixels(), opaque);
+    // Drawn into, lost and restored: blank again, as the filled one is uploaded again.
+    sized.begin();
+    context->clearTarget(1, 0, 0, 1);
+    sized.end();
+    EXPECT_NE(sized.readAllPixels(), opaque);
+    // Wired the way the shell wires it.
+    stage().addEventListener(platform::events::CONTEXT_LOST, [this](const platform::StageEvent&) { context->contextLost(); });
+    stage().addEventListener(platform::events::CONTEXT_RESTORED,
+                             [this](const platform::StageEvent&) { context->contextRestored(); });
+    ASSERT_TRUE(stage().simulateContextLoss());
+    ASSERT_TRUE(stage().simulateContextRestore());
+    EXPECT_EQ(sized.readAllPixels(), opaque);
+    EXPECT_EQ(sized.holds, black);
 }
 
 TEST_F(RenderingTest, AFrameBufferIsRegisteredAfterItsTexture) {

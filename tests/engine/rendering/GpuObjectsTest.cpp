@@ -259,6 +259,57 @@ TEST_F(TextureTest, ATextureAskedForAgainKeepsItsStorageWhileTheSceneDrawsIt) {
     EXPECT_TRUE(drawn.storageReleased());
 }
 
+// A texture that every scene start it was kept through so far kept in vain (not drawn in the
+// first frame) gives its storage back at the next start; drawn in that frame after all, it is
+// read again that once and kept through every start from then on.
+TEST_F(TextureTest, ATextureOnlyEverKeptInVainGoesAtTheNextSceneStart) {
+    SpriteBatch batch(*context, 4);  // its shader from the project's assets, before the root moves
+    batch.resize(kWidth, kHeight);
+    batch.setViewPositionAndScale({0, 0}, {1, 1});
+    std::filesystem::path dir = pngFolder();
+    std::vector<std::uint8_t> png = encodePng(4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 255));
+    std::ofstream(dir / "sheet.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    Texture sheet(*context, Image::load("assets/sheet.png"));
+    const auto draw = [&] {
+        batch.begin();
+        batch.addSprite(&sheet, geom::Mat23(), quad(8, 8), fullUvs(), white());
+        batch.end();
+    };
+    // A scene starts with the texture resident (the scene before drew it) and asks for it; its
+    // first frame draws with it or not. Whether it was kept through the start, and the pictures
+    // read meanwhile.
+    const auto start = [&](bool drawnInTheFirstFrame) {
+        draw();
+        const long long decodes = Image::decodes;
+        sheet.askedForByScene = true;
+        context->releaseAssetTextures();
+        const bool kept = !sheet.storageReleased();
+        if (drawnInTheFirstFrame) draw();
+        context->releaseUndrawnAssetTextures();
+        EXPECT_EQ(sheet.storageReleased(), !drawnInTheFirstFrame) << "resident after the first frame as drawn";
+        return std::pair{kept, Image::decodes - decodes};
+    };
+    struct Case {
+        const char* label;
+        bool drawn, kept;
+        long long decodes;
+    };
+    const Case cases[] = {
+        {"the first start keeps it, though not drawn", false, true, 0},
+        {"kept in vain before: given back at the start", false, false, 0},
+        {"drawn after all: read again", true, false, 1},
+        {"kept from then on", false, true, 0},
+        {"also after another start in vain", true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto [kept, decodes] = start(c.drawn);
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(decodes, c.decodes);
+    }
+}
+
 // Of the textures a starting scene does not ask for, those drawn last keep their storage while
 // they fit in the budget together; one that does not fit goes and the next is tried, and one
 // never drawn goes.

@@ -351,6 +351,55 @@ TEST_F(SpriteBatchTest, BlendChangesWhileDrawingDrawFirstAndApplyAtOnce) {
 
 // ---- shaders and lifetime ------------------------------------------------------------------------
 
+// The batches of a context share one default program: each begin gives it that batch's own
+// matrices, and the program goes with the last batch.
+TEST_F(SpriteBatchTest, BatchesShareTheDefaultProgramAndEachDrawsWithItsOwnMatrices) {
+    auto texture = quadrants(*context);
+    auto zoomed = std::make_unique<SpriteBatch>(*context, 4);
+    ASSERT_EQ(zoomed->get_shader(), batch->get_shader());
+    zoomed->resize(kWidth, kHeight);
+    zoomed->setViewPositionAndScale({-10, 5}, {2, 2});
+    batch->set_blendingEnabled(false);  // packed alpha is at most 254: exact colours need no blending
+    zoomed->set_blendingEnabled(false);
+    // One batch, the other, and the first again: none draws with the matrices of the one before.
+    const geom::Mat23 left = geom::Mat23::translation(-24, 0), right = geom::Mat23::translation(24, 0);
+    batch->begin();
+    batch->addSprite(texture.get(), left, quad(12, 12), fullUvs(), white());
+    batch->end();
+    zoomed->begin();
+    zoomed->addSprite(texture.get(), geom::Mat23::translation(-10, 5), quad(6, 6), fullUvs(), white());
+    zoomed->end();
+    batch->begin();
+    batch->addSprite(texture.get(), right, quad(12, 12), fullUvs(), white());
+    batch->end();
+    auto first = quadrantsThrough(left, 6, kBlack, 1.5), third = quadrantsThrough(right, 6, kBlack, 1.5);
+    auto second = quadrantsThrough(geom::Mat23::scaling(2, 2), 3, kBlack, 0.75);
+    expectPicture(frame("batches-sharing-a-program"), [&](double x, double y) -> std::optional<Colour> {
+        for (const auto* quadAt : {&first, &second, &third}) {
+            const std::optional<Colour> c = (*quadAt)(x, y);
+            if (!c) return std::nullopt;
+            if (*c != kBlack) return c;
+        }
+        return kBlack;
+    });
+
+    const GLuint program = batch->get_shader()->program;
+    const auto programs = [&] {
+        int n = 0;
+        for (ManagedObject* object : context->managedObjects()) n += dynamic_cast<ShaderProgram*>(object) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(programs(), 1);
+    zoomed.reset();
+    EXPECT_TRUE(glIsProgram(program)) << "the program stays with a batch that draws with it";
+    batch.reset();
+    EXPECT_FALSE(glIsProgram(program)) << "the program goes with its last batch";
+    EXPECT_EQ(programs(), 0);
+    batch = std::make_unique<SpriteBatch>(*context, 4);
+    EXPECT_NE(batch->get_shader(), nullptr) << "a batch made later makes the program again";
+    EXPECT_TRUE(glIsProgram(batch->get_shader()->program));
+}
+
 TEST_F(SpriteBatchTest, AShaderChangeWhileDrawingBeginsAgainWithoutFlips) {
     ShaderProgram* ownShader = batch->get_shader();
     ASSERT_EQ(ownShader, batch->defaultShader.get());

@@ -41,14 +41,14 @@ void checkRoom(std::span<std::uint8_t> buffer, int width, int height) {
 }
 
 // A texture uploaded without pixels holds undefined bytes until something draws into it: the
-// bound frame buffer is cleared to the blank image's transparent black on the GL side, with
-// the clear colour and the scissor test left as they were.
-void clearToTransparent() {
+// bound frame buffer is cleared to its blank colour on the GL side, with the clear colour and
+// the scissor test left as they were.
+void clearToBlank(const std::array<float, 4>& blank) {
     GLfloat colour[4] = {};
     glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
     const bool scissor = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
     if (scissor) glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 0);
+    glClearColor(blank[0], blank[1], blank[2], blank[3]);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(colour[0], colour[1], colour[2], colour[3]);
     if (scissor) glEnable(GL_SCISSOR_TEST);
@@ -56,7 +56,8 @@ void clearToTransparent() {
 
 }  // namespace
 
-FrameBuffer::FrameBuffer(RenderingContext& context_, std::shared_ptr<Image> image) : context(&context_) {
+FrameBuffer::FrameBuffer(RenderingContext& context_, std::shared_ptr<Image> image, std::array<float, 4> blank_)
+    : context(&context_), blank(blank_) {
     texture = std::make_unique<Texture>(*context, std::move(image), Texture::LINEAR, Texture::LINEAR,
                                         Texture::CLAMP_TO_EDGE, Texture::CLAMP_TO_EDGE, false, Texture::RGBA,
                                         Texture::UNSIGNED_BYTE);
@@ -100,8 +101,8 @@ void FrameBuffer::create() {
     if (status == GL_FRAMEBUFFER_COMPLETE) {
         holds.reset();
         if (texture->bitmapData->pixels().empty()) {
-            clearToTransparent();
-            holds = std::array<float, 4>{0, 0, 0, 0};
+            clearToBlank(blank);
+            holds = blank;
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         return;

@@ -26,8 +26,10 @@ namespace tarnwick::engine::rendering {
 class FrameBuffer : public ManagedObject {
 public:
     // Makes the colour texture from `image` (linear filtering, clamped, no mipmaps, RGBA
-    // bytes), registers and creates. Raises what `create` raises.
-    FrameBuffer(RenderingContext& context, std::shared_ptr<Image> image);
+    // bytes), registers and creates. Raises what `create` raises. A target made from an image
+    // without pixels (Image::sizeOnly) starts cleared to `blank`, also after a context restore,
+    // so that one filled with a single colour needs no copy of it in main memory.
+    FrameBuffer(RenderingContext& context, std::shared_ptr<Image> image, std::array<float, 4> blank = {0, 0, 0, 0});
     ~FrameBuffer() override;
 
     // A target of about width × height: each edge limited to the context's largest texture,
@@ -69,6 +71,8 @@ public:
     // The colour the target holds alone since its last whole clear; none once drawn into
     // (RenderingContext::clearTarget skips a clear that would change nothing).
     std::optional<std::array<float, 4>> holds;
+    // What a target of an image without pixels is cleared to as it is made.
+    std::array<float, 4> blank{0, 0, 0, 0};
     // Cleared and drawn whole by each pass that draws into it (a clearing camera's target), so
     // that no pixel of it outlives the pass: RenderingContext::picturesUnseen leaves its draws out.
     bool redrawnEachPass = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/rendering/gpu/FrameBuffer.h"
+#include "engine/rendering/gpu/ShaderProgram.h"
 #include "engine/rendering/gpu/Texture.h"
 #include "platform/OpenGLView.h"
 #include "runtime/Reflect.h"
@@ -143,6 +144,7 @@ void RenderingContext::destroy() {
         keptTargets_.clear();
     }
     releaseKeptFrameBuffers();
+    sharedPrograms_.clear();
     // Each object unregisters itself inside its destroy, and may take others with it: always
     // take the current head, and drop it only when it did not go by itself.
     while (!managedObjects_.empty()) {
@@ -163,6 +165,19 @@ void RenderingContext::destroy() {
     view.reset();
     width = 0;
     height = 0;
+}
+
+std::shared_ptr<ShaderProgram> RenderingContext::sharedProgram(std::string_view vertexShaderPath,
+                                                              std::string_view fragmentShaderPath) {
+    std::pair<std::string, std::string> key{vertexShaderPath, fragmentShaderPath};
+    auto it = sharedPrograms_.find(key);
+    if (it != sharedPrograms_.end()) {
+        // One destroyed under its holders (a program is unusable afterwards) is made again.
+        if (std::shared_ptr<ShaderProgram> made = it->second.lock(); made && made->context == this) return made;
+    }
+    auto made = std::make_shared<ShaderProgram>(this, vertexShaderPath, fragmentShaderPath);
+    sharedPrograms_[std::move(key)] = made;
+    return made;
 }
 
 // ---- context loss --------------------------------------------------------------------------
@@ -197,8 +212,12 @@ void RenderingContext::releaseAssetTextures() {
         auto* texture = dynamic_cast<Texture*>(object);
         if (!texture) continue;
         const bool resident = texture->releasable() && !texture->storageReleased() && texture->id != 0;
-        if (texture->askedForByScene && resident) {
-            texture->keptUndrawn = true;
+        if (texture->askedForByScene && resident && texture->keptInVain && !texture->keptAndDrawn) {
+            texture->releaseStorage();
+            texture->releasedAtStart = true;
+            keptUndrawn_ = true;
+        } else if (texture->askedForByScene && resident) {
+            texture->keptUndrawn = texture->keptThroughStart = true;
             keptUndrawn_ = true;
         } else if (resident && texture->lastDrawn > 0) {
             drawnBefore.push_back(texture);
@@ -224,9 +243,17 @@ void RenderingContext::releaseUndrawnAssetTextures() {
     keptUndrawn_ = false;
     for (ManagedObject* object : managedObjects_) {
         auto* texture = dynamic_cast<Texture*>(object);
-        if (!texture || !texture->keptUndrawn) continue;
-        texture->keptUndrawn = false;
-        if (valid) texture->releaseStorage();
+        if (!texture || !(texture->keptThroughStart || texture->releasedAtStart)) continue;
+        if (texture->releasedAtStart) {
+            // Made resident again by a draw: it would have been worth keeping.
+            if (!texture->storageReleased()) texture->keptAndDrawn = true;
+        } else if (texture->keptUndrawn) {
+            texture->keptInVain = true;
+            if (valid) texture->releaseStorage();
+        } else {
+            texture->keptAndDrawn = true;
+        }
+        texture->keptUndrawn = texture->keptThroughStart = texture->releasedAtStart = false;
     }
 }
 

@@ -19,6 +19,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -102,6 +104,10 @@ public:
     // too while they fit in `keptTextureBytes` together (one that does not fit is given back and
     // the next is tried), so that the small pictures a scene draws at each visit (the city map's
     // polaroids, a level's objectives) are decoded once a run while the large sheets go.
+    //
+    // A texture asked for that every start it was kept through so far kept in vain (Texture::
+    // keptInVain) gives its storage back all the same, so that a level does not hold the city
+    // map's sheet through the frame that uploads its own.
     void releaseAssetTextures();
     void releaseUndrawnAssetTextures();
     std::size_t keptTextureBytes = std::size_t{1} << 20;
@@ -143,6 +149,12 @@ public:
     // By image and mipmapping.
     std::map<std::pair<const Image*, bool>, SharedTexture> sharedTextures;
 
+    // The program linked from these two shader assets, made once per context and shared by
+    // whoever draws with it (every sprite batch's default shader, every line drawer's): a linked
+    // program holds about a megabyte of the driver's memory, and a level makes a dozen batches.
+    // It goes with its last holder. Raises what ShaderProgram's constructor raises.
+    std::shared_ptr<ShaderProgram> sharedProgram(std::string_view vertexShaderPath, std::string_view fragmentShaderPath);
+
     std::shared_ptr<platform::OpenGLView> view;  // null after destroy
     int width = 0;
     int height = 0;
@@ -167,7 +179,8 @@ private:
 
     std::list<ManagedObject*> managedObjects_;
     std::vector<std::unique_ptr<FrameBuffer>> keptTargets_;
-    bool keptUndrawn_ = false;  // some texture's keptUndrawn is set
+    std::map<std::pair<std::string, std::string>, std::weak_ptr<ShaderProgram>, std::less<>> sharedPrograms_;
+    bool keptUndrawn_ = false;  // some texture's keptThroughStart or releasedAtStart is set
     // The core profile draws only with a vertex array object bound. One is made per GL
     // context and stays bound, so that buffers and attribute arrays behave for every GPU
     // object as on a context without that requirement.

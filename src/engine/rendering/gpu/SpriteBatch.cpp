@@ -64,9 +64,8 @@ SpriteBatch::~SpriteBatch() {
     batches.erase(std::remove(batches.begin(), batches.end(), this), batches.end());
 }
 
-std::unique_ptr<ShaderProgram> SpriteBatch::createDefaultShader() {
-    return std::make_unique<ShaderProgram>(context, "engine/shaders/vertex.vert",
-                                           "engine/shaders/fragment.frag");
+std::shared_ptr<ShaderProgram> SpriteBatch::createDefaultShader() {
+    return context->sharedProgram("engine/shaders/vertex.vert", "engine/shaders/fragment.frag");
 }
 
 void SpriteBatch::lookUpLocations() {
@@ -316,7 +315,6 @@ void SpriteBatch::destroy() {
     vertexCapacity_ = 0;
     idx = 0;
     texture = nullptr;
-    if (defaultShader) defaultShader->destroy();
     defaultShader.reset();
     shader_ = nullptr;
 }

@@ -22,8 +22,9 @@
 //
 // The batch holds its texture and a shader handed to it without owning them. When either is
 // destroyed the batch lets go of it (a texture's pending quads are dropped; a shader gives
-// way to the default shader), so nothing dangles. The default shader is the batch's own and
-// goes with it. Main thread only.
+// way to the default shader), so nothing dangles. The default shader is shared by every batch
+// of the context (RenderingContext::sharedProgram) and goes with the last of them: each begin
+// gives it the batch's own matrices. Main thread only.
 #pragma once
 
 #include <array>
@@ -92,8 +93,8 @@ public:
     // The raw append: no drawing, texture or room check, no flips. The caller makes room.
     void _addSprite(std::span<const float> vertices, std::span<const float> uvs, float color, float a,
                     float b, float c, float d, float tx, float ty);
-    // Releases the buffers and the batch's own shader; does not end a drawing batch or touch
-    // GL state. The batch is unusable afterwards.
+    // Releases the buffers and lets go of the default shader (deleted with its last batch);
+    // does not end a drawing batch or touch GL state. The batch is unusable afterwards.
     virtual void destroy();
 
     // The orthographic projection of [−halfWidth, halfWidth] × [−halfHeight, halfHeight]
@@ -129,7 +130,7 @@ public:
     std::optional<util::Mat4> projectionMatrix;    // until setProjection or resize
     std::optional<util::Mat4> viewMatrix;          // until setViewPositionAndScale
     Texture* texture = nullptr;                    // of the quads in the vertex array; not owned
-    std::unique_ptr<ShaderProgram> defaultShader;  // made and released by the batch
+    std::shared_ptr<ShaderProgram> defaultShader;  // shared with the context's other batches
     int idx = 0;                                   // floats written since the last flush
     bool drawing = false;
     int numComponents = 0;
@@ -164,7 +165,7 @@ protected:
     [[noreturn]] static void notDrawing();
 
 private:
-    std::unique_ptr<ShaderProgram> createDefaultShader();
+    std::shared_ptr<ShaderProgram> createDefaultShader();
     void lookUpLocations();
     void dropTexture(const Texture& gone);
     void dropShader(const ShaderProgram& gone);

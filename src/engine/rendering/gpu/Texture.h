@@ -80,6 +80,17 @@ public:
     // scene has not drawn with it yet (a sprite batch's draw clears it).
     bool askedForByScene = false;
     bool keptUndrawn = false;
+    // Of the scene starts it was kept through: one whose first frame drew with it, and one
+    // whose first frame did not. Kept only ever in vain (the city map's sheet through each
+    // level's start), it gives its storage back at the next start rather than being held beside
+    // the sheets that scene's first frame decodes and uploads; drawn in that frame after all, it
+    // is read again that once and kept through every start from then on.
+    bool keptAndDrawn = false;
+    bool keptInVain = false;
+    // Through the scene start now (till the end of its first frame): kept, or given back as
+    // kept in vain before.
+    bool keptThroughStart = false;
+    bool releasedAtStart = false;
     // When a sprite batch last drew with it (RenderingContext::drawStamp), 0 before the first
     // draw: the textures no scene asks for again are kept by it, the latest first, within the
     // context's budget.

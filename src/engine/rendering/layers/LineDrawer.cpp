@@ -7,6 +7,7 @@
 
 #include "engine/core/TransformComponent.h"
 #include "engine/rendering/cameras/CameraComponent.h"
+#include "engine/rendering/gpu/RenderingContext.h"
 #include "engine/rendering/gpu/ShaderProgram.h"
 #include "engine/rendering/gpu/TriangleBatch.h"
 #include "util/MathUtils.h"
@@ -15,7 +16,7 @@ namespace tarnwick::engine::rendering {
 
 LineDrawer::LineDrawer(RenderingContext& context)
     : triangleBatch(std::make_unique<TriangleBatch>(context, BATCH_SIZE)),
-      shader_(std::make_unique<ShaderProgram>(&context, "shaders/vertex.line.vert", "shaders/fragment.line.frag")) {
+      shader_(context.sharedProgram("shaders/vertex.line.vert", "shaders/fragment.line.frag")) {
     triangleBatch->set_shader(shader_.get());
 }
 

@@ -42,7 +42,7 @@ public:
     virtual geom::Vec2 beginInViewport(CameraComponent& overlay);
     // Draws what is queued and puts blending back as `begin` found it.
     virtual void end();
-    // Releases the batch and the shader; the drawer is unusable afterwards.
+    // Releases the batch and lets go of the shader; the drawer is unusable afterwards.
     virtual void destroy();
     // The closed n-gon whose edges touch the circle of `radius` (32 edges).
     virtual void drawCircle(double x, double y, double radius);
@@ -64,7 +64,7 @@ public:
     double previousY = 0;
 
 private:
-    std::unique_ptr<ShaderProgram> shader_;
+    std::shared_ptr<ShaderProgram> shader_;  // the context's line program, shared by every drawer
 };
 
 }  // namespace tarnwick::engine::rendering
