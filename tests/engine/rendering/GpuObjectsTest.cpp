@@ -287,7 +287,8 @@ TEST_F(TextureTest, ATextureOnlyEverKeptInVainGoesAtTheNextSceneStart) {
         const bool kept = !sheet.storageReleased();
         if (drawnInTheFirstFrame) draw();
         context->releaseUndrawnAssetTextures();
-        EXPECT_EQ(sheet.storageReleased(), !drawnInTheFirstFrame) << "resident after the first frame as drawn";
+        // Kept through the start and not drawn, it stays as an idle texture within the budget.
+        EXPECT_EQ(sheet.storageReleased(), !kept && !drawnInTheFirstFrame) << "resident after the first frame";
         return std::pair{kept, Image::decodes - decodes};
     };
     struct Case {
@@ -355,6 +356,47 @@ TEST_F(TextureTest, TexturesNotAskedForAgainAreKeptTheLatestDrawnFirstWithinTheB
     context->releaseAssetTextures();
     EXPECT_FALSE(first.storageReleased());
     EXPECT_TRUE(last.storageReleased() && large.storageReleased());
+}
+
+// A sheet the starting scene asked for but did not draw in its first frame, drawn by a scene
+// before, joins the idle textures then: kept while the budget has room for it beside the
+// idle textures drawn after it (a level without doors between two with doors), given back
+// when it has not. A texture made since the scene started and not drawn yet is the scene's
+// own and keeps its storage.
+TEST_F(TextureTest, ASheetAskedForButNotDrawnInTheFirstFrameIsKeptWithinTheBudget) {
+    SpriteBatch batch(*context, 4);
+    batch.resize(kWidth, kHeight);
+    batch.setViewPositionAndScale({0, 0}, {1, 1});
+    std::filesystem::path dir = pngFolder();
+    std::vector<std::uint8_t> png = encodePng(4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 255));
+    std::ofstream(dir / "sheet.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    auto draw = [&](Texture& t) {
+        batch.begin();
+        batch.addSprite(&t, geom::Mat23(), quad(8, 8), fullUvs(), white());
+        batch.end();
+    };
+    struct Case {
+        std::size_t budget;
+        bool sheetKept;
+    };
+    for (const Case c : {Case{2 * 64, true}, Case{64, false}}) {
+        Texture sheet(*context, Image::load("assets/sheet.png")), later(*context, Image::load("assets/sheet.png"));
+        draw(sheet);
+        draw(later);  // the scene before drew both, this one last
+        context->keptTextureBytes = c.budget;
+        sheet.askedForByScene = true;
+        context->releaseAssetTextures();
+        EXPECT_FALSE(sheet.storageReleased() || later.storageReleased()) << c.budget;
+        Texture made(*context, Image::load("assets/sheet.png"));
+        const long long decodes = Image::decodes;
+        context->releaseUndrawnAssetTextures();
+        EXPECT_EQ(sheet.storageReleased(), !c.sheetKept) << c.budget;
+        EXPECT_FALSE(later.storageReleased()) << c.budget << ": drawn last, so kept first";
+        EXPECT_FALSE(made.storageReleased()) << c.budget << ": the scene's own";
+        draw(sheet);
+        EXPECT_EQ(Image::decodes, decodes + (c.sheetKept ? 0 : 1)) << c.budget;
+    }
 }
 
 TEST_F(RenderingTest, AMipmappedTextureHoldsEveryLevelAsTheMeansOfTheLevelAbove) {

@@ -207,7 +207,7 @@ void RenderingContext::contextRestored() {
 
 void RenderingContext::releaseAssetTextures() {
     if (!valid) return;
-    std::vector<Texture*> drawnBefore;  // the candidates for the budget
+    sceneStartStamp_ = drawStamp;
     for (ManagedObject* object : managedObjects_) {
         auto* texture = dynamic_cast<Texture*>(object);
         if (!texture) continue;
@@ -219,23 +219,10 @@ void RenderingContext::releaseAssetTextures() {
         } else if (texture->askedForByScene && resident) {
             texture->keptUndrawn = texture->keptThroughStart = true;
             keptUndrawn_ = true;
-        } else if (resident && texture->lastDrawn > 0) {
-            drawnBefore.push_back(texture);
-        } else {
-            texture->releaseStorage();
         }
         texture->askedForByScene = false;
     }
-    std::sort(drawnBefore.begin(), drawnBefore.end(),
-              [](const Texture* a, const Texture* b) { return a->lastDrawn > b->lastDrawn; });
-    std::size_t room = keptTextureBytes;
-    for (Texture* texture : drawnBefore) {
-        const std::size_t bytes = texture->residentBytes();
-        if (bytes <= room)
-            room -= bytes;
-        else
-            texture->releaseStorage();
-    }
+    keepIdleTexturesWithinBudget(true);
 }
 
 void RenderingContext::releaseUndrawnAssetTextures() {
@@ -249,11 +236,40 @@ void RenderingContext::releaseUndrawnAssetTextures() {
             if (!texture->storageReleased()) texture->keptAndDrawn = true;
         } else if (texture->keptUndrawn) {
             texture->keptInVain = true;
-            if (valid) texture->releaseStorage();
+            // Asked for but never drawn by any scene: nothing says it is drawn again soon. One
+            // drawn before counts with the idle textures, within the budget.
+            if (valid && texture->lastDrawn == 0) texture->releaseStorage();
         } else {
             texture->keptAndDrawn = true;
         }
         texture->keptUndrawn = texture->keptThroughStart = texture->releasedAtStart = false;
+    }
+    if (valid) keepIdleTexturesWithinBudget(false);
+}
+
+// The idle textures (resident asset textures the scene has neither drawn since it started nor
+// asked for) that were drawn before stay, the latest drawn first, while they fit in the budget
+// together; the others give their storage back. As the scene starts, those never drawn go too;
+// later, one never drawn is the scene's own, made since it started (or asked for and dealt with).
+void RenderingContext::keepIdleTexturesWithinBudget(bool sceneStarting) {
+    std::vector<Texture*> idle;
+    for (ManagedObject* object : managedObjects_) {
+        auto* texture = dynamic_cast<Texture*>(object);
+        if (!texture || texture->keptUndrawn || texture->lastDrawn > sceneStartStamp_) continue;
+        if (!texture->releasable() || texture->storageReleased() || texture->id == 0) continue;
+        if (texture->lastDrawn > 0)
+            idle.push_back(texture);
+        else if (sceneStarting)
+            texture->releaseStorage();
+    }
+    std::sort(idle.begin(), idle.end(), [](const Texture* a, const Texture* b) { return a->lastDrawn > b->lastDrawn; });
+    std::size_t room = keptTextureBytes;
+    for (Texture* texture : idle) {
+        const std::size_t bytes = texture->residentBytes();
+        if (bytes <= room)
+            room -= bytes;
+        else
+            texture->releaseStorage();
     }
 }
 

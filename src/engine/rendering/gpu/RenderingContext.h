@@ -92,25 +92,28 @@ public:
     bool leavesOutDraws() const;
 
     // --- Sheets of the scene -------------------------------------------------------------------
-    // Gives back the GL storage of every texture read from an asset (Texture::releasable): a
-    // scene's atlases come back as it draws them, so sheets of the scenes before hold no memory
-    // meanwhile. Called as a scene starts, once it asked for its sprite sheets: the textures of
-    // the sheets it asked for again (Texture::askedForByScene) keep their storage, so that the
-    // sheets every level draws are not read, decoded and uploaded again at each level; those
-    // of them the scene did not draw by the end of its first frame give theirs back then
-    // (releaseUndrawnAssetTextures).
+    // Gives back the GL storage of textures read from an asset (Texture::releasable), so that
+    // the sheets of the scenes before hold little memory while another scene runs; what a scene
+    // draws comes back as it draws it. Called as a scene starts, once it asked for its sprite
+    // sheets: the textures of the sheets it asked for again (Texture::askedForByScene) keep
+    // their storage, so that the sheets every level draws are not read, decoded and uploaded
+    // again at each level; those of them it did not draw by the end of its first frame
+    // (releaseUndrawnAssetTextures) count from then on with the textures it did not ask for.
     //
-    // Of the textures the starting scene did not ask for, the ones drawn last keep their storage
-    // too while they fit in `keptTextureBytes` together (one that does not fit is given back and
-    // the next is tried), so that the small pictures a scene draws at each visit (the city map's
-    // polaroids, a level's objectives) are decoded once a run while the large sheets go.
+    // Of those (the idle textures), the ones drawn last keep their storage while they fit in
+    // `keptTextureBytes` together (one that does not fit is given back and the next is tried),
+    // so that the pictures a scene draws at each visit (the city map's polaroids, a level's
+    // objectives, the sheets some levels draw and others not) are decoded once a run while the
+    // large sheets of the title and the map go. A texture no scene has drawn goes.
     //
     // A texture asked for that every start it was kept through so far kept in vain (Texture::
-    // keptInVain) gives its storage back all the same, so that a level does not hold the city
-    // map's sheet through the frame that uploads its own.
+    // keptInVain) gives its storage back as the scene starts, so that a level does not hold the
+    // city map's sheet through the frame that uploads its own.
     void releaseAssetTextures();
     void releaseUndrawnAssetTextures();
-    std::size_t keptTextureBytes = std::size_t{1} << 20;
+    // From level to level the idle textures are 5.8 MB at most (every level's objectives and
+    // the sheets some of them draw, mipmaps included).
+    std::size_t keptTextureBytes = std::size_t{8} << 20;
     // Counts the sprite batches' draws: each stamps its texture (Texture::lastDrawn).
     std::uint64_t drawStamp = 0;
 
@@ -180,7 +183,10 @@ private:
     std::list<ManagedObject*> managedObjects_;
     std::vector<std::unique_ptr<FrameBuffer>> keptTargets_;
     std::map<std::pair<std::string, std::string>, std::weak_ptr<ShaderProgram>, std::less<>> sharedPrograms_;
+    void keepIdleTexturesWithinBudget(bool sceneStarting);
+
     bool keptUndrawn_ = false;  // some texture's keptThroughStart or releasedAtStart is set
+    std::uint64_t sceneStartStamp_ = 0;  // drawStamp as the scene started
     // The core profile draws only with a vertex array object bound. One is made per GL
     // context and stays bound, so that buffers and attribute arrays behave for every GPU
     // object as on a context without that requirement.
