@@ -8,11 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <unordered_set>
 
 #include "RenderScene.h"
 #include "SceneFixture.h"
 #include "ecs/core/Engine.h"
 #include "ecs/core/Entity.h"
+#include "ecs/core/Node.h"
+#include "ecs/core/NodeList.h"
 #include "engine/Game.h"
 #include "engine/PersistedData.h"
 #include "engine/audio/AudioSystem.h"
@@ -51,7 +54,62 @@ std::string clickablesOf(const ecs::core::Engine* engine) {
     return out;
 }
 
+// The characters, of whichever team: what crew() asks of an entity besides its team's name, as
+// a node class whose family the engine keeps up to date as entities and components come and go.
+struct CharacterNode : ecs::core::Node {
+    te::game::TeamComponent* team = nullptr;
+    te::core::TransformComponent* transform = nullptr;
+    vesker::components::CharacterInfoComponent* info = nullptr;
+    static const ecs::core::NodeClass& nodeClass() {
+        using ecs::core::NodeClass;
+        static const NodeClass cls = NodeClass::make<CharacterNode>(
+            "heist_testing.CharacterNode", {NodeClass::field<&CharacterNode::team>("team"),
+                                            NodeClass::field<&CharacterNode::transform>("transform"),
+                                            NodeClass::field<&CharacterNode::info>("info")});
+        return cls;
+    }
+};
+
 }  // namespace
+
+// The characters of the current engine in the engine's order. Every frame's digest and many
+// steps ask for the crew, and a level holds thousands of entities: a walk of them all at each
+// question took two fifths of a whole campaign's time under the sanitizers. The characters'
+// family (which only watches: nothing of the game listens to it) says who they are, and the
+// engine's entities are walked for their order only when the family gained or lost one (the
+// engine adds entities at the end of its list, so the order of those that stay holds).
+struct HeistRunner::CrewIndex {
+    std::shared_ptr<ecs::core::NodeList> list;  // the family's list in the engine asked last
+    std::vector<Entity*> characters;            // its entities, in the engine's order
+    bool stale = true;
+
+    ~CrewIndex() { follow(nullptr); }
+    void changed(ecs::core::Node*) { stale = true; }
+    void follow(const std::shared_ptr<ecs::core::NodeList>& next) {
+        if (next == list) return;
+        if (list) {
+            list->nodeAdded.remove<&CrewIndex::changed>(this);
+            list->nodeRemoved.remove<&CrewIndex::changed>(this);
+        }
+        list = next;
+        if (list) {
+            list->nodeAdded.add<&CrewIndex::changed>(this);
+            list->nodeRemoved.add<&CrewIndex::changed>(this);
+        }
+        stale = true;
+    }
+    const std::vector<Entity*>& of(ecs::core::Engine& engine) {
+        follow(engine.getNodeList(CharacterNode::nodeClass()));
+        if (!stale) return characters;
+        std::unordered_set<const Entity*> members;
+        for (ecs::core::Node* n = list->head; n; n = n->next) members.insert(n->entity);
+        characters.clear();
+        for (Entity* e = engine.entities().head; e && characters.size() < members.size(); e = e->next)
+            if (members.contains(e)) characters.push_back(e);
+        stale = false;
+        return characters;
+    }
+};
 
 // Notes the music clips the audio system starts.
 struct HeistRunner::MusicListener {
@@ -64,7 +122,10 @@ struct HeistRunner::MusicListener {
 };
 
 HeistRunner::HeistRunner(int width, int height)
-    : width_(width), height_(height), listener_(std::make_unique<MusicListener>(MusicListener{&musicTracks})) {
+    : width_(width),
+      height_(height),
+      listener_(std::make_unique<MusicListener>(MusicListener{&musicTracks})),
+      crewIndex_(std::make_unique<CrewIndex>()) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ::setenv("ALSOFT_DRIVERS", "null", 1);
     // A June noon: outside the Halloween days, and the same save names and dates every run.
@@ -222,7 +283,7 @@ Entity* HeistRunner::find(const std::string& nameOrTag) const {
 std::vector<Entity*> HeistRunner::crew() const {
     std::vector<Entity*> out;
     if (!quendrel_->engine) return out;
-    for (Entity* e = quendrel_->engine->entities().head; e; e = e->next) {
+    for (Entity* e : crewIndex_->of(*quendrel_->engine)) {
         auto* team = e->get<te::game::TeamComponent>();
         // A character: the getaway car takes the crew's team while somebody sits inside.
         if (team && team->name == "goons" && transformOf(e) && e->has<vesker::components::CharacterInfoComponent>())

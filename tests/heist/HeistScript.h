@@ -156,6 +156,8 @@ private:
     std::filesystem::path previousRoot_;
     struct MusicListener;
     std::unique_ptr<MusicListener> listener_;
+    struct CrewIndex;
+    std::unique_ptr<CrewIndex> crewIndex_;
     std::string lastScene_;
     std::chrono::steady_clock::time_point leftScene_;
 };

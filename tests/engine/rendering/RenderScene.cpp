@@ -18,8 +18,6 @@
 #include "engine/rendering/sprites/SpritesheetManager.h"
 #include "runtime/Assets.h"
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
 namespace rendering_testing {

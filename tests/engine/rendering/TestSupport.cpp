@@ -6,7 +6,6 @@
 #include "RenderingFixture.h"
 #include "runtime/Assets.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
 namespace rendering_testing {
@@ -120,10 +119,13 @@ std::filesystem::path savePicture(const std::string& name, const Picture& pictur
 }
 
 std::vector<std::uint8_t> encodePng(int width, int height, const std::vector<std::uint8_t>& rgba) {
-    int length = 0;
-    unsigned char* png = stbi_write_png_to_mem(rgba.data(), width * 4, width, height, 4, &length);
-    std::vector<std::uint8_t> bytes(png, png + length);
-    STBIW_FREE(png);
+    std::vector<std::uint8_t> bytes;
+    stbi_write_png_to_func(
+        [](void* into, void* data, int size) {
+            const auto* from = static_cast<const std::uint8_t*>(data);
+            static_cast<std::vector<std::uint8_t>*>(into)->assign(from, from + size);
+        },
+        &bytes, width, height, 4, rgba.data(), width * 4);
     return bytes;
 }
 
