@@ -136,16 +136,22 @@ protected:
         runtime::assets::setRoot(dir);
         return dir;
     }
+    // Writes the picture as the PNG asset `name` of that folder.
+    void writePng(const std::string& name, int width, int height, const std::vector<std::uint8_t>& rgba) {
+        const std::vector<std::uint8_t> png = encodePng(width, height, rgba);
+        std::ofstream(pngFolder() / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+    void writeWhitePng(const std::string& name, int side) {
+        writePng(name, side, side, std::vector<std::uint8_t>(4u * side * side, 255));
+    }
 };
 
 TEST_F(TextureTest, APngFromTheAssetStoreBecomesATextureOfItsPixels) {
     // 3 x 2, top row red, green, blue; bottom row white, half-transparent grey, clear.
     const std::vector<std::uint8_t> rgba = {255, 0,   0,   255, 0,   255, 0,   255, 0, 0, 255, 255,
                                             255, 255, 255, 255, 128, 128, 128, 128, 0, 0, 0,   0};
-    std::filesystem::path dir = pngFolder();
-    std::vector<std::uint8_t> png = encodePng(3, 2, rgba);
-    std::ofstream(dir / "three.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    writePng("three.png", 3, 2, rgba);
 
     std::shared_ptr<Image> image = Image::load("assets/three.png");
     ASSERT_TRUE(image);
@@ -167,9 +173,7 @@ TEST_F(TextureTest, APngFromTheAssetStoreBecomesATextureOfItsPixels) {
     EXPECT_EQ(texelsOf(texture), rgba);
     EXPECT_TRUE(image->released());
     // An asset that no longer gives a picture of that size is traced; the size stays.
-    png = encodePng(2, 2, std::vector<std::uint8_t>(16, 9));
-    std::ofstream(dir / "three.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    writePng("three.png", 2, 2, std::vector<std::uint8_t>(16, 9));
     runtime::trace::Capture trace;
     EXPECT_FALSE(image->restorePixels());
     EXPECT_EQ(trace.text(), "WARNING: Image assets/three.png could not be read again at 3 x 2 pixels\n");
@@ -184,13 +188,10 @@ TEST_F(TextureTest, AnAssetTextureGivesItsStorageBackAndComesBackWhenDrawn) {
     batch.resize(kWidth, kHeight);
     batch.setViewPositionAndScale({0, 0}, {1, 1});
     batch.set_blendingEnabled(false);
-    std::filesystem::path dir = pngFolder();
     const std::vector<std::uint8_t> red(4 * 4 * 4, 255);
     std::vector<std::uint8_t> rgba = red;
     for (std::size_t i = 1; i < rgba.size(); i += 4) rgba[i] = rgba[i + 1] = 0;  // opaque red
-    std::vector<std::uint8_t> png = encodePng(4, 4, rgba);
-    std::ofstream(dir / "red.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    writePng("red.png", 4, 4, rgba);
     Texture asset(*context, Image::load("assets/red.png"), Texture::NEAREST, Texture::NEAREST);
     Texture inMemory(*context, solidImage(1, 1, {0, 255, 0, 255}));
     Texture replaced(*context, Image::load("assets/red.png"));
@@ -229,10 +230,7 @@ TEST_F(TextureTest, ATextureAskedForAgainKeepsItsStorageWhileTheSceneDrawsIt) {
     SpriteBatch batch(*context, 4);  // its shader from the project's assets, before the root moves
     batch.resize(kWidth, kHeight);
     batch.setViewPositionAndScale({0, 0}, {1, 1});
-    std::filesystem::path dir = pngFolder();
-    std::vector<std::uint8_t> png = encodePng(4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 255));
-    std::ofstream(dir / "white.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    writeWhitePng("white.png", 4);
     Texture drawn(*context, Image::load("assets/white.png"));
     Texture undrawn(*context, Image::load("assets/white.png"));
     Texture notAsked(*context, Image::load("assets/white.png"));
@@ -266,10 +264,7 @@ TEST_F(TextureTest, ATextureOnlyEverKeptInVainGoesAtTheNextSceneStart) {
     SpriteBatch batch(*context, 4);  // its shader from the project's assets, before the root moves
     batch.resize(kWidth, kHeight);
     batch.setViewPositionAndScale({0, 0}, {1, 1});
-    std::filesystem::path dir = pngFolder();
-    std::vector<std::uint8_t> png = encodePng(4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 255));
-    std::ofstream(dir / "sheet.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    writeWhitePng("sheet.png", 4);
     Texture sheet(*context, Image::load("assets/sheet.png"));
     const auto draw = [&] {
         batch.begin();
@@ -318,12 +313,7 @@ TEST_F(TextureTest, TexturesNotAskedForAgainAreKeptTheLatestDrawnFirstWithinTheB
     SpriteBatch batch(*context, 4);
     batch.resize(kWidth, kHeight);
     batch.setViewPositionAndScale({0, 0}, {1, 1});
-    std::filesystem::path dir = pngFolder();
-    for (const auto& [name, side] : {std::pair{"small.png", 4}, std::pair{"large.png", 16}}) {
-        std::vector<std::uint8_t> png = encodePng(side, side, std::vector<std::uint8_t>(4u * side * side, 255));
-        std::ofstream(dir / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    }
+    for (const auto& [name, side] : {std::pair{"small.png", 4}, std::pair{"large.png", 16}}) writeWhitePng(name, side);
     Texture first(*context, Image::load("assets/small.png")), large(*context, Image::load("assets/large.png")),
         last(*context, Image::load("assets/small.png")), never(*context, Image::load("assets/small.png"));
     auto draw = [&](Texture& t) {
@@ -367,10 +357,7 @@ TEST_F(TextureTest, ASheetAskedForButNotDrawnInTheFirstFrameIsKeptWithinTheBudge
     SpriteBatch batch(*context, 4);
     batch.resize(kWidth, kHeight);
     batch.setViewPositionAndScale({0, 0}, {1, 1});
-    std::filesystem::path dir = pngFolder();
-    std::vector<std::uint8_t> png = encodePng(4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 255));
-    std::ofstream(dir / "sheet.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    writeWhitePng("sheet.png", 4);
     auto draw = [&](Texture& t) {
         batch.begin();
         batch.addSprite(&t, geom::Mat23(), quad(8, 8), fullUvs(), white());
