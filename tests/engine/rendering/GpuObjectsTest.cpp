@@ -266,6 +266,7 @@ TEST_F(TextureTest, ATextureOnlyEverKeptInVainGoesAtTheNextSceneStart) {
     batch.setViewPositionAndScale({0, 0}, {1, 1});
     writeWhitePng("sheet.png", 4);
     Texture sheet(*context, Image::load("assets/sheet.png"));
+    context->keptTextureBytes = 32;  // less than the sheet: the budget does not keep it
     const auto draw = [&] {
         batch.begin();
         batch.addSprite(&sheet, geom::Mat23(), quad(8, 8), fullUvs(), white());
@@ -282,8 +283,7 @@ TEST_F(TextureTest, ATextureOnlyEverKeptInVainGoesAtTheNextSceneStart) {
         const bool kept = !sheet.storageReleased();
         if (drawnInTheFirstFrame) draw();
         context->releaseUndrawnAssetTextures();
-        // Kept through the start and not drawn, it stays as an idle texture within the budget.
-        EXPECT_EQ(sheet.storageReleased(), !kept && !drawnInTheFirstFrame) << "resident after the first frame";
+        EXPECT_EQ(sheet.storageReleased(), !drawnInTheFirstFrame) << "resident after the first frame as drawn";
         return std::pair{kept, Image::decodes - decodes};
     };
     struct Case {

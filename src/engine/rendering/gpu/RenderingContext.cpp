@@ -212,7 +212,10 @@ void RenderingContext::releaseAssetTextures() {
         auto* texture = dynamic_cast<Texture*>(object);
         if (!texture) continue;
         const bool resident = texture->releasable() && !texture->storageReleased() && texture->id != 0;
-        if (texture->askedForByScene && resident && texture->keptInVain && !texture->keptAndDrawn) {
+        // Kept through the first frame in vain before, and too large for the budget to keep it
+        // after that frame: given back now, not held beside the sheets that frame uploads.
+        if (texture->askedForByScene && resident && texture->keptInVain && !texture->keptAndDrawn &&
+            texture->residentBytes() > keptTextureBytes) {
             texture->releaseStorage();
             texture->releasedAtStart = true;
             keptUndrawn_ = true;

@@ -107,8 +107,9 @@ public:
     // large sheets of the title and the map go. A texture no scene has drawn goes.
     //
     // A texture asked for that every start it was kept through so far kept in vain (Texture::
-    // keptInVain) gives its storage back as the scene starts, so that a level does not hold the
-    // city map's sheet through the frame that uploads its own.
+    // keptInVain), and that is larger than the budget, gives its storage back as the scene
+    // starts, so that a level does not hold the city map's sheet through the frame that uploads
+    // its own; a smaller one stays for the budget.
     void releaseAssetTextures();
     void releaseUndrawnAssetTextures();
     // From level to level the idle textures are 5.8 MB at most (every level's objectives and

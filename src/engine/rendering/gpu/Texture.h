@@ -82,9 +82,10 @@ public:
     bool keptUndrawn = false;
     // Of the scene starts it was kept through: one whose first frame drew with it, and one
     // whose first frame did not. Kept only ever in vain (the city map's sheet through each
-    // level's start), it gives its storage back at the next start rather than being held beside
-    // the sheets that scene's first frame decodes and uploads; drawn in that frame after all, it
-    // is read again that once and kept through every start from then on.
+    // level's start) and larger than the context's budget, it gives its storage back at the next
+    // start rather than being held beside the sheets that scene's first frame decodes and
+    // uploads; drawn in that frame after all, it is read again that once and kept through every
+    // start from then on.
     bool keptAndDrawn = false;
     bool keptInVain = false;
     // Through the scene start now (till the end of its first frame): kept, or given back as
