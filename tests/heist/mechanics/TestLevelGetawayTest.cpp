@@ -69,8 +69,7 @@ public:
     static constexpr geom::Vec2 arrivalAt{2, -2};
 
     Systems getSystems() override {
-        Systems systems = TestLevelScene::getSystems();
-        std::erase_if(systems, [](const auto& s) { return dynamic_cast<HeistStepStandIns*>(s.get()) != nullptr; });
+        Systems systems = systemsWithoutStepStandIns();
         systems.insert(systems.end(),
                        {runtime::make<hs::InventorySystem>(), runtime::make<hs::SpecialActionSystem>(),
                         runtime::make<hs::LootingSystem>(),

@@ -58,8 +58,7 @@ class HeistTestLevelScene : public TestLevelScene {
     QUENDREL_CLASS(HeistTestLevelScene)
 public:
     Systems getSystems() override {
-        Systems systems = TestLevelScene::getSystems();
-        std::erase_if(systems, [](const auto& s) { return dynamic_cast<HeistStepStandIns*>(s.get()) != nullptr; });
+        Systems systems = systemsWithoutStepStandIns();
         systems.insert(systems.end(),
                        {runtime::make<hs::InventorySystem>(), runtime::make<hs::SpecialActionSystem>(),
                         runtime::make<hs::LootingSystem>(), runtime::make<hs::MemoInventorySystem>(),

@@ -193,6 +193,12 @@ TestLevelScene::Systems TestLevelScene::getSystems() {
     return systems;
 }
 
+TestLevelScene::Systems TestLevelScene::systemsWithoutStepStandIns() {
+    Systems systems = TestLevelScene::getSystems();
+    std::erase_if(systems, [](const auto& s) { return dynamic_cast<HeistStepStandIns*>(s.get()) != nullptr; });
+    return systems;
+}
+
 TestLevelScene::ComponentClasses TestLevelScene::getComponents() {
     ComponentClasses classes{&te::physics::ColliderComponent::staticClass(), &te::physics::RigidBodyComponent::staticClass(),
             &te::ai::AIComponent::staticClass(), &te::control::ClickableComponent::staticClass(),

@@ -34,6 +34,9 @@ public:
     static constexpr geom::Vec2 doorAt{6.5, -5};  // in the gap of the wall between the rooms
 
     Systems getSystems() override;
+    // The level's systems without the heist steps' stand-ins, for a scene that brings the heist's
+    // own systems in their place.
+    Systems systemsWithoutStepStandIns();
     ComponentClasses getComponents() override;
     void loadAssets() override;
     void createEntities() override;
