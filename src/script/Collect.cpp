@@ -26,6 +26,9 @@
 // A level holds hundreds of thousands of nodes, so the walk keeps its bookkeeping flat: the
 // nodes in one vector in the order met, found by address through an open-addressing index,
 // each classified once (what it is, where its signals are) when the walk first meets it.
+// The counting walk follows each node's edges once and keeps them (as ranges of one vector of
+// node indices); marking what is held from outside then follows the kept edges, without
+// reading the objects or looking their addresses up again.
 #include <algorithm>
 #include <bit>
 #include <chrono>
@@ -80,7 +83,8 @@ public:
         : core_(core),
           nodes_(std::move(scratch().nodes)),
           slots_(std::move(scratch().slots)),
-          stack_(std::move(scratch().stack)) {
+          stack_(std::move(scratch().stack)),
+          edges_(std::move(scratch().edges)) {
         for (runtime::HeldStorage* h = runtime::HeldStorage::first(); h; h = h->next())
             storages_.push_back({static_cast<const std::byte*>(h->anchor()), h});
         std::sort(storages_.begin(), storages_.end(), [](const Anchored& a, const Anchored& b) { return a.at < b.at; });
@@ -126,6 +130,8 @@ private:
         bool counted = false;  // its edges are counted
         // An instance's held storages (signals), as a range of `storages_`.
         std::uint32_t storageFrom = 0, storageTo = 0;
+        // Its edges to nodes that are not leaves, as a range of `edges_`; set once counted.
+        std::uint32_t edgeFrom = 0, edgeTo = 0;
     };
     struct Anchored {
         const std::byte* at;
@@ -141,6 +147,7 @@ private:
         std::vector<Node> nodes;
         std::vector<std::uint32_t> slots;
         std::vector<std::uint32_t> stack;
+        std::vector<std::uint32_t> edges;
         std::size_t lastNodes = 0;  // how many the last collection of everything met
     };
     static constexpr std::size_t kKeptBytes = std::size_t{2} << 20;
@@ -151,19 +158,22 @@ private:
     void giveBack() {
         Scratch& s = scratch();
         if (!core_) s.lastNodes = nodes_.size();
-        const std::size_t bytes = nodes_.capacity() * sizeof(Node) + slots_.capacity() * sizeof(std::uint32_t) +
-                                  stack_.capacity() * sizeof(std::uint32_t);
+        const std::size_t bytes = nodes_.capacity() * sizeof(Node) +
+                                  (slots_.capacity() + stack_.capacity() + edges_.capacity()) * sizeof(std::uint32_t);
         nodes_.clear();
         slots_.clear();
         stack_.clear();
+        edges_.clear();
         if (bytes <= kKeptBytes && s.nodes.capacity() == 0) {
             s.nodes = std::move(nodes_);
             s.slots = std::move(slots_);
             s.stack = std::move(stack_);
+            s.edges = std::move(edges_);
         }
         nodes_ = {};
         slots_ = {};
         stack_ = {};
+        edges_ = {};
         bits_ = 0;
     }
 
@@ -351,39 +361,46 @@ private:
         }
     }
 
-    // Depth-first with an explicit stack: script data can nest deeply. Visits the node at
-    // the end of every edge met; walks on from it where the visit says so.
-    template <class Visit>
-    void walkFrom(std::uint32_t root, Visit visit) {
-        stack_.push_back(root);
-        while (!stack_.empty()) {
-            const std::uint32_t index = stack_.back();
-            stack_.pop_back();
-            forEachEdge(index, [&](std::uint32_t child) {
-                if (visit(nodes_[child])) stack_.push_back(child);
-            });
-        }
-    }
-
+    // Depth-first with an explicit stack: script data can nest deeply. Counts the edges
+    // into every node met, and keeps each counted node's edges for markLive. A node is
+    // counted (its edges followed) once, however many edges lead to it.
     void countFrom(std::uint32_t root) {
         Node& r = nodes_[root];
         if (r.shape == NodeShape::Leaf || r.counted) return;
         r.counted = true;
-        walkFrom(root, [](Node& n) {
-            ++n.incoming;
-            if (n.counted) return false;
-            n.counted = true;
-            return true;
-        });
+        stack_.push_back(root);
+        while (!stack_.empty()) {
+            const std::uint32_t index = stack_.back();
+            stack_.pop_back();
+            const auto from = static_cast<std::uint32_t>(edges_.size());
+            forEachEdge(index, [&](std::uint32_t child) {
+                edges_.push_back(child);
+                Node& n = nodes_[child];
+                ++n.incoming;
+                if (n.counted) return;
+                n.counted = true;
+                stack_.push_back(child);
+            });
+            nodes_[index].edgeFrom = from;
+            nodes_[index].edgeTo = static_cast<std::uint32_t>(edges_.size());
+        }
     }
 
+    // Marks live what a node held from outside reaches, along the edges the count kept
+    // (every node met is counted, so each has its edges).
     void markLive(std::uint32_t root) {
         nodes_[root].live = true;
-        walkFrom(root, [](Node& n) {
-            if (n.live) return false;
-            n.live = true;
-            return true;
-        });
+        stack_.push_back(root);
+        while (!stack_.empty()) {
+            const Node& n = nodes_[stack_.back()];
+            stack_.pop_back();
+            for (std::uint32_t e = n.edgeFrom; e < n.edgeTo; ++e) {
+                Node& child = nodes_[edges_[e]];
+                if (child.live) continue;
+                child.live = true;
+                stack_.push_back(edges_[e]);
+            }
+        }
     }
 
     // Holds every garbage node while cutting, so none is freed under the cutting loop;
@@ -487,6 +504,7 @@ private:
     std::vector<std::uint32_t> slots_;   // indices of nodes_ by id (kEmpty: a free slot)
     int bits_ = 0;                       // slots_ has 2^bits_ entries
     std::vector<std::uint32_t> stack_;   // the walks' work list
+    std::vector<std::uint32_t> edges_;   // every counted node's edges, node by node (Node::edgeFrom)
     std::unordered_map<const runtime::Class*, bool> classHolds_;
     std::vector<Anchored> storages_;  // every tracked held storage, by anchor address
     std::vector<Cell*> cutCells_;  // captured records taken from cut functions

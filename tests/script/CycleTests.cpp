@@ -271,6 +271,35 @@ TEST_F(CycleTest, WhatIsHeldFromOutsideSurvives) {
     EXPECT_EQ(Holder::alive, 0);
 }
 
+// A cycle reached from a held value only through a chain of containers, and from two of
+// them, stays whole beside a garbage cycle that goes in the same collection.
+TEST_F(CycleTest, WhatAHeldValueReachesThroughAChainSurvives) {
+    Value kept = runAlone(R"(
+        var c = [new script.test.Token()]; c.push(c);
+        var chain = [[[c]]];
+        var h = new script.test.Holder(); h.slot = c; h.partner = h;
+        var g = [new script.test.Token(), h]; g.push(g);
+        {a: chain, b: c}
+    )");
+    script::collectCycles();
+    EXPECT_EQ(Token::alive, 1);
+    EXPECT_EQ(Holder::alive, 0);
+    Value c = runtime::getField(kept, "b");
+    ASSERT_NE(c.as<runtime::Array>(), nullptr);
+    EXPECT_EQ(c.as<runtime::Array>()->length(), 2);
+    Value chain = runtime::getField(kept, "a");
+    for (int depth = 0; depth < 3; ++depth) {
+        auto* array = chain.as<runtime::Array>();
+        ASSERT_NE(array, nullptr);
+        ASSERT_EQ(array->length(), 1);
+        chain = array->items[0];
+    }
+    EXPECT_EQ(chain.asObject(), c.asObject());
+    kept = c = chain = Value();
+    script::collectCycles();
+    EXPECT_EQ(Token::alive, 0);
+}
+
 // Storage the collector can't see into is a holder from outside: its cycle stays.
 // Other instances are found through the entities, containers, functions and interpreters
 // that reach them, so a cycle of such instances alone stays too.

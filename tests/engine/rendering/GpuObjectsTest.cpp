@@ -706,5 +706,62 @@ TEST_F(ShaderProgramTest, AProgramIsPutInUseOnceAndDestroyedForGood) {
     EXPECT_FALSE(glIsProgram(name));
 }
 
+// A shared program whose last holder goes while a scene ends is kept for the next scene's
+// holders, the same GL program; at other times, or not asked for by the end of the next
+// scene's first frame, it goes.
+TEST_F(ShaderProgramTest, ASharedProgramOutlivesASceneChangeOnlyForTheNextScene) {
+    std::shared_ptr<ShaderProgram> first = context->sharedProgram("shaders/solid.vert", "shaders/solid.frag");
+    const GLuint name = first->program;
+    context->keepTargets = true;
+    first.reset();
+    context->keepTargets = false;
+    EXPECT_EQ(context->keptProgramCount(), 1u);
+    EXPECT_TRUE(glIsProgram(name));
+    std::shared_ptr<ShaderProgram> again = context->sharedProgram("shaders/solid.vert", "shaders/solid.frag");
+    EXPECT_EQ(again->program, name) << "taken again, not linked anew";
+    EXPECT_EQ(context->keptProgramCount(), 0u);
+    EXPECT_EQ(again, context->sharedProgram("shaders/solid.vert", "shaders/solid.frag"));
+
+    // Kept, then not asked for by the end of the next scene's first frame.
+    context->keepTargets = true;
+    again.reset();
+    context->keepTargets = false;
+    context->releaseKeptFrameBuffers();
+    EXPECT_EQ(context->keptProgramCount(), 0u);
+    EXPECT_FALSE(glIsProgram(name));
+    EXPECT_TRUE(context->managedObjects().empty());
+
+    // Let go of outside a scene change: it goes at once.
+    std::shared_ptr<ShaderProgram> alone = context->sharedProgram("shaders/solid.vert", "shaders/solid.frag");
+    const GLuint other = alone->program;
+    alone.reset();
+    EXPECT_EQ(context->keptProgramCount(), 0u);
+    EXPECT_FALSE(glIsProgram(other));
+    EXPECT_TRUE(context->managedObjects().empty());
+}
+
+// A kept program destroyed with the context's objects is not handed out again, and a holder
+// that outlives its context lets go of its program without reaching the context.
+TEST_F(ShaderProgramTest, AKeptProgramDestroyedOrOutlivingItsContextIsNotTakenAgain) {
+    std::shared_ptr<ShaderProgram> first = context->sharedProgram("shaders/solid.vert", "shaders/solid.frag");
+    context->keepTargets = true;
+    first.reset();
+    context->keepTargets = false;
+    for (ManagedObject* object : std::vector<ManagedObject*>(context->managedObjects().begin(), context->managedObjects().end()))
+        object->destroy();
+    std::shared_ptr<ShaderProgram> made = context->sharedProgram("shaders/solid.vert", "shaders/solid.frag");
+    EXPECT_EQ(made->context, context.get());
+    EXPECT_TRUE(glIsProgram(made->program));
+    {
+        auto other = std::make_unique<RenderingContext>(64, 64, runtime::Value(), runtime::Value(), runtime::Value(),
+                                                        runtime::Value());
+        std::shared_ptr<ShaderProgram> outliving = other->sharedProgram("shaders/solid.vert", "shaders/solid.frag");
+        other->keepTargets = true;
+        other.reset();
+        outliving.reset();  // its context went first: nothing to keep it for
+    }
+    EXPECT_TRUE(glIsProgram(made->program));
+}
+
 }  // namespace
 }  // namespace tarnwick::engine::rendering

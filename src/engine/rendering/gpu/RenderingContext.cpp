@@ -169,16 +169,38 @@ void RenderingContext::destroy() {
 
 std::shared_ptr<ShaderProgram> RenderingContext::sharedProgram(std::string_view vertexShaderPath,
                                                               std::string_view fragmentShaderPath) {
-    std::pair<std::string, std::string> key{vertexShaderPath, fragmentShaderPath};
+    ProgramKey key{vertexShaderPath, fragmentShaderPath};
     auto it = sharedPrograms_.find(key);
     if (it != sharedPrograms_.end()) {
         // One destroyed under its holders (a program is unusable afterwards) is made again.
         if (std::shared_ptr<ShaderProgram> made = it->second.lock(); made && made->context == this) return made;
     }
-    auto made = std::make_shared<ShaderProgram>(this, vertexShaderPath, fragmentShaderPath);
-    sharedPrograms_[std::move(key)] = made;
-    return made;
+    if (keptPrograms_) {
+        auto kept = keptPrograms_->programs.find(key);
+        if (kept != keptPrograms_->programs.end()) {
+            std::unique_ptr<ShaderProgram> program = std::move(kept->second);
+            keptPrograms_->programs.erase(kept);
+            if (program->context == this) return shareProgram(std::move(program), key);
+        }
+    }
+    return shareProgram(std::make_unique<ShaderProgram>(this, vertexShaderPath, fragmentShaderPath), key);
 }
+
+std::shared_ptr<ShaderProgram> RenderingContext::shareProgram(std::unique_ptr<ShaderProgram> program,
+                                                              const ProgramKey& key) {
+    if (!keptPrograms_) keptPrograms_ = std::make_shared<KeptPrograms>(KeptPrograms{this, {}});
+    std::shared_ptr<ShaderProgram> shared(
+        program.release(), [kept = std::weak_ptr<KeptPrograms>(keptPrograms_), key](ShaderProgram* p) {
+            std::unique_ptr<ShaderProgram> last(p);
+            const std::shared_ptr<KeptPrograms> k = kept.lock();
+            if (!k || !k->owner->keepTargets || !k->owner->valid || p->context != k->owner) return;
+            k->programs.try_emplace(key, std::move(last));  // one of the key is kept at most
+        });
+    sharedPrograms_[key] = shared;
+    return shared;
+}
+
+std::size_t RenderingContext::keptProgramCount() const { return keptPrograms_ ? keptPrograms_->programs.size() : 0; }
 
 // ---- context loss --------------------------------------------------------------------------
 
@@ -308,6 +330,12 @@ std::unique_ptr<FrameBuffer> RenderingContext::takeFrameBuffer(int width, int he
 void RenderingContext::releaseKeptFrameBuffers() {
     for (std::unique_ptr<FrameBuffer>& target : keptTargets_) target->destroy();
     keptTargets_.clear();
+    // The programs kept beside them, which the next scene did not ask for.
+    if (keptPrograms_) {
+        auto programs = std::move(keptPrograms_->programs);
+        keptPrograms_->programs.clear();
+        programs.clear();
+    }
 }
 
 // --- What the render targets hold -------------------------------------------------------------

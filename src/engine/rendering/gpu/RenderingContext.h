@@ -156,8 +156,13 @@ public:
     // The program linked from these two shader assets, made once per context and shared by
     // whoever draws with it (every sprite batch's default shader, every line drawer's): a linked
     // program holds about a megabyte of the driver's memory, and a level makes a dozen batches.
-    // It goes with its last holder. Raises what ShaderProgram's constructor raises.
+    // It goes with its last holder, except while `keepTargets` is on: then it is kept, as the
+    // targets are, for the next scene's holders (the driver compiled its code for the states it
+    // was drawn with, and would compile it again), and goes at releaseKeptFrameBuffers unless
+    // asked for again. Raises what ShaderProgram's constructor raises.
     std::shared_ptr<ShaderProgram> sharedProgram(std::string_view vertexShaderPath, std::string_view fragmentShaderPath);
+    // How many shared programs are kept for the next scene now.
+    std::size_t keptProgramCount() const;
 
     std::shared_ptr<platform::OpenGLView> view;  // null after destroy
     int width = 0;
@@ -183,7 +188,16 @@ private:
 
     std::list<ManagedObject*> managedObjects_;
     std::vector<std::unique_ptr<FrameBuffer>> keptTargets_;
-    std::map<std::pair<std::string, std::string>, std::weak_ptr<ShaderProgram>, std::less<>> sharedPrograms_;
+    using ProgramKey = std::pair<std::string, std::string>;
+    std::map<ProgramKey, std::weak_ptr<ShaderProgram>, std::less<>> sharedPrograms_;
+    // The shared programs whose last holder went while `keepTargets` was on. The holders'
+    // deleter reaches it through a weak pointer: a holder may outlive the context.
+    struct KeptPrograms {
+        RenderingContext* owner;
+        std::map<ProgramKey, std::unique_ptr<ShaderProgram>, std::less<>> programs;
+    };
+    std::shared_ptr<KeptPrograms> keptPrograms_;
+    std::shared_ptr<ShaderProgram> shareProgram(std::unique_ptr<ShaderProgram> program, const ProgramKey& key);
     void keepIdleTexturesWithinBudget(bool sceneStarting);
 
     bool keptUndrawn_ = false;  // some texture's keptThroughStart or releasedAtStart is set

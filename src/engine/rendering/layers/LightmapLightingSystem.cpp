@@ -43,7 +43,7 @@ void LightmapLightingSystem::init() {
     // game's services (as in the framework's tests).
     RenderingContext* context = game ? game->get_context() : nullptr;
     if (!context) return;  // no GL: nothing to compose with
-    lightingShader = std::make_unique<ShaderProgram>(context, "engine/shaders/vertex.vert", kFilteredCompose);
+    lightingShader = context->sharedProgram("engine/shaders/vertex.vert", kFilteredCompose);
     const GLuint program = lightingShader->program;
     resolutionUniform = glGetUniformLocation(program, "u_resolution");
     heightmapTextureUniform = glGetUniformLocation(program, "u_heightmapTexture");
@@ -55,11 +55,11 @@ void LightmapLightingSystem::init() {
     glUniform1i(heightmapTextureUniform, 1);
     glUniform1i(lightmapTextureUniform, 2);
     lightingShader->unbind();
-    texelShader = std::make_unique<ShaderProgram>(context, "engine/shaders/vertex.vert", kTexelCompose);
+    texelShader = context->sharedProgram("engine/shaders/vertex.vert", kTexelCompose);
     texelShader->bind();
     glUniform1i(glGetUniformLocation(texelShader->program, "u_lightmapTexture"), 2);
     texelShader->unbind();
-    liftedShader = std::make_unique<ShaderProgram>(context, "engine/shaders/vertex.vert", kLiftedCompose);
+    liftedShader = context->sharedProgram("engine/shaders/vertex.vert", kLiftedCompose);
     liftedShader->bind();
     glUniform1i(glGetUniformLocation(liftedShader->program, "u_heightmapTexture"), 1);
     glUniform1i(glGetUniformLocation(liftedShader->program, "u_lightmapTexture"), 2);
@@ -78,14 +78,11 @@ void LightmapLightingSystem::removeFromEngine(ecs::core::Engine& e) {
     System::removeFromEngine(e);
     if (spriteBatch) spriteBatch->destroy();
     spriteBatch.reset();
-    if (lightingShader) lightingShader->destroy();
-    lightingShader.reset();
     if (texelBatch) texelBatch->destroy();
     texelBatch.reset();
-    for (std::unique_ptr<ShaderProgram>* shader : {&texelShader, &liftedShader}) {
-        if (*shader) (*shader)->destroy();
-        shader->reset();
-    }
+    lightingShader.reset();  // shared: the context keeps them through a scene change
+    texelShader.reset();
+    liftedShader.reset();
     liftedUniforms_ = {};
     cameraSystem = nullptr;
     resolutionUniform = -1;

@@ -64,9 +64,10 @@ public:
 
     runtime::Ref<CameraComponent> mainCamera;  // set by the level
     std::unique_ptr<SpriteBatch> spriteBatch;  // 2 quads, drawing with lightingShader or texelShader
-    std::unique_ptr<ShaderProgram> lightingShader;
-    std::unique_ptr<ShaderProgram> texelShader;   // the compose texel by texel, on the floor
-    std::unique_ptr<ShaderProgram> liftedShader;  // and where the height map may lift a surface
+    // The context's shared programs (RenderingContext::sharedProgram), kept from scene to scene.
+    std::shared_ptr<ShaderProgram> lightingShader;
+    std::shared_ptr<ShaderProgram> texelShader;   // the compose texel by texel, on the floor
+    std::shared_ptr<ShaderProgram> liftedShader;  // and where the height map may lift a surface
     std::unique_ptr<SpriteBatch> texelBatch;      // the quads of the compose texel by texel
     // A setting: false composes every frame through lightingShader (the pictures compare).
     bool texelCompose = true;
