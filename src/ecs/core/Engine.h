@@ -173,6 +173,10 @@ private:
     // the walk down `familyList_` itself, from the last family visited on.
     template <class Call>
     void visitFamiliesOf(Entity* entity, Call call);
+    // Calls `call(family)` for every family that holds a node of the entity, in the order of
+    // creation, as the families are at each step.
+    template <class Call>
+    void visitFamiliesHolding(Entity* entity, Call call);
     void indexFamily(IFamily* family);
     void forgetFamily(IFamily* family);
 
