@@ -49,13 +49,25 @@ std::size_t SizeClassPool::releaseEmptyChunks() noexcept {
     std::size_t empty = 0;
     for (Chunk* c = chunks_; c; c = c->next) empty += c->live == 0 ? 1 : 0;
     if (empty == 0) return 0;
-    for (FreeBlock*& head : free_) {
-        FreeBlock** link = &head;
-        while (FreeBlock* block = *link) {
+    // The lists are walked side by side, one step of each in turn: each step waits on the memory
+    // of its block, and the steps of different lists can wait at the same time.
+    FreeBlock** links[kClasses];
+    std::size_t walking = 0;
+    for (FreeBlock*& head : free_)
+        if (head) links[walking++] = &head;
+    while (walking > 0) {
+        for (std::size_t i = 0; i < walking;) {
+            FreeBlock** link = links[i];
+            FreeBlock* block = *link;
+            if (!block) {
+                links[i] = links[--walking];  // this list is done
+                continue;
+            }
             if (chunkOf(block)->live == 0)
                 *link = block->next;
             else
-                link = &block->next;
+                links[i] = &block->next;
+            ++i;
         }
     }
     // The newest chunk's uncarved rest goes with it; the next block is carved from a new one.

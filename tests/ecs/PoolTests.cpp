@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -91,6 +92,56 @@ TEST(SizeClassPool, ChunksNoBlockOfWhichIsInUseGoBack) {
     void* fresh = pool.allocate(32);
     EXPECT_EQ(pool.chunks(), 1u);
     pool.deallocate(fresh, 32);
+}
+
+// Blocks of several sizes, their lists of different lengths, freed in a mixed order: each size
+// keeps, of its free blocks, those of the chunk that still holds a live block, in its own order,
+// and none of the chunks given back.
+TEST(SizeClassPool, EverySizeKeepsItsOwnFreeBlocksInOrder) {
+    OwnPool pool;
+    constexpr std::size_t kSizes[] = {32, 64, 80, 512};
+    std::vector<std::pair<void*, std::size_t>> blocks;
+    const auto allocateMixed = [&](const std::size_t (&counts)[4]) {
+        for (std::size_t i = 0; i < counts[0]; ++i)
+            for (std::size_t k = 0; k < 4; ++k)
+                if (i < counts[k]) blocks.emplace_back(pool.allocate(kSizes[k]), kSizes[k]);
+    };
+    allocateMixed({9000, 2000, 6000, 300});
+    // The survivor opens a chunk of its own, which the last blocks share with it.
+    std::vector<void*> fillers;
+    const std::size_t before = pool.chunks();
+    void* survivor = nullptr;
+    while (pool.chunks() == before) fillers.push_back(survivor = pool.allocate(16));
+    fillers.pop_back();
+    allocateMixed({20, 10, 15, 5});
+    for (void* p : fillers) pool.deallocate(p, 16);
+    // Freed in a mixed order: every third block first, then the rest from the end.
+    std::vector<std::pair<void*, std::size_t>> freed;
+    for (std::size_t i = 0; i < blocks.size(); i += 3) freed.push_back(blocks[i]);
+    for (std::size_t i = blocks.size(); i-- > 0;)
+        if (i % 3 != 0) freed.push_back(blocks[i]);
+    for (const auto& [p, size] : freed) pool.deallocate(p, size);
+    const std::size_t carved = pool.chunks();
+    EXPECT_EQ(pool.releaseEmptyChunks(), carved - 1);
+    const auto inSurvivorsChunk = [survivor](const void* p) {
+        return (reinterpret_cast<std::uintptr_t>(p) ^ reinterpret_cast<std::uintptr_t>(survivor)) < SizeClassPool::kChunkSize;
+    };
+    for (std::size_t size : kSizes) {
+        SCOPED_TRACE(size);
+        std::vector<void*> expected;
+        for (auto it = freed.rbegin(); it != freed.rend(); ++it)
+            if (it->second == size && inSurvivorsChunk(it->first)) expected.push_back(it->first);
+        std::vector<void*> handedOut;
+        for (std::size_t i = 0; i < expected.size(); ++i) handedOut.push_back(pool.allocate(size));
+        EXPECT_EQ(handedOut, expected);
+        // Then a block carved anew in the survivor's chunk, none that was freed.
+        void* fresh = pool.allocate(size);
+        EXPECT_TRUE(inSurvivorsChunk(fresh));
+        EXPECT_TRUE(std::none_of(freed.begin(), freed.end(), [fresh](const auto& f) { return f.first == fresh; }));
+        handedOut.push_back(fresh);
+        for (auto it = handedOut.rbegin(); it != handedOut.rend(); ++it) pool.deallocate(*it, size);
+    }
+    pool.deallocate(survivor, 16);
 }
 
 TEST(SizeClassPool, ComponentsReuseTheStorageOfFreedOnes) {
