@@ -167,7 +167,7 @@ private:
         std::uint64_t serial;
         IFamily* family;
     };
-    // Calls `call(family)` for every family that may hold (or take) the entity, in
+    // Calls `call(family)` for every family that may take the entity coming in, in
     // `familyList_` order: those keyed by one of the entity's component classes and those
     // without a key. A family made or released on the way (by a listener) sends the rest of
     // the walk down `familyList_` itself, from the last family visited on.
