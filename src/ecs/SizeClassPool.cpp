@@ -1,5 +1,7 @@
 #include "ecs/SizeClassPool.h"
 
+#include "runtime/Assert.h"
+
 namespace ecs {
 
 constinit SizeClassPool SizeClassPool::components_;
@@ -46,31 +48,59 @@ void* SizeClassPool::carve(std::size_t index) {
 }
 
 std::size_t SizeClassPool::releaseEmptyChunks() noexcept {
-    std::size_t empty = 0;
-    for (Chunk* c = chunks_; c; c = c->next) empty += c->live == 0 ? 1 : 0;
-    if (empty == 0) return 0;
-    for (FreeBlock*& head : free_) {
-        FreeBlock** link = &head;
-        while (FreeBlock* block = *link) {
+    SizeClassPool* self[] = {this};
+    return releaseEmptyChunks(self);
+}
+
+std::size_t SizeClassPool::releaseEmptyChunks(std::span<SizeClassPool* const> pools) noexcept {
+    std::size_t released = 0;
+    // The lists of every pool that has an empty chunk are walked side by side, one step of each
+    // in turn: each step waits on the memory of its block, and the steps of different lists can
+    // wait at the same time.
+    constexpr std::size_t kMostPools = 4;
+    QUENDREL_ASSERT(pools.size() <= kMostPools, "releaseEmptyChunks takes up to four pools at once");
+    FreeBlock** links[kClasses * kMostPools];
+    std::size_t walking = 0;
+    for (SizeClassPool* pool : pools) {
+        std::size_t empty = 0;
+        for (Chunk* c = pool->chunks_; c; c = c->next) empty += c->live == 0 ? 1 : 0;
+        if (empty == 0) continue;
+        released += empty;
+        for (FreeBlock*& head : pool->free_)
+            if (head) links[walking++] = &head;
+    }
+    if (released == 0) return 0;
+    while (walking > 0) {
+        for (std::size_t i = 0; i < walking;) {
+            FreeBlock** link = links[i];
+            FreeBlock* block = *link;
+            if (!block) {
+                links[i] = links[--walking];  // this list is done
+                continue;
+            }
             if (chunkOf(block)->live == 0)
                 *link = block->next;
             else
-                link = &block->next;
+                links[i] = &block->next;
+            ++i;
         }
     }
-    // The newest chunk's uncarved rest goes with it; the next block is carved from a new one.
-    if (chunks_->live == 0) cursor_ = end_ = nullptr;
-    Chunk** link = &chunks_;
-    while (Chunk* c = *link) {
-        if (c->live == 0) {
-            *link = c->next;
-            ::operator delete(static_cast<void*>(c), std::align_val_t(kChunkSize));
-            --chunkCount_;
-        } else {
-            link = &c->next;
+    for (SizeClassPool* pool : pools) {
+        if (!pool->chunks_) continue;
+        // The newest chunk's uncarved rest goes with it; the next block is carved from a new one.
+        if (pool->chunks_->live == 0) pool->cursor_ = pool->end_ = nullptr;
+        Chunk** link = &pool->chunks_;
+        while (Chunk* c = *link) {
+            if (c->live == 0) {
+                *link = c->next;
+                ::operator delete(static_cast<void*>(c), std::align_val_t(kChunkSize));
+                --pool->chunkCount_;
+            } else {
+                link = &c->next;
+            }
         }
     }
-    return empty;
+    return released;
 }
 
 }  // namespace ecs

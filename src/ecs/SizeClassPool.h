@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <span>
 #include <type_traits>
 
 #include "runtime/Sanitizers.h"
@@ -42,6 +43,9 @@ public:
     // the blocks of those chunks left out); returns how many went. One walk over the free
     // lists when some chunk is empty, none otherwise.
     std::size_t releaseEmptyChunks() noexcept;
+    // The same for several pools at once (their free lists walked side by side): how many
+    // chunks went in all.
+    static std::size_t releaseEmptyChunks(std::span<SizeClassPool* const> pools) noexcept;
 
     // A block of at least `size` bytes aligned to 16; sizes above kMaxPooledSize go to the
     // global allocator. `deallocate` takes the size passed to `allocate`.

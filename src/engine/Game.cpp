@@ -626,8 +626,8 @@ void Game::dropCurrentScene() {
     forceGC();                              // and the reference cycles its values formed
     // The pools' chunks the scene's objects alone filled go back, so that the next scene's
     // objects of other sizes do not pile new chunks on top of them.
-    ecs::SizeClassPool::components().releaseEmptyChunks();
-    ecs::SizeClassPool::shared().releaseEmptyChunks();
+    ecs::SizeClassPool* pools[] = {&ecs::SizeClassPool::components(), &ecs::SizeClassPool::shared()};
+    ecs::SizeClassPool::releaseEmptyChunks(pools);
 }
 
 void Game::loadNextScene() {

@@ -281,6 +281,44 @@ TEST_F(FamilyTest, FamiliesHearOfAnEntityInTheOrderTheyWereMade) {
     }
 }
 
+// The entity lists the families that hold its node in the order they were made, however late
+// each took it, and it goes from them in that order.
+TEST_F(FamilyTest, AnEntityListsItsFamiliesInTheOrderTheyWereMade) {
+    for (int padding : kPaddings) {
+        SCOPED_TRACE(padding);
+        Ref<Engine> engine = paddedEngine(padding);
+        std::vector<std::string> events;
+        NamedWatch health{"health", &events}, move{"move", &events}, position{"position", &events};
+        health.watch(engine->getNodeList<HealthNode>());
+        move.watch(engine->getNodeList<MoveNode>());
+        position.watch(engine->getNodeList<PositionNode>());
+        auto e = Entity::construct();
+        e->add(Component::create<Position>().get());
+        engine->addEntity(e.get());
+        e->add(Component::create<Velocity>().get());
+        e->add(Component::create<Health>().get());
+        EXPECT_EQ(joined(events), "+position +move +health");
+        // The padding families (made first) hold it too, as it has a health.
+        const auto& families = e->familyNodes();
+        const auto first = static_cast<std::size_t>(padding);
+        EXPECT_EQ(families.size(), first + 3);
+        for (std::size_t i = 1; i < families.size(); ++i)
+            EXPECT_LT(families[i - 1].family->serial, families[i].family->serial);
+        if (families.size() == first + 3) {
+            EXPECT_EQ(families[first].node, engine->getNodeList<HealthNode>().head);
+            EXPECT_EQ(e->nodeIn(families[first + 2].family), engine->getNodeList<PositionNode>().head);
+        }
+        events.clear();
+        e->remove<Velocity>();
+        EXPECT_EQ(joined(events), "-move");
+        EXPECT_EQ(e->familyNodes().size(), first + 2);
+        events.clear();
+        engine->removeEntity(e.get());
+        EXPECT_EQ(joined(events), "-health -position");
+        EXPECT_TRUE(e->familyNodes().empty());
+    }
+}
+
 // A listener that makes or releases families while an entity comes or goes: the walk goes on
 // over the families as they are then, none is told twice and none is left holding the entity.
 TEST_F(FamilyTest, FamiliesMadeOrReleasedByAListenerOnTheWayAreKeptInStep) {

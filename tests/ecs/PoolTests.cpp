@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -91,6 +92,77 @@ TEST(SizeClassPool, ChunksNoBlockOfWhichIsInUseGoBack) {
     void* fresh = pool.allocate(32);
     EXPECT_EQ(pool.chunks(), 1u);
     pool.deallocate(fresh, 32);
+}
+
+// Blocks of several sizes, their lists of different lengths, freed in a mixed order, with one
+// chunk that keeps a live block: after the release each size hands out, of its free blocks,
+// those of that chunk in its own order, then carves anew, none from the chunks given back.
+struct MixedScene {
+    static constexpr std::size_t kSizes[] = {32, 64, 80, 512};
+    OwnPool pool;
+    std::vector<std::pair<void*, std::size_t>> freed;
+    void* survivor = nullptr;
+    std::size_t carved = 0;
+
+    explicit MixedScene(std::size_t scale) {
+        std::vector<std::pair<void*, std::size_t>> blocks;
+        const auto allocateMixed = [&](std::size_t most, const std::size_t (&counts)[4]) {
+            for (std::size_t i = 0; i < most; ++i)
+                for (std::size_t k = 0; k < 4; ++k)
+                    if (i < counts[k]) blocks.emplace_back(pool.allocate(kSizes[k]), kSizes[k]);
+        };
+        allocateMixed(9000, {9000 / scale, 2000 / scale, 6000, 300 * scale});
+        // The survivor opens a chunk of its own, which the last blocks share with it.
+        std::vector<void*> fillers;
+        const std::size_t before = pool.chunks();
+        while (pool.chunks() == before) fillers.push_back(survivor = pool.allocate(16));
+        fillers.pop_back();
+        allocateMixed(20, {20, 10, 15, 5});
+        for (void* p : fillers) pool.deallocate(p, 16);
+        // Every third block first, then the rest from the end.
+        for (std::size_t i = 0; i < blocks.size(); i += 3) freed.push_back(blocks[i]);
+        for (std::size_t i = blocks.size(); i-- > 0;)
+            if (i % 3 != 0) freed.push_back(blocks[i]);
+        for (const auto& [p, size] : freed) pool.deallocate(p, size);
+        carved = pool.chunks();
+    }
+    bool inSurvivorsChunk(const void* p) const {
+        return (reinterpret_cast<std::uintptr_t>(p) ^ reinterpret_cast<std::uintptr_t>(survivor)) < SizeClassPool::kChunkSize;
+    }
+    void expectTheSurvivorsChunkAlone() {
+        EXPECT_EQ(pool.chunks(), 1u);
+        for (std::size_t size : kSizes) {
+            SCOPED_TRACE(size);
+            std::vector<void*> expected;
+            for (auto it = freed.rbegin(); it != freed.rend(); ++it)
+                if (it->second == size && inSurvivorsChunk(it->first)) expected.push_back(it->first);
+            std::vector<void*> handedOut;
+            for (std::size_t i = 0; i < expected.size(); ++i) handedOut.push_back(pool.allocate(size));
+            EXPECT_EQ(handedOut, expected);
+            void* fresh = pool.allocate(size);
+            EXPECT_TRUE(inSurvivorsChunk(fresh));
+            EXPECT_TRUE(std::none_of(freed.begin(), freed.end(), [fresh](const auto& f) { return f.first == fresh; }));
+            handedOut.push_back(fresh);
+            for (auto it = handedOut.rbegin(); it != handedOut.rend(); ++it) pool.deallocate(*it, size);
+        }
+        pool.deallocate(survivor, 16);
+    }
+};
+
+TEST(SizeClassPool, EverySizeKeepsItsOwnFreeBlocksInOrder) {
+    MixedScene scene(1);
+    EXPECT_EQ(scene.pool.releaseEmptyChunks(), scene.carved - 1);
+    scene.expectTheSurvivorsChunkAlone();
+}
+
+// Two pools given back at once, their lists of other lengths: each as if alone.
+TEST(SizeClassPool, PoolsReleasedTogetherEachKeepTheirOwn) {
+    MixedScene a(1), b(3);
+    SizeClassPool* pools[] = {&a.pool, &b.pool};
+    EXPECT_EQ(SizeClassPool::releaseEmptyChunks(pools), a.carved - 1 + b.carved - 1);
+    EXPECT_EQ(SizeClassPool::releaseEmptyChunks(pools), 0u);  // nothing more to give back
+    a.expectTheSurvivorsChunkAlone();
+    b.expectTheSurvivorsChunkAlone();
 }
 
 TEST(SizeClassPool, ComponentsReuseTheStorageOfFreedOnes) {

@@ -39,28 +39,22 @@ const runtime::Class* ComponentMatchingFamily::keyClass() const {
     return componentClassCache_.empty() ? nullptr : componentClassCache_.front().componentClass;
 }
 
-Node* ComponentMatchingFamily::nodeOf(const Entity* entity) const {
-    Node* node = entity->slot < nodes_.size() ? nodes_[entity->slot] : nullptr;
-    return node && node->entity == entity ? node : nullptr;
-}
-
 void ComponentMatchingFamily::addIfMatch(Entity* entity) {
-    if (nodeOf(entity)) return;
     for (const NodeClass::Field& f : componentClassCache_)
         if (!entity->components.exists(f.componentClass)) return;
+    if (entity->nodeIn(this)) return;
     Node* node = nodePool_.get();
     node->entity = entity;
     for (const NodeClass::Field& f : componentClassCache_) f.set(*node, entity->get(*f.componentClass));
-    if (entity->slot >= nodes_.size()) nodes_.resize(std::max<std::size_t>(entity->slot + 1, nodes_.size() * 2));
-    nodes_[entity->slot] = node;
+    entity->addFamilyNode(this, node);
     ++matched_;
     nodeList_->add(node);
 }
 
 void ComponentMatchingFamily::removeIfMatch(Entity* entity) {
-    Node* node = nodeOf(entity);
+    Node* node = entity->nodeIn(this);
     if (!node) return;
-    nodes_[entity->slot] = nullptr;
+    entity->removeFamilyNode(this);
     --matched_;
     nodeList_->remove(node);
     if (engine_.updating) {
@@ -77,7 +71,7 @@ void ComponentMatchingFamily::releaseNodePoolCache() {
 }
 
 void ComponentMatchingFamily::cleanUp() {
-    for (Node* node = nodeList_->head; node; node = node->next) nodes_[node->entity->slot] = nullptr;
+    for (Node* node = nodeList_->head; node; node = node->next) node->entity->removeFamilyNode(this);
     matched_ = 0;
     nodeList_->removeAll();
 }

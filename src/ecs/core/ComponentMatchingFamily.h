@@ -4,7 +4,8 @@
 //
 // Nodes come from the family's pool. A node that leaves the list while the engine is
 // updating is cached until the engine's `updateComplete`, so a system walking the list can
-// still step past it; outside an update it is cleared and freed at once.
+// still step past it; outside an update it is cleared and freed at once. Each node is also
+// recorded with its entity (Entity::familyNodes) for as long as it is in the list.
 #pragma once
 
 #include <memory>
@@ -45,12 +46,8 @@ public:
     std::size_t matched() const noexcept { return matched_; }
 
 private:
-    Node* nodeOf(const Entity* entity) const;
-
     Engine& engine_;
     std::shared_ptr<NodeList> nodeList_;
-    // The node of each entity, by the entity's slot (null: none).
-    std::vector<Node*, PoolAllocator<Node*>> nodes_;
     std::size_t matched_ = 0;
     // The node class's table, copied once, in field order: the order of matching and copying.
     std::vector<NodeClass::Field> componentClassCache_;

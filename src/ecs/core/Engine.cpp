@@ -106,7 +106,7 @@ void Engine::removeEntity(Entity* entity, bool removeFromParent) {
     }
     entity->componentAdded.remove<&Engine::componentAdded>(this);
     entity->componentRemoved.remove<&Engine::componentRemoved>(this);
-    visitFamiliesOf(entity, [entity](IFamily* family) { family->removeEntity(entity); });
+    visitFamiliesHolding(entity, [entity](IFamily* family) { family->removeEntity(entity); });
     entityIds_.erase(entity->id);
     if (entity->name) {
         // Only the entry of this entity: another live entity of the name may own it.
@@ -192,6 +192,26 @@ void Engine::visitFamiliesOf(Entity* entity, Call call) {
         if (next == familyList_.end()) return;
         last = (*next)->serial;
         call(next->get());
+    }
+}
+
+// The families that hold a node of the entity are the only ones its going concerns (the others
+// would find nothing to drop), and the entity lists them in order. Each step looks for the first
+// after the last one called, so a family made (and filled with the entity) or released by a
+// listener on the way is called, or not, as the list is then.
+template <class Call>
+void Engine::visitFamiliesHolding(Entity* entity, Call call) {
+    std::uint64_t last = 0;  // the engine's families have serials from 1 on
+    for (;;) {
+        IFamily* next = nullptr;
+        for (const Entity::FamilyNode& f : entity->familyNodes())
+            if (f.family->serial > last) {
+                next = f.family;
+                break;
+            }
+        if (!next) return;
+        last = next->serial;
+        call(next);
     }
 }
 

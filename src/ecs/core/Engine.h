@@ -167,12 +167,16 @@ private:
         std::uint64_t serial;
         IFamily* family;
     };
-    // Calls `call(family)` for every family that may hold (or take) the entity, in
+    // Calls `call(family)` for every family that may take the entity coming in, in
     // `familyList_` order: those keyed by one of the entity's component classes and those
     // without a key. A family made or released on the way (by a listener) sends the rest of
     // the walk down `familyList_` itself, from the last family visited on.
     template <class Call>
     void visitFamiliesOf(Entity* entity, Call call);
+    // Calls `call(family)` for every family that holds a node of the entity, in the order of
+    // creation, as the families are at each step.
+    template <class Call>
+    void visitFamiliesHolding(Entity* entity, Call call);
     void indexFamily(IFamily* family);
     void forgetFamily(IFamily* family);
 

@@ -1,4 +1,5 @@
 #include "ecs/core/Entity.h"
+#include "ecs/core/IFamily.h"
 #include "ecs/core/Package.h"
 
 #include <algorithm>
@@ -19,28 +20,9 @@ Entity::Name textOrNothing(const runtime::Value& v) {
 
 int Entity::idCount = 0;
 
-namespace {
-// The numbers of the entities alive; freed ones are handed out again first.
-struct Slots {
-    std::vector<std::uint32_t> freed;
-    std::uint32_t next = 0;
-    std::uint32_t take() {
-        if (freed.empty()) return next++;
-        const std::uint32_t s = freed.back();
-        freed.pop_back();
-        return s;
-    }
-};
-Slots& slots() {
-    static Slots* s = new Slots;  // outlives every entity, static ones included
-    return *s;
-}
-}  // namespace
-
-Entity::Entity() : id(++idCount), slot(slots().take()) {}
+Entity::Entity() : id(++idCount) {}
 
 Entity::~Entity() {
-    slots().freed.push_back(slot);
     // Children that outlive this entity (held elsewhere: a pool, a system) must not point back
     // at it, and neither may their components (a sprite's parent sprite, a transform's parent
     // transform): they hear that the parent is gone while this entity's parts still stand. A
@@ -125,6 +107,24 @@ void Entity::enableAllComponents() {
 void Entity::disableAllComponents() {
     for (Component* c : getAll()) c->set_enabled(false);
     for (std::size_t i = 0; i < _children.size(); ++i) _children[i]->disableAllComponents();
+}
+
+// --- Family nodes ---------------------------------------------------------------------
+
+void Entity::addFamilyNode(IFamily* family, Node* node) {
+    if (familyNodes_.capacity() == 0) familyNodes_.reserve(4);  // one pool block for the first four
+    // Families mostly take an entity in their order (as it comes into the engine): from the end.
+    auto at = familyNodes_.end();
+    while (at != familyNodes_.begin() && std::prev(at)->family->serial > family->serial) --at;
+    familyNodes_.insert(at, FamilyNode{family, node});
+}
+
+void Entity::removeFamilyNode(const IFamily* family) noexcept {
+    for (auto it = familyNodes_.begin(); it != familyNodes_.end(); ++it)
+        if (it->family == family) {
+            familyNodes_.erase(it);
+            return;
+        }
 }
 
 // --- Parent and children --------------------------------------------------------------

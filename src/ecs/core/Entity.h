@@ -22,6 +22,7 @@
 
 #include "ecs/ClassMap.h"
 #include "ecs/Component.h"
+#include "ecs/fwd.h"
 #include "ecs/signals/Signal.h"
 #include "runtime/Cycles.h"
 
@@ -153,9 +154,6 @@ public:
     // --- State ----------------------------------------------------------------------------
     bool alive = false;  // set and cleared by the engine
     int id;
-    // A number no other live entity has, taken back when the entity goes (so the numbers stay
-    // as few as the entities alive): where the families keep the entity's node.
-    const std::uint32_t slot;
     Name name;
     Name tag;
     signals::Signal2<Entity*, const runtime::Class*> componentAdded;
@@ -165,11 +163,33 @@ public:
     ClassMap<runtime::Ref<Component>> components;
     bool poolable = false;
 
+    // --- Family nodes -----------------------------------------------------------------------
+    // The entity's node in each family that holds one, in the families' order of creation
+    // (by serial). Kept by the families as they add and drop the entity's nodes, so that a
+    // family finds the entity's node, and the engine the families that hold one, without
+    // looking beyond the entity.
+    struct FamilyNode {
+        IFamily* family;
+        Node* node;
+    };
+    using FamilyNodes = std::vector<FamilyNode, PoolAllocator<FamilyNode>>;
+    const FamilyNodes& familyNodes() const noexcept { return familyNodes_; }
+    // The entity's node in the family, or null.
+    Node* nodeIn(const IFamily* family) const noexcept {
+        for (const FamilyNode& f : familyNodes_)
+            if (f.family == family) return f.node;
+        return nullptr;
+    }
+    // Records the node of a family that holds none of the entity's yet.
+    void addFamilyNode(IFamily* family, Node* node);
+    void removeFamilyNode(const IFamily* family) noexcept;
+
 private:
     void build(const runtime::Value& definition, Entity* parent, bool poolable, Name name, Name tag);
     void storeDirectly(const runtime::Class& cls, runtime::Ref<Component> component);
 
     runtime::Value _definition;
+    FamilyNodes familyNodes_;
     Entity* _parent = nullptr;
     std::vector<runtime::Ref<Entity>> _children;
 
