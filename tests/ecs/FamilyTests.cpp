@@ -220,6 +220,37 @@ TEST_F(FamilyTest, CleanUpReportsEveryNodeAndForgetsTheEntities) {
     EXPECT_TRUE(family.nodeList()->empty());
 }
 
+// The engine outlives its scenes, and the entities of each take the slots the ones before let
+// go of: a family holds the places of its nodes only for the runs of slots its entities have
+// now, not for every slot any of them ever had.
+TEST_F(FamilyTest, AFamilyHoldsNodePlacesOnlyWhereItsEntitiesSlotsAreNow) {
+    ComponentMatchingFamily family(MoveNode::nodeClass(), *engine);
+    std::vector<Ref<Entity>> before;
+    for (int i = 0; i < 600; ++i) before.push_back(Entity::construct());
+    auto late = mover("late");
+    family.newEntity(late.get());
+    EXPECT_EQ(family.slotPages(), 1u) << "not the places of the 600 slots below it";
+    std::vector<Ref<Entity>> movers;
+    for (int i = 0; i < 300; ++i) {
+        movers.push_back(mover());
+        family.newEntity(movers.back().get());
+    }
+    EXPECT_EQ(family.matched(), 301u);
+    EXPECT_LE(family.slotPages(), 1u + 300 / 128 + 1);
+    for (const auto& m : movers) family.removeEntity(m.get());
+    EXPECT_EQ(family.slotPages(), 1u);
+    family.removeEntity(late.get());
+    EXPECT_EQ(family.slotPages(), 0u);
+    EXPECT_EQ(family.matched(), 0u);
+    // Matched again, found again, in a page of its own.
+    family.newEntity(late.get());
+    family.newEntity(late.get());
+    EXPECT_EQ(family.matched(), 1u);
+    EXPECT_EQ(family.slotPages(), 1u);
+    ASSERT_EQ(family.nodeList()->head, family.nodeList()->tail);
+    EXPECT_EQ(family.nodeList()->head->entity, late.get());
+}
+
 TEST_F(FamilyTest, AnEntityIsMatchedOnce) {
     ComponentMatchingFamily family(MoveNode::nodeClass(), *engine);
     auto a = mover();

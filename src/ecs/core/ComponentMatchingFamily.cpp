@@ -40,8 +40,34 @@ const runtime::Class* ComponentMatchingFamily::keyClass() const {
 }
 
 Node* ComponentMatchingFamily::nodeOf(const Entity* entity) const {
-    Node* node = entity->slot < nodes_.size() ? nodes_[entity->slot] : nullptr;
+    const std::size_t page = entity->slot / Page::kSlots;
+    if (page >= pages_.size() || !pages_[page]) return nullptr;
+    Node* node = pages_[page]->nodes[entity->slot % Page::kSlots];
     return node && node->entity == entity ? node : nullptr;
+}
+
+std::size_t ComponentMatchingFamily::slotPages() const noexcept {
+    return static_cast<std::size_t>(std::count_if(pages_.begin(), pages_.end(), [](const auto& p) { return p != nullptr; }));
+}
+
+void ComponentMatchingFamily::place(const Entity* entity, Node* node) {
+    const std::size_t page = entity->slot / Page::kSlots;
+    if (page >= pages_.size()) pages_.resize(page + 1);
+    std::unique_ptr<Page>& held = pages_[page];
+    if (!held) held = spare_ ? std::move(spare_) : std::make_unique<Page>();
+    held->nodes[entity->slot % Page::kSlots] = node;
+    ++held->used;
+}
+
+void ComponentMatchingFamily::unplace(const Entity* entity) {
+    std::unique_ptr<Page>& held = pages_[entity->slot / Page::kSlots];
+    held->nodes[entity->slot % Page::kSlots] = nullptr;
+    if (--held->used > 0) return;
+    // Empty: the spare (all its places null) unless there is one already.
+    if (spare_)
+        held.reset();
+    else
+        spare_ = std::move(held);
 }
 
 void ComponentMatchingFamily::addIfMatch(Entity* entity) {
@@ -51,8 +77,7 @@ void ComponentMatchingFamily::addIfMatch(Entity* entity) {
     Node* node = nodePool_.get();
     node->entity = entity;
     for (const NodeClass::Field& f : componentClassCache_) f.set(*node, entity->get(*f.componentClass));
-    if (entity->slot >= nodes_.size()) nodes_.resize(std::max<std::size_t>(entity->slot + 1, nodes_.size() * 2));
-    nodes_[entity->slot] = node;
+    place(entity, node);
     ++matched_;
     nodeList_->add(node);
 }
@@ -60,7 +85,7 @@ void ComponentMatchingFamily::addIfMatch(Entity* entity) {
 void ComponentMatchingFamily::removeIfMatch(Entity* entity) {
     Node* node = nodeOf(entity);
     if (!node) return;
-    nodes_[entity->slot] = nullptr;
+    unplace(entity);
     --matched_;
     nodeList_->remove(node);
     if (engine_.updating) {
@@ -77,7 +102,7 @@ void ComponentMatchingFamily::releaseNodePoolCache() {
 }
 
 void ComponentMatchingFamily::cleanUp() {
-    for (Node* node = nodeList_->head; node; node = node->next) nodes_[node->entity->slot] = nullptr;
+    for (Node* node = nodeList_->head; node; node = node->next) unplace(node->entity);
     matched_ = 0;
     nodeList_->removeAll();
 }
