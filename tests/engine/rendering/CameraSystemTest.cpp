@@ -145,9 +145,8 @@ TEST_F(CameraSystemTest, FrameBuffersOfCamerasStillInTheEngineGoWithTheSystem) {
 }
 
 // While a scene ends its cameras' targets are kept for the next scene's cameras: one of the
-// same size and channels is handed out again, blank, instead of a new one (the height map holds
-// its red channel alone); what is not taken goes when the game lets the kept ones go, and at
-// other times a camera's targets go with it.
+// same size is handed out again, blank, instead of a new one; what is not taken goes when
+// the game lets the kept ones go, and at other times a camera's targets go with it.
 TEST_F(CameraSystemTest, TargetsOfAnEndingSceneGoToTheNextScenesCameras) {
     const int base = managed();
     CameraComponent& first = join(0);
@@ -157,8 +156,6 @@ TEST_F(CameraSystemTest, TargetsOfAnEndingSceneGoToTheNextScenesCameras) {
     FrameBuffer* colour = first.frameBuffer.get();
     FrameBuffer* heights = first.heightmapFrameBuffer.get();
     ASSERT_TRUE(colour && heights);
-    EXPECT_EQ(colour->channels(), FrameBuffer::Channels::rgba);
-    EXPECT_EQ(heights->channels(), FrameBuffer::Channels::red);
     colour->begin();
     context->clearTarget(1, 0, 0, 1);
     colour->end();
@@ -172,13 +169,8 @@ TEST_F(CameraSystemTest, TargetsOfAnEndingSceneGoToTheNextScenesCameras) {
 
     const int w = colour->get_width(), h = colour->get_height();
     EXPECT_EQ(context->takeFrameBuffer(w + 1, h), nullptr) << "only of the same size";
-    std::unique_ptr<FrameBuffer> taken = context->takeFrameBuffer(w, h, FrameBuffer::Channels::red);
-    ASSERT_EQ(taken.get(), heights) << "and the same channels";
-    context->keepTargets = true;
-    context->keepFrameBuffer(std::move(taken));
-    context->keepTargets = false;
-    taken = context->takeFrameBuffer(w, h);
-    ASSERT_EQ(taken.get(), colour);
+    std::unique_ptr<FrameBuffer> taken = context->takeFrameBuffer(w, h);
+    ASSERT_EQ(taken.get(), colour) << "the first kept";
     EXPECT_EQ(taken->readPixel(0, 0), (std::array<std::uint8_t, 4>{0, 0, 0, 0})) << "blank";
     context->keepTargets = true;
     context->keepFrameBuffer(std::move(taken));
@@ -188,7 +180,8 @@ TEST_F(CameraSystemTest, TargetsOfAnEndingSceneGoToTheNextScenesCameras) {
     next.renderToTexture = true;
     frame();
     ASSERT_TRUE(next.frameBuffer);
-    EXPECT_EQ(next.frameBuffer.get(), colour) << "the kept target of the size and channels is taken";
+    EXPECT_TRUE(next.frameBuffer.get() == colour || next.frameBuffer.get() == heights)
+        << "a kept target of the size is taken";
     EXPECT_EQ(managed(), base + 4);
     context->releaseKeptFrameBuffers();
     EXPECT_EQ(managed(), base + 2) << "the one not taken is gone";

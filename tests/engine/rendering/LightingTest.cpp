@@ -109,8 +109,7 @@ TEST_F(LightingTest, AHalfSizeLightmapLooksTheSame) {
 // Characters whose atlas has a height map (its own picture, as the game's characters have)
 // stand among the lights: composed texel by texel, the frame is the filtered compose's byte for
 // byte, the lifted light included; the height map is read in the cells the characters cover.
-// The height map holds its red channel alone, and the filtered compose's program is made only
-// once a frame composes filtered.
+// The filtered compose's program is made only once a frame composes filtered.
 TEST_F(LightingTest, TheTexelComposeGivesTheFilteredPictureByteForByte) {
     LitLevel level(*engine, *cameras, game, kWidth, kHeight);
     auto entry = runtime::newRecord();
@@ -125,8 +124,6 @@ TEST_F(LightingTest, TheTexelComposeGivesTheFilteredPictureByteForByte) {
     const Pixels texel = draw();
     ASSERT_TRUE(level.lighting->composesByTexel(*level.lightsCamera));
     savePixels("lit-level-raised", texel);
-    EXPECT_EQ(level.world->heightmapFrameBuffer->channels(), FrameBuffer::Channels::red);
-    EXPECT_EQ(level.world->frameBuffer->channels(), FrameBuffer::Channels::rgba);
     EXPECT_EQ(level.lighting->lightingShader, nullptr) << "no filtered compose while none was drawn";
     const HeightmapCover* cover = renderer->heightmapCoverOf(*level.world);
     ASSERT_TRUE(cover);

@@ -62,10 +62,8 @@ void CameraSystem::makeFrameBuffer(CameraComponent& camera, std::unique_ptr<Fram
     RenderingContext* context = game ? game->get_context() : nullptr;
     if (!context) return;  // nothing to render into without a GL context
     const double scale = scaleOf(camera, slot);
-    // The height map is read for its red channel alone (0 the floor, 1 the tallest).
-    const auto channels = &slot == &camera.heightmapFrameBuffer ? FrameBuffer::Channels::red : FrameBuffer::Channels::rgba;
     slot = FrameBuffer::createMaxSizeAndQuality(*context, scale == 1 ? camera._width : scaled(camera._width, scale),
-                                                scale == 1 ? camera._height : scaled(camera._height, scale), channels);
+                                                scale == 1 ? camera._height : scaled(camera._height, scale));
     if (&slot == &camera.frameBuffer) camera.frameBufferMadeAt = scale;
 }
 

@@ -56,12 +56,11 @@ void clearToBlank(const std::array<float, 4>& blank) {
 
 }  // namespace
 
-FrameBuffer::FrameBuffer(RenderingContext& context_, std::shared_ptr<Image> image, std::array<float, 4> blank_,
-                         Channels channels)
-    : context(&context_), blank(blank_), channels_(channels) {
+FrameBuffer::FrameBuffer(RenderingContext& context_, std::shared_ptr<Image> image, std::array<float, 4> blank_)
+    : context(&context_), blank(blank_) {
     texture = std::make_unique<Texture>(*context, std::move(image), Texture::LINEAR, Texture::LINEAR,
-                                        Texture::CLAMP_TO_EDGE, Texture::CLAMP_TO_EDGE, false,
-                                        channels == Channels::red ? Texture::RED : Texture::RGBA, Texture::UNSIGNED_BYTE);
+                                        Texture::CLAMP_TO_EDGE, Texture::CLAMP_TO_EDGE, false, Texture::RGBA,
+                                        Texture::UNSIGNED_BYTE);
     context->addManagedObject(*this);
     create();
 }
@@ -71,8 +70,8 @@ FrameBuffer::~FrameBuffer() {
     if (id != 0 && registeredContext() && registeredContext()->valid) glDeleteFramebuffers(1, &id);
 }
 
-std::unique_ptr<FrameBuffer> FrameBuffer::createMaxSizeAndQuality(RenderingContext& context, int width, int height,
-                                                                  Channels channels) {
+std::unique_ptr<FrameBuffer> FrameBuffer::createMaxSizeAndQuality(RenderingContext& context, int width,
+                                                                  int height) {
     width = std::min(width, RenderingContext::maxTextureSize);
     height = std::min(height, RenderingContext::maxTextureSize);
     if (RenderingContext::fboQuality != 1.0) {
@@ -83,9 +82,8 @@ std::unique_ptr<FrameBuffer> FrameBuffer::createMaxSizeAndQuality(RenderingConte
         width = util::MathUtils::closestPow2(width);
         height = util::MathUtils::closestPow2(height);
     }
-    if (std::unique_ptr<FrameBuffer> kept = context.takeFrameBuffer(width, height, channels)) return kept;
-    return std::make_unique<FrameBuffer>(context, Image::sizeOnly(width, height), std::array<float, 4>{0, 0, 0, 0},
-                                         channels);
+    if (std::unique_ptr<FrameBuffer> kept = context.takeFrameBuffer(width, height)) return kept;
+    return std::make_unique<FrameBuffer>(context, Image::sizeOnly(width, height));
 }
 
 void FrameBuffer::create() {

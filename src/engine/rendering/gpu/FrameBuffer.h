@@ -4,8 +4,7 @@
 // loss of the GL context the texture is made again first and `create` attaches it to a new
 // framebuffer object.
 //
-// Pixels read back are RGBA, four bytes each (a target of the red channel alone reads as red,
-// 0, 0, 255). `readAllPixels` gives the rows in GL order (the
+// Pixels read back are RGBA, four bytes each. `readAllPixels` gives the rows in GL order (the
 // bottom row first); `readPixels` and `readPixel` address the target from its top-left
 // corner, y growing downwards. A target that is not complete reads as nothing (nullopt or
 // false); a caller's buffer too small for the pixels asked for is refused with a failure.
@@ -26,26 +25,19 @@ namespace tarnwick::engine::rendering {
 
 class FrameBuffer : public ManagedObject {
 public:
-    // What the colour texture holds of each pixel: the four channels (RGBA bytes), or the red
-    // channel alone, a quarter of the memory, for a target only ever read for its red.
-    enum class Channels { rgba, red };
-
-    // Makes the colour texture from `image` (linear filtering, clamped, no mipmaps, bytes of
-    // the channels), registers and creates. Raises what `create` raises. A target made from an
-    // image without pixels (Image::sizeOnly) starts cleared to `blank`, also after a context
-    // restore, so that one filled with a single colour needs no copy of it in main memory. An
-    // image with pixels goes with `rgba`.
-    FrameBuffer(RenderingContext& context, std::shared_ptr<Image> image, std::array<float, 4> blank = {0, 0, 0, 0},
-                Channels channels = Channels::rgba);
+    // Makes the colour texture from `image` (linear filtering, clamped, no mipmaps, RGBA
+    // bytes), registers and creates. Raises what `create` raises. A target made from an image
+    // without pixels (Image::sizeOnly) starts cleared to `blank`, also after a context restore,
+    // so that one filled with a single colour needs no copy of it in main memory.
+    FrameBuffer(RenderingContext& context, std::shared_ptr<Image> image, std::array<float, 4> blank = {0, 0, 0, 0});
     ~FrameBuffer() override;
 
     // A target of about width × height: each edge limited to the context's largest texture,
     // scaled by its frame-buffer quality (truncated) and, without non-power-of-two textures,
-    // rounded up to a power of two (at least 2). A target of that size and those channels the
-    // context kept from the scene before is taken, blank, instead of a new one
-    // (RenderingContext::keepFrameBuffer).
-    static std::unique_ptr<FrameBuffer> createMaxSizeAndQuality(RenderingContext& context, int width, int height,
-                                                                Channels channels = Channels::rgba);
+    // rounded up to a power of two (at least 2). A target of that size the context kept from
+    // the scene before is taken, blank, instead of a new one (RenderingContext::keepFrameBuffer).
+    static std::unique_ptr<FrameBuffer> createMaxSizeAndQuality(RenderingContext& context, int width,
+                                                                int height);
 
     // A new framebuffer object with the texture attached. An incomplete one destroys this
     // frame buffer and raises "Framebuffer not complete" with the cause (": incomplete
@@ -61,7 +53,6 @@ public:
 
     int get_width() const;
     int get_height() const;
-    Channels channels() const { return channels_; }
 
     // The whole target, rows bottom first.
     std::optional<std::vector<std::uint8_t>> readAllPixels();
@@ -87,7 +78,6 @@ public:
     bool redrawnEachPass = false;
 
 private:
-    Channels channels_ = Channels::rgba;
     // glReadPixels of the GL rectangle into `out` (room checked by the callers); false when
     // the target is not complete.
     bool read(int x, int glRow, int width, int height, std::uint8_t* out);

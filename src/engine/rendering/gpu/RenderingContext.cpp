@@ -288,9 +288,9 @@ void RenderingContext::keepFrameBuffer(std::unique_ptr<FrameBuffer> target) {
     keptTargets_.push_back(std::move(target));
 }
 
-std::unique_ptr<FrameBuffer> RenderingContext::takeFrameBuffer(int width, int height, FrameBuffer::Channels channels) {
+std::unique_ptr<FrameBuffer> RenderingContext::takeFrameBuffer(int width, int height) {
     for (auto it = keptTargets_.begin(); it != keptTargets_.end(); ++it) {
-        if ((*it)->get_width() != width || (*it)->get_height() != height || (*it)->channels() != channels) continue;
+        if ((*it)->get_width() != width || (*it)->get_height() != height) continue;
         std::unique_ptr<FrameBuffer> target = std::move(*it);
         keptTargets_.erase(it);
         target->redrawnEachPass = false;  // blank for whatever draws into it next

@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "ecs/signals/Signal.h"
-#include "engine/rendering/gpu/FrameBuffer.h"
 #include "engine/rendering/gpu/ManagedObject.h"
 #include "engine/rendering/gpu/fwd.h"
 #include "platform/fwd.h"
@@ -127,10 +126,8 @@ public:
     // destroyed. What the next scene did not take by the end of its first frame goes
     // (releaseKeptFrameBuffers), so no memory is held past the scene change.
     void keepFrameBuffer(std::unique_ptr<FrameBuffer> target);
-    // A kept target of exactly width × height and those channels, cleared to transparent
-    // black; null when none.
-    std::unique_ptr<FrameBuffer> takeFrameBuffer(int width, int height,
-                                                 FrameBuffer::Channels channels = FrameBuffer::Channels::rgba);
+    // A kept target of exactly width × height, cleared to transparent black; null when none.
+    std::unique_ptr<FrameBuffer> takeFrameBuffer(int width, int height);
     void releaseKeptFrameBuffers();
 
     using Colour = std::array<float, 4>;

@@ -36,7 +36,6 @@ public:
     static constexpr int LINEAR_MIPMAP_NEAREST = 0x2701;
     static constexpr int CLAMP_TO_EDGE = 0x812F;
     static constexpr int RGBA = 0x1908;
-    static constexpr int RED = 0x1903;  // one channel: a byte a pixel
     static constexpr int UNSIGNED_BYTE = 0x1401;
 
     // Registers with the context and creates the GL texture at once. The six ints are GL enum
