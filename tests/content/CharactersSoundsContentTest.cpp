@@ -139,7 +139,7 @@ TEST_F(CharacterFiles, BothLoadWithoutATraceLine) {
     EXPECT_EQ(traced_, "");
     ASSERT_NE(system_->cached(kCharacters), nullptr);
     ASSERT_NE(system_->cached(kEffects), nullptr);
-    EXPECT_FALSE(document(kEffects).entities.names().empty());
+    EXPECT_FALSE(document(kEffects).entities().names().empty());
 }
 
 TEST_F(CharacterFiles, EveryEntityAndCharacterMapAskedForExists) {
@@ -147,11 +147,11 @@ TEST_F(CharacterFiles, EveryEntityAndCharacterMapAskedForExists) {
     const Asked& a = asked();
     const ScmlObject& people = document(kCharacters);
     for (const std::string& name : a.entities)
-        EXPECT_TRUE(people.entities.find(name) || document(kEffects).entities.find(name)) << "entity " << name;
+        EXPECT_TRUE(people.entities().find(name) || document(kEffects).entities().find(name)) << "entity " << name;
     Names maps = a.maps;
     for (const std::string& look : a.looks) maps.insert({look, look + "_carried"});
     for (const std::string& entity : kPeople) {
-        const SpriterEntity* e = people.entities.find(entity);
+        const SpriterEntity* e = people.entities().find(entity);
         ASSERT_TRUE(e) << "entity " << entity;
         for (const std::string& map : maps) EXPECT_TRUE(e->characterMaps->find(map)) << entity << ": map " << map;
     }
@@ -180,7 +180,7 @@ TEST_F(CharacterFiles, EveryAnimationAskedForExistsUnderEveryPrefixAndSuffix) {
     const Names actions = fullNames(a.actions, {""}, suffixes);  // special actions ignore the prefix
     wanted.insert(actions.begin(), actions.end());
     for (const std::string& entity : kPeople) {
-        const SpriterEntity* e = document(kCharacters).entities.find(entity);
+        const SpriterEntity* e = document(kCharacters).entities().find(entity);
         ASSERT_TRUE(e) << "entity " << entity;
         int missing = 0;
         for (const std::string& name : wanted)

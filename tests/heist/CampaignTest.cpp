@@ -18,7 +18,8 @@
 // carried away, the save must hold them, and the next visit of the map must reveal their
 // polaroids; the store sells the drill, the
 // shotgun and the guard uniform once their unlocks are in. The peak memory after every scene is
-// printed, with the memory resident then and the heap's share of it. Pictures of the results
+// printed, with the memory resident then and the heap's share of it; the peak stays under the
+// budget of 200 MB. Pictures of the results
 // listing unlocks, the map revealing them and the score are saved as "heist_campaign_*" under
 // the build folder.
 #include <gtest/gtest.h>
@@ -757,6 +758,8 @@ TEST(Campaign, ANewGameReachesEveryJobTheScoreAndTheTitleAgain) {
     // kept alive with what it carries, each visit, came to twice that.
     ASSERT_GE(heapAtTheMap->size(), 3u);
     if ((*heapAtTheMap)[1] == 0) return;  // an allocator that gives no figures (the sanitizers')
+    // The whole campaign within the memory budget, the libraries and the GL driver included.
+    EXPECT_LT(peakMemoryMb(), 200) << "the campaign's peak resident memory";
     EXPECT_LT(heapAtTheMap->back() - (*heapAtTheMap)[1], 16.0)
         << "the heap in use grew from " << (*heapAtTheMap)[1] << " MB at the second visit of the map to "
         << heapAtTheMap->back() << " MB at the last";

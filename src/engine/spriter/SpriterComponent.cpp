@@ -218,7 +218,7 @@ std::string SpriterComponent::getCurrentAnimation() {
 }
 
 double SpriterComponent::getAnimLength(std::string_view name) {
-    SpriterEntity* e = scml ? scml->currentEntityObject() : nullptr;
+    const SpriterEntity* e = scml ? scml->currentEntityObject() : nullptr;
     const SpriterAnimation* animation = e ? e->animations.find(fullName(name, !currentIgnorePrefix)) : nullptr;
     return animation ? animation->length / 1000.0 : 0;
 }
@@ -229,7 +229,7 @@ void SpriterComponent::restart() {
 }
 
 void SpriterComponent::resetLoop() {
-    if (SpriterAnimation* animation = scml ? scml->currentAnimationObject() : nullptr) animation->loop = 0;
+    if (scml) scml->resetLoop();
 }
 
 void SpriterComponent::installEnd(const AnimationCallback& callback, std::string entityName, std::string animationName,
@@ -248,7 +248,7 @@ bool SpriterComponent::playAnim(std::optional<std::string_view> name, bool force
     if (!restartCurrent) {
         const std::string& full = fullName(name.value_or("null"), !ignorePrefix);
         if (!force && full == scml->currentAnimation()) return false;
-        SpriterEntity* e = scml->currentEntityObject();
+        const SpriterEntity* e = scml->currentEntityObject();
         if (!e || !e->animations.find(full)) return false;
         scml->setCurrentAnimation(full);
     }
@@ -261,7 +261,7 @@ bool SpriterComponent::playAnim(std::optional<std::string_view> name, bool force
 bool SpriterComponent::playAnimFromEntity(std::string_view entityName, std::string_view animation,
                                           AnimationCallback callback, bool removeCallback) {
     if (!scml) return false;
-    SpriterEntity* e = scml->entities.find(entityName);
+    const SpriterEntity* e = scml->entities().find(entityName);
     if (!e) return false;
     restart();
     scml->setCurrentEntity(entityName);
@@ -307,7 +307,7 @@ bool SpriterComponent::playAnimsStack(const Names& names, AnimationCallback call
 
 bool SpriterComponent::playAnimsStackFromEntity(std::string_view entityName, const Names& names,
                                                 AnimationCallback callback) {
-    if (!scml || !scml->entities.find(entityName)) return false;
+    if (!scml || !scml->entities().find(entityName)) return false;
     Names full = fullNames(names);
     restart();
     scml->setCurrentEntity(entityName);
@@ -318,7 +318,7 @@ bool SpriterComponent::playAnimsStackFromEntity(std::string_view entityName, con
 
 bool SpriterComponent::playAnimsStackFromEntities(const Names& entities, const Names& names,
                                                   AnimationCallback callback) {
-    if (!scml || entities.empty() || !scml->entities.find(entities[0])) return false;
+    if (!scml || entities.empty() || !scml->entities().find(entities[0])) return false;
     Names full = fullNames(names);
     restart();
     scml->setCurrentEntity(entities[0]);
@@ -349,7 +349,7 @@ void SpriterComponent::stackAnimsWithEntitiesChange(Names entities, Names names,
                                                     AnimationCallback callback) {
     if (!scml) return;
     const auto i = static_cast<std::size_t>(position);
-    if (position >= 0 && i < entities.size() && scml->entities.find(entities[i])) {
+    if (position >= 0 && i < entities.size() && scml->entities().find(entities[i])) {
         scml->setCurrentEntity(entities[i]);
         if (hasAnimation(*scml, names, position)) {
             restart();
@@ -369,7 +369,7 @@ void SpriterComponent::stackAnimsWithEntitiesChange(Names entities, Names names,
 // --- Variables, time, children --------------------------------------------------------------
 
 Variable* SpriterComponent::getVariable(std::string_view name) {
-    SpriterEntity* e = scml ? scml->currentEntityObject() : nullptr;
+    const SpriterEntity* e = scml ? scml->currentEntityObject() : nullptr;
     if (!e || !e->variables) return nullptr;
     for (const auto& v : *e->variables)
         if (v->name == name) return v.get();
@@ -377,7 +377,7 @@ Variable* SpriterComponent::getVariable(std::string_view name) {
 }
 
 Variable* SpriterComponent::getVariableFromId(int index) {
-    SpriterEntity* e = scml ? scml->currentEntityObject() : nullptr;
+    const SpriterEntity* e = scml ? scml->currentEntityObject() : nullptr;
     if (!e || !e->variables || index < 0 || static_cast<std::size_t>(index) >= e->variables->size()) return nullptr;
     return (*e->variables)[static_cast<std::size_t>(index)].get();
 }

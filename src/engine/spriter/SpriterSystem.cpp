@@ -1,5 +1,7 @@
 #include "engine/spriter/SpriterSystem.h"
 
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 
 #include "ecs/core/Engine.h"
@@ -37,27 +39,35 @@ void traceRefused(std::string_view path, std::string_view why) {
     TRACE("WARNING: Could not load SCML file: " + std::string(path) + ": " + std::string(why));
 }
 
-// Documents as parsed, by normalised path, with the text each was parsed from: every scene's
-// system takes a copy, so a file is parsed again only when its text changed. A document of an
-// unknown version is not kept, so its warning comes with every load as before.
+// Documents as parsed, by normalised path, with the length and a digest of the text each was
+// parsed from (a character file's text is megabytes): every scene's system takes a copy, so a
+// file is parsed again only when its text changed. A document of an unknown version is not
+// kept, so its warning comes with every load as before.
 struct ParsedScml {
-    std::string text;
+    std::size_t length = 0;
+    std::size_t digest = 0;
     std::shared_ptr<const ScmlObject> document;
 };
 
 std::shared_ptr<ScmlObject> parsedCopy(const std::string& path, const std::string& text) {
     static std::unordered_map<std::string, ParsedScml> parsed;
     ParsedScml& known = parsed[path];
-    if (known.document && known.text == text) return known.document->copy();
+    const std::size_t digest = std::hash<std::string_view>{}(text);
+    if (known.document && known.length == text.size() && known.digest == digest) return known.document->copy();
     auto document = std::make_shared<ScmlObject>(text);
-    if (document->knownVersion) known = {text, document->copy()};
+    if (document->knownVersion) known = {text.size(), digest, document->copy()};
     return document;
 }
 
-// Every file's frame index and size in the sheet (index 0 and an empty size without one).
-void resolveFrames(std::vector<SpriterFolder>& folders, const rendering::Tilesheet* sheet) {
-    for (SpriterFolder& folder : folders)
-        for (const auto& file : folder.files) {
+// The folders as read with every file copied and given its frame index and size in the sheet
+// (index 0 and an empty size without one).
+std::shared_ptr<const std::vector<SpriterFolder>> resolvedFolders(const std::vector<SpriterFolder>& read,
+                                                                  const rendering::Tilesheet* sheet) {
+    auto folders = std::make_shared<std::vector<SpriterFolder>>();
+    folders->reserve(read.size());
+    for (const SpriterFolder& folder : read) {
+        folders->push_back(folder.copy());
+        for (const auto& file : folders->back().files) {
             if (!file) continue;
             file->tilesheetIndice = sheet ? sheet->getIndiceByName(file->name) : 0;
             const rendering::Rectangle r =
@@ -65,6 +75,8 @@ void resolveFrames(std::vector<SpriterFolder>& folders, const rendering::Tileshe
                                                                                         : rendering::Rectangle{};
             file->size = FrameRect{r.x, r.y, r.width, r.height};
         }
+    }
+    return folders;
 }
 
 }  // namespace
@@ -85,6 +97,7 @@ void SpriterSystem::removeFromEngine(ecs::core::Engine& e) {
     lib = nullptr;
     for (auto& [path, document] : scmls) document->destroy();
     scmls.clear();
+    resolved_.clear();
 }
 
 void SpriterSystem::addScml(std::string_view path) {
@@ -111,7 +124,7 @@ const ScmlObject* SpriterSystem::cached(std::string_view path) const {
 
 const std::pair<std::string, std::shared_ptr<ScmlObject>>* SpriterSystem::fileWithEntity(std::string_view name) const {
     for (const auto& file : scmls)
-        if (file.second->entities.find(name)) return &file;
+        if (file.second->entities().find(name)) return &file;
     return nullptr;
 }
 
@@ -133,9 +146,7 @@ void SpriterSystem::nodeAdded(SpriterNode* node) {
     rendering::Tilesheet* sheet = sheets ? sheets->getSheet(c.sheet) : nullptr;
     if (!sheet) TRACE("WARNING: " + file->first + ": the sprite sheet \"" + c.sheet + "\" of \"" + name + "\" is not loaded");
 
-    std::shared_ptr<ScmlObject> document = source.copy();
-    resolveFrames(document->folders, sheet);
-    resolveFrames(document->activeCharacterMap, sheet);
+    std::shared_ptr<ScmlObject> document = source.copy(foldersFor(source, sheet));
     const std::string id = std::to_string(node->entity->id);
     document->spriterName = id;
     document->spriterComponent = &c;
@@ -150,6 +161,14 @@ void SpriterSystem::nodeAdded(SpriterNode* node) {
     c.resetToDefaultCharMaps(false);
     // The child images replace a sprite of the character's own.
     if (node->entity->has<rendering::SpriteComponent>()) node->entity->remove<rendering::SpriteComponent>();
+}
+
+std::shared_ptr<const std::vector<SpriterFolder>> SpriterSystem::foldersFor(const ScmlObject& source,
+                                                                             rendering::Tilesheet* sheet) {
+    for (const Resolved& r : resolved_)
+        if (r.source == &source && r.sheet.get() == sheet) return r.folders;
+    resolved_.push_back({&source, runtime::Ref<rendering::Tilesheet>(sheet), resolvedFolders(source.folders(), sheet)});
+    return resolved_.back().folders;
 }
 
 void SpriterSystem::nodeRemoved(SpriterNode* node) {

@@ -9,8 +9,10 @@
 // Characters: when a SpriterComponent's node is added, the first cached file (in the order
 // the files were added) with an entity of the component's `spriterEntityName` gives the
 // component its own copy, with every image's frame index and size resolved against the
-// component's sprite sheet, and the engine's library. A component whose entity is in no
-// cached file stays without a document (traced) and is skipped every frame.
+// component's sprite sheet, and the engine's library. The folders resolved for a file and a
+// sheet are made once a scene and shared by the copies of every character of that file on
+// that sheet. A component whose entity is in no cached file stays without a document (traced)
+// and is skipped every frame.
 //
 // Every frame each character's time advances, its document is sampled into its child
 // images (BrillLibrary), the children the frame did not use are hidden and the character's
@@ -66,6 +68,15 @@ public:
 
 private:
     const std::pair<std::string, std::shared_ptr<ScmlObject>>* fileWithEntity(std::string_view entity) const;
+    // The folders of a cached file resolved against the sheet (null: none), made on first use.
+    std::shared_ptr<const std::vector<SpriterFolder>> foldersFor(const ScmlObject& source, rendering::Tilesheet* sheet);
+
+    struct Resolved {
+        const ScmlObject* source;
+        runtime::Ref<rendering::Tilesheet> sheet;  // held, so that no other sheet takes its address
+        std::shared_ptr<const std::vector<SpriterFolder>> folders;
+    };
+    std::vector<Resolved> resolved_;
 };
 
 }  // namespace tarnwick::engine::spriter

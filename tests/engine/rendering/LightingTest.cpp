@@ -109,6 +109,7 @@ TEST_F(LightingTest, AHalfSizeLightmapLooksTheSame) {
 // Characters whose atlas has a height map (its own picture, as the game's characters have)
 // stand among the lights: composed texel by texel, the frame is the filtered compose's byte for
 // byte, the lifted light included; the height map is read in the cells the characters cover.
+// The filtered compose's program is made only once a frame composes filtered.
 TEST_F(LightingTest, TheTexelComposeGivesTheFilteredPictureByteForByte) {
     LitLevel level(*engine, *cameras, game, kWidth, kHeight);
     auto entry = runtime::newRecord();
@@ -123,6 +124,7 @@ TEST_F(LightingTest, TheTexelComposeGivesTheFilteredPictureByteForByte) {
     const Pixels texel = draw();
     ASSERT_TRUE(level.lighting->composesByTexel(*level.lightsCamera));
     savePixels("lit-level-raised", texel);
+    EXPECT_EQ(level.lighting->lightingShader, nullptr) << "no filtered compose while none was drawn";
     const HeightmapCover* cover = renderer->heightmapCoverOf(*level.world);
     ASSERT_TRUE(cover);
     int covered = 0;
@@ -133,6 +135,7 @@ TEST_F(LightingTest, TheTexelComposeGivesTheFilteredPictureByteForByte) {
     level.lighting->texelCompose = false;
     const Pixels filtered = draw();
     savePixels("lit-level-raised-filtered", filtered);
+    EXPECT_NE(level.lighting->lightingShader, nullptr);
     EXPECT_EQ(compare(texel, filtered).largest, 0);
 }
 

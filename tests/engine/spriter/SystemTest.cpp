@@ -91,8 +91,7 @@ TEST_F(SpriterSystemTest, PlacesEachImageAtItsCentreInGameUnits) {
               <timeline id="3"><key id="0"><object folder="0" file="1" angle="-90"/></key></timeline>
             </animation></entity></spriter_data>)");
     auto placed = character("placed");
-    for (auto* table : {&spriter(placed).scml->folders, &spriter(placed).scml->activeCharacterMap})
-        for (const auto& file : (*table)[0].files) file->size = FrameRect{0, 0, 64, 32};
+    for (const auto& file : spriter(placed).scml->activeCharacterMap[0].files) file->size = FrameRect{0, 0, 64, 32};
     spriter(placed).alpha = 0.5;
     frame(0.016);
     const std::vector<SpriteTransformPair>& map = spriter(placed).spriteMap;
@@ -135,9 +134,18 @@ TEST_F(SpriterSystemTest, GivesEachCharacterItsOwnCopyOfTheFirstFileWithItsEntit
     EXPECT_EQ(a.library, system->lib.get());
     EXPECT_EQ(system->cached("counts.scml")->currentEntity(), "counter");
     // Without a sheet every image's frame is 0 and its size empty.
-    EXPECT_EQ(a.scml->folders[0].files[3]->tilesheetIndice, 0);
+    EXPECT_EQ(a.scml->folders()[0].files[3]->tilesheetIndice, 0);
     EXPECT_EQ(a.scml->activeCharacterMap[0].files[3]->size->width, 0);
-    EXPECT_EQ(system->cached("counts.scml")->folders[0].files[3]->tilesheetIndice, -1);  // the cached file stays as read
+    EXPECT_EQ(system->cached("counts.scml")->folders()[0].files[3]->tilesheetIndice, -1);  // the cached file stays as read
+    // Characters of one file on one sheet read one resolved table and one set of animations,
+    // each playing its own: a map or an animation of one leaves the other as it was.
+    EXPECT_EQ(&a.scml->folders(), &b.scml->folders());
+    EXPECT_EQ(&a.scml->entities(), &b.scml->entities());
+    EXPECT_NE(&a.scml->folders(), &spriter(solo).scml->folders());
+    a.scml->activeCharacterMap[0].files[0] = nullptr;
+    EXPECT_NE(b.scml->getFile(0, 0), nullptr);
+    a.playAnim("seven");
+    EXPECT_EQ(b.scml->currentAnimation(), "five");
 }
 
 TEST_F(SpriterSystemTest, ReadsEachFileOncePerScene) {

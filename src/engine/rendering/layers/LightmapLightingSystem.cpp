@@ -43,18 +43,8 @@ void LightmapLightingSystem::init() {
     // game's services (as in the framework's tests).
     RenderingContext* context = game ? game->get_context() : nullptr;
     if (!context) return;  // no GL: nothing to compose with
-    lightingShader = context->sharedProgram("engine/shaders/vertex.vert", kFilteredCompose);
-    const GLuint program = lightingShader->program;
-    resolutionUniform = glGetUniformLocation(program, "u_resolution");
-    heightmapTextureUniform = glGetUniformLocation(program, "u_heightmapTexture");
-    lightmapTextureUniform = glGetUniformLocation(program, "u_lightmapTexture");
-    cameraScaleUniform = glGetUniformLocation(program, "u_cameraScale");
-    spriteBatch = std::make_unique<SpriteBatch>(*context, 2);
-    spriteBatch->set_shader(lightingShader.get());
-    lightingShader->bind();
-    glUniform1i(heightmapTextureUniform, 1);
-    glUniform1i(lightmapTextureUniform, 2);
-    lightingShader->unbind();
+    // The filtered compose is made when a frame first needs it (makeFilteredCompose): a level
+    // in a window of its targets' size never does.
     texelShader = context->sharedProgram("engine/shaders/vertex.vert", kTexelCompose);
     texelShader->bind();
     glUniform1i(glGetUniformLocation(texelShader->program, "u_lightmapTexture"), 2);
@@ -72,6 +62,25 @@ void LightmapLightingSystem::init() {
     fboRenderTransform = geom::Mat23();
     onStageResize(game->get_w(), game->get_h());
     if (game->get_stageResized()) game->get_stageResized()->add<&LightmapLightingSystem::onStageResize>(this);
+}
+
+bool LightmapLightingSystem::makeFilteredCompose() {
+    if (lightingShader) return true;
+    RenderingContext* context = game ? game->get_context() : nullptr;
+    if (!context) return false;
+    lightingShader = context->sharedProgram("engine/shaders/vertex.vert", kFilteredCompose);
+    const GLuint program = lightingShader->program;
+    resolutionUniform = glGetUniformLocation(program, "u_resolution");
+    heightmapTextureUniform = glGetUniformLocation(program, "u_heightmapTexture");
+    lightmapTextureUniform = glGetUniformLocation(program, "u_lightmapTexture");
+    cameraScaleUniform = glGetUniformLocation(program, "u_cameraScale");
+    spriteBatch = std::make_unique<SpriteBatch>(*context, 2);
+    spriteBatch->set_shader(lightingShader.get());
+    lightingShader->bind();
+    glUniform1i(heightmapTextureUniform, 1);
+    glUniform1i(lightmapTextureUniform, 2);
+    lightingShader->unbind();
+    return true;
 }
 
 void LightmapLightingSystem::removeFromEngine(ecs::core::Engine& e) {
@@ -112,7 +121,7 @@ std::string LightmapLightingSystem::composeShaderFor(const CameraComponent& ligh
 void LightmapLightingSystem::afterRender(CameraComponent& lights) {
     lights.frameBufferScale = lightmapScale;
     CameraComponent* main = mainCamera.get();
-    if (!spriteBatch || !main || !main->frameBuffer || !main->heightmapFrameBuffer || !lights.frameBuffer) return;
+    if (!texelBatch || !main || !main->frameBuffer || !main->heightmapFrameBuffer || !lights.frameBuffer) return;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (composesByTexel(lights))
         composeByTexel(*main, lights);
@@ -135,6 +144,7 @@ void LightmapLightingSystem::setUniforms(const ComposeUniforms& uniforms, Camera
 }
 
 void LightmapLightingSystem::composeFiltered(CameraComponent& main, CameraComponent& lights) {
+    if (!makeFilteredCompose()) return;
     // The window, which the stage's black background has left untouched in a level.
     if (RenderingContext* context = game ? game->get_context() : nullptr) {
         context->clearTarget(0, 0, 0, 1);

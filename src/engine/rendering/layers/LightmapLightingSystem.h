@@ -45,8 +45,9 @@ public:
     ~LightmapLightingSystem() override;
 
     int getSystemPriority() override { return 16; }
-    // Makes the shader and the batch, reads the uniform locations, sizes the quad to the
-    // stage and subscribes to stage resizes.
+    // Makes the texel compose's shaders and batch, sizes the quad to the stage and subscribes
+    // to stage resizes. The filtered compose's shader and batch come with the first frame that
+    // composes filtered.
     void init() override;
     // Releases the shader and the batch and unsubscribes; `mainCamera` stays.
     void removeFromEngine(ecs::core::Engine& engine) override;
@@ -63,11 +64,11 @@ public:
     std::string composeShaderFor(const CameraComponent& lights) const;
 
     runtime::Ref<CameraComponent> mainCamera;  // set by the level
-    std::unique_ptr<SpriteBatch> spriteBatch;  // 2 quads, drawing with lightingShader or texelShader
+    std::unique_ptr<SpriteBatch> spriteBatch;  // 2 quads, drawing with lightingShader; null before it is needed
     // The context's shared programs (RenderingContext::sharedProgram), kept from scene to scene.
-    std::shared_ptr<ShaderProgram> lightingShader;
-    std::shared_ptr<ShaderProgram> texelShader;   // the compose texel by texel, on the floor
-    std::shared_ptr<ShaderProgram> liftedShader;  // and where the height map may lift a surface
+    std::shared_ptr<ShaderProgram> lightingShader;  // the filtered compose; null before it is needed
+    std::shared_ptr<ShaderProgram> texelShader;     // the compose texel by texel, on the floor
+    std::shared_ptr<ShaderProgram> liftedShader;    // and where the height map may lift a surface
     std::unique_ptr<SpriteBatch> texelBatch;      // the quads of the compose texel by texel
     // A setting: false composes every frame through lightingShader (the pictures compare).
     bool texelCompose = true;
@@ -90,6 +91,8 @@ private:
     struct ComposeUniforms {
         int resolution = -1, cameraScale = -1;
     };
+    // The filtered compose's shader, uniforms and batch, made once; false without GL.
+    bool makeFilteredCompose();
     void composeFiltered(CameraComponent& main, CameraComponent& lights);
     void composeByTexel(CameraComponent& main, CameraComponent& lights);
     void bindPictures(CameraComponent& main, CameraComponent& lights);

@@ -23,7 +23,7 @@ const T* at(const std::vector<T>& v, int index) {
 }  // namespace
 
 void SpriterAnimation::setCurrentTime(int time, AbstractLibrary* library, ScmlObject& document,
-                                      const SpriterEntity* entity) {
+                                      const SpriterEntity* entity) const {
     if (length <= 0 || !mainlineKeys || mainlineKeys->empty()) return;  // plays nothing
     if (loopType == LoopType::NO_LOOPING) {
         const int t = std::min(time, length);
@@ -31,6 +31,9 @@ void SpriterAnimation::setCurrentTime(int time, AbstractLibrary* library, ScmlOb
         if (t == length && !document.destroyPending()) document.onEndAnim();
         return;
     }
+    // The document's counter stays in place while callbacks start other animations, and a
+    // callback that restarts this one sets it back to 0 in time for the checks below.
+    int& loop = document.loopCounter(*this);
     const int previous = loop;
     loop = time / length;  // truncated toward zero, as the real division would be
     const int t = time % length;  // the sign of time
@@ -79,7 +82,7 @@ const SpatialInfo* SpriterAnimation::parentPlacement(const MainlineKey& key, con
 }
 
 void SpriterAnimation::updateCharacter(const MainlineKey& key, int t, AbstractLibrary* library, ScmlObject& document,
-                                       const SpriterEntity*) {
+                                       const SpriterEntity*) const {
     ensureNumOfCachedTransformdBoneKeys(key.boneRefs.size());
     for (std::size_t i = 0; i < key.boneRefs.size(); ++i) {
         const Ref& ref = key.boneRefs[i];
@@ -122,7 +125,7 @@ void SpriterAnimation::dispatch(MetaKey& key, int mainlineTime, MetaDispatch mod
     fire();
 }
 
-void SpriterAnimation::dispatchMetaLines(const MainlineKey& key, ScmlObject& document) {
+void SpriterAnimation::dispatchMetaLines(const MainlineKey& key, ScmlObject& document) const {
     // A callback may start another animation; this one's lines stay as they are. A callback
     // that destroyed the document ends the dispatch.
     if (taglines)
@@ -142,7 +145,7 @@ void SpriterAnimation::ensureNumOfCachedTransformdBoneKeys(std::size_t count) {
     if (transformedBoneKeys.size() < count) transformedBoneKeys.resize(count);
 }
 
-void SpriterAnimation::resetMetaDispatch() {
+void SpriterAnimation::resetMetaDispatch() const {
     if (!taglines) return;
     for (TaglineKey& tag : *taglines) tag.set_dispatched(false);
 }

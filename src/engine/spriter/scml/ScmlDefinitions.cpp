@@ -131,19 +131,6 @@ SpriterAnimation::SpriterAnimation(const XmlElement& element)
     }
 }
 
-SpriterAnimation SpriterAnimation::copy() const {
-    SpriterAnimation out;
-    out.id = id;
-    out.name = name;
-    out.length = length;
-    out.loopType = loopType;
-    out.mainlineKeys = mainlineKeys;
-    out.timelines = timelines;
-    out.taglines = taglines;
-    out.varlines = varlines;
-    return out;
-}
-
 std::string SpriterAnimation::toString() const { return "name: " + name + ", id: " + text(id); }
 
 const std::string* SpriterAnimation::getTimelineName(int position) const {
@@ -199,19 +186,6 @@ SpriterEntity::SpriterEntity(const XmlElement& element)
         std::string key = animation.name;
         animations.set(std::move(key), std::move(animation));
     });
-}
-
-SpriterEntity SpriterEntity::copy() const {
-    SpriterEntity out;
-    out.id = id;
-    out.name = name;
-    out.characterMaps = characterMaps;
-    for (const auto& [key, animation] : animations) out.animations.set(key, animation.copy());
-    out.variables = variables;
-    out.boxes_info = boxes_info;
-    out.bones_info = bones_info;
-    out.sprites_info = sprites_info;
-    return out;
 }
 
 std::string SpriterEntity::toString() const { return "SpriterEntity: " + text(id) + ", name: " + name; }

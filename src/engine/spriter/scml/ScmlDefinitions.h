@@ -3,10 +3,11 @@
 // mainline keys, timelines and meta lines. Each reads exactly the attributes and children
 // the document model lists from its element; the rest of the format is ignored.
 //
-// Copies (ScmlObject::copy) duplicate what a character changes and share the rest: the
-// `shared_ptr` members below are shared between a document and its copies, everything else
-// is duplicated. Arrays keep document order; indices into them (timelines, keys, folders,
-// files, bone references, variables) are not checked when read (see ScmlObject::unsupported).
+// Copies (ScmlObject::copy) share all of it: what a character changes (its table in force, its
+// loop counters) is the copy's own, the rest is read only, but for the entities' variables and
+// the meta keys' dispatch marks, which every copy of a file shares by design. Arrays keep
+// document order; indices into them (timelines, keys, folders, files, bone references,
+// variables) are not checked when read (see ScmlObject::unsupported).
 #pragma once
 
 #include <memory>
@@ -87,7 +88,8 @@ struct SpriterFolder {
     SpriterFolder() = default;
     // "id" (required), "name" (empty), one file per "file" child.
     explicit SpriterFolder(const XmlElement& element);
-    // Each file copied (a file's copy is a new object with the same values).
+    // Each file copied (a file's copy is a new object with the same values), so that the copy
+    // can be resolved against a sprite sheet.
     SpriterFolder copy() const;
 
     int id = 0;
@@ -158,20 +160,18 @@ enum class LoopType { LOOPING, NO_LOOPING };
 
 class SpriterAnimation {
 public:
-    SpriterAnimation() = default;  // empty, for a copy to fill
+    SpriterAnimation() = default;
     // "id", "name", "length" (required); "looping" (absent or exactly "true": LOOPING);
     // the keys of the first (required) "mainline", the timelines, the meta lines.
     explicit SpriterAnimation(const XmlElement& element);
-    // Shares the keys, timelines and meta lines; `loop` starts at 0.
-    SpriterAnimation copy() const;
     // "name: <name>, id: <id>".
     std::string toString() const;
 
     // --- Playback (see Playback.cpp) ----------------------------------------------------
     // Samples the animation at `time` ms into the library: wraps (LOOPING) or clamps
-    // (NO_LOOPING), keeps the loop counter, reports the end. An animation of length 0 or
-    // less, or without mainline keys, plays nothing.
-    void setCurrentTime(int time, AbstractLibrary* library, ScmlObject& document, const SpriterEntity* entity);
+    // (NO_LOOPING), keeps the document's loop counter of it, reports the end. An animation of
+    // length 0 or less, or without mainline keys, plays nothing.
+    void setCurrentTime(int time, AbstractLibrary* library, ScmlObject& document, const SpriterEntity* entity) const;
     // The key in force at t: the last whose time is at most t, the first before any; null
     // without keys.
     const MainlineKey* mainlineKeyFromTime(int t) const;
@@ -181,10 +181,10 @@ public:
     // Places the bones, hands the visible images to the library in reference order, then
     // fires the tag-line and variable-line keys of `key`.
     void updateCharacter(const MainlineKey& key, int t, AbstractLibrary* library, ScmlObject& document,
-                         const SpriterEntity* entity);
+                         const SpriterEntity* entity) const;
     static void ensureNumOfCachedTransformdBoneKeys(std::size_t count);
     // Clears the dispatch marks of the tag-line keys (variable-line keys keep theirs).
-    void resetMetaDispatch();
+    void resetMetaDispatch() const;
     // The name of the timeline at the position; null outside the timelines.
     const std::string* getTimelineName(int position) const;
 
@@ -196,7 +196,6 @@ public:
     std::shared_ptr<const std::vector<SpriterTimeline>> timelines;
     std::shared_ptr<std::vector<TaglineKey>> taglines;  // null without a tag line
     std::shared_ptr<std::vector<Varline>> varlines;     // null without a variable line
-    int loop = 0;  // whole passes through a looping animation at the last time given
 
     // Shared scratch of every sampling (non-reentrant): the world placement of bone
     // reference i of the key being sampled (grows, never shrinks), and of each image in turn.
@@ -206,20 +205,18 @@ public:
 private:
     const SpatialInfo* parentPlacement(const MainlineKey& key, const Ref& ref, const ScmlObject& document) const;
     template <class Fire>
-    void dispatch(MetaKey& key, int mainlineTime, MetaDispatch mode, Fire&& fire);
-    void dispatchMetaLines(const MainlineKey& key, ScmlObject& document);
+    static void dispatch(MetaKey& key, int mainlineTime, MetaDispatch mode, Fire&& fire);
+    void dispatchMetaLines(const MainlineKey& key, ScmlObject& document) const;
 };
 
 using Variables = std::vector<std::unique_ptr<Variable>>;
 
 class SpriterEntity {
 public:
-    SpriterEntity() = default;  // empty, for a copy to fill
+    SpriterEntity() = default;
     // "id", "name" (required); character maps, variable definitions, object infos and
     // animations, as the document model lists them.
     explicit SpriterEntity(const XmlElement& element);
-    // Copies the animations; shares character maps, variables and object infos.
-    SpriterEntity copy() const;
     // "SpriterEntity: <id>, name: <name>".
     std::string toString() const;
 

@@ -12,6 +12,8 @@ namespace {
 constexpr int kMaxFileSlots = 1 << 16;
 
 const PivotInfo kDefaultPivot{};
+const std::vector<SpriterFolder> kNoFolders;
+const NamedMap<SpriterEntity> kNoEntities;
 
 template <class T>
 bool inRange(int index, const std::vector<T>& v) {
@@ -53,12 +55,14 @@ ScmlObject::ScmlObject(std::string_view xml) {
         knownVersion = false;
         TRACE("Warning, unsupported format.");
     }
-    root.eachElement([this](const XmlElement& child) {
+    auto folders = std::make_shared<std::vector<SpriterFolder>>();
+    auto entities = std::make_shared<NamedMap<SpriterEntity>>();
+    root.eachElement([&](const XmlElement& child) {
         if (child.name() == "folder") {
-            folders.emplace_back(child);
+            folders->emplace_back(child);
         } else if (child.name() == "entity") {
             std::string name(child.attribute("name"));
-            entities.set(name, SpriterEntity(child));
+            entities->set(name, SpriterEntity(child));
             if (child.attribute("id") == "0") {
                 currentEntity_ = std::move(name);
                 currentAnimation_ = std::string(child.firstElement("animation").attribute("name"));
@@ -68,9 +72,15 @@ ScmlObject::ScmlObject(std::string_view xml) {
             child.eachElement([this](const XmlElement& tag) { tags->emplace_back(tag.attribute("name")); });
         }
     });
-    activeCharacterMap = copyFolders();
+    folders_ = std::move(folders);
+    entities_ = std::move(entities);
+    resetCharacterMap();
     resolveCurrent();
 }
+
+const std::vector<SpriterFolder>& ScmlObject::folders() const { return folders_ ? *folders_ : kNoFolders; }
+
+const NamedMap<SpriterEntity>& ScmlObject::entities() const { return entities_ ? *entities_ : kNoEntities; }
 
 // --- Files --------------------------------------------------------------------------------
 
@@ -97,16 +107,16 @@ const PivotInfo& ScmlObject::getPivots(int folder, int file) const {
 
 // --- Names --------------------------------------------------------------------------------
 
-std::vector<std::string> ScmlObject::getEntitiesName() const { return entities.names(); }
+std::vector<std::string> ScmlObject::getEntitiesName() const { return entities().names(); }
 
 std::optional<std::vector<std::string>> ScmlObject::getAnimationsName(std::string_view entity) const {
-    const SpriterEntity* e = entities.find(entity);
+    const SpriterEntity* e = entities().find(entity);
     if (!e) return std::nullopt;
     return e->animations.names();
 }
 
 std::optional<std::vector<std::string>> ScmlObject::getCharMaps(std::string_view entity) const {
-    const SpriterEntity* e = entities.find(entity);
+    const SpriterEntity* e = entities().find(entity);
     if (!e) return std::nullopt;
     return e->characterMaps ? e->characterMaps->names() : std::vector<std::string>{};
 }
@@ -132,28 +142,18 @@ bool ScmlObject::applyCharacterMap(std::string_view name, bool reset) {
     return true;
 }
 
-void ScmlObject::resetCharacterMap() { activeCharacterMap = copyFolders(); }
-
-std::vector<SpriterFolder> ScmlObject::copyFolders() const {
-    std::vector<SpriterFolder> out;
-    out.reserve(folders.size());
-    for (const SpriterFolder& folder : folders) out.push_back(folder.copy());
-    return out;
-}
-
-NamedMap<SpriterEntity> ScmlObject::copyEntities() const {
-    NamedMap<SpriterEntity> out;
-    for (const auto& [name, entity] : entities) out.set(name, entity.copy());
-    return out;
-}
+// The slots of the table as read, sharing its files: a map only moves files between slots.
+void ScmlObject::resetCharacterMap() { activeCharacterMap = folders(); }
 
 // --- Copies and teardown ------------------------------------------------------------------
 
-std::unique_ptr<ScmlObject> ScmlObject::copy() const {
+std::unique_ptr<ScmlObject> ScmlObject::copy() const { return copy(folders_); }
+
+std::unique_ptr<ScmlObject> ScmlObject::copy(std::shared_ptr<const std::vector<SpriterFolder>> folders) const {
     auto out = std::make_unique<ScmlObject>();
-    out->folders = copyFolders();
-    out->activeCharacterMap = copyFolders();
-    out->entities = copyEntities();
+    out->folders_ = std::move(folders);
+    out->resetCharacterMap();
+    out->entities_ = entities_;
     out->tags = tags;
     out->currentEntity_ = currentEntity_;
     out->currentAnimation_ = currentAnimation_;
@@ -170,9 +170,10 @@ void ScmlObject::destroy() {
 }
 
 void ScmlObject::clear() {
-    folders.clear();
+    folders_ = nullptr;
     activeCharacterMap.clear();
-    entities = {};
+    entities_ = nullptr;
+    loops_.clear();
     tags = nullptr;
     currentEntity_.clear();
     currentAnimation_.clear();
@@ -201,8 +202,19 @@ void ScmlObject::setCurrentAnimation(std::string_view name) {
 }
 
 void ScmlObject::resolveCurrent() {
-    entity_ = entities.find(currentEntity_);
+    entity_ = entities().find(currentEntity_);
     animation_ = entity_ ? entity_->animations.find(currentAnimation_) : nullptr;
+}
+
+// --- Loop counters ------------------------------------------------------------------------
+
+int ScmlObject::loopOf(const SpriterAnimation& animation) const {
+    const auto found = loops_.find(&animation);
+    return found == loops_.end() ? 0 : found->second;
+}
+
+void ScmlObject::resetLoop() {
+    if (animation_) loopCounter(*animation_) = 0;
 }
 
 // --- Playback events ----------------------------------------------------------------------
@@ -241,10 +253,11 @@ void ScmlObject::onEndAnim() {
 std::vector<std::string> ScmlObject::unsupported() const {
     std::vector<std::string> out;
     auto n = [](std::size_t v) { return std::to_string(v); };
-    auto folderFiles = [this](int folder) -> const FileSlots* {
+    const std::vector<SpriterFolder>& folders = this->folders();
+    auto folderFiles = [&folders](int folder) -> const FileSlots* {
         return inRange(folder, folders) ? &folders[static_cast<std::size_t>(folder)].files : nullptr;
     };
-    for (const auto& [entityName, entity] : entities) {
+    for (const auto& [entityName, entity] : entities()) {
         const std::string where = "entity \"" + entityName + "\"";
         if (entity.characterMaps)
             for (const auto& [mapName, map] : *entity.characterMaps)

@@ -8,10 +8,13 @@
 // document is made. A "scml_version" other than "1.0" only traces
 // "Warning, unsupported format.".
 //
-// Copies: every character plays its own copy (`copy`), with its own folder tables, current
-// entity and animation and loop counters, sharing with its source the tag list, the
-// entities' character maps, variables and object infos, the animations' keys and the
-// dispatch marks of their meta keys (see ScmlDefinitions.h).
+// Copies: every character plays its own copy (`copy`), with its own table in force, current
+// entity and animation and loop counters, sharing with its source what playback only reads:
+// the folders as read (or the table resolved against the character's sprite sheet that `copy`
+// is given) with their files, the entities with their animations, the tag list, and what
+// every copy of a file shares by design: the entities' variables and the dispatch marks of
+// the animations' meta keys (see ScmlDefinitions.h). A copy costs a table of file slots, so
+// the characters of a level made from one file hold its tables once.
 //
 // Playback (`setCurrentTime`) is driven by the owner's clock in whole milliseconds; the
 // document keeps no clock. Callbacks run inside it: the tag and variable callbacks after the
@@ -21,6 +24,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,7 +46,8 @@ public:
     ScmlObject& operator=(const ScmlObject&) = delete;
 
     // --- Files of the table in force ----------------------------------------------------
-    // Null when the folder or file index is outside the table or the entry is empty.
+    // Null when the folder or file index is outside the table or the entry is empty. The files
+    // are shared with the other copies: they are never changed once read and resolved.
     SpriterFile* getFile(int folder, int file) const;
     const std::string* getFileName(int folder, int file) const;
     int getTilesheetIndice(int folder, int file) const;  // -1 without a file
@@ -57,16 +62,17 @@ public:
     std::optional<std::vector<std::string>> getCharMaps(std::string_view entity) const;
 
     // --- Character maps -----------------------------------------------------------------
-    // With reset, the table in force first becomes a fresh copy of `folders` (also when the
+    // With reset, the table in force first becomes the folders as read again (also when the
     // map does not exist). False when the current entity has no map of the name; else its
     // instructions are applied in order to the table in force (maps accumulate) and true.
     bool applyCharacterMap(std::string_view name, bool reset);
     void resetCharacterMap();
-    std::vector<SpriterFolder> copyFolders() const;
-    NamedMap<SpriterEntity> copyEntities() const;
 
     // --- Copies and teardown ------------------------------------------------------------
+    // A copy playing the same file; with `folders`, that table (the folders as read with each
+    // file resolved against a sprite sheet) in place of this document's folders.
     std::unique_ptr<ScmlObject> copy() const;
+    std::unique_ptr<ScmlObject> copy(std::shared_ptr<const std::vector<SpriterFolder>> folders) const;
     // Drops the contents; the document is not usable afterwards.
     void destroy();
     bool destroyed() const { return destroyed_; }
@@ -92,8 +98,16 @@ public:
     void setCurrentEntity(std::string_view name);
     void setCurrentAnimation(std::string_view name);
     // The entity and animation those names give in this document, or null.
-    SpriterEntity* currentEntityObject() const { return entity_; }
-    SpriterAnimation* currentAnimationObject() const { return animation_; }
+    const SpriterEntity* currentEntityObject() const { return entity_; }
+    const SpriterAnimation* currentAnimationObject() const { return animation_; }
+
+    // --- Loop counters: this document's own, one per animation it played -----------------
+    // Whole passes through the looping animation at the last time it was sampled; 0 before.
+    int loopOf(const SpriterAnimation& animation) const;
+    // The animation's counter, made at 0 on first use; it stays where it is in memory.
+    int& loopCounter(const SpriterAnimation& animation) { return loops_[&animation]; }
+    // The current animation's counter back to 0 (nothing without a current animation).
+    void resetLoop();
 
     // Data the player does not support, one description per case (an animation of length 0
     // or less or without mainline keys, indices of parents, timelines, keys, folders, files,
@@ -101,9 +115,14 @@ public:
     // exist). Playback skips each such item.
     std::vector<std::string> unsupported() const;
 
-    std::vector<SpriterFolder> folders;             // as read; never changed
-    std::vector<SpriterFolder> activeCharacterMap;  // the table in force
-    NamedMap<SpriterEntity> entities;
+    // The folders as read (or as resolved for a sprite sheet), shared by the copies.
+    const std::vector<SpriterFolder>& folders() const;
+    // The entities with their animations, shared by the copies.
+    const NamedMap<SpriterEntity>& entities() const;
+    // The shared tables themselves, for copies to take.
+    const std::shared_ptr<const std::vector<SpriterFolder>>& sharedFolders() const { return folders_; }
+
+    std::vector<SpriterFolder> activeCharacterMap;  // the table in force: this document's own
     std::shared_ptr<std::vector<std::string>> tags;  // null without a "tag_list"
     bool knownVersion = true;  // false when parsed from another "scml_version" than 1.0 (traced)
     double currentTime = 0;                          // kept for the owner; playback does not advance it
@@ -120,10 +139,13 @@ private:
     void resolveCurrent();
     void clear();
 
+    std::shared_ptr<const std::vector<SpriterFolder>> folders_;
+    std::shared_ptr<const NamedMap<SpriterEntity>> entities_;
+    std::map<const SpriterAnimation*, int> loops_;  // by animation of entities_
     std::string currentEntity_;
     std::string currentAnimation_;
-    SpriterEntity* entity_ = nullptr;
-    SpriterAnimation* animation_ = nullptr;
+    const SpriterEntity* entity_ = nullptr;
+    const SpriterAnimation* animation_ = nullptr;
     int playing_ = 0;  // depth of setCurrentTime
     bool destroyWhenDone_ = false;
     bool destroyed_ = false;

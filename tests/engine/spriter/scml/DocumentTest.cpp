@@ -74,15 +74,16 @@ TEST(ScmlDocument, AppliesCharacterMapsCumulativelyUntilReset) {
     EXPECT_EQ(row(*doc, 0), (Row{"f0.png", "g3.png", "f2.png"}));
     doc->resetCharacterMap();
     EXPECT_EQ(row(*doc, 0), (Row{"f0.png", "f1.png", "f2.png"}));
-    EXPECT_EQ(doc->folders[0].files.size(), 3u);  // the table as read never changes
+    EXPECT_EQ(doc->folders()[0].files.size(), 3u);  // the table as read never changes
 }
 
-TEST(ScmlDocument, CopiesShareWhatTheTableSaysAndDuplicateTheRest) {
+TEST(ScmlDocument, CopiesShareWhatPlaybackReadsAndKeepTheirOwnTableAndLoops) {
     auto source = document();
     source->tags = std::make_shared<std::vector<std::string>>(std::vector<std::string>{"t"});
     source->applyCharacterMap("A", false);
     source->metaDispatch = MetaDispatch::ALWAYS;
-    source->currentAnimationObject()->loop = 4;
+    const SpriterAnimation& a = *source->currentAnimationObject();
+    source->loopCounter(a) = 4;
     source->setCurrentAnimation("b");
     auto copy = source->copy();
 
@@ -91,31 +92,50 @@ TEST(ScmlDocument, CopiesShareWhatTheTableSaysAndDuplicateTheRest) {
     EXPECT_EQ(copy->metaDispatch, MetaDispatch::ONCE_PER_LOOP);
     EXPECT_EQ(copy->tags, source->tags);
     EXPECT_EQ(row(*copy, 0), (Row{"f0.png", "f1.png", "f2.png"}));  // the source's maps are not carried over
-    EXPECT_NE(copy->folders[0].files[0], source->folders[0].files[0]);
-    EXPECT_NE(copy->activeCharacterMap[0].files[0], copy->folders[0].files[0]);
+    // The folders as read and the entities with their animations are the source's own objects.
+    EXPECT_EQ(&copy->folders(), &source->folders());
+    EXPECT_EQ(&copy->entities(), &source->entities());
+    EXPECT_EQ(copy->currentAnimationObject(), source->currentAnimationObject());
 
-    const SpriterEntity& a = *source->entities.find("hero");
-    const SpriterEntity& b = *copy->entities.find("hero");
-    EXPECT_EQ(a.characterMaps, b.characterMaps);
-    EXPECT_EQ(a.variables, b.variables);
-    EXPECT_EQ(a.bones_info, b.bones_info);
-    const SpriterAnimation& animationA = *a.animations.find("a");
-    const SpriterAnimation& animationB = *b.animations.find("a");
-    EXPECT_NE(&animationA, &animationB);
-    EXPECT_EQ(animationA.mainlineKeys, animationB.mainlineKeys);
-    EXPECT_EQ(animationA.timelines, animationB.timelines);
-    EXPECT_EQ(animationB.loop, 0);
+    // The table in force and the loop counters are each document's own.
+    EXPECT_TRUE(copy->applyCharacterMap("B", false));
+    EXPECT_EQ(row(*copy, 0), (Row{"f0.png", "f1.png", "f1.png"}));
+    EXPECT_EQ(row(*source, 0), (Row{"f0.png", "g3.png", "f2.png"}));
+    EXPECT_EQ(copy->loopOf(a), 0);
+    copy->setCurrentAnimation("a");
+    copy->loopCounter(a) = 2;
+    EXPECT_EQ(source->loopOf(a), 4);
+    copy->resetLoop();
+    EXPECT_EQ(copy->loopOf(a), 0);
+    EXPECT_EQ(source->loopOf(a), 4);
+
+    // A copy given another table of the same folders (as resolved for a sprite sheet) plays
+    // and resets to that one.
+    auto resolved = std::make_shared<std::vector<SpriterFolder>>();
+    for (const SpriterFolder& folder : source->folders()) resolved->push_back(folder.copy());
+    (*resolved)[0].files[0]->name = "r0.png";
+    auto onTheSheet = source->copy(resolved);
+    EXPECT_EQ(&onTheSheet->folders(), resolved.get());
+    EXPECT_EQ(*onTheSheet->getFileName(0, 0), "r0.png");
+    EXPECT_TRUE(onTheSheet->applyCharacterMap("hide", false));
+    onTheSheet->resetCharacterMap();
+    EXPECT_EQ(row(*onTheSheet, 0), (Row{"r0.png", "f1.png", "f2.png"}));
+    EXPECT_EQ(*source->getFileName(0, 0), "f0.png");
 
     // A variable set through one copy is set in every copy of the file.
-    (*b.variables)[0]->set("9");
-    EXPECT_EQ((*a.variables)[0]->toString(), "[var n : v:9, d:5]");
+    const SpriterEntity& hero = *copy->entities().find("hero");
+    (*hero.variables)[0]->set("9");
+    EXPECT_EQ((*source->entities().find("hero")->variables)[0]->toString(), "[var n : v:9, d:5]");
 
-    // A destroyed document is empty and plays nothing.
+    // A destroyed document is empty and plays nothing; its source keeps all it has.
     copy->destroy();
     EXPECT_TRUE(copy->destroyed());
-    EXPECT_TRUE(copy->entities.size() == 0 && copy->folders.empty() && !copy->tags);
+    EXPECT_TRUE(copy->entities().size() == 0 && copy->folders().empty() && !copy->tags);
     EXPECT_EQ(copy->currentAnimationObject(), nullptr);
+    EXPECT_EQ(copy->loopOf(a), 0);
     EXPECT_FALSE(copy->applyCharacterMap("A", false));
+    EXPECT_EQ(source->entities().size(), 1u);
+    EXPECT_EQ(source->folders().size(), 2u);
 }
 
 TEST(ScmlDocument, VariablesReportChangesByType) {

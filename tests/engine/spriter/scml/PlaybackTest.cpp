@@ -54,7 +54,8 @@ struct Player {
         for (const Drawn& d : library.drawn) out.emplace_back(d.file, d.placement.x);
         return out;
     }
-    SpriterAnimation& animation() { return *doc->currentAnimationObject(); }
+    const SpriterAnimation& animation() { return *doc->currentAnimationObject(); }
+    int loop() { return doc->loopOf(animation()); }
 
     std::unique_ptr<ScmlObject> doc;
     RecordingLibrary library;
@@ -77,7 +78,7 @@ TEST(Playback, WrapsALoopingAnimationAndReportsItsFirstEndOnce) {
                           {0, 0, 0, 1},   {1000, 1, 0, 2}, {250, 0, 250, 2},  {2500, 2, 500, 2}};
     for (const Step& s : steps) {
         EXPECT_EQ(p.at(s.time), (Frame{{"a.png", s.x}})) << s.time;
-        EXPECT_EQ(p.animation().loop, s.loop) << s.time;
+        EXPECT_EQ(p.loop(), s.loop) << s.time;
         EXPECT_EQ(p.ends, s.ends) << s.time;
     }
 }
@@ -91,7 +92,7 @@ TEST(Playback, HoldsTheLastPoseOfANonLoopingAnimation) {
     EXPECT_EQ(p.at(700), (Frame{{"a.png", 40}}));
     EXPECT_EQ(p.at(900), (Frame{{"a.png", 40}}));
     EXPECT_EQ(p.ends, 2);  // every call at or past the end
-    EXPECT_EQ(p.animation().loop, 0);
+    EXPECT_EQ(p.loop(), 0);
     // With the default removal the callback runs once.
     int once = 0;
     p.doc->endAnimRemoval = true;

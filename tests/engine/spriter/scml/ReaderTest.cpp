@@ -81,23 +81,23 @@ TEST(ScmlReader, ReadsEveryElementTableWithItsDefaults) {
     EXPECT_TRUE(trace.lines().empty()) << trace.text();
 
     // Folders and files.
-    ASSERT_EQ(doc->folders.size(), 2u);
-    EXPECT_EQ(doc->folders[0].name, "body");
-    EXPECT_EQ(doc->folders[1].name, "");
-    const SpriterFile& torso = *doc->folders[0].files[0];
+    ASSERT_EQ(doc->folders().size(), 2u);
+    EXPECT_EQ(doc->folders()[0].name, "body");
+    EXPECT_EQ(doc->folders()[1].name, "");
+    const SpriterFile& torso = *doc->folders()[0].files[0];
     EXPECT_EQ(torso.name, "body/torso.png");
     EXPECT_EQ(torso.width, 64);
     EXPECT_EQ(torso.pivot.pivotX, 0.5);
     EXPECT_EQ(torso.pivot.pivotY, 0.25);
     EXPECT_EQ(torso.tilesheetIndice, -1);
-    const SpriterFile& head = *doc->folders[0].files[1];
+    const SpriterFile& head = *doc->folders()[0].files[1];
     EXPECT_EQ(head.pivotX, 0);
     EXPECT_EQ(head.pivotY, 1);
     EXPECT_EQ(head.width, 0);
-    // The table in force starts as a copy of its own.
+    // The table in force starts as the folders as read, slot for slot.
     ASSERT_EQ(doc->activeCharacterMap.size(), 2u);
-    EXPECT_NE(doc->activeCharacterMap[0].files[0].get(), &torso);
-    EXPECT_EQ(doc->activeCharacterMap[0].files[0]->name, torso.name);
+    EXPECT_EQ(doc->activeCharacterMap[0].files[0].get(), &torso);
+    EXPECT_EQ(doc->activeCharacterMap[0].files.size(), doc->folders()[0].files.size());
 
     // Both tag lists feed one list.
     ASSERT_TRUE(doc->tags);
@@ -107,7 +107,7 @@ TEST(ScmlReader, ReadsEveryElementTableWithItsDefaults) {
     EXPECT_EQ(doc->getEntitiesName(), (std::vector<std::string>{"ghost", "hero"}));
     EXPECT_EQ(doc->currentEntity(), "hero");
     EXPECT_EQ(doc->currentAnimation(), "walk");
-    const SpriterEntity& hero = *doc->entities.find("hero");
+    const SpriterEntity& hero = *doc->entities().find("hero");
     EXPECT_EQ(hero.toString(), "SpriterEntity: 0, name: hero");
 
     // Object infos count by kind; other kinds count nowhere.
@@ -202,7 +202,7 @@ TEST(ScmlReader, ReadsEveryElementTableWithItsDefaults) {
     const SpriterAnimation& idle = *hero.animations.find("idle");
     EXPECT_FALSE(idle.taglines);  // a meta with only a variable line
     EXPECT_TRUE(idle.varlines);
-    EXPECT_FALSE(doc->entities.find("ghost")->animations.find("float")->varlines);  // no meta at all
+    EXPECT_FALSE(doc->entities().find("ghost")->animations.find("float")->varlines);  // no meta at all
 }
 
 TEST(ScmlReader, DecidesLoopTypeVersionAndCurrentEntityByExactText) {
@@ -216,7 +216,7 @@ TEST(ScmlReader, DecidesLoopTypeVersionAndCurrentEntityByExactText) {
         auto doc = read("<spriter_data scml_version=\"1.00\"><folder id=\"0\"><file id=\"0\" name=\"a\"/></folder>"
                         "</spriter_data>");
         EXPECT_EQ(trace.text(), "Warning, unsupported format.\n");
-        EXPECT_EQ(doc->folders.size(), 1u);  // read all the same
+        EXPECT_EQ(doc->folders().size(), 1u);  // read all the same
     }
     // Only the text "0" names the entity that plays.
     auto doc = read("<spriter_data scml_version=\"1.0\"><entity id=\"00\" name=\"e\">"
@@ -228,8 +228,8 @@ TEST(ScmlReader, DecidesLoopTypeVersionAndCurrentEntityByExactText) {
     // A later entity of a name replaces the earlier.
     doc = read("<spriter_data scml_version=\"1.0\"><entity id=\"3\" name=\"e\"/><entity id=\"4\" name=\"e\"/>"
                "</spriter_data>");
-    EXPECT_EQ(doc->entities.size(), 1u);
-    EXPECT_EQ(doc->entities.find("e")->id, 4);
+    EXPECT_EQ(doc->entities().size(), 1u);
+    EXPECT_EQ(doc->entities().find("e")->id, 4);
 }
 
 TEST(ScmlReader, ReadsNumbersLeniently) {
@@ -303,12 +303,12 @@ TEST(ScmlReader, ReadsTheCorpusFiles) {
         runtime::trace::Capture trace;
         auto doc = read(xml);
         EXPECT_TRUE(trace.lines().empty()) << trace.text();
-        ASSERT_EQ(doc->folders.size(), 3u);
-        for (const SpriterFolder& folder : doc->folders) EXPECT_EQ(folder.files.size(), 2u);
+        ASSERT_EQ(doc->folders().size(), 3u);
+        for (const SpriterFolder& folder : doc->folders()) EXPECT_EQ(folder.files.size(), 2u);
         EXPECT_EQ(*doc->getFileName(2, 1), "images_alternate2/small.png");
         EXPECT_EQ(doc->currentEntity(), "squares");
         EXPECT_EQ(doc->currentAnimation(), "ScaleX");
-        const SpriterEntity& squares = *doc->entities.find("squares");
+        const SpriterEntity& squares = *doc->entities().find("squares");
         EXPECT_EQ(squares.animations.size(), c.animations);
         EXPECT_EQ(*doc->getCharMaps("squares"), (std::vector<std::string>{"alternate 1", "alternate 2"}));
         EXPECT_EQ(squares.bones_info->size(), c.bones);
