@@ -242,6 +242,16 @@ private:
     }
 };
 
+// The builder testing every corridor by its three rays, without the box query before them.
+class RayCastingHandler : public VeskerMapHandler {
+public:
+    using VeskerMapHandler::VeskerMapHandler;
+    bool checkLine(const Vec2& start, const Vec2& end, bool entrance) override {
+        const auto& filter = entrance ? interactionFilterWhenSourceOrTargetIsEntrance : interactionFilter;
+        return physicsSystem->canSee(start, end, &filter, waypointPathRadius, true, true, true);
+    }
+};
+
 // Every waypoint's arcs in arc order, as (the target's place in the waypoint list, cost).
 using Arcs = std::vector<std::vector<std::pair<long, double>>>;
 
@@ -266,10 +276,11 @@ protected:
         }
         return out;
     }
-    // The number of waypoints, after comparing the two builders' graphs.
+    // The number of waypoints, after comparing the builder's graph with the other's.
+    template <class Other = ListScanningHandler>
     std::size_t expectTheSameGraph(TileMap& map) {
         const Arcs indexed = build<VeskerMapHandler>(map);
-        const Arcs scanned = build<ListScanningHandler>(map);
+        const Arcs scanned = build<Other>(map);
         std::size_t arcs = 0;
         for (const auto& a : indexed) arcs += a.size();
         EXPECT_GT(arcs, indexed.size()) << "a graph worth comparing";
@@ -337,6 +348,22 @@ TEST_F(IndexedBuilder, GivesTheArcsOfAWalkOfTheWholeListInAMaze) {
     Ref<TileMap> map = tiles->loadMap(parse(R"({"mapPath": "maze.json"})"));
     ASSERT_TRUE(map);
     EXPECT_EQ(expectTheSameGraph(*map), 2u * 12 * 12 - 1) << "the cells and the passages between them";
+}
+
+TEST_F(IndexedBuilder, GivesTheArcsOfTheRaysOnTheTestLevel) {
+    runtime::assets::setRoot(std::filesystem::path(QUENDREL_SOURCE_DIR) / "assets");
+    Ref<TileMap> map = tiles->loadMap(parse(R"({"mapPath": "assets/maps/testlevel/testlevel.json"})"));
+    ASSERT_TRUE(map);
+    EXPECT_EQ(expectTheSameGraph<RayCastingHandler>(*map), 65u);
+}
+
+TEST_F(IndexedBuilder, GivesTheArcsOfTheRaysInAMaze) {
+    const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "maze.json";
+    std::ofstream(file) << mazeJson(12);
+    runtime::assets::setRoot(file.parent_path());
+    Ref<TileMap> map = tiles->loadMap(parse(R"({"mapPath": "maze.json"})"));
+    ASSERT_TRUE(map);
+    EXPECT_EQ(expectTheSameGraph<RayCastingHandler>(*map), 2u * 12 * 12 - 1);
 }
 
 TEST_F(GraphBuilder, NeedsTheAIAndPhysicsSystems) {
