@@ -77,6 +77,11 @@ public:
                 bool inner = false, bool scaleByMeter = true, bool noSync = false);
     bool _canSee(const Vec2& from, const Vec2& to, const kit::InteractionFilter* filter, bool inner = false,
                  bool scaleByMeter = true, bool noSync = false);
+    // True when no shape the filter admits comes near the corridor that canSee casts with
+    // these arguments: canSee then answers true, whatever its `inner` and `noSync`. One box
+    // query in place of three rays; false says nothing, and the rays must be cast.
+    bool corridorSurelyClear(const Vec2& from, const Vec2& to, const kit::InteractionFilter* filter,
+                             double radius = 0, bool scaleByMeter = true);
     // The nearest hit, or null; the caller owns the record.
     runtime::Ref<WrappedRayResult> rayCast(const Vec2& from, const Vec2& to, const kit::InteractionFilter* filter,
                                            bool inner = false, bool scaleByMeter = true, bool noSync = false,

@@ -235,7 +235,9 @@ const std::vector<AIWaypointNode*>& VeskerMapHandler::WaypointIndex::candidates(
 bool VeskerMapHandler::checkLine(const Vec2& start, const Vec2& end, bool whenSourceOrTargetIsEntrance) {
     const kit::InteractionFilter& filter =
         whenSourceOrTargetIsEntrance ? interactionFilterWhenSourceOrTargetIsEntrance : interactionFilter;
-    return physicsSystem->canSee(start, end, &filter, waypointPathRadius, true, true, true);
+    // Most corridors cross open floor: one box query stands for the three rays there.
+    return physicsSystem->corridorSurelyClear(start, end, &filter, waypointPathRadius) ||
+           physicsSystem->canSee(start, end, &filter, waypointPathRadius, true, true, true);
 }
 
 void VeskerMapHandler::physicsNodeAdded(ecs::core::Node* n) {

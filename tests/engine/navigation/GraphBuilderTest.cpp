@@ -242,6 +242,18 @@ private:
     }
 };
 
+// The builder testing every corridor by its three rays, without the box query before them.
+class RayCastingHandler : public VeskerMapHandler {
+public:
+    using VeskerMapHandler::VeskerMapHandler;
+    bool checkLine(const Vec2& start, const Vec2& end, bool entrance) override {
+        const auto& filter = entrance ? interactionFilterWhenSourceOrTargetIsEntrance : interactionFilter;
+        return physicsSystem->canSee(start, end, &filter, waypointPathRadius, true, true, true);
+    }
+};
+
+std::string mazeJson(int cellsAcross);
+
 // Every waypoint's arcs in arc order, as (the target's place in the waypoint list, cost).
 using Arcs = std::vector<std::vector<std::pair<long, double>>>;
 
@@ -266,10 +278,22 @@ protected:
         }
         return out;
     }
-    // The number of waypoints, after comparing the two builders' graphs.
+    // The shipped test level, and a maze of 12 × 12 cells written to the test's folder.
+    Ref<TileMap> testLevel() {
+        runtime::assets::setRoot(std::filesystem::path(QUENDREL_SOURCE_DIR) / "assets");
+        return tiles->loadMap(parse(R"({"mapPath": "assets/maps/testlevel/testlevel.json"})"));
+    }
+    Ref<TileMap> maze() {
+        const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "maze.json";
+        std::ofstream(file) << mazeJson(12);
+        runtime::assets::setRoot(file.parent_path());
+        return tiles->loadMap(parse(R"({"mapPath": "maze.json"})"));
+    }
+    // The number of waypoints, after comparing the builder's graph with the other's.
+    template <class Other = ListScanningHandler>
     std::size_t expectTheSameGraph(TileMap& map) {
         const Arcs indexed = build<VeskerMapHandler>(map);
-        const Arcs scanned = build<ListScanningHandler>(map);
+        const Arcs scanned = build<Other>(map);
         std::size_t arcs = 0;
         for (const auto& a : indexed) arcs += a.size();
         EXPECT_GT(arcs, indexed.size()) << "a graph worth comparing";
@@ -324,19 +348,40 @@ std::string mazeJson(int cellsAcross) {
 }
 
 TEST_F(IndexedBuilder, GivesTheArcsOfAWalkOfTheWholeListOnTheTestLevel) {
-    runtime::assets::setRoot(std::filesystem::path(QUENDREL_SOURCE_DIR) / "assets");
-    Ref<TileMap> map = tiles->loadMap(parse(R"({"mapPath": "assets/maps/testlevel/testlevel.json"})"));
+    Ref<TileMap> map = testLevel();
     ASSERT_TRUE(map);
     EXPECT_EQ(expectTheSameGraph(*map), 65u) << "the free cells of the level";
 }
 
 TEST_F(IndexedBuilder, GivesTheArcsOfAWalkOfTheWholeListInAMaze) {
-    const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "maze.json";
-    std::ofstream(file) << mazeJson(12);
-    runtime::assets::setRoot(file.parent_path());
-    Ref<TileMap> map = tiles->loadMap(parse(R"({"mapPath": "maze.json"})"));
+    Ref<TileMap> map = maze();
     ASSERT_TRUE(map);
     EXPECT_EQ(expectTheSameGraph(*map), 2u * 12 * 12 - 1) << "the cells and the passages between them";
+}
+
+TEST_F(IndexedBuilder, GivesTheArcsOfTheRaysOnTheTestLevel) {
+    Ref<TileMap> map = testLevel();
+    ASSERT_TRUE(map);
+    EXPECT_EQ(expectTheSameGraph<RayCastingHandler>(*map), 65u);
+}
+
+TEST_F(IndexedBuilder, GivesTheArcsOfTheRaysInAMaze) {
+    Ref<TileMap> map = maze();
+    ASSERT_TRUE(map);
+    EXPECT_EQ(expectTheSameGraph<RayCastingHandler>(*map), 2u * 12 * 12 - 1);
+}
+
+TEST_F(IndexedBuilder, GivesTheArcsOfTheRaysPastPostsOffTheGrid) {
+    auto map = loadLevel();
+    ASSERT_TRUE(map);
+    // Thin posts beside the corridors between cell centres: just clear of a corridor's edge,
+    // across one edge only, and between two diagonals.
+    box({2.0, -1.765}, 0.4, 0.02, cc::CC_STATIC_OBSTACLE);
+    box({2.0, -2.2}, 0.1, 0.1, cc::CC_STATIC_OBSTACLE);
+    box({5.5, -2.72}, 0.4, 0.04, cc::CC_STATIC_OBSTACLE);
+    box({6.0, -4.0}, 0.08, 0.08, cc::CC_STATIC_OBSTACLE);
+    frame();
+    EXPECT_EQ(expectTheSameGraph<RayCastingHandler>(*map), 20u) << "one post takes a cell";
 }
 
 TEST_F(GraphBuilder, NeedsTheAIAndPhysicsSystems) {

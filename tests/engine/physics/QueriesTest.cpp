@@ -101,6 +101,55 @@ TEST_F(Queries, TheCorridorOfThreeRaysSeesBothEdges) {
     }
 }
 
+TEST_F(Queries, ACorridorIsSurelyClearOnlyWhereItsRaysMeetNothing) {
+    // Corridors of radius 0.25 as the waypoint arcs use them (inner casts), past one box each.
+    // The shortcut may only say clear where the rays do, and must say it on open floor.
+    constexpr int kWalls = 2, kDoors = 4;
+    const kit::InteractionFilter all{1, kWalls | kDoors, 0, 0};
+    const kit::InteractionFilter noDoors{1, kWalls, 0, 0};
+    struct Case {
+        const char* name;
+        Vec2 from, to;
+        double x, y, w, h;  // the box, centred at (x, y)
+        int group;
+        bool sensor;
+        const kit::InteractionFilter* filter;
+        bool clear, sure;
+    };
+    const Case cases[] = {
+        {"open floor", {0, 0}, {1, 0}, 10, 10, 1, 1, kWalls, false, &all, true, true},
+        {"a wall beside, outside the radius", {0, 0}, {1, 0}, 0.5, 0.5, 0.2, 0.4, kWalls, false, &all, true, true},
+        {"a wall beside, just outside the radius", {0, 0}, {1, 0}, 0.5, 0.456, 0.2, 0.4, kWalls, false, &all, true,
+         false},
+        {"a wall beside, just inside the radius", {0, 0}, {1, 0}, 0.5, 0.44, 0.2, 0.4, kWalls, false, &all, false,
+         false},
+        {"a wall just beyond the end", {0, 0}, {1, 0}, 1.4, 0, 0.2, 2, kWalls, false, &all, true, true},
+        {"a door across, doors block", {0, 0}, {1, 0}, 0.5, 0, 0.1, 2, kDoors, false, &all, false, false},
+        {"a door across, doors let through", {0, 0}, {1, 0}, 0.5, 0, 0.1, 2, kDoors, false, &noDoors, true, true},
+        {"a sensor across", {0, 0}, {1, 0}, 0.5, 0, 0.1, 2, kWalls, true, &all, false, false},
+        {"a diagonal past a corner", {0, 0}, {1, 1}, 1, 0, 0.6, 0.6, kWalls, false, &all, true, false},
+        {"a diagonal clipping a corner", {0, 0}, {1, 1}, 1, 0, 0.8, 0.8, kWalls, false, &all, false, false},
+        {"a start inside a pillar", {0, 0}, {1, 0}, 0, 0, 0.2, 0.2, kWalls, false, &all, false, false},
+        {"backwards past a wall", {1, 1}, {0, 0}, 0.5, 1.5, 2, 0.4, kWalls, false, &all, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto box = add(make({c.x, c.y}, {{"isDynamic", Value(false)}, {"isSensor", Value(c.sensor)}},
+                            {{"width", Value(c.w)}, {"height", Value(c.h)}, {"collisionGroup", Value(c.group)},
+                             {"collidesWith", ints({1})}}));
+        frame();
+        EXPECT_EQ(physics->canSee(c.from, c.to, c.filter, 0.25, true, true, true), c.clear);
+        EXPECT_EQ(physics->corridorSurelyClear(c.from, c.to, c.filter, 0.25), c.sure);
+        // In kit units, the box stands where the rays run.
+        EXPECT_EQ(physics->corridorSurelyClear(c.from * 128.0, c.to * 128.0, c.filter, 32, false), c.sure);
+        engine->removeEntity(box.get());
+    }
+    EXPECT_TRUE(physics->corridorSurelyClear({0, 0}, {1, 0}, &all, 0.25)) << "every box is gone";
+    const double nan = std::nan("");
+    EXPECT_FALSE(physics->corridorSurelyClear({nan, 0}, {1, 0}, &all, 0.25)) << "no place: the rays decide";
+    EXPECT_TRUE(physics->corridorSurelyClear({0, 0}, {1, 0}, &all, nan)) << "no radius: one ray's box";
+}
+
 TEST_F(Queries, CirclesFindEntitiesFrontFirstAndOncePerEntity) {
     auto a = disc(0, 0, 0.5);
     auto triple = add(make({3, 0}, {{"isDynamic", Value(false)}},

@@ -1052,6 +1052,43 @@ void Space::shapesInAABB(const AABB& aabb, const InteractionFilter* filter, std:
     w.world.QueryAABB(&q, box);
 }
 
+bool Space::anyShapeNear(const AABB& aabb, const InteractionFilter* filter) {
+    SpaceImpl& w = *impl_;
+    const double x0 = aabb.x * w.inv, y0 = aabb.y * w.inv;
+    const double x1 = (aabb.x + aabb.width) * w.inv, y1 = (aabb.y + aabb.height) * w.inv;
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return true;
+    // A ray's end points and hits are rounded to floats: the margin is far wider than that
+    // rounding and than the 1e-4 box an inner cast searches around its origin.
+    const double margin = 1e-3 + 1e-5 * std::max({std::abs(x0), std::abs(y0), std::abs(x1), std::abs(y1)});
+    b2AABB box;
+    box.lowerBound = b2Vec2(static_cast<float>(std::min(x0, x1) - margin), static_cast<float>(std::min(y0, y1) - margin));
+    box.upperBound = b2Vec2(static_cast<float>(std::max(x0, x1) + margin), static_cast<float>(std::max(y0, y1) + margin));
+    struct Near final : b2QueryCallback {
+        const InteractionFilter* filter;
+        b2AABB box;
+        bool found = false;
+        bool ReportFixture(b2Fixture* f) override {
+            if (!admits(filter, *shapeOf(f))) return true;
+            // The broadphase box is grown around the shape; its own bounds decide.
+            const b2Shape* shape = f->GetShape();
+            const b2Transform& xf = f->GetBody()->GetTransform();
+            for (int child = 0; child < shape->GetChildCount(); ++child) {
+                b2AABB own;
+                shape->ComputeAABB(&own, xf, child);
+                if (b2TestOverlap(own, box)) {
+                    found = true;
+                    return false;
+                }
+            }
+            return true;
+        }
+    } q;
+    q.filter = filter;
+    q.box = box;
+    w.world.QueryAABB(&q, box);
+    return q.found;
+}
+
 // --- Registration -------------------------------------------------------------------------------
 
 QUENDREL_DEFINE_CLASS(Shape, nullptr, [](runtime::ClassBuilder<Shape>& b) {

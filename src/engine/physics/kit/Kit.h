@@ -487,6 +487,10 @@ public:
     void shapesInCircle(const Vec2& centre, double radius, const InteractionFilter* filter,
                         std::vector<Shape*>& out);
     void shapesInAABB(const AABB& box, const InteractionFilter* filter, std::vector<Shape*>& out);
+    // Whether a shape the filter admits has bounds, at its body's present pose, that overlap
+    // the box grown a little beyond float rounding. False means no ray within the box, inner
+    // or not, meets an admitted shape; true says nothing more than that some shape is near.
+    bool anyShapeNear(const AABB& box, const InteractionFilter* filter);
 
 private:
     friend class Body;
