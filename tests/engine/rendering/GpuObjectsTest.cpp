@@ -145,6 +145,20 @@ protected:
     void writeWhitePng(const std::string& name, int side) {
         writePng(name, side, side, std::vector<std::uint8_t>(4u * side * side, 255));
     }
+    // A batch drawing in window pixels (its shader read from the project's assets: made before
+    // the asset root moves to the PNG folder).
+    std::unique_ptr<SpriteBatch> windowBatch() {
+        auto batch = std::make_unique<SpriteBatch>(*context, 4);
+        batch->resize(kWidth, kHeight);
+        batch->setViewPositionAndScale({0, 0}, {1, 1});
+        return batch;
+    }
+    // Draws the texture as an 8 x 8 quad at the window's corner.
+    static void drawQuad(SpriteBatch& batch, Texture& texture) {
+        batch.begin();
+        batch.addSprite(&texture, geom::Mat23(), quad(8, 8), fullUvs(), white());
+        batch.end();
+    }
 };
 
 TEST_F(TextureTest, APngFromTheAssetStoreBecomesATextureOfItsPixels) {
@@ -184,10 +198,8 @@ TEST_F(TextureTest, APngFromTheAssetStoreBecomesATextureOfItsPixels) {
 // with it reads the asset again and uploads it, so the picture is as before. A texture made
 // from pixels in memory, or given other pixels since, keeps its storage.
 TEST_F(TextureTest, AnAssetTextureGivesItsStorageBackAndComesBackWhenDrawn) {
-    SpriteBatch batch(*context, 4);  // its shader from the project's assets, before the root moves
-    batch.resize(kWidth, kHeight);
-    batch.setViewPositionAndScale({0, 0}, {1, 1});
-    batch.set_blendingEnabled(false);
+    const std::unique_ptr<SpriteBatch> batch = windowBatch();
+    batch->set_blendingEnabled(false);
     const std::vector<std::uint8_t> red(4 * 4 * 4, 255);
     std::vector<std::uint8_t> rgba = red;
     for (std::size_t i = 1; i < rgba.size(); i += 4) rgba[i] = rgba[i + 1] = 0;  // opaque red
@@ -214,9 +226,7 @@ TEST_F(TextureTest, AnAssetTextureGivesItsStorageBackAndComesBackWhenDrawn) {
 
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    batch.begin();
-    batch.addSprite(&asset, geom::Mat23(), quad(8, 8), fullUvs(), white());
-    batch.end();
+    drawQuad(*batch, asset);
     EXPECT_FALSE(asset.storageReleased());
     EXPECT_NE(asset.id, 0u);
     EXPECT_EQ(texelsOf(asset), rgba);
@@ -227,9 +237,7 @@ TEST_F(TextureTest, AnAssetTextureGivesItsStorageBackAndComesBackWhenDrawn) {
 // change, the GL name and all; kept so, it gives it back after the scene's first frame unless
 // the scene drew with it meanwhile. A texture not asked for gives its storage back at once.
 TEST_F(TextureTest, ATextureAskedForAgainKeepsItsStorageWhileTheSceneDrawsIt) {
-    SpriteBatch batch(*context, 4);  // its shader from the project's assets, before the root moves
-    batch.resize(kWidth, kHeight);
-    batch.setViewPositionAndScale({0, 0}, {1, 1});
+    const std::unique_ptr<SpriteBatch> batch = windowBatch();
     writeWhitePng("white.png", 4);
     Texture drawn(*context, Image::load("assets/white.png"));
     Texture undrawn(*context, Image::load("assets/white.png"));
@@ -244,9 +252,7 @@ TEST_F(TextureTest, ATextureAskedForAgainKeepsItsStorageWhileTheSceneDrawsIt) {
     EXPECT_TRUE(notAsked.storageReleased());
     EXPECT_FALSE(drawn.askedForByScene || undrawn.askedForByScene) << "an ask counts for one change";
 
-    batch.begin();
-    batch.addSprite(&drawn, geom::Mat23(), quad(8, 8), fullUvs(), white());
-    batch.end();
+    drawQuad(*batch, drawn);
     context->releaseUndrawnAssetTextures();
     EXPECT_FALSE(drawn.storageReleased());
     EXPECT_EQ(drawn.id, drawnId) << "not made again";
@@ -261,17 +267,11 @@ TEST_F(TextureTest, ATextureAskedForAgainKeepsItsStorageWhileTheSceneDrawsIt) {
 // first frame) gives its storage back at the next start; drawn in that frame after all, it is
 // read again that once and kept through every start from then on.
 TEST_F(TextureTest, ATextureOnlyEverKeptInVainGoesAtTheNextSceneStart) {
-    SpriteBatch batch(*context, 4);  // its shader from the project's assets, before the root moves
-    batch.resize(kWidth, kHeight);
-    batch.setViewPositionAndScale({0, 0}, {1, 1});
+    const std::unique_ptr<SpriteBatch> batch = windowBatch();
     writeWhitePng("sheet.png", 4);
     Texture sheet(*context, Image::load("assets/sheet.png"));
     context->keptTextureBytes = 32;  // less than the sheet: the budget does not keep it
-    const auto draw = [&] {
-        batch.begin();
-        batch.addSprite(&sheet, geom::Mat23(), quad(8, 8), fullUvs(), white());
-        batch.end();
-    };
+    const auto draw = [&] { drawQuad(*batch, sheet); };
     // A scene starts with the texture resident (the scene before drew it) and asks for it; its
     // first frame draws with it or not. Whether it was kept through the start, and the pictures
     // read meanwhile.
@@ -310,17 +310,11 @@ TEST_F(TextureTest, ATextureOnlyEverKeptInVainGoesAtTheNextSceneStart) {
 // they fit in the budget together; one that does not fit goes and the next is tried, and one
 // never drawn goes.
 TEST_F(TextureTest, TexturesNotAskedForAgainAreKeptTheLatestDrawnFirstWithinTheBudget) {
-    SpriteBatch batch(*context, 4);
-    batch.resize(kWidth, kHeight);
-    batch.setViewPositionAndScale({0, 0}, {1, 1});
+    const std::unique_ptr<SpriteBatch> batch = windowBatch();
     for (const auto& [name, side] : {std::pair{"small.png", 4}, std::pair{"large.png", 16}}) writeWhitePng(name, side);
     Texture first(*context, Image::load("assets/small.png")), large(*context, Image::load("assets/large.png")),
         last(*context, Image::load("assets/small.png")), never(*context, Image::load("assets/small.png"));
-    auto draw = [&](Texture& t) {
-        batch.begin();
-        batch.addSprite(&t, geom::Mat23(), quad(8, 8), fullUvs(), white());
-        batch.end();
-    };
+    auto draw = [&](Texture& t) { drawQuad(*batch, t); };
     draw(first);
     draw(large);
     draw(last);
@@ -354,15 +348,9 @@ TEST_F(TextureTest, TexturesNotAskedForAgainAreKeptTheLatestDrawnFirstWithinTheB
 // when it has not. A texture made since the scene started and not drawn yet is the scene's
 // own and keeps its storage.
 TEST_F(TextureTest, ASheetAskedForButNotDrawnInTheFirstFrameIsKeptWithinTheBudget) {
-    SpriteBatch batch(*context, 4);
-    batch.resize(kWidth, kHeight);
-    batch.setViewPositionAndScale({0, 0}, {1, 1});
+    const std::unique_ptr<SpriteBatch> batch = windowBatch();
     writeWhitePng("sheet.png", 4);
-    auto draw = [&](Texture& t) {
-        batch.begin();
-        batch.addSprite(&t, geom::Mat23(), quad(8, 8), fullUvs(), white());
-        batch.end();
-    };
+    auto draw = [&](Texture& t) { drawQuad(*batch, t); };
     struct Case {
         std::size_t budget;
         bool sheetKept;
