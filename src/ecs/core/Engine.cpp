@@ -90,6 +90,7 @@ void Engine::addEntity(Entity* entity) {
         }
     }
     entity->alive = true;
+    ++entitiesMadeAlive_;
 }
 
 void Engine::removeEntity(Entity* entity, bool removeFromParent) {

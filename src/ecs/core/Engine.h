@@ -61,6 +61,9 @@ public:
     const std::vector<Entity*>& getEntitiesByTag(std::string_view tag) const;
     const EntityList& entities() const noexcept { return entityList_; }
     std::size_t entityCount() const noexcept { return entityIds_.size(); }
+    // How many times an entity has come alive in this engine so far: an entity whose `alive`
+    // a listener found false stays so while this count is unchanged.
+    std::uint64_t entitiesMadeAlive() const noexcept { return entitiesMadeAlive_; }
 
     // Listeners of every entity's component signals.
     void componentAdded(Entity* entity, const runtime::Class* componentClass);
@@ -188,6 +191,7 @@ private:
     runtime::StringTable<Entity*> entityNames_;
     runtime::StringTable<std::vector<Entity*>> entityTags_;
     EntityList entityList_;
+    std::uint64_t entitiesMadeAlive_ = 0;
     SystemList systemList_;
     std::vector<runtime::Ref<System>> systems_;         // owns the systems in the list
     // getSystem<T>'s answers by type; emptied whenever the system list changes.

@@ -56,7 +56,7 @@ void WaypointIndex::add(WaypointNodeBase* waypoint) {
     }
     core::TransformComponent* t = waypoint->transformComponent();
     Entry& e = entries_[static_cast<std::size_t>(slot)];
-    e = Entry{waypoint, t, arrivals_++, 0, -1, false};
+    e = Entry{waypoint, t, arrivals_++, 0, -1, -1};
     slotOf_[waypoint] = slot;
     place(slot, cellOf(t->get_position()));
     std::vector<int>& sharing = byTransform_[t];
@@ -71,7 +71,14 @@ void WaypointIndex::remove(WaypointNodeBase* waypoint) {
     slotOf_.erase(it);
     Entry& e = entries_[static_cast<std::size_t>(slot)];
     unplace(slot);
-    if (e.dirty) dirty_.erase(std::find(dirty_.begin(), dirty_.end(), slot));
+    if (e.dirty >= 0) {
+        // The last of the list takes its place: a teardown removes every waypoint, each
+        // in O(1).
+        const int last = dirty_.back();
+        dirty_[static_cast<std::size_t>(e.dirty)] = last;
+        entries_[static_cast<std::size_t>(last)].dirty = e.dirty;
+        dirty_.pop_back();
+    }
     auto sharing = byTransform_.find(e.transform);
     std::erase(sharing->second, slot);
     if (sharing->second.empty()) {
@@ -99,8 +106,8 @@ void WaypointIndex::transformChanged(core::TransformComponent* transform) {
     if (it == byTransform_.end()) return;
     for (int slot : it->second) {
         Entry& e = entries_[static_cast<std::size_t>(slot)];
-        if (e.dirty) continue;
-        e.dirty = true;
+        if (e.dirty >= 0) continue;
+        e.dirty = static_cast<int>(dirty_.size());
         dirty_.push_back(slot);
     }
 }
@@ -108,7 +115,7 @@ void WaypointIndex::transformChanged(core::TransformComponent* transform) {
 void WaypointIndex::refresh() {
     for (int slot : dirty_) {
         Entry& e = entries_[static_cast<std::size_t>(slot)];
-        e.dirty = false;
+        e.dirty = -1;
         const std::int64_t cell = cellOf(e.transform->get_position());
         if (cell == e.cell) continue;
         unplace(slot);

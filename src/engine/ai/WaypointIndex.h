@@ -63,7 +63,7 @@ private:
         std::uint64_t arrival = 0;  // order of arrival: smaller came first
         std::int64_t cell = 0;      // the cell's key, or kOutside
         int place = -1;             // in the cell's list (or the outside list)
-        bool dirty = false;         // moved since it was put in its cell
+        int dirty = -1;             // moved since it was put in its cell: its place in dirty_
     };
     static constexpr std::int64_t kOutside = INT64_MIN;
 
@@ -87,7 +87,7 @@ private:
     std::unordered_map<core::TransformComponent*, std::vector<int>> byTransform_;
     std::unordered_map<std::int64_t, std::vector<int>> cells_;
     std::vector<int> outside_;
-    std::vector<int> dirty_;
+    std::vector<int> dirty_;  // in no order that matters: a refresh puts each in its cell
     std::uint64_t arrivals_ = 0;
 };
 

@@ -95,6 +95,7 @@ VeskerMapHandler::VeskerMapHandler(TileMap* tileMap, ecs::core::Engine* engine)
       interactionFilterWhenSourceOrTargetIsEntrance(rayFilter(cc::CC_WALLS | cc::CC_STATIC_OBSTACLE)) {
     waypointPathRadius = minPathRadius;
     map = Ref<TileMap>(tileMap);
+    engine_ = engine;
     physicsSystem = engine->getSystem<tarnwick::engine::physics::PhysicsSystem>();
     aiSystem = engine->getSystem<tarnwick::engine::ai::AISystem>();
     if (!physicsSystem || !aiSystem || !map) {
@@ -296,19 +297,27 @@ void VeskerMapHandler::physicsNodeRemoved(ecs::core::Node* n) {
     const int group = node->collider->collisionGroup;
     if (group != cc::CC_STATIC_OBSTACLE && group != cc::CC_WALLS) return;
     waypointPathRadius = 0;
+    // Cells of a level being taken down are left alone. Once a walk found every cell gone,
+    // none has come back while no entity came alive since: the walks of a teardown's other
+    // walls and obstacles would pass over every cell.
+    const std::uint64_t madeAlive = engine_->entitiesMadeAlive();
+    if (everyCellGoneAt_ == madeAlive) return;
+    bool anyCellAlive = false;
     const Vec2 c = node->transform->get_position();
     for (int y = 0; y < map->h; ++y)
         for (int x = 0; x < map->w; ++x) {
             Entity* cell = map->get(x, y);
-            // Cells of a level being taken down are left alone.
-            if (!cell || !cell->alive || cell->has<AIWaypointComponent>() ||
-                cell->has<navigation::EntranceComponent>() ||
-                cell->has<tarnwick::engine::navigation::HotspotComponent>())
-                continue;
+            if (!cell || !cell->alive) continue;
+            anyCellAlive = true;
+            // The box first: one look-up passes over most cells.
             const auto p = positionOf(cell);
             if (!p || p->x < c.x - 2.5 || p->x > c.x + 2.5 || p->y < c.y - 2.5 || p->y > c.y + 2.5) continue;
+            if (cell->has<AIWaypointComponent>() || cell->has<navigation::EntranceComponent>() ||
+                cell->has<tarnwick::engine::navigation::HotspotComponent>())
+                continue;
             if (cellIsFree(*p)) cell->add(tarnwick::engine::Component::create<AIWaypointComponent>().get());
         }
+    if (!anyCellAlive) everyCellGoneAt_ = madeAlive;
 }
 
 }  // namespace vesker::ai

@@ -101,6 +101,10 @@ private:
     bool cutArcsThatCross(AINode& cellNode, const Vec2& p);
 
     std::shared_ptr<ecs::core::NodeList> physicsNodeList_;
+    ecs::core::Engine* engine_ = nullptr;
+    // The engine's count of entities made alive when a removal's walk found no cell alive
+    // (none yet: a count the engine never reaches).
+    std::uint64_t everyCellGoneAt_ = UINT64_MAX;
     std::vector<tarnwick::engine::physics::kit::Shape*> shapes_;  // reused by every free-cell query
     WaypointIndex waypointIndex_;
 };

@@ -259,6 +259,36 @@ TEST_F(GraphTest, NearestWaypointByPlaceIsTheWalksAnswer) {
     EXPECT_EQ(ai->waypointIndex.size(), ai->waypointList.size());
 }
 
+// Waypoints that moved and leave before any look-up (a level taken down after its first
+// frames), head first, then in a scatter: the grid keeps the rest that moved and answers as
+// the walk does.
+TEST_F(GraphTest, WaypointsThatMovedAndLeftBeforeALookUpLeaveTheGridRight) {
+    std::vector<Entity*> entities;
+    for (int i = 0; i < 60; ++i) entities.push_back(waypoint("m" + std::to_string(i), i * 1.5, (i % 7) * 2.0));
+    ASSERT_TRUE(ai->findNearestWaypointNode({0, 0}));  // every one placed, none moved
+    auto moveAll = [&](double dx) {
+        for (Entity* e : entities) e->get<TransformComponent>()->translateWithValues(dx, 0.5);
+    };
+    moveAll(20);
+    for (int k = 0; k < 10; ++k) {  // head first, as a teardown goes
+        engine->removeEntity(entities.front());
+        entities.erase(entities.begin());
+    }
+    moveAll(-7);  // those still waiting are not marked twice
+    for (std::size_t i = entities.size(); i-- > 0;)
+        if (i % 4 == 1) {
+            engine->removeEntity(entities[i]);
+            entities.erase(entities.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    EXPECT_EQ(ai->waypointIndex.size(), ai->waypointList.size());
+    const std::vector<WaypointNodeBase*> walked = ai->waypointList;
+    for (double x = -10; x < 110; x += 2.5)
+        for (double y = -2; y < 16; y += 3.5)
+            EXPECT_EQ(name(ai->findNearestWaypointNodeInList({x, y}, ai->waypointList, 4.0)),
+                      name(ai->findNearestWaypointNodeInList({x, y}, walked, 4.0)))
+                << "at " << x << ", " << y;
+}
+
 TEST_F(GraphTest, WaypointCostAndTextForms) {
     auto w = Component::create<AIWaypointComponent>(record({{"cost", 2.5}}));
     EXPECT_EQ(w->aiNode->cost, 2.5);

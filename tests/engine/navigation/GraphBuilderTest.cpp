@@ -210,6 +210,31 @@ TEST_F(GraphBuilder, ARemovedObstacleGivesTheFreeCellsAroundItTheirWaypoints) {
     EXPECT_EQ(ai->waypointList.size(), 21u);
 }
 
+// A level taken down cell by cell leaves its cells alone when a wall goes, but a cell that
+// comes back into the engine after every cell was found gone gets its waypoint again.
+TEST_F(GraphBuilder, ACellBackInTheEngineAfterEveryCellWentGetsItsWaypointAgain) {
+    auto map = loadLevel();
+    auto first = box(cell(6, 4), 0.6, 0.6, cc::CC_STATIC_OBSTACLE);
+    auto second = box(cell(2, 3), 0.6, 0.6, cc::CC_STATIC_OBSTACLE);
+    frame();
+    ASSERT_FALSE(waypointOf(*map, 6, 4));
+    ASSERT_FALSE(waypointOf(*map, 2, 3));
+    std::vector<Ref<Entity>> cells;
+    for (int y = 0; y < map->h; ++y)
+        for (int x = 0; x < map->w; ++x)
+            if (Entity* c = map->get(x, y)) {
+                cells.emplace_back(c);
+                engine->removeEntity(c);
+            }
+    ASSERT_FALSE(cells.empty());
+    engine->removeEntity(first.get());  // every cell is gone: none gets a waypoint
+    EXPECT_FALSE(map->get(6, 4)->has<AIWaypointComponent>());
+    engine->addEntity(map->get(2, 3));
+    engine->removeEntity(second.get());
+    EXPECT_TRUE(map->get(2, 3)->has<AIWaypointComponent>()) << "the cell back in the engine is free again";
+    EXPECT_FALSE(map->get(6, 4)->has<AIWaypointComponent>()) << "a cell still gone is left alone";
+}
+
 // The builder as it was before its waypoint index: every waypoint of the list tested
 // against the node. The indexed builder must give the same arcs in the same order.
 class ListScanningHandler : public VeskerMapHandler {
