@@ -15,6 +15,7 @@
 #include "RenderingFixture.h"
 #include "engine/rendering/gpu/FrameBuffer.h"
 #include "engine/rendering/gpu/Image.h"
+#include "engine/rendering/gpu/ShaderProgram.h"
 #include "engine/rendering/layers/HeightmapCover.h"
 #include "engine/rendering/layers/RenderSystem.h"
 #include "runtime/Assets.h"
@@ -69,6 +70,7 @@ protected:
         frame();
         return window();
     }
+    void addRaisedCharacters();
 };
 
 TEST_F(LightingTest, TheLitLevelLooksAsTheReferencePicture) {
@@ -106,12 +108,9 @@ TEST_F(LightingTest, AHalfSizeLightmapLooksTheSame) {
     EXPECT_EQ(compare(draw(), full).largest, 0) << "back at the default: the picture as before";
 }
 
-// Characters whose atlas has a height map (its own picture, as the game's characters have)
-// stand among the lights: composed texel by texel, the frame is the filtered compose's byte for
-// byte, the lifted light included; the height map is read in the cells the characters cover.
-// The filtered compose's program is made only once a frame composes filtered.
-TEST_F(LightingTest, TheTexelComposeGivesTheFilteredPictureByteForByte) {
-    LitLevel level(*engine, *cameras, game, kWidth, kHeight);
+// Eight characters whose atlas has a height map (its own picture, as the game's characters
+// have), among the lights.
+void LightingTest::addRaisedCharacters() {
     auto entry = runtime::newRecord();
     entry->set("bitmap", std::string("assets/spritesheets/characters.png"));
     entry->set("definitions", std::string("assets/spritesheets/characters.xml"));
@@ -121,6 +120,15 @@ TEST_F(LightingTest, TheTexelComposeGivesTheFilteredPictureByteForByte) {
     sheets->addSpriteSheet("raised", Value(entry));
     for (int i = 0; i < 8; ++i)
         engine->addEntity(spriteEntity("raised", i, LitLevel::kObjects, (i % 4 - 1.5) * 2.1, (i / 4 - 0.5) * 2.7).get());
+}
+
+// Characters with a height map stand among the lights: composed texel by texel, the frame is the
+// filtered compose's byte for byte, the lifted light included; the height map is read in the
+// cells the characters cover. The filtered compose's program is made only once a frame composes
+// filtered.
+TEST_F(LightingTest, TheTexelComposeGivesTheFilteredPictureByteForByte) {
+    LitLevel level(*engine, *cameras, game, kWidth, kHeight);
+    addRaisedCharacters();
     const Pixels texel = draw();
     ASSERT_TRUE(level.lighting->composesByTexel(*level.lightsCamera));
     savePixels("lit-level-raised", texel);
@@ -177,6 +185,31 @@ TEST_F(LightingTest, TheAmbientLightIsClearedOnceWhileNoLightIsDrawn) {
     }
     renderer->findLayer(LitLevel::kLighting)->visible = true;
     EXPECT_EQ(compare(draw(), lit).largest, 0) << "the lights back on";
+}
+
+// The compose draws the lifted cells, the few the characters cover, before the floor, which
+// fills the rest of the window: the software driver waits at the change of shader for the quads
+// drawn before it, so the frame goes on while the floor is still being drawn.
+TEST_F(LightingTest, TheComposeDrawsTheLiftedCellsBeforeTheFloor) {
+    LitLevel level(*engine, *cameras, game, kWidth, kHeight);
+    addRaisedCharacters();
+    frame();
+    ASSERT_TRUE(level.lighting->composesByTexel(*level.lightsCamera));
+    const auto lifted = static_cast<long long>(level.lighting->liftedShader->program);
+    const auto floor = static_cast<long long>(level.lighting->texelShader->program);
+    GLSpy spy;
+    frame();
+    // The compose's draws into the window, by the program each draws with.
+    std::string order;
+    long long target = 0, program = 0;
+    for (const GLCall& call : spy.calls) {
+        if (call.name == "glBindFramebuffer") target = call.args[1];
+        if (call.name == "glUseProgram") program = call.args[0];
+        if (call.name != "glDrawElements" || target != 0) continue;
+        if (program == lifted) order += 'L';
+        if (program == floor) order += 'F';
+    }
+    EXPECT_EQ(order, "LF") << "one draw of the lifted cells, then one of the floor";
 }
 
 }  // namespace

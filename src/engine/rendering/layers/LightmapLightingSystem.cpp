@@ -186,8 +186,12 @@ void LightmapLightingSystem::composeByTexel(CameraComponent& main, CameraCompone
         }
     }
     bindPictures(main, lights);
-    drawRectangles(*texelShader, floorRectangles_, main);
+    // The lifted cells first: the software driver waits for what it has not drawn yet of the
+    // frame's targets before a draw that reads them, and once more at the change of shader, for
+    // the quads drawn with the first one. Few, the lifted quads are drawn in a moment; the
+    // floor, most of the window, is left to draw while the frame goes on.
     drawRectangles(*liftedShader, liftedRectangles_, main);
+    drawRectangles(*texelShader, floorRectangles_, main);
 }
 
 void LightmapLightingSystem::drawRectangles(ShaderProgram& shader, const std::vector<std::array<int, 4>>& rectangles,
