@@ -279,7 +279,7 @@ std::vector<std::string> ScmlObject::unsupported() const {
             for (const MainlineKey& key : keys) {
                 auto checkRef = [&](const Ref& ref, const char* kind) {
                     // The words naming the ref are made only for a ref at fault: a character's
-                    // file has tens of thousands of refs, nearly all sound.
+                    // file has tens of thousands of refs, nearly all of them right.
                     auto what = [&] {
                         return at + "mainline key " + std::to_string(key.id) + ", " + kind + " " +
                                std::to_string(ref.id) + " names ";
