@@ -53,41 +53,49 @@ public:
     TrackedLink tracked{this};
 };
 
-// Insertion-ordered map with hashed look-up. Removing keeps the order of the rest.
+// Insertion-ordered map with hashed look-up. Removing keeps the order of the rest. A map of a
+// few keys (most records: a component's parameters, a map object's fields) is searched along
+// its entries and keeps no hash index; the index is made as the map grows past them.
 template <class Key, class Hash = std::hash<Key>, class Eq = std::equal_to<>>
 class OrderedMap {
 public:
     using Entry = std::pair<Key, Value>;
+    // Up to this many keys a look-up walks the entries.
+    static constexpr std::size_t kUnindexed = 8;
+
     template <class K>
     const Value* find(const K& k) const {
-        auto it = index_.find(k);
-        return it == index_.end() ? nullptr : &entries_[it->second].second;
+        const std::size_t i = indexOf(k);
+        return i == npos ? nullptr : &entries_[i].second;
     }
     template <class K>
     Value* find(const K& k) {
-        auto it = index_.find(k);
-        return it == index_.end() ? nullptr : &entries_[it->second].second;
+        const std::size_t i = indexOf(k);
+        return i == npos ? nullptr : &entries_[i].second;
     }
     template <class K>
-    bool contains(const K& k) const { return index_.find(k) != index_.end(); }
+    bool contains(const K& k) const { return indexOf(k) != npos; }
     void set(Key k, Value v) {
-        auto it = index_.find(k);
-        if (it != index_.end()) {
-            entries_[it->second].second = std::move(v);
+        const std::size_t i = indexOf(k);
+        if (i != npos) {
+            entries_[i].second = std::move(v);
             return;
         }
-        index_.emplace(k, entries_.size());
+        if (indexed()) index_.emplace(k, entries_.size());
         entries_.emplace_back(std::move(k), std::move(v));
+        if (!indexed() && entries_.size() > kUnindexed)
+            for (std::size_t at = 0; at < entries_.size(); ++at) index_.emplace(entries_[at].first, at);
     }
     template <class K>
     bool remove(const K& k) {
-        auto it = index_.find(k);
-        if (it == index_.end()) return false;
-        std::size_t at = it->second;
-        index_.erase(it);
+        const std::size_t at = indexOf(k);
+        if (at == npos) return false;
+        if (indexed()) {
+            index_.erase(index_.find(k));
+            for (auto& [key, pos] : index_)
+                if (pos > at) --pos;
+        }
         entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
-        for (auto& [key, pos] : index_)
-            if (pos > at) --pos;
         return true;
     }
     void clear() {
@@ -98,6 +106,20 @@ public:
     const std::vector<Entry>& entries() const noexcept { return entries_; }
 
 private:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    // The index holds every key once the map has grown past kUnindexed keys, none before.
+    bool indexed() const noexcept { return !index_.empty(); }
+    template <class K>
+    std::size_t indexOf(const K& k) const {
+        if (indexed()) {
+            auto it = index_.find(k);
+            return it == index_.end() ? npos : it->second;
+        }
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            if (Eq{}(entries_[i].first, k)) return i;
+        return npos;
+    }
+
     std::vector<Entry> entries_;
     std::unordered_map<Key, std::size_t, Hash, Eq> index_;
 };

@@ -319,6 +319,44 @@ TEST_F(FamilyTest, AnEntityListsItsFamiliesInTheOrderTheyWereMade) {
     }
 }
 
+// The engine keeps, per set of component classes, the families an entity of that set may
+// join: entities of one set in any order of components all find them, and a family made or
+// released between two entities of a set is heard (or not) by the second.
+TEST_F(FamilyTest, EntitiesOfOneSetOfClassesFindTheFamiliesAsTheyAreWhenTheyComeIn) {
+    for (int padding : kPaddings) {
+        SCOPED_TRACE(padding);
+        Ref<Engine> engine = paddedEngine(padding);
+        std::vector<std::string> events;
+        NamedWatch move{"move", &events}, position{"position", &events};
+        move.watch(engine->getNodeList<MoveNode>());
+        auto entity = [&engine](bool velocityFirst) {
+            auto e = Entity::construct();
+            if (velocityFirst) e->add(Component::create<Velocity>().get());
+            e->add(Component::create<Position>().get());
+            if (!velocityFirst) e->add(Component::create<Velocity>().get());
+            engine->addEntity(e.get());
+            return e;
+        };
+        auto first = entity(false);
+        auto second = entity(true);
+        EXPECT_EQ(joined(events), "+move +move");
+        events.clear();
+        ecs::core::NodeList& positions = engine->getNodeList<PositionNode>();  // takes the two
+        position.watch(positions);
+        ASSERT_TRUE(positions.head && positions.head->next);
+        EXPECT_EQ(positions.head->next, positions.tail);
+        auto third = entity(false);
+        EXPECT_EQ(joined(events), "+move +position");
+        events.clear();
+        engine->releaseNodeList(MoveNode::nodeClass());
+        events.clear();
+        auto fourth = entity(true);  // reaches no released family (freed: ASan would tell)
+        EXPECT_EQ(joined(events), "+position");
+        EXPECT_EQ(positions.tail->entity, fourth.get());
+        engine->removeAllEntities();
+    }
+}
+
 // A listener that makes or releases families while an entity comes or goes: the walk goes on
 // over the families as they are then, none is told twice and none is left holding the entity.
 TEST_F(FamilyTest, FamiliesMadeOrReleasedByAListenerOnTheWayAreKeptInStep) {

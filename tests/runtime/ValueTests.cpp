@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "runtime/Objects.h"
 #include "runtime/Random.h"
@@ -168,4 +171,56 @@ TEST(Value, HoldKeepsAHeldObjectAcrossItsLastReleaseAndLeavesAnUnheldOneAlone) {
         EXPECT_EQ(local.refCount(), 0);
     }
     EXPECT_EQ(local.refCount(), 0);
+}
+
+// A record, and each kind of map, finds every key and keeps its order as it grows past the
+// keys it searches along its entries, shrinks again by removals from the front, middle and
+// end, and is set anew after being emptied.
+TEST(OrderedMap, FindsEveryKeyAndKeepsItsOrderAcrossItsIndex) {
+    auto check = [](auto& map, auto key, const std::vector<int>& expected) {
+        ASSERT_EQ(map.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(expected[i]);
+            EXPECT_EQ(map.entries()[i].first, key(expected[i]));
+            ASSERT_TRUE(map.find(key(expected[i])));
+            EXPECT_EQ(*map.find(key(expected[i])), Value(expected[i] * 10));
+        }
+        for (int absent : {-1, 100}) {
+            if (std::find(expected.begin(), expected.end(), absent) == expected.end()) {
+                EXPECT_FALSE(map.contains(key(absent))) << absent;
+            }
+        }
+    };
+    auto run = [&check](auto& map, auto key) {
+        const std::size_t past = std::remove_reference_t<decltype(map)>::kUnindexed + 4;
+        std::vector<int> expected;
+        for (int n = 0; n < static_cast<int>(past); ++n) {
+            map.set(key(n), Value(n * 10));
+            expected.push_back(n);
+            check(map, key, expected);
+        }
+        map.set(key(3), Value(30));  // set again: keeps its place
+        check(map, key, expected);
+        for (int gone : {0, 6, static_cast<int>(past) - 1, 1, 2, 3, 4, 5}) {
+            EXPECT_TRUE(map.remove(key(gone)));
+            EXPECT_FALSE(map.remove(key(gone)));
+            expected.erase(std::find(expected.begin(), expected.end(), gone));
+            check(map, key, expected);
+        }
+        map.set(key(100), Value(1000));
+        expected.push_back(100);
+        check(map, key, expected);
+        map.clear();
+        check(map, key, {});
+        map.set(key(7), Value(70));
+        check(map, key, {7});
+    };
+    Record record;
+    run(record.fields, [](int n) { return "key" + std::to_string(n); });
+    IntMap ints;
+    run(ints.map, [](int n) { return n; });
+    std::vector<Ref<Object>> objects;
+    for (int n = 0; n < 101; ++n) objects.push_back(newRecord());
+    ObjectMap byObject;
+    run(byObject.map, [&objects](int n) { return n < 0 ? Ref<Object>() : objects[static_cast<std::size_t>(n)]; });
 }

@@ -39,6 +39,12 @@ const runtime::Class* ComponentMatchingFamily::keyClass() const {
     return componentClassCache_.empty() ? nullptr : componentClassCache_.front().componentClass;
 }
 
+bool ComponentMatchingFamily::mayTake(std::span<const runtime::Class* const> classes) const {
+    return std::all_of(componentClassCache_.begin(), componentClassCache_.end(), [classes](const NodeClass::Field& f) {
+        return std::find(classes.begin(), classes.end(), f.componentClass) != classes.end();
+    });
+}
+
 void ComponentMatchingFamily::addIfMatch(Entity* entity) {
     for (const NodeClass::Field& f : componentClassCache_)
         if (!entity->components.exists(f.componentClass)) return;

@@ -34,6 +34,8 @@ public:
     bool concerns(const runtime::Class* componentClass) const override;
     // The node class's first component class (null for a node class without components).
     const runtime::Class* keyClass() const override;
+    // Whether the classes include every class the node class lists.
+    bool mayTake(std::span<const runtime::Class* const> classes) const override;
 
     void addIfMatch(Entity* entity);
     void removeIfMatch(Entity* entity);

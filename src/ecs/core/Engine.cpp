@@ -57,7 +57,7 @@ Engine::~Engine() {
     while (!familyList_.empty()) {
         std::unique_ptr<IFamily> family = std::move(familyList_.back());
         familyList_.pop_back();
-        forgetFamily(family.get());
+        ++familyChanges_;
         family->cleanUp();
     }
     families_.clear();
@@ -170,13 +170,8 @@ void Engine::visitFamiliesOf(Entity* entity, Call call) {
     if (familyList_.size() <= kFamiliesAskedOneByOne) {
         for (std::size_t i = 0; i < familyList_.size(); ++i) found.push_back({familyList_[i]->serial, familyList_[i].get()});
     } else {
-        found.assign(unkeyedFamilies_.begin(), unkeyedFamilies_.end());
-        for (const runtime::Class* componentClass : entity->getAllComponentTypes()) {
-            auto keyed = familiesByKey_.find(componentClass);
-            if (keyed != familiesByKey_.end()) found.insert(found.end(), keyed->second.begin(), keyed->second.end());
-        }
-        std::sort(found.begin(), found.end(),
-                  [](const FamilyRef& a, const FamilyRef& b) { return a.serial < b.serial; });
+        const std::vector<FamilyRef>& taking = familiesTaking(*entity);
+        found.assign(taking.begin(), taking.end());
     }
     const std::uint64_t changes = familyChanges_;
     std::uint64_t last = 0;
@@ -216,27 +211,26 @@ void Engine::visitFamiliesHolding(Entity* entity, Call call) {
     }
 }
 
-void Engine::indexFamily(IFamily* family) {
-    const FamilyRef ref{family->serial, family};
-    if (const runtime::Class* key = family->keyClass())
-        familiesByKey_[key].push_back(ref);
-    else
-        unkeyedFamilies_.push_back(ref);
-    ++familyChanges_;
-}
-
-void Engine::forgetFamily(IFamily* family) {
-    const auto same = [family](const FamilyRef& ref) { return ref.family == family; };
-    if (const runtime::Class* key = family->keyClass()) {
-        auto keyed = familiesByKey_.find(key);
-        if (keyed != familiesByKey_.end()) {
-            std::erase_if(keyed->second, same);
-            if (keyed->second.empty()) familiesByKey_.erase(keyed);
-        }
-    } else {
-        std::erase_if(unkeyedFamilies_, same);
+const std::vector<Engine::FamilyRef>& Engine::familiesTaking(const Entity& entity) {
+    if (familiesBySetChanges_ != familyChanges_) {
+        familiesBySet_.clear();
+        familiesBySetChanges_ = familyChanges_;
     }
-    ++familyChanges_;
+    const auto& types = entity.getAllComponentTypes();
+    std::vector<const runtime::Class*>& classes = setScratch_;
+    classes.assign(types.begin(), types.end());
+    std::sort(classes.begin(), classes.end(), std::less<>());
+    std::size_t hash = classes.size();
+    for (const runtime::Class* c : classes)
+        hash = (hash ^ reinterpret_cast<std::uintptr_t>(c)) * 0x100000001b3ull;  // FNV-1a by pointer
+    std::vector<FamiliesOfSet>& sets = familiesBySet_[hash];
+    for (const FamiliesOfSet& set : sets)
+        if (set.classes == classes) return set.families;
+    FamiliesOfSet& set = sets.emplace_back();
+    set.classes = classes;
+    for (const auto& family : familyList_)
+        if (family->mayTake(set.classes)) set.families.push_back({family->serial, family.get()});
+    return set.families;
 }
 
 // By index: a listener may make or release a family meanwhile (the map's vectors stay put).
@@ -260,7 +254,7 @@ const std::shared_ptr<NodeList>& Engine::getNodeList(const NodeClass& nodeClass)
     IFamily* family = familyList_.back().get();
     family->serial = ++lastFamilySerial_;
     families_.emplace(&nodeClass, family);
-    indexFamily(family);
+    ++familyChanges_;
     for (auto& [componentClass, concerned] : familiesByClass_)
         if (family->concerns(componentClass)) concerned.push_back(family);
     for (Entity* e = entityList_.head; e; e = e->next) family->newEntity(e);
@@ -274,7 +268,7 @@ void Engine::releaseNodeList(const NodeClass& nodeClass) {
     families_.erase(it);
     for (auto& [componentClass, concerned] : familiesByClass_) std::erase(concerned, family);
     family->cleanUp();
-    forgetFamily(family);
+    ++familyChanges_;
     auto owned = std::find_if(familyList_.begin(), familyList_.end(),
                               [family](const auto& f) { return f.get() == family; });
     std::unique_ptr<IFamily> discarded = std::move(*owned);

@@ -171,17 +171,18 @@ private:
         IFamily* family;
     };
     // Calls `call(family)` for every family that may take the entity coming in, in
-    // `familyList_` order: those keyed by one of the entity's component classes and those
-    // without a key. A family made or released on the way (by a listener) sends the rest of
-    // the walk down `familyList_` itself, from the last family visited on.
+    // `familyList_` order: those that may take an entity of its component classes
+    // (IFamily::mayTake). A family made or released on the way (by a listener) sends the rest
+    // of the walk down `familyList_` itself, from the last family visited on.
     template <class Call>
     void visitFamiliesOf(Entity* entity, Call call);
+    // The families that may take an entity of the entity's component classes, in order of
+    // creation. Valid until the next call.
+    const std::vector<FamilyRef>& familiesTaking(const Entity& entity);
     // Calls `call(family)` for every family that holds a node of the entity, in the order of
     // creation, as the families are at each step.
     template <class Call>
     void visitFamiliesHolding(Entity* entity, Call call);
-    void indexFamily(IFamily* family);
-    void forgetFamily(IFamily* family);
 
     // Declared before the families and entities: they unsubscribe from these signals as
     // they go.
@@ -204,9 +205,16 @@ private:
     std::unordered_map<const runtime::Class*, std::vector<IFamily*>> familiesByClass_;
     std::uint64_t lastFamilySerial_ = 0;
     std::uint64_t familyChanges_ = 0;  // counts families made and released
-    // The families by their key class, and those without one, each in order of creation.
-    std::unordered_map<const runtime::Class*, std::vector<FamilyRef>> familiesByKey_;
-    std::vector<FamilyRef> unkeyedFamilies_;
+    // The families that may take an entity of a set of component classes (sorted by address),
+    // by a hash of the set, for the sets of the entities come in since the families last
+    // changed (a level's thousands of entities have a few dozen sets).
+    struct FamiliesOfSet {
+        std::vector<const runtime::Class*> classes;
+        std::vector<FamilyRef> families;
+    };
+    std::unordered_map<std::size_t, std::vector<FamiliesOfSet>> familiesBySet_;
+    std::uint64_t familiesBySetChanges_ = 0;  // familyChanges_ when familiesBySet_ was filled
+    std::vector<const runtime::Class*> setScratch_;
     // visitFamiliesOf's lists, one per depth of nested calls (a deque: deeper calls add
     // lists without moving the ones in use).
     std::deque<std::vector<FamilyRef>> familyScratch_;

@@ -10,6 +10,10 @@ namespace {
 
 using runtime::Hold;
 
+// The children an entity makes room for at its first: three references fill the smallest
+// block the allocator hands out.
+constexpr std::size_t kFirstChildren = 3;
+
 runtime::Value optionalText(const Entity::Name& s) { return s ? runtime::Value(*s) : runtime::Value(); }
 Entity::Name textOrNothing(const runtime::Value& v) {
     if (v.isNull()) return std::nullopt;
@@ -152,6 +156,8 @@ bool Entity::_addChild(Entity* child) {
     // children of a large family stays linear.
     auto same = [child](const auto& c) { return c.get() == child; };
     if (child->_parent == this && std::any_of(_children.begin(), _children.end(), same)) return false;
+    // Room for a few at the first: a map cell takes its floor and wall tiles.
+    if (_children.capacity() == 0) _children.reserve(kFirstChildren);
     _children.emplace_back(child);
     poolable = false;
     return true;

@@ -1,8 +1,10 @@
 // How the engine talks to the keeper of one node class's node list.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "ecs/fwd.h"
 
@@ -26,6 +28,14 @@ public:
     // asks a family with such a class about an entity only when the entity has a component
     // under it, and a family without one about every entity.
     virtual const runtime::Class* keyClass() const { return nullptr; }
+    // Whether an entity with components of these classes (and no others) could be taken: the
+    // engine asks the family about an entity coming in only when it could. The answer for a
+    // set of classes stays the same while the family lives. By default, whether the set holds
+    // the key class (always without one).
+    virtual bool mayTake(std::span<const runtime::Class* const> classes) const {
+        const runtime::Class* key = keyClass();
+        return !key || std::find(classes.begin(), classes.end(), key) != classes.end();
+    }
 
     // Its place in the engine's order of creation (1 for the first family made), set by the
     // engine as it makes the family.

@@ -47,12 +47,16 @@ SignalBase::~SignalBase() {
     deleteForward(toAddHead);
 }
 
-ListenerNode* SignalBase::getNode(const Listener& listener) const {
-    if (index_) return index_->find(listener, hashOf(listener));
+ListenerNode* SignalBase::getNode(const Listener& listener) const { return findNode(listener, hashOf(listener)); }
+
+// Along the list the nodes' hashes are compared first: most nodes differ in them, and
+// telling two function values apart takes more.
+ListenerNode* SignalBase::findNode(const Listener& listener, std::uint32_t hash) const {
+    if (index_) return index_->find(listener, hash);
     for (ListenerNode* n = head; n; n = n->next)
-        if (n->listener.sameAs(listener)) return n;
+        if (n->hash == hash && n->listener.sameAs(listener)) return n;
     for (ListenerNode* n = toAddHead; n; n = n->next)
-        if (n->listener.sameAs(listener)) return n;
+        if (n->hash == hash && n->listener.sameAs(listener)) return n;
     return nullptr;
 }
 
@@ -77,11 +81,13 @@ void SignalBase::buildIndex() {
 }
 
 void SignalBase::subscribe(const Listener& listener, bool once) {
-    if (listener.empty() || nodeExists(listener)) return;
+    if (listener.empty()) return;
+    const std::uint32_t hash = hashOf(listener);
+    if (findNode(listener, hash)) return;
     ListenerNode* node = listenerNodePool.get();
     node->listener = listener;
     node->once = once;
-    node->hash = hashOf(listener);
+    node->hash = hash;
     addNode(node);
 }
 

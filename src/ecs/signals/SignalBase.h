@@ -23,6 +23,7 @@
 // signal holds a closure that captured the component is freed with its cycle.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "ecs/signals/Listener.h"
@@ -88,6 +89,8 @@ protected:
 
 private:
     void buildIndex();
+    // getNode with the listener's identity hash given.
+    ListenerNode* findNode(const Listener& listener, std::uint32_t hash) const;
 
     int dispatchDepth_ = 0;
     std::unique_ptr<ListenerIndex> index_;  // made once the signal outgrows a walk

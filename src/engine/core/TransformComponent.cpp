@@ -345,6 +345,8 @@ void TransformComponent::parentChanged(ecs::core::Entity* newParent, ecs::core::
     detachFromParent();
     if (newParent) {
         if (auto* p = newParent->get<TransformComponent>()) {
+            // Room for a few at the first, as an entity's children make.
+            if (p->children.capacity() == 0) p->children.reserve(3);
             p->children.push_back(this);
             parent = p;
         }

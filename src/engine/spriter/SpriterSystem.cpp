@@ -2,7 +2,10 @@
 
 #include <functional>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "ecs/core/Engine.h"
 #include "engine/rendering/sprites/SpritesheetManager.h"
@@ -47,16 +50,21 @@ struct ParsedScml {
     std::size_t length = 0;
     std::size_t digest = 0;
     std::shared_ptr<const ScmlObject> document;
+    std::vector<std::string> unsupported;  // what the document holds that it cannot play
 };
 
-std::shared_ptr<ScmlObject> parsedCopy(const std::string& path, const std::string& text) {
+// A copy of the document parsed from the text, with what it holds that it cannot play.
+std::pair<std::shared_ptr<ScmlObject>, std::vector<std::string>> parsedCopy(const std::string& path,
+                                                                            const std::string& text) {
     static std::unordered_map<std::string, ParsedScml> parsed;
     ParsedScml& known = parsed[path];
     const std::size_t digest = std::hash<std::string_view>{}(text);
-    if (known.document && known.length == text.size() && known.digest == digest) return known.document->copy();
+    if (known.document && known.length == text.size() && known.digest == digest)
+        return {known.document->copy(), known.unsupported};
     auto document = std::make_shared<ScmlObject>(text);
-    if (document->knownVersion) known = {text.size(), digest, document->copy()};
-    return document;
+    std::vector<std::string> unsupported = document->unsupported();
+    if (document->knownVersion) known = {text.size(), digest, document->copy(), unsupported};
+    return {std::move(document), std::move(unsupported)};
 }
 
 // The folders as read with every file copied and given its frame index and size in the sheet
@@ -107,12 +115,13 @@ void SpriterSystem::addScml(std::string_view path) {
     const std::optional<std::string> text = runtime::assets::readText(*normal);
     if (!text) return traceRefused(*normal, "the file is missing");
     std::shared_ptr<ScmlObject> document;
+    std::vector<std::string> unsupported;
     try {
-        document = parsedCopy(*normal, *text);
+        std::tie(document, unsupported) = parsedCopy(*normal, *text);
     } catch (const ScmlError& error) {
         return traceRefused(*normal, error.what());
     }
-    for (const std::string& problem : document->unsupported()) TRACE("WARNING: " + *normal + ": " + problem);
+    for (const std::string& problem : unsupported) TRACE("WARNING: " + *normal + ": " + problem);
     scmls.emplace_back(*normal, std::move(document));
 }
 

@@ -181,6 +181,21 @@ TEST_F(SpriterSystemTest, ALaterSceneReadsTheFileAgainAndSeesItsChanges) {
         load("old.scml", old);
         EXPECT_TRUE(trace.contains("Warning, unsupported format.")) << "scene " << scene;
     }
+
+    // What a file holds that cannot play is named in every scene that reads it, the file
+    // parsed or not, and after a change only what the new text holds.
+    const std::string still = "<animation id=\"0\" name=\"still\" length=\"0\"><mainline><key id=\"0\">"
+                              "<object_ref id=\"0\" timeline=\"3\" key=\"0\"/></key></mainline></animation>";
+    const std::string length = "WARNING: odd.scml: entity \"odd\", animation \"still\": length 0: it plays nothing";
+    const std::string timeline =
+        "WARNING: odd.scml: entity \"odd\", animation \"still\": mainline key 0, object_ref 0 names timeline 3 of 0";
+    for (int scene = 0; scene < 3; ++scene) {
+        nextScene();
+        runtime::trace::Capture trace;
+        load("odd.scml", document({{"odd", scene < 2 ? still : images("fine", 1)}}));
+        EXPECT_EQ(trace.contains(length), scene < 2) << "scene " << scene;
+        EXPECT_EQ(trace.contains(timeline), scene < 2) << "scene " << scene;
+    }
 }
 
 TEST_F(SpriterSystemTest, TracesRefusedFilesWithTheirPathAndTheReadersText) {

@@ -278,18 +278,22 @@ std::vector<std::string> ScmlObject::unsupported() const {
             if (keys.empty()) out.push_back(at + "no mainline keys: it plays nothing");
             for (const MainlineKey& key : keys) {
                 auto checkRef = [&](const Ref& ref, const char* kind) {
-                    const std::string what = at + "mainline key " + std::to_string(key.id) + ", " + kind + " " +
-                                             std::to_string(ref.id) + " names ";
+                    // The words naming the ref are made only for a ref at fault: a character's
+                    // file has tens of thousands of refs, nearly all of them right.
+                    auto what = [&] {
+                        return at + "mainline key " + std::to_string(key.id) + ", " + kind + " " +
+                               std::to_string(ref.id) + " names ";
+                    };
                     if (ref.parent >= 0 && static_cast<std::size_t>(ref.parent) >= key.boneRefs.size())
-                        out.push_back(what + "parent " + std::to_string(ref.parent) + " of " + n(key.boneRefs.size()) +
-                                      " bone refs");
+                        out.push_back(what() + "parent " + std::to_string(ref.parent) + " of " +
+                                      n(key.boneRefs.size()) + " bone refs");
                     if (!inRange(ref.timeline, timelines)) {
-                        out.push_back(what + "timeline " + std::to_string(ref.timeline) + " of " + n(timelines.size()));
+                        out.push_back(what() + "timeline " + std::to_string(ref.timeline) + " of " + n(timelines.size()));
                         return;
                     }
                     const std::size_t count = timelines[static_cast<std::size_t>(ref.timeline)].keys.size();
                     if (ref.key < 0 || static_cast<std::size_t>(ref.key) >= count)
-                        out.push_back(what + "key " + std::to_string(ref.key) + " of timeline " +
+                        out.push_back(what() + "key " + std::to_string(ref.key) + " of timeline " +
                                       std::to_string(ref.timeline) + ", which has " + n(count) + " keys");
                 };
                 for (const Ref& ref : key.boneRefs) checkRef(ref, "bone_ref");
