@@ -109,8 +109,8 @@ bool Stage::removeChild(DisplayObject& child) {
 bool Stage::contains(const DisplayObject& child) const { return children_.contains(child); }
 
 void Stage::render() {
-    if (background_) {
-        std::uint32_t c = *background_;
+    if (const std::optional<std::uint32_t> background = backgroundColor()) {
+        const std::uint32_t c = *background;
         glClearColor(((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     }

@@ -101,8 +101,13 @@ public:
     void setMousePosition(double x, double y) { mouseX_ = x, mouseY_ = y; }
 
     // Opaque colour 0xRRGGBB cleared before the children draw; none set: nothing is cleared.
+    // While the background is left out (frames whose picture nobody looks at), nothing is
+    // cleared and there is no background to tell; the colour set stays for when it is back.
     void setBackgroundColor(std::uint32_t rgb) { background_ = rgb; }
-    std::optional<std::uint32_t> backgroundColor() const { return background_; }
+    std::optional<std::uint32_t> backgroundColor() const {
+        return backgroundLeftOut_ ? std::nullopt : background_;
+    }
+    void leaveOutBackground(bool on) { backgroundLeftOut_ = on; }
 
     // Adding a child already on this stage moves it to the top; one on another stage leaves it.
     void addChild(DisplayObject& child);
@@ -140,6 +145,7 @@ private:
     ListenerId nextId_ = 1;
     DisplayList children_;
     std::optional<std::uint32_t> background_;
+    bool backgroundLeftOut_ = false;
     DisplayState recordedState_ = DisplayState::NORMAL;  // used only without a window
     bool resizeOwed_ = false;
     double mouseX_ = 0, mouseY_ = 0;

@@ -45,6 +45,14 @@ private:
     }
 };
 
+// Whether the frames draw their pictures (on unless told). Unseen (RenderingContext::
+// picturesUnseen), the stage's clear of the window before the frame is left out with the
+// window's other clears and draws; both are back from the first frame drawn again.
+inline void showPictures(platform::Application& app, tarnwick::engine::rendering::RenderingContext& context, bool on) {
+    context.picturesUnseen = !on;
+    app.stage().leaveOutBackground(!on);
+}
+
 inline void resetRenderingSettings() {
     using tarnwick::engine::rendering::RenderingContext;
     RenderingContext::textureQuality = 1.0;

@@ -45,7 +45,7 @@ protected:
     // always and the light levels the guards see by are drawn; only the window's picture and
     // the cameras' own are left out, back whole from the first frame drawn again.
     void drawPictures(bool on) {
-        if (auto* context = quendrel ? quendrel->get_context() : nullptr) context->picturesUnseen = !on;
+        if (auto* context = quendrel ? quendrel->get_context() : nullptr) app_testing::showPictures(*app, *context, on);
     }
     // Draws one more frame and saves the window's picture of it as "<name>.png" under the build
     // folder; the frames after it run unseen again.

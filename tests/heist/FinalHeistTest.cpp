@@ -75,7 +75,7 @@ protected:
         quendrel = runtime::make<TheQuendrel>();
         ::testing::internal::GetCapturedStdout();
         // The frames run unseen but for those the pictures are taken of (savePicture).
-        quendrel->get_context()->picturesUnseen = true;
+        app_testing::showPictures(*app, *quendrel->get_context(), false);
     }
     void TearDown() override {
         if (quendrel && quendrel->engine) quendrel->_exit();  // takes the scene down while the shell stands
@@ -229,10 +229,10 @@ protected:
     }
     // The picture of one more frame, drawn.
     void savePicture(const std::string& name) {
-        quendrel->get_context()->picturesUnseen = false;
+        app_testing::showPictures(*app, *quendrel->get_context(), true);
         frame();
         rendering_testing::savePixels(name, rendering_testing::readPixels(kWidth, kHeight));
-        quendrel->get_context()->picturesUnseen = true;
+        app_testing::showPictures(*app, *quendrel->get_context(), false);
     }
 
     runtime::Ref<TheQuendrel> quendrel;

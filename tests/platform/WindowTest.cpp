@@ -75,6 +75,32 @@ TEST_F(WindowContextTest, RenderCallbackDrawsIntoTheWindowAboveTheBackground) {
     }
 }
 
+// Frames nobody looks at leave the background out: the window keeps what the frame before drew,
+// there is no background to tell, and the colour is cleared again once it is back.
+TEST_F(WindowContextTest, ABackgroundLeftOutClearsNothingUntilItIsBack) {
+    stage().setBackgroundColor(0xFF8000);
+    OpenGLView view;
+    stage().addChild(view);
+    std::array<int, 4> before{};
+    view.setRender([&] {
+        before = pixelAt(10, 10);
+        glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    });
+    app->runFrame();
+    expectColourNear(before, {255, 128, 0, 255});
+
+    stage().leaveOutBackground(true);
+    EXPECT_EQ(stage().backgroundColor(), std::nullopt);
+    app->runFrame();
+    EXPECT_NE(before, (std::array<int, 4>{255, 128, 0, 255})) << "the background was cleared while left out";
+
+    stage().leaveOutBackground(false);
+    EXPECT_EQ(stage().backgroundColor(), std::optional<std::uint32_t>(0xFF8000));
+    app->runFrame();
+    expectColourNear(before, {255, 128, 0, 255});
+}
+
 TEST_F(WindowContextTest, ChildrenRenderBottomFirstWhileOnTheStage) {
     std::vector<std::string> order;
     OpenGLView lower, upper, silent;
