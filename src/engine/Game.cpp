@@ -257,12 +257,27 @@ void Game::setupStage() {
     // Losing the window counts as losing the focus.
     listen(events::DEACTIVATE, [this] { onFocusLost(); });
     listen(events::ACTIVATE, [this] { onFocus(); });
+    mainStage->setFrameShownQuery([this] { return showsFrame(); });
+}
+
+// A scene already ended as a frame starts (by a click or a key handled before it, or between
+// frames) is switched for the next at that frame's end: its last frame would be drawn, then
+// shown only after the next scene has loaded, while the frame before stays up throughout the
+// load. That frame runs as always but draws nothing into the window and is not shown, so the
+// frame before stays up until the next scene's first. A scene that ends during a frame's
+// update has that frame drawn and shown as always.
+bool Game::showsFrame() {
+    const bool switches = hasFocus && !exiting_ && engine && tick && tick->playing && currentScene &&
+                          currentScene->unloadScene && currentScene.get() != unshownScene_;
+    unshownScene_ = switches ? currentScene.get() : nullptr;
+    return !switches;
 }
 
 void Game::removeStageListeners() {
     if (!mainStage) return;
     for (const auto& [type, id] : stageListeners_) mainStage->removeEventListener(type, id);
     stageListeners_.clear();
+    mainStage->setFrameShownQuery(nullptr);
     if (readyResizeListener_) mainStage->removeEventListener(platform::events::RESIZE, readyResizeListener_);
     readyResizeListener_ = 0;
 }

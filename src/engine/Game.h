@@ -319,6 +319,8 @@ private:
     void loadNextScene();
     void endFailedScene(const std::string& name);
     HudControl* hud();
+    // Asked by the stage as each frame starts (Stage::setFrameShownQuery).
+    bool showsFrame();
 
     bool startFullScreen_ = false;
     ReadyCallback readyCallback_;
@@ -328,6 +330,9 @@ private:
     std::vector<std::pair<std::string_view, platform::ListenerId>> stageListeners_;
     platform::ListenerId readyResizeListener_ = 0;
     std::unique_ptr<platform::DisplayObject> displayWatch_;
+    // The scene whose last frame was left out, until a frame is shown again: should it still be
+    // current at the next frame, that frame is shown (nothing holds the picture up for good).
+    const Scene* unshownScene_ = nullptr;
     // What _exit let go of while frames may still stand on it (it runs inside the tick's and
     // the engine's own calls); released with the game.
     std::unique_ptr<RenderTickProvider> retiredTick_;

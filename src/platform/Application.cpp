@@ -103,8 +103,7 @@ void Application::pumpEvents() {
 
 void Application::renderFrame() {
     if (!window_->contextLive()) return;
-    stage_.render();
-    window_->swap();
+    if (stage_.render()) window_->swap();  // a frame left out keeps the last one shown up
 }
 
 void Application::runFrame() {

@@ -3,7 +3,8 @@
 // and destroys it last, after everything that holds its stage.
 //
 // A frame is pumpEvents() (SDL events become stage events, between frames) then
-// renderFrame() (background, the stage's children with their render callbacks, swap).
+// renderFrame() (background, the stage's children with their render callbacks, swap; a frame
+// the stage leaves out is not swapped, Stage::render).
 // runFrame() does one frame, so a test drives the program frame by frame; run() repeats it,
 // paced to the configured frame rate, until an exit is requested.
 //

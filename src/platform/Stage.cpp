@@ -108,14 +108,24 @@ bool Stage::removeChild(DisplayObject& child) {
 
 bool Stage::contains(const DisplayObject& child) const { return children_.contains(child); }
 
-void Stage::render() {
-    if (const std::optional<std::uint32_t> background = backgroundColor()) {
+bool Stage::render() {
+    // A copy: the query may replace itself.
+    const std::function<bool()> query = frameShownQuery_;
+    const bool shown = !query || query();
+    struct Restore {
+        bool& flag;
+        ~Restore() { flag = true; }
+    } restore{frameShown_};
+    frameShown_ = shown;
+    const std::optional<std::uint32_t> background = backgroundColor();
+    if (background && shown) {
         const std::uint32_t c = *background;
         glClearColor(((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     }
     children_.renderAll();
     dispatchEvent(StageEvent(events::EXIT_FRAME));
+    return shown;
 }
 
 // ---- context loss --------------------------------------------------------------------------

@@ -116,8 +116,18 @@ public:
     std::size_t numChildren() const { return children_.size(); }
 
     // Clears the background and renders the children, bottom first, then dispatches
-    // "exitFrame". Needs a live GL context.
-    void render();
+    // "exitFrame". Needs a live GL context. Returns whether the frame is to be shown.
+    //
+    // A frame nobody is to see (the last frame of a scene that has already ended, drawn just
+    // before the next scene loads) is left out: as each frame starts the stage asks the query
+    // given to setFrameShownQuery, and for a frame it answers false for the background is not
+    // cleared, the children still render (frameShown() tells them to draw nothing into the
+    // window) and the window is not swapped (Application), so that the frame shown last stays
+    // up until the next one. No query set: every frame is shown.
+    bool render();
+    void setFrameShownQuery(std::function<bool()> query) { frameShownQuery_ = std::move(query); }
+    // False while the stage renders a frame that is not to be shown; true at all other times.
+    bool frameShown() const { return frameShown_; }
 
     // A desktop never loses its GL context; these stand in for the window system doing so.
     // Loss destroys the context for real (every GL object in it dies), then dispatches
@@ -146,6 +156,8 @@ private:
     DisplayList children_;
     std::optional<std::uint32_t> background_;
     bool backgroundLeftOut_ = false;
+    std::function<bool()> frameShownQuery_;
+    bool frameShown_ = true;
     DisplayState recordedState_ = DisplayState::NORMAL;  // used only without a window
     bool resizeOwed_ = false;
     double mouseX_ = 0, mouseY_ = 0;

@@ -118,6 +118,7 @@ void Window::destroyContext() {
 void Window::swap() {
     if (!context_) return;
     SDL_GL_SwapWindow(window_);
+    ++framesShown_;
     if (flushAfterSwap_) glFlush();
 }
 

@@ -52,6 +52,8 @@ public:
     // screen to show it on), the frame's commands are flushed instead: otherwise the GL driver
     // keeps every queued draw and its buffers, and memory grows with every frame.
     void swap();
+    // How many frames swap has shown.
+    std::uint64_t framesShown() const { return framesShown_; }
 
     std::uint32_t id() const;  // SDL's window id
     SDL_Window* sdlWindow() const { return window_; }
@@ -61,6 +63,7 @@ private:
     void* context_ = nullptr;  // SDL_GLContext; null while lost
     bool vsync_;
     bool flushAfterSwap_;
+    std::uint64_t framesShown_ = 0;
 };
 
 }  // namespace platform

@@ -1,12 +1,19 @@
 // Scene switching on the live shell: requests by name, by class and queued, reloads, the
 // fallback at an empty queue, open menus across a switch, the stopped tick while a scene
 // loads, and scenes that fail to come up.
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstdint>
 #include <new>
+#include <utility>
 
 #include "SceneFixture.h"
 #include "engine/ai/AISystem.h"
 #include "engine/physics/ColliderComponent.h"
+#include "engine/rendering/gpu/RenderingContext.h"
 #include "engine/tiled/TileMapSystem.h"
+#include "platform/Window.h"
 #include "runtime/Trace.h"
 #include "script/Interp.h"
 
@@ -278,6 +285,84 @@ TEST_F(SceneSwitchTest, TheTickIsStoppedWhileASceneLoads) {
     EXPECT_DOUBLE_EQ(dt, 0.007);
     EXPECT_EQ(playing, (std::vector<bool>{false, false}));
     EXPECT_TRUE(game->tick->playing);
+}
+
+// ---- the last frame of an ended scene ----------------------------------------------------
+
+// The window's colour at its centre, 0xRRGGBB.
+std::uint32_t windowColour() {
+    std::array<std::uint8_t, 4> rgba{};
+    glReadPixels(32, 24, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return static_cast<std::uint32_t>(rgba[0] << 16 | rgba[1] << 8 | rgba[2]);
+}
+
+// A scene asked to end before a frame (a click, a key, the bench between frames) is switched at
+// that frame's end: the frame draws nothing into the window and is not shown, so that the frame
+// before stays up through the load until the next scene's first. One that ends during a frame
+// has that frame drawn and shown, and so has every frame that does not switch.
+TEST_F(SceneSwitchTest, TheFrameOfASceneEndedBeforeItIsNotDrawnAndTheFrameBeforeStaysUp) {
+    constexpr std::uint32_t kA = 0xFF0000, kB = 0x00FF00, kMarker = 0x0000FF;
+    game->start("A");
+    // The scene's picture: the window cleared to the scene's colour.
+    addSystem(Game::renderPriority, [&](double) {
+        const auto [r, g, b, a] = rendering::RenderingContext::opaque(currentName() == "A" ? kA : kB);
+        game->get_context()->clearTarget(r, g, b, a);
+    });
+    const platform::Window& window = app->window();
+    // Stands in for what the window shows: a frame that draws nothing into it leaves it.
+    auto markWindow = [] {
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+
+    frameAfter(16);
+    EXPECT_EQ(windowColour(), kA);
+    std::uint64_t shown = window.framesShown();
+    markWindow();
+    frameAfter(16);
+    EXPECT_EQ(windowColour(), kA) << "a frame that does not switch is drawn";
+    EXPECT_EQ(window.framesShown(), ++shown);
+
+    markWindow();
+    game->loadScene("B");  // between frames
+    frameAfter(16);
+    EXPECT_EQ(currentName(), "B");
+    EXPECT_EQ(windowColour(), kMarker) << "the ended scene's last frame draws nothing into the window";
+    EXPECT_EQ(window.framesShown(), shown) << "and is not shown";
+    frameAfter(16);
+    EXPECT_EQ(windowColour(), kB) << "the next scene's first frame is drawn";
+    EXPECT_EQ(window.framesShown(), ++shown);
+
+    // Asked for during the frame's update: the frame is drawn as it was begun.
+    bool switchNow = true;
+    addSystem(Game::logicPriority, [&](double) {
+        if (std::exchange(switchNow, false)) game->loadScene("A");
+    });
+    markWindow();
+    frameAfter(16);
+    EXPECT_EQ(currentName(), "A");
+    EXPECT_EQ(windowColour(), kB);
+    EXPECT_EQ(window.framesShown(), ++shown);
+
+    // Without focus an ended scene waits: its frames go on being drawn and shown.
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    game->loadScene("B");
+    for (int i = 0; i < 2; ++i) {
+        markWindow();
+        frameAfter(16);
+        EXPECT_EQ(currentName(), "A");
+        EXPECT_EQ(windowColour(), kA);
+        EXPECT_EQ(window.framesShown(), ++shown);
+    }
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    markWindow();
+    frameAfter(16);
+    EXPECT_EQ(currentName(), "B");
+    EXPECT_EQ(windowColour(), kMarker);
+    EXPECT_EQ(window.framesShown(), shown);
+    frameAfter(16);
+    EXPECT_EQ(windowColour(), kB);
+    EXPECT_EQ(window.framesShown(), ++shown);
 }
 
 // ---- scenes that fail to come up ---------------------------------------------------------

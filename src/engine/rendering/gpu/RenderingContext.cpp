@@ -371,7 +371,11 @@ void RenderingContext::noteWindowCleared(float r, float g, float b, float a) { w
 // --- Frames nobody looks at -------------------------------------------------------------------
 
 bool RenderingContext::leavesOutDraws() const {
-    return picturesUnseen && (!boundTarget || boundTarget->redrawnEachPass);
+    if (!picturesUnseen) {
+        const platform::Stage* stage = view ? view->stage() : nullptr;
+        if (!stage || stage->frameShown()) return false;
+    }
+    return !boundTarget || boundTarget->redrawnEachPass;
 }
 
 }  // namespace tarnwick::engine::rendering

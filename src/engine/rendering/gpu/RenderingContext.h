@@ -88,7 +88,8 @@ public:
     // game time without looking at the pictures (the tests that play the game); the pictures
     // come back whole from the first frame drawn with it off.
     bool picturesUnseen = false;
-    // Whether a draw into the bound target is left out now.
+    // Whether a draw into the bound target is left out now: while `picturesUnseen` is on, and
+    // through a frame the stage of the view leaves out (platform::Stage::frameShown).
     bool leavesOutDraws() const;
 
     // --- Sheets of the scene -------------------------------------------------------------------
