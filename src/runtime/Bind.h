@@ -198,13 +198,18 @@ template <class U>
 struct IsHeld<Ref<U>> : std::true_type {};
 
 inline void visitHeld(Value& v, ValueVisitor visit, void* cx) { visit(v, cx); }
-// The collector takes a value by leaving null where it was; the member then lets go too.
+// The collector takes a value by leaving null where it was; the member then lets go too. The
+// visit borrows the member's own count, so a walk that only reads writes no count: a value
+// taken carries the member's count away, and the member lets go without giving one back.
 template <class U>
 void visitHeld(Ref<U>& r, ValueVisitor visit, void* cx) {
     if (!r) return;
-    Value v(r);
-    visit(v, cx);
-    if (v.isNull()) r = nullptr;
+    struct Lent {
+        Value v;
+        ~Lent() { v.unlend(); }  // what the visit left is the member's still
+    } lent{Value::lent(r.get())};
+    visit(lent.v, cx);
+    if (lent.v.isNull()) static_cast<void>(r.detach());
 }
 // A list of references: what the collector takes leaves the list.
 template <class U>

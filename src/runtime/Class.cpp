@@ -41,6 +41,8 @@ void Class::resolve() const {
             all_.push_back(m.get());
         }
     }
+    for (const Member* m : all_)
+        if (m->hold) holding_.push_back(m);
     resolved_ = true;
 }
 
@@ -92,16 +94,16 @@ bool Class::implements(const Class& iface) const noexcept {
 }
 
 bool Class::declaresHeldValues() const {
-    for (const Member* m : members())
-        if (m->hold) return true;
+    resolve();
+    if (!holding_.empty()) return true;
     for (const Class* c = this; c; c = c->base_)
         if (!c->held_.empty()) return true;
     return false;
 }
 
 void Class::visitHeldValues(Object& instance, ValueVisitor visit, void* context) const {
-    for (const Member* m : members())
-        if (m->hold) m->hold(instance, visit, context);
+    resolve();
+    for (const Member* m : holding_) m->hold(instance, visit, context);
     for (const Class* c = this; c; c = c->base_)
         for (HeldValues h : c->held_) h(instance, visit, context);
 }

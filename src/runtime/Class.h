@@ -142,6 +142,7 @@ private:
     Storage storage_ = nullptr;
     mutable bool resolved_ = false;
     mutable std::vector<const Member*> all_;
+    mutable std::vector<const Member*> holding_;  // the members of all_ whose storage holds a value
     mutable StringTable<const Member*> byName_;
     mutable StringTable<PropertySlot> slots_;
     void resolve() const;

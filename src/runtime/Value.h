@@ -219,6 +219,23 @@ public:
     // Identity: same primitive value, or the same heap object. Strings compare by content.
     friend bool operator==(const Value& a, const Value& b) noexcept;
 
+    // A value of an object lent the count its holder owns, so that a walk over the holder's
+    // members reads them without counting (see `detail::visitHeld` in runtime/Bind.h). A lent
+    // value that is moved on takes that count with it; one that stays is given back uncounted
+    // by `unlend`.
+    static Value lent(Object* o) noexcept {
+        Value v;
+        if (o) {
+            v.type_ = o->kind() == Kind::String ? Type::String : Type::Object;
+            v.u_.o = o;
+        }
+        return v;
+    }
+    void unlend() noexcept {
+        type_ = Type::Null;
+        u_.o = nullptr;
+    }
+
 private:
     void retain() const noexcept;
     void release() noexcept;

@@ -34,7 +34,6 @@
 #include <chrono>
 #include <cstdint>
 #include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
 #include "runtime/Cycles.h"
@@ -110,6 +109,9 @@ public:
         }
         const std::size_t found = nodes_.size();
         for (std::uint32_t i = 0; i < found; ++i) {
+            // The counts are read in the order the walk met the nodes, far apart in memory:
+            // the one a few steps on is asked for while this one is read.
+            if (i + kReadAhead < found) __builtin_prefetch(objectOf(nodes_[i + kReadAhead].id & ~NodeId{1}));
             const Node& n = nodes_[i];
             if (n.shape != NodeShape::Leaf && !n.live && (refCount(n) > n.incoming || runningCore(n)))
                 markLive(i);
@@ -138,6 +140,7 @@ private:
         runtime::HeldStorage* storage;
     };
     static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
+    static constexpr std::uint32_t kReadAhead = 8;
 
     // The walk's buffers, kept from one collection to the next while they are small (a
     // level's collections would otherwise fault fresh pages in at every one). A collection
@@ -244,7 +247,7 @@ private:
                 const runtime::Class* cls = o->getClass();
                 if (!cls) break;
                 const auto [from, to] = storagesIn(*o, *cls);
-                if (from == to && !holdsValues(cls)) break;
+                if (from == to && !cls->declaresHeldValues()) break;
                 n.shape = NodeShape::Instance;
                 n.storageFrom = from;
                 n.storageTo = to;
@@ -263,14 +266,6 @@ private:
         auto from = std::lower_bound(storages_.begin(), storages_.end(), bytes.data(), at);
         auto to = std::lower_bound(from, storages_.end(), bytes.data() + bytes.size(), at);
         return {static_cast<std::uint32_t>(from - storages_.begin()), static_cast<std::uint32_t>(to - storages_.begin())};
-    }
-
-    bool holdsValues(const runtime::Class* c) {
-        auto it = classHolds_.find(c);
-        if (it != classHolds_.end()) return it->second;
-        const bool holds = c->declaresHeldValues();
-        classHolds_.emplace(c, holds);
-        return holds;
     }
 
     bool runningCore(const Node& n) const {
@@ -379,6 +374,8 @@ private:
                 ++n.incoming;
                 if (n.counted) return;
                 n.counted = true;
+                // Followed soon: the stack is last in, first out.
+                __builtin_prefetch(reinterpret_cast<const void*>(n.id & ~NodeId{1}));
                 stack_.push_back(child);
             });
             nodes_[index].edgeFrom = from;
@@ -505,7 +502,6 @@ private:
     int bits_ = 0;                       // slots_ has 2^bits_ entries
     std::vector<std::uint32_t> stack_;   // the walks' work list
     std::vector<std::uint32_t> edges_;   // every counted node's edges, node by node (Node::edgeFrom)
-    std::unordered_map<const runtime::Class*, bool> classHolds_;
     std::vector<Anchored> storages_;  // every tracked held storage, by anchor address
     std::vector<Cell*> cutCells_;  // captured records taken from cut functions
 };

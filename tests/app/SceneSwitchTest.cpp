@@ -101,6 +101,40 @@ TEST_F(SceneSwitchTest, TheCollectionAfterASceneEndsDoesNotWalkWhatTheSceneHeld)
     EXPECT_LT(after.nodes - before.nodes, 5000u) << "B's payload went by its counts, before the collection";
 }
 
+// Counts its live instances; put inside a cycle, it shows when the cycle went.
+struct Witness : runtime::Object {
+    Witness() { ++alive; }
+    ~Witness() override { --alive; }
+    const runtime::Class* getClass() const noexcept override { return nullptr; }
+    static inline int alive = 0;
+};
+
+// An array that holds itself and a witness: a cycle its counts never free.
+Value witnessedCycle() {
+    auto cycle = runtime::make<runtime::Array>();
+    cycle->push(Value(cycle));
+    cycle->push(Value(runtime::make<Witness>()));
+    return Value(cycle);
+}
+
+// What a scene's start makes and lets go of, and what it lets go of of the data that was
+// there before the switch, goes in the collection after the start, before the first frame.
+TEST_F(SceneSwitchTest, TheCollectionAfterTheStartFreesTheCyclesTheStartLetGo) {
+    registerHookScene("Hooked");
+    game->start("A");
+    Witness::alive = 0;
+    Value older = witnessedCycle();  // made before the switch, held from outside until the start
+    HookScene::hooks.createEntities = [&](HookScene&) {
+        witnessedCycle();
+        older = Value();
+        EXPECT_EQ(Witness::alive, 2) << "counts alone do not free the cycles";
+    };
+    game->loadScene("Hooked");
+    frameAfter(16);
+    ASSERT_EQ(currentName(), "Hooked");
+    EXPECT_EQ(Witness::alive, 0);
+}
+
 TEST_F(SceneSwitchTest, ReloadRestartsTheSceneAndAnEmptyQueueReturnsToTheFirstScene) {
     game->addBlackBars();
     game->openMenus.push_back(Value(runtime::newRecord()));

@@ -249,6 +249,35 @@ TEST_F(CycleTest, AnEntityNamedByItsOwnComponentIsFreed) {
     EXPECT_EQ(Token::alive, 0);
 }
 
+// An entity in an engine is held by the engine, which the collector doesn't see: it keeps all
+// it reaches, a cycle through it included, until it leaves the engine.
+TEST_F(CycleTest, AnEntityInAnEngineKeepsItsCycleUntilItLeaves) {
+    Value kept = runAlone(
+        "var c = new tarnwick.engine.control.ClickableComponent(null);"
+        " var a = [new script.test.Token()]; a.push(a); c.secondaryCallback = a; c");
+    auto* component = kept.as<tarnwick::engine::control::ClickableComponent>();
+    ASSERT_NE(component, nullptr);
+    auto engine = runtime::make<ecs::core::Engine>();
+    ecs::core::Entity* entity = nullptr;
+    {
+        auto made = runtime::make<ecs::core::Entity>();
+        made->add(component);
+        component->callback = Value(made);  // the entity and its component hold each other
+        engine->addEntity(made.get());
+        entity = made.get();
+    }
+    kept = Value();
+    script::collectCycles();
+    EXPECT_EQ(Token::alive, 1) << "the engine holds the entity and all it reaches";
+    ASSERT_NE(component->secondaryCallback.as<runtime::Array>(), nullptr);
+    EXPECT_EQ(component->secondaryCallback.as<runtime::Array>()->length(), 2);
+    EXPECT_EQ(component->callback.asObject(), entity);
+    engine->removeEntity(entity);
+    EXPECT_EQ(Token::alive, 1) << "counts alone do not free the cycle";
+    script::collectCycles();
+    EXPECT_EQ(Token::alive, 0);
+}
+
 TEST_F(CycleTest, WhatIsHeldFromOutsideSurvives) {
     Value kept = runAlone(R"(
         var a = [new script.test.Token()]; a.push(a);

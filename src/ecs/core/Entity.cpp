@@ -40,6 +40,12 @@ Entity::~Entity() {
 }
 
 void Entity::visitHeldValues(runtime::ValueVisitor visit, void* context) {
+    // An entity in an engine is held by the engine, a holder the cycle collector can't see, so
+    // it and all it reaches are found held from outside whatever else holds them: what the
+    // collector frees never runs through it, and its parts need no walk. (Each part that
+    // something else holds then counts one holder more than the collector sees, which keeps it
+    // too.)
+    if (alive) return;
     for (runtime::Ref<Component>& c : components.valuesInPlace()) runtime::detail::visitHeld(c, visit, context);
     for (runtime::Ref<Entity>& child : _children) runtime::detail::visitHeld(child, visit, context);
 }
