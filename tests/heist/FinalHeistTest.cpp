@@ -194,7 +194,8 @@ protected:
             clickOn(van, SDL_BUTTON_RIGHT);
         }
         auto& vehicle = *van->get<components::CarComponent>();
-        const bool boarded = waitFor(step, [&] { return crew().empty() && vehicle.getawayButton; }, limit);
+        // The button first: until it is up, no frame walks every entity for the crew left outside.
+        const bool boarded = waitFor(step, [&] { return vehicle.getawayButton && crew().empty(); }, limit);
         if (!boarded)
             ADD_FAILURE() << "the car at " << describe(van) << (vehicle.powered ? ", powered" : "") << ", "
                           << van->get<components::InventoryComponent>()->items->length() << " aboard"

@@ -151,6 +151,11 @@ TEST_F(RenderSystemTest, AStillSceneMakesNoCullTests) {
     layer(FLOOR)->entries()[3].node->transform->translateWithValues(0.1, 0);
     frame();
     EXPECT_EQ(Layer::cullTests, first + 1);  // only the sprite that moved
+    // Marked moved where it stands, as a camera rig's position limiter marks it every frame.
+    camera.transform->set_localHasChanged(true);
+    frame();
+    EXPECT_EQ(Layer::cullTests, first + 1) << "a camera marked moved in place sees what it saw";
+    EXPECT_FALSE(camera.transform->transformChangedDuringCurrentFrame);
     camera.transform->translateWithValues(0.1, 0);
     frame();
     EXPECT_EQ(Layer::cullTests, first + 11);  // every culled layer's sprite, once

@@ -244,6 +244,8 @@ void SpriteBatch::recordBounds(std::span<const float> vertices, float a, float b
     quadBounds->push_back(box);
 }
 
+bool SpriteBatch::leavesOutQuads() const { return !quadBounds && context && context->leavesOutDraws(); }
+
 void SpriteBatch::notDrawing() { fail("Illegal State: trying to draw a batch before begin()"); }
 
 void SpriteBatch::flush() { drawPending(6, kQuadFloats); }
@@ -261,13 +263,16 @@ void SpriteBatch::drawPending(int indicesPerItem, int floatsPerItem) {
     }
     numComponents = kVertexSize;
     spriteCount = idx / floatsPerItem;
-    if (!context || !context->leavesOutDraws()) {
+    const bool leftOut = context && context->leavesOutDraws();
+    QUENDREL_ASSERT(leftOut || !unwritten_, "quads counted unseen are left out with their draw");
+    if (!leftOut && !unwritten_) {
         // Only the part written since the last draw goes to the GPU.
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(idx) * 4, vertexData_);
         glDrawElements(GL_TRIANGLES, spriteCount * indicesPerItem, GL_UNSIGNED_SHORT, nullptr);
     }
     if (context) context->noteDrawn();
     idx = 0;
+    unwritten_ = false;
     ++totalRenderCalls;
 }
 

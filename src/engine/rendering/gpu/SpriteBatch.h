@@ -90,6 +90,13 @@ public:
     // Raises "Illegal State: trying to draw a batch before begin()" when not drawing.
     void addSprite(Texture* texture, const geom::Mat23& matrix, std::span<const float> vertices,
                    std::span<const float> uvs, float color);
+    // Whether the quads added now are left out with their draw (RenderingContext::leavesOutDraws
+    // for the target bound now) and no pass reads their bounds (quadBounds): a caller may then
+    // count each quad with addUnseenSprite instead of working out its corners.
+    bool leavesOutQuads() const;
+    // One quad of `texture` as addSprite counts it (the texture change, the flushes and what
+    // they note), its vertices not written. Only while leavesOutQuads.
+    void addUnseenSprite(Texture* texture);
     // The raw append: no drawing, texture or room check, no flips. The caller makes room.
     void _addSprite(std::span<const float> vertices, std::span<const float> uvs, float color, float a,
                     float b, float c, float d, float tx, float ty);
@@ -173,6 +180,7 @@ private:
     int blendSrc_ = BLEND_SRC_ALPHA;
     int blendDst_ = BLEND_ONE_MINUS_SRC_ALPHA;
     bool blendingEnabled_ = true;
+    bool unwritten_ = false;  // a pending quad was counted unseen, its vertices not written
     ShaderProgram* shader_ = nullptr;  // the shader in use: the default or a caller's
     unsigned locationsOf_ = 0;         // the shader generation the locations were read from
 };
@@ -194,6 +202,18 @@ inline void SpriteBatch::addSprite(Texture* newTexture, const geom::Mat23& m, st
     if (quadBounds)
         recordBounds(vertices, static_cast<float>(m.a), static_cast<float>(m.b), c, d, static_cast<float>(m.tx),
                      static_cast<float>(m.ty));
+}
+
+inline void SpriteBatch::addUnseenSprite(Texture* newTexture) {
+    if (!drawing) notDrawing();
+    QUENDREL_ASSERT(leavesOutQuads(), "a quad is counted unseen only while the batch leaves its draws out");
+    if (!newTexture) return;
+    if (newTexture != texture)
+        changeTexture(newTexture);
+    else if (full(48))
+        flush();
+    idx += 48;
+    unwritten_ = true;
 }
 
 inline void SpriteBatch::_addSprite(std::span<const float> vertices, std::span<const float> uvs, float color,

@@ -128,6 +128,11 @@ void Layer::sort(double (*compare)(const RenderNode&, const RenderNode&)) {
 // --- Passes -------------------------------------------------------------------------------
 
 void Layer::draw(SpriteBatch& batch, SpriteComponent& s, TransformComponent& transform, Texture* texture) {
+    if (batch.leavesOutQuads()) {
+        // Nobody sees the quad: it is counted, its corners are not worked out.
+        batch.addUnseenSprite(texture);
+        return;
+    }
     const int frame = s.currentAnimation ? s.currentAnimation->indice : 0;
     if (s.clipVertices) {
         // Clip corners run left-top, right-top, right-bottom, left-bottom; the batch takes

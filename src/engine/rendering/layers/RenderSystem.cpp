@@ -260,13 +260,23 @@ void RenderSystem::drawCamera(CameraComponent& c, double dt) {
     // The rectangle follows the camera's moves and its viewport's size.
     culling = transform.transformChangedDuringCurrentFrame || slot < 0 || view.halfWidth != c.halfWidth ||
               view.halfHeight != c.halfHeight;
+    // The layers test their sprites again only when the rectangle changed: a camera marked moved
+    // where it stands (the rig's position limiter writes its position every frame) sees what it
+    // saw before.
+    bool rectangleChanged = false;
     if (culling) {
         cameraPosition = transform.get_position();
         cameraScale = transform.get_scale();
-        view.xMin = cameraPosition.x - c.halfWidth / cameraScale.x - cullMargin;
-        view.xMax = c.halfWidth / cameraScale.x + cameraPosition.x + cullMargin;
-        view.yMin = cameraPosition.y - c.halfHeight / cameraScale.y - cullMargin;
-        view.yMax = c.halfHeight / cameraScale.y + cameraPosition.y + cullMargin;
+        const double xMin = cameraPosition.x - c.halfWidth / cameraScale.x - cullMargin;
+        const double xMax = c.halfWidth / cameraScale.x + cameraPosition.x + cullMargin;
+        const double yMin = cameraPosition.y - c.halfHeight / cameraScale.y - cullMargin;
+        const double yMax = c.halfHeight / cameraScale.y + cameraPosition.y + cullMargin;
+        rectangleChanged = slot < 0 || view.halfWidth != c.halfWidth || view.halfHeight != c.halfHeight ||
+                           view.xMin != xMin || view.xMax != xMax || view.yMin != yMin || view.yMax != yMax;
+        view.xMin = xMin;
+        view.xMax = xMax;
+        view.yMin = yMin;
+        view.yMax = yMax;
         view.halfWidth = c.halfWidth;
         view.halfHeight = c.halfHeight;
         transform.transformChangedDuringCurrentFrame = false;
@@ -301,7 +311,7 @@ void RenderSystem::drawCamera(CameraComponent& c, double dt) {
         if (ownBatch) defaultSpriteBatch->end();
         layer->renderColor(dt, *defaultSpriteBatch, cullXMin, cullXMax, cullYMin, cullYMax,
                            LayerSettings::isTrue(settings, LayerSettings::Y_SORT),
-                           LayerSettings::isTrue(settings, LayerSettings::Z_SORT), culling,
+                           LayerSettings::isTrue(settings, LayerSettings::Z_SORT), rectangleChanged,
                            LayerSettings::isTrue(settings, LayerSettings::CULLING), game, slot);
         if (ownBatch) beginDefaultBatch(c);
     }
