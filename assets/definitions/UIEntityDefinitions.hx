@@ -41,8 +41,9 @@ var uiButton = {
 var screenAnchor = {components: [
     {c: TransformComponent}
 ]};
+// Above the screens' backdrops, which come into the engine after it.
 var titleVersion = {components: [
-    {c: TransformComponent, d: {x: 12, y: -12}},
+    {c: TransformComponent, d: {x: 12, y: -12, zIndex: 1}},
     {c: PixelTextComponent, d: {text: "$titleVersion", fontDefinition: uiSmallFont}}
 ]};
 
