@@ -552,8 +552,8 @@ SHEETS = {
     "ui_polaroidsIntro": ([("polaroidIntro%d" % k, 240, 280, "panel") for k in range(1, 5)], False),
     "howtoplay": ([("howtoplay", 480, 320, "panel"), ("howToPlay", 480, 320, "panel")], False),
     "ui_title": ([("logo", 400, 160, "panel"), ("titleButton", 200, 48, "bar"), ("titleButtonHover", 200, 48, "bar"),
-                  ("saveSlot", 320, 64, "bar"), ("deleteSave", 32, 32, "disc"), ("titleScreen", 1280, 800, "panel"),
-                  ("twLogo", 256, 128, "panel")], False),
+                  ("saveSlot", 320, 64, "bar"), ("deleteSave", 32, 32, "disc"), ("titleScreen", 1280, 800, "title"),
+                  ("twLogo", 256, 128, "logo")], False),
     "ui_screen-dimm": ([("screenDimm", 8, 8, "dimmer")], False),
     "ui_map": ([("mapBlocks", 768, 768, "city"), ("mapRiver", 768, 768, "cityRiver"), ("backToHideout", 160, 48, "bar"), ("objectiveBG", 200, 120, "panel"),
                 ("mapPin", 24, 24, "disc"), ("objectiveNote", 260, 124, "note")], False),
@@ -615,7 +615,68 @@ def city(w, h, river=False):
     return img
 
 
+def title_screen(w, h):
+    """The title menu's backdrop: the game's name over a city at night, its skyline along the
+    bottom with lit windows, and a darker band across the middle where the menu's entries stand
+    (from 40 to 190 pixels below the centre), so that their white text reads on it."""
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 255))
+    d = ImageDraw.Draw(img)
+    top, bottom = (0x0A, 0x0F, 0x24), (0x24, 0x30, 0x52)
+    for y in range(h):  # the sky, darker upwards
+        t = y / (h - 1)
+        d.line([0, y, w, y], fill=tuple(round(a + (b - a) * t) for a, b in zip(top, bottom)) + (255,))
+    seed = 12345
+
+    def rand(n):  # a fixed sequence, so that the picture is the same every run
+        nonlocal seed
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        return seed % n
+
+    for _ in range(90):  # stars in the upper half
+        x, y = rand(w), rand(h // 2)
+        d.point([(x, y)], fill=rgba(0xC8D0E8, 120 + rand(120)))
+    d.ellipse([w - 250, 70, w - 170, 150], fill=rgba(0xE8E4D0))  # the moon
+    d.ellipse([w - 232, 64, w - 158, 138], fill=tuple(round(a + (b - a) * 0.09) for a, b in zip(top, bottom)) + (255,))
+    for row, (base, colour, lit) in enumerate(((560, 0x151A2B, 0x8A7A4A), (640, 0x0E111C, 0xE3B96B))):
+        x = -rand(40)
+        while x < w:  # one row of houses: the far row dim, the near row lit brighter
+            bw, bh = 60 + rand(90), 60 + rand(140 if row else 180)
+            y0 = base - bh + row * 60
+            d.rectangle([x, y0, x + bw, h], fill=rgba(colour))
+            if rand(4) == 0:  # a roof box
+                d.rectangle([x + bw // 4, y0 - 14, x + bw // 4 + 18, y0], fill=rgba(colour))
+            for wy in range(y0 + 12, h - 10, 22):
+                for wx in range(x + 8, x + bw - 12, 18):
+                    if rand(5) == 0:
+                        d.rectangle([wx, wy, wx + 7, wy + 10], fill=rgba(lit, 150 + rand(100)))
+            x += bw + 4 + rand(12)
+    band = Image.new("RGBA", (w, h), (0, 0, 0, 0))  # behind the menu's entries
+    ImageDraw.Draw(band).rounded_rectangle([w // 2 - 230, h // 2 + 8, w // 2 + 230, h // 2 + 222], radius=24,
+                                           fill=(8, 10, 20, 170), outline=rgba(0xE3B96B, 200), width=3)
+    img = Image.alpha_composite(img, band)
+    d = ImageDraw.Draw(img)
+    d.text((w // 2, 190), "THE QUENDREL", font=font(112), fill=rgba(0xE3B96B), anchor="mm", stroke_width=6,
+           stroke_fill=rgba(0x111111))
+    d.text((w // 2, 290), "Plan the job. Slip past the guards. Get away with it.", font=font(28),
+           fill=rgba(0xFFFFFF), anchor="mm", stroke_width=3, stroke_fill=rgba(0x111111))
+    return img
+
+
+def maker_logo(w, h):
+    """The maker's logo the game opens with: the name on a dark plate with a gold rim."""
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle([2, 2, w - 3, h - 3], radius=18, fill=rgba(0x141A2C), outline=rgba(0xE3B96B), width=4)
+    d.text((w // 2, h // 2 - 10), "TARNWICK", font=font(36), fill=rgba(0xE3B96B), anchor="mm")
+    d.text((w // 2, h // 2 + 28), "presents", font=font(18), fill=rgba(0xD8D8D8), anchor="mm")
+    return img
+
+
 def shape_frame(name, w, h, shape, gray=False):
+    if shape == "logo":
+        return maker_logo(w, h)
+    if shape == "title":
+        return title_screen(w, h)
     if shape == "city":
         return city(w, h)
     if shape == "cityRiver":

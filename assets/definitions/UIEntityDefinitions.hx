@@ -41,8 +41,9 @@ var uiButton = {
 var screenAnchor = {components: [
     {c: TransformComponent}
 ]};
+// Above the screens' backdrops, which come into the engine after it.
 var titleVersion = {components: [
-    {c: TransformComponent, d: {x: 12, y: -12}},
+    {c: TransformComponent, d: {x: 12, y: -12, zIndex: 1}},
     {c: PixelTextComponent, d: {text: "$titleVersion", fontDefinition: uiSmallFont}}
 ]};
 
@@ -79,7 +80,7 @@ var titleMenuExit = {extend: titleMenuEntry, components: [
 // (a collider keeps its own size: the transform's scale draws the picture only).
 var titleMenuLoadGameBG = {components: [
     {c: TransformComponent, d: {scaleX: 200, scaleY: 130}},
-    {c: SpriteComponent, d: {sheet: "ui_screen-dimm", name: "screenDimm", alpha: 0.7, layer: LayerDefinitions.LAYER_UI}}
+    {c: SpriteComponent, d: {sheet: "ui_screen-dimm", name: "screenDimm", alpha: 0.85, layer: LayerDefinitions.LAYER_UI}}
 ]};
 // The rows stand one under the other inside a scrolling list, in the screen's left half; the
 // chosen save's details stand in the right half, clear of the longest row. The list is a

@@ -654,6 +654,9 @@ TEST_F(ShaderProgramTest, AMissingSourceFailsToCompile) {
     EXPECT_EQ(
         failureText([&] { ShaderProgram(context.get(), "shaders/solid.vert", "shaders/missing.frag"); }),
         "Error returned when calling createShader");
+    ASSERT_FALSE(trace.lines().empty());
+    EXPECT_EQ(trace.lines()[0].message, "WARNING: Could not read shader file: shaders/missing.frag")
+        << "the compile error after it names no file";
     EXPECT_TRUE(trace.contains("Error compiling shader!"));
 }
 

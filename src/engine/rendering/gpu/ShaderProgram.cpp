@@ -19,8 +19,11 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
+// A source that cannot be read compiles as an empty one, whose error names no file: the line
+// before it does.
 std::string assetText(std::string_view path) {
     std::optional<std::string> text = runtime::assets::readText(path);
+    if (!text) TRACE("WARNING: Could not read shader file: " + std::string(path));
     return text ? trimmed(*text) : std::string();
 }
 
