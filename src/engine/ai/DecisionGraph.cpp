@@ -12,6 +12,14 @@ GraphArc* GraphNode::arcTo(const GraphNode* target) {
 
 DecisionGraph::~DecisionGraph() { clear(); }
 
+void DecisionGraph::reserve(std::size_t more) {
+    const std::size_t n = nodes_.size() + more;
+    nodes_.reserve(n);
+    vals_.reserve(n);
+    searchNodes_.reserve(n);
+    slabs_.reserve(n);
+}
+
 GraphNode* DecisionGraph::addNode(runtime::Ref<AINode> val) {
     auto* n = new GraphNode();
     n->val = std::move(val);
