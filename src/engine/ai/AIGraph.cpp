@@ -7,6 +7,12 @@
 
 namespace tarnwick::engine::ai {
 
+void AISystem::reserveWaypoints(std::size_t more) {
+    waypointList.reserve(waypointList.size() + more);
+    waypointIndex.reserve(more);
+    if (decisionGraph) decisionGraph->reserve(more);
+}
+
 void AISystem::waypointNodeAdded(ecs::core::Node* n) {
     auto* w = static_cast<WaypointNodeBase*>(n);
     waypointList.push_back(w);

@@ -124,6 +124,8 @@ public:
     // --- Registry ---------------------------------------------------------------------------
     void registerCoreHandlers();
     void registerNodeActionGenerator(const runtime::Class& nodeClass, NodeActionGenerator generator);
+    // Room for `more` waypoints to arrive (a map handler about to add a map's worth).
+    void reserveWaypoints(std::size_t more);
     void registerNodeHandler(const runtime::Class& nodeClass, NodeHandler handler);
     void registerStepHandler(const std::string& name, StepHandler handler);
     void registerConditionHandler(const std::string& name, ConditionHandler handler);

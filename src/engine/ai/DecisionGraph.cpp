@@ -12,6 +12,14 @@ GraphArc* GraphNode::arcTo(const GraphNode* target) {
 
 DecisionGraph::~DecisionGraph() { clear(); }
 
+void DecisionGraph::reserve(std::size_t more) {
+    const std::size_t n = nodes_.size() + more;
+    nodes_.reserve(n);
+    vals_.reserve(n);
+    searchNodes_.reserve(n);
+    slabs_.reserve(n);
+}
+
 GraphNode* DecisionGraph::addNode(runtime::Ref<AINode> val) {
     auto* n = new GraphNode();
     n->val = std::move(val);
@@ -39,16 +47,20 @@ void DecisionGraph::nodeChanged(const GraphNode& node) {
 void DecisionGraph::arcsChanged(GraphNode* node) {
     Slab& slab = slabs_[static_cast<std::size_t>(node->index)];
     const int count = static_cast<int>(node->arcs.size());
-    if (count > slab.capacity) {
+    const bool moves = count > slab.capacity;
+    if (moves) {
         poolInUse_ -= static_cast<std::size_t>(slab.capacity);
         slab.capacity = std::max(4, count * 2);
         slab.first = static_cast<int>(pool_.size());
         pool_.resize(pool_.size() + static_cast<std::size_t>(slab.capacity));
         poolInUse_ += static_cast<std::size_t>(slab.capacity);
     }
+    // An arc appended to a slab that kept its place: the ones before it are in the pool already
+    // (every change of an arc copies the node's arcs at once).
+    const bool appended = !moves && count == slab.count + 1;
     arcsInPool_ += static_cast<std::size_t>(count) - static_cast<std::size_t>(slab.count);
     slab.count = count;
-    for (int k = 0; k < count; ++k) {
+    for (int k = appended ? count - 1 : 0; k < count; ++k) {
         const GraphArc& a = node->arcs[static_cast<std::size_t>(k)];
         pool_[static_cast<std::size_t>(slab.first + k)] = {a.cost, a.length, a.to, k};
     }

@@ -76,6 +76,8 @@ public:
 
     // A new node holding `val`, at the head of the node list; sets val->node.
     GraphNode* addNode(runtime::Ref<AINode> val);
+    // Room for `more` nodes beyond those held.
+    void reserve(std::size_t more);
     // Takes the node out with every arc from and to it, clears val->node and frees the node.
     void removeNode(GraphNode* node);
     void addSingleArc(GraphNode* from, GraphNode* to, double cost);

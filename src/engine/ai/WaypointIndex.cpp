@@ -44,6 +44,12 @@ void WaypointIndex::unplace(int slot) {
     e.place = -1;
 }
 
+void WaypointIndex::reserve(std::size_t more) {
+    entries_.reserve(entries_.size() + more);
+    slotOf_.reserve(slotOf_.size() + more);
+    byTransform_.reserve(byTransform_.size() + more);
+}
+
 void WaypointIndex::add(WaypointNodeBase* waypoint) {
     if (slotOf_.count(waypoint)) return;
     int slot;

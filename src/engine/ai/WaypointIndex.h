@@ -42,6 +42,8 @@ public:
 
     // A waypoint arriving (after every one added before it) and one leaving.
     void add(WaypointNodeBase* waypoint);
+    // Room for `more` waypoints beyond those held, so that a map's worth arrives without regrowing.
+    void reserve(std::size_t more);
     void remove(WaypointNodeBase* waypoint);
     // Forgets every waypoint and stops listening to their transforms.
     void clear();

@@ -137,6 +137,9 @@ bool VeskerMapHandler::cellIsFree(const Vec2& p) {
 }
 
 void VeskerMapHandler::addWaypoints() {
+    // At most one waypoint a cell.
+    const auto side = [](int cells) { return static_cast<std::size_t>(std::max(cells, 0)); };
+    aiSystem->reserveWaypoints(side(map->w) * side(map->h));
     for (int y = 0; y < map->h; ++y)
         for (int x = 0; x < map->w; ++x) {
             Entity* cell = map->get(x, y);

@@ -1,5 +1,6 @@
 #include "AIFixture.h"
 
+#include <cmath>
 #include <functional>
 #include <random>
 
@@ -301,3 +302,68 @@ TEST_F(GraphTest, WaypointCostAndTextForms) {
 
 }  // namespace
 }  // namespace aitest
+
+namespace aitest::graph_pool {
+namespace {
+
+using tarnwick::engine::ai::DecisionGraph;
+using tarnwick::engine::ai::GraphNode;
+
+// Every node's arcs as the searches read them are its arcs, in their order.
+void expectPoolMatchesArcs(DecisionGraph& graph, const std::string& step) {
+    for (int i = 0; i < graph.size(); ++i) {
+        const GraphNode* n = graph.at(i);
+        const auto read = graph.arcsAt(i);
+        ASSERT_EQ(read.size(), n->arcs.size()) << step << ", node " << i;
+        for (std::size_t k = 0; k < read.size(); ++k) {
+            const auto& a = n->arcs[k];
+            EXPECT_EQ(read[k].to, a.node->index) << step << ", node " << i << " arc " << k;
+            EXPECT_EQ(read[k].to, a.to) << step;
+            EXPECT_EQ(read[k].cost, a.cost) << step << ", node " << i << " arc " << k;
+            // A length not yet taken is NaN in both.
+            EXPECT_TRUE(read[k].length == a.length || (std::isnan(read[k].length) && std::isnan(a.length))) << step;
+            EXPECT_EQ(read[k].arc, static_cast<int>(k)) << step;
+        }
+    }
+}
+
+// Arcs added one by one (slabs filling and moving), lengths kept by searches, arcs and nodes
+// taken out and the pool packed, in a random order: the searches' copy follows every change.
+TEST(DecisionGraphPool, TheSearchesReadEveryNodesArcsThroughEveryChange) {
+    std::mt19937 random(76);
+    DecisionGraph graph;
+    for (int i = 0; i < 12; ++i) graph.addNode(runtime::make<AINode>());
+    for (int step = 0; step < 3000; ++step) {
+        const int size = graph.size();
+        const int op = static_cast<int>(random() % 20);
+        GraphNode* a = graph.at(static_cast<int>(random() % static_cast<unsigned>(size)));
+        GraphNode* b = graph.at(static_cast<int>(random() % static_cast<unsigned>(size)));
+        std::string what;
+        if (op < 12) {
+            graph.addSingleArc(a, b, static_cast<double>(step));
+            what = "an arc added";
+        } else if (op < 14) {
+            graph.addMutualArc(a, b, step + 0.5);
+            what = "a mutual arc added";
+        } else if (op < 16) {
+            graph.removeArc(a, b);
+            what = "an arc taken out";
+        } else if (op < 17 && size > 4) {
+            graph.removeNode(a);
+            graph.addNode(runtime::make<AINode>());
+            what = "a node taken out and one added";
+        } else if (op < 19 && !a->arcs.empty()) {
+            auto read = graph.arcsAt(a->index);
+            graph.keepLength(a->index, read[read.size() - 1], step * 0.25);
+            what = "a length kept";
+        } else {
+            graph.packArcs();
+            what = "the pool packed";
+        }
+        expectPoolMatchesArcs(graph, "step " + std::to_string(step) + ", " + what);
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+}  // namespace
+}  // namespace aitest::graph_pool
