@@ -250,9 +250,13 @@ function(quendrel_test name)
 endfunction()
 
 # quendrel_bench(name SOURCES ... DEPS ...): a Google Benchmark program, built but never run by tests.
+# Its sources' file-scope names must differ, as a test binary's do.
 function(quendrel_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  # A benchmark's sources (its own and the test fixtures it borrows) parse their headers once, as
+  # one unity file.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/bench)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   set_property(GLOBAL APPEND PROPERTY QUENDREL_PCH_TARGETS ${name})
