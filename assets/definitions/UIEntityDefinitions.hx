@@ -131,12 +131,14 @@ var loadGameDetailsGoon = {components: [
         {c: PixelTextComponent, d: {text: "", fontDefinition: uiSmallFont}}
     ]}
 ]};
+// Below the band the title's picture draws behind the menu's entries (which ends 222 below the
+// centre), so that its rim does not run through the two buttons.
 var titleMenuLoadGameAccept = {extend: titleMenuEntry, components: [
-    {c: TransformComponent, d: {x: 160, y: 220}},
+    {c: TransformComponent, d: {x: 160, y: 245}},
     {c: PixelTextComponent, d: {text: "$titleMenuLoadGameAccept"}}
 ]};
 var titleMenuLoadGameBack = {extend: titleMenuEntry, components: [
-    {c: TransformComponent, d: {x: -160, y: 220}},
+    {c: TransformComponent, d: {x: -160, y: 245}},
     {c: PixelTextComponent, d: {text: "$titleMenuLoadGameBack"}}
 ]};
 
