@@ -116,10 +116,9 @@ bool Stage::render() {
         bool& flag;
         ~Restore() { flag = true; }
     } restore{frameShown_};
-    frameShown_ = shown;
-    const std::optional<std::uint32_t> background = backgroundColor();
-    if (background && shown) {
-        const std::uint32_t c = *background;
+    frameShown_ = shown && !picturesLeftOut_;
+    if (background_ && frameShown_) {
+        const std::uint32_t c = *background_;
         glClearColor(((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     }

@@ -100,14 +100,13 @@ public:
     double mouseY() const { return mouseY_; }
     void setMousePosition(double x, double y) { mouseX_ = x, mouseY_ = y; }
 
-    // Opaque colour 0xRRGGBB cleared before the children draw; none set: nothing is cleared.
-    // While the background is left out (frames whose picture nobody looks at), nothing is
-    // cleared and there is no background to tell; the colour set stays for when it is back.
+    // Opaque colour 0xRRGGBB cleared before the children draw in a frame shown; none set:
+    // nothing is cleared. While the pictures are left out (leavePicturesOut) there is no
+    // background to tell; the colour set stays for when they are back.
     void setBackgroundColor(std::uint32_t rgb) { background_ = rgb; }
     std::optional<std::uint32_t> backgroundColor() const {
-        return backgroundLeftOut_ ? std::nullopt : background_;
+        return picturesLeftOut_ ? std::nullopt : background_;
     }
-    void leaveOutBackground(bool on) { backgroundLeftOut_ = on; }
 
     // Adding a child already on this stage moves it to the top; one on another stage leaves it.
     void addChild(DisplayObject& child);
@@ -126,7 +125,11 @@ public:
     // up until the next one. No query set: every frame is shown.
     bool render();
     void setFrameShownQuery(std::function<bool()> query) { frameShownQuery_ = std::move(query); }
-    // False while the stage renders a frame that is not to be shown; true at all other times.
+    // Frames whose pictures nobody looks at (runs that step game time): while on, every frame
+    // renders as one not shown does, and is still swapped, so the driver's queue goes with it.
+    void leavePicturesOut(bool on) { picturesLeftOut_ = on; }
+    // False while the stage renders a frame not shown or one whose pictures are left out; true
+    // at all other times.
     bool frameShown() const { return frameShown_; }
 
     // A desktop never loses its GL context; these stand in for the window system doing so.
@@ -155,7 +158,7 @@ private:
     ListenerId nextId_ = 1;
     DisplayList children_;
     std::optional<std::uint32_t> background_;
-    bool backgroundLeftOut_ = false;
+    bool picturesLeftOut_ = false;
     std::function<bool()> frameShownQuery_;
     bool frameShown_ = true;
     DisplayState recordedState_ = DisplayState::NORMAL;  // used only without a window

@@ -45,13 +45,10 @@ private:
     }
 };
 
-// Whether the frames draw their pictures (on unless told). Unseen (RenderingContext::
-// picturesUnseen), the stage's clear of the window before the frame is left out with the
-// window's other clears and draws; both are back from the first frame drawn again.
-inline void showPictures(platform::Application& app, tarnwick::engine::rendering::RenderingContext& context, bool on) {
-    context.picturesUnseen = !on;
-    app.stage().leaveOutBackground(!on);
-}
+// Whether the frames draw their pictures (on unless told). Unseen, every frame renders as one
+// the stage does not show (platform::Stage::leavePicturesOut): the window's clears and draws
+// are left out (RenderingContext::leavesOutDraws), back whole from the first frame drawn again.
+inline void showPictures(platform::Application& app, bool on) { app.stage().leavePicturesOut(!on); }
 
 inline void resetRenderingSettings() {
     using tarnwick::engine::rendering::RenderingContext;

@@ -41,11 +41,11 @@ protected:
         app_testing::GameTest::TearDown();
     }
     // Whether the frames draw the game's pictures (on unless told). A check that reads no pixel
-    // may run its frames unseen (RenderingContext::picturesUnseen): every system runs as
+    // may run its frames unseen (platform::Stage::leavePicturesOut): every system runs as
     // always and the light levels the guards see by are drawn; only the window's picture and
     // the cameras' own are left out, back whole from the first frame drawn again.
     void drawPictures(bool on) {
-        if (auto* context = quendrel ? quendrel->get_context() : nullptr) app_testing::showPictures(*app, *context, on);
+        app_testing::showPictures(*app, on);
     }
     // Draws one more frame and saves the window's picture of it as "<name>.png" under the build
     // folder; the frames after it run unseen again.

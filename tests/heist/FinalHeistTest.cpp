@@ -75,7 +75,7 @@ protected:
         quendrel = runtime::make<TheQuendrel>();
         ::testing::internal::GetCapturedStdout();
         // The frames run unseen but for those the pictures are taken of (savePicture).
-        app_testing::showPictures(*app, *quendrel->get_context(), false);
+        app_testing::showPictures(*app, false);
     }
     void TearDown() override {
         if (quendrel && quendrel->engine) quendrel->_exit();  // takes the scene down while the shell stands
@@ -230,10 +230,10 @@ protected:
     }
     // The picture of one more frame, drawn.
     void savePicture(const std::string& name) {
-        app_testing::showPictures(*app, *quendrel->get_context(), true);
+        app_testing::showPictures(*app, true);
         frame();
         rendering_testing::savePixels(name, rendering_testing::readPixels(kWidth, kHeight));
-        app_testing::showPictures(*app, *quendrel->get_context(), false);
+        app_testing::showPictures(*app, false);
     }
 
     runtime::Ref<TheQuendrel> quendrel;

@@ -180,7 +180,7 @@ void HeistRunner::frame() {
     ++frames;
     // 1/60 s a frame on a millisecond clock: 17, 17, 16, ...
     clock_.set(static_cast<std::int64_t>(std::llround(frames * 1000.0 / 60.0)));
-    if (auto* context = quendrel_->get_context()) app_testing::showPictures(*app_, *context, drawFrames);
+    app_testing::showPictures(*app_, drawFrames);
     if (drawFrames) ++drawnFrames;
     const auto start = std::chrono::steady_clock::now();
     app_->runFrame();

@@ -96,7 +96,7 @@ public:
     bool run(const HeistScript& script);
     bool drawEveryFrame = false;
     // One frame of the real loop, 1/60 s after the previous one; its picture drawn while
-    // `drawFrames` holds (RenderingContext::picturesUnseen otherwise).
+    // `drawFrames` holds (platform::Stage::leavePicturesOut otherwise).
     void frame();
     bool drawFrames = true;
 

@@ -203,7 +203,7 @@ TEST(StealthLoop, SpottedTheGuardCallsThePoliceWhoComeAndTheHeistIsLostWithTheCr
     ASSERT_TRUE(r.run(script));
 }
 
-// The frames a run leaves unseen (RenderingContext::picturesUnseen) play the game as drawn
+// The frames a run leaves unseen (platform::Stage::leavePicturesOut) play the game as drawn
 // frames do: the walk into the back room played twice on a small window, once with every frame
 // drawn, as the program draws them, and once with the frames only a picture needs drawn. The
 // guard sees the picker by the light level the frames measure on the GPU: every frame's crew

@@ -77,7 +77,7 @@ TEST_F(WindowContextTest, RenderCallbackDrawsIntoTheWindowAboveTheBackground) {
 
 // Frames nobody looks at leave the background out: the window keeps what the frame before drew,
 // there is no background to tell, and the colour is cleared again once it is back.
-TEST_F(WindowContextTest, ABackgroundLeftOutClearsNothingUntilItIsBack) {
+TEST_F(WindowContextTest, PicturesLeftOutClearNoBackgroundUntilTheyAreBack) {
     stage().setBackgroundColor(0xFF8000);
     OpenGLView view;
     stage().addChild(view);
@@ -90,12 +90,12 @@ TEST_F(WindowContextTest, ABackgroundLeftOutClearsNothingUntilItIsBack) {
     app->runFrame();
     expectColourNear(before, {255, 128, 0, 255});
 
-    stage().leaveOutBackground(true);
+    stage().leavePicturesOut(true);
     EXPECT_EQ(stage().backgroundColor(), std::nullopt);
     app->runFrame();
     EXPECT_NE(before, (std::array<int, 4>{255, 128, 0, 255})) << "the background was cleared while left out";
 
-    stage().leaveOutBackground(false);
+    stage().leavePicturesOut(false);
     EXPECT_EQ(stage().backgroundColor(), std::optional<std::uint32_t>(0xFF8000));
     app->runFrame();
     expectColourNear(before, {255, 128, 0, 255});

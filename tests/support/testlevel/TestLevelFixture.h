@@ -27,9 +27,9 @@ protected:
         for (int i = 0; i < n; ++i) frameAfter(16);
     }
     // Whether the frames draw the level's picture (on unless told). A check that reads no pixel
-    // may run them unseen (RenderingContext::picturesUnseen): every system runs as always and
+    // may run them unseen (platform::Stage::leavePicturesOut): every system runs as always and
     // the light levels are drawn; the picture is whole again from the first frame drawn.
-    void drawPictures(bool on) { showPictures(*app, *game->get_context(), on); }
+    void drawPictures(bool on) { showPictures(*app, on); }
     void pushMouse(Uint32 type, Uint8 button, const Vec2& pixel) {
         SDL_Event e{};
         e.type = type;

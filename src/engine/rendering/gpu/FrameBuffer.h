@@ -74,7 +74,7 @@ public:
     // What a target of an image without pixels is cleared to as it is made.
     std::array<float, 4> blank{0, 0, 0, 0};
     // Cleared and drawn whole by each pass that draws into it (a clearing camera's target), so
-    // that no pixel of it outlives the pass: RenderingContext::picturesUnseen leaves its draws out.
+    // that no pixel of it outlives the pass: RenderingContext::leavesOutDraws leaves its draws out.
     bool redrawnEachPass = false;
 
 private:

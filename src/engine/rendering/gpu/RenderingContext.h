@@ -84,12 +84,13 @@ public:
     // (FrameBuffer::redrawnEachPass) are left out, and what those targets hold counts as not
     // known; everything else the frame does runs as always: the systems, the batching, the
     // texture uploads, and the draws into every other target, among them those the game reads
-    // back (the light levels) and those that keep what earlier frames drew. For runs that step
-    // game time without looking at the pictures (the tests that play the game); the pictures
-    // come back whole from the first frame drawn with it off.
+    // back (the light levels) and those that keep what earlier frames drew. The same holds
+    // through every frame the stage of the view does not show or renders with its pictures left
+    // out (platform::Stage::frameShown): that is how the game's and the tests' frames go unseen;
+    // this switch is for draws made outside a stage's frame. The pictures come back whole from
+    // the first frame drawn again.
     bool picturesUnseen = false;
-    // Whether a draw into the bound target is left out now: while `picturesUnseen` is on, and
-    // through a frame the stage of the view leaves out (platform::Stage::frameShown).
+    // Whether a draw into the bound target is left out now (above).
     bool leavesOutDraws() const;
 
     // --- Sheets of the scene -------------------------------------------------------------------

@@ -359,7 +359,7 @@ void RenderSystem::drawHeightmap(CameraComponent& c, CameraView& view) {
     heightmapSpriteBatch->end();
     heightmapSpriteBatch->quadBounds = nullptr;
     coverHeightmap(c, view);
-    // A pass whose clear was left out (RenderingContext::picturesUnseen) did not leave it clear.
+    // A pass whose clear was left out (RenderingContext::leavesOutDraws) did not leave it clear.
     const bool leftOut = context && context->leavesOutDraws();
     target->end();
     view.clearHeightmap = drawn || leftOut ? nullptr : target;
