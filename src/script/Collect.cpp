@@ -245,7 +245,8 @@ private:
                     break;
                 }
                 const runtime::Class* cls = o->getClass();
-                if (!cls) break;
+                // Held where the walk doesn't look: it and all it reaches stay, unwalked.
+                if (!cls || cls->isHeldOutside(*o)) break;
                 const auto [from, to] = storagesIn(*o, *cls);
                 if (from == to && !cls->declaresHeldValues()) break;
                 n.shape = NodeShape::Instance;
