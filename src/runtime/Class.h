@@ -117,6 +117,16 @@ public:
     void addHeldValues(HeldValues visit) { held_.push_back(visit); }
     // Whether instances hold values in fields or declared storage of this class or a base.
     bool declaresHeldValues() const;
+    // Declares when an instance is held, for the moment, by a holder the collector does not see
+    // (an entity by the engine it is in): the collector then takes it and all it reaches as
+    // held from outside without walking them. A subclass inherits its base's test.
+    using HeldOutside = bool (*)(const Object& instance);
+    void setHeldOutside(HeldOutside test) { heldOutside_ = test; }
+    bool isHeldOutside(const Object& instance) const {
+        for (const Class* c = this; c; c = c->base_)
+            if (c->heldOutside_) return c->heldOutside_(instance);
+        return false;
+    }
     // Visits the held values of the fields (each registered name once, as members() lists
     // them) and the declared storage of this class and its bases.
     void visitHeldValues(Object& instance, ValueVisitor visit, void* context) const;
@@ -140,6 +150,7 @@ private:
     EmptyConstructor empty_;
     std::vector<HeldValues> held_;
     Storage storage_ = nullptr;
+    HeldOutside heldOutside_ = nullptr;
     mutable bool resolved_ = false;
     mutable std::vector<const Member*> all_;
     mutable std::vector<const Member*> holding_;  // the members of all_ whose storage holds a value

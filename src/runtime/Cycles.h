@@ -16,7 +16,9 @@
 //   storage that holds values (a vector of values, a map) is declared with
 //   `Class::addHeldValues`. Instances themselves are not tracked (except entities, which
 //   link a `TrackedLink` of their own): the walk reaches them from the tracked objects and
-//   the interpreters, so a cycle runs through at least one of those or it stays. What the collector can't see into counts as holding from outside:
+//   the interpreters, so a cycle runs through at least one of those or it stays. An instance
+//   its class declares held from outside for the moment (`Class::setHeldOutside`: an entity
+//   in an engine) is not walked. What the collector can't see into counts as holding from outside:
 //   the collection stays conservative and never frees a live value.
 //
 // The collector walks held values and, in garbage, takes them (the visitor moves the value

@@ -99,13 +99,13 @@ public:
             // The tracked list is newest first, so what stands before the core's own link was
             // made while the core lived.
             for (runtime::TrackedLink* l = runtime::TrackedLink::first(); l && l != &core_->tracked; l = l->next())
-                countFrom(nodeOf(l->object()));
+                countFromRoot(l->object());
         } else {
             for (InterpCore* c : liveCores()) {
                 countFrom(nodeOf(c));
                 for (ScriptFunction* f = c->live; f; f = f->nextLive) countFrom(nodeOf(f));
             }
-            runtime::forEachTracked([&](Object& o) { countFrom(nodeOf(&o)); });
+            runtime::forEachTracked([&](Object& o) { countFromRoot(&o); });
         }
         const std::size_t found = nodes_.size();
         for (std::uint32_t i = 0; i < found; ++i) {
@@ -245,7 +245,8 @@ private:
                     break;
                 }
                 const runtime::Class* cls = o->getClass();
-                if (!cls) break;
+                // Held where the walk doesn't look: it and all it reaches stay, unwalked.
+                if (!cls || cls->isHeldOutside(*o)) break;
                 const auto [from, to] = storagesIn(*o, *cls);
                 if (from == to && !cls->declaresHeldValues()) break;
                 n.shape = NodeShape::Instance;
@@ -354,6 +355,14 @@ private:
                 visitHeld(node, [](Value& v, void* each) { (*static_cast<decltype(value)*>(each))(v); }, &value);
                 break;
         }
+    }
+
+    // A tracked object held where the walk doesn't look (an entity in an engine) is left out
+    // of the table: it would be a leaf, and what it holds is held from outside.
+    void countFromRoot(Object* o) {
+        if (o->kind() == Kind::Instance)
+            if (const runtime::Class* cls = o->getClass(); cls && cls->isHeldOutside(*o)) return;
+        countFrom(nodeOf(o));
     }
 
     // Depth-first with an explicit stack: script data can nest deeply. Counts the edges

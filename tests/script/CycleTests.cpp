@@ -278,6 +278,31 @@ TEST_F(CycleTest, AnEntityInAnEngineKeepsItsCycleUntilItLeaves) {
     EXPECT_EQ(Token::alive, 0);
 }
 
+// The same for a cycle through a listener of the entity's own signal: the walk leaves an entity
+// in an engine and all it holds alone, and takes up its listeners once it has left.
+TEST_F(CycleTest, AListenerOfAnEntityInAnEngineStaysUntilTheEntityLeaves) {
+    auto engine = runtime::make<ecs::core::Engine>();
+    ecs::core::Entity* entity = nullptr;
+    {
+        auto made = runtime::make<ecs::core::Entity>();
+        script::Parser parser;
+        script::Interp interp;
+        interp.setVariable("e", Value(made));
+        const Value listener = interp.execute(
+            parser.parseString("var a = [new script.test.Token(), e]; var f = function (x, c) return a.length; f"));
+        ASSERT_NE(listener.asObject(), nullptr);
+        made->componentAdded.add(ecs::signals::Signal2<ecs::core::Entity*, const runtime::Class*>::Callback::value(listener));
+        engine->addEntity(made.get());
+        entity = made.get();
+    }
+    script::collectCycles();
+    EXPECT_EQ(Token::alive, 1) << "the engine holds the entity and its listener";
+    engine->removeEntity(entity);
+    EXPECT_EQ(Token::alive, 1) << "counts alone do not free the cycle";
+    script::collectCycles();
+    EXPECT_EQ(Token::alive, 0) << "out of the engine, the entity and its listener's cycle are garbage";
+}
+
 TEST_F(CycleTest, WhatIsHeldFromOutsideSurvives) {
     Value kept = runAlone(R"(
         var a = [new script.test.Token()]; a.push(a);

@@ -40,12 +40,6 @@ Entity::~Entity() {
 }
 
 void Entity::visitHeldValues(runtime::ValueVisitor visit, void* context) {
-    // An entity in an engine is held by the engine, a holder the cycle collector can't see, so
-    // it and all it reaches are found held from outside whatever else holds them: what the
-    // collector frees never runs through it, and its parts need no walk. (Each part that
-    // something else holds then counts one holder more than the collector sees, which keeps it
-    // too.)
-    if (alive) return;
     for (runtime::Ref<Component>& c : components.valuesInPlace()) runtime::detail::visitHeld(c, visit, context);
     for (runtime::Ref<Entity>& child : _children) runtime::detail::visitHeld(child, visit, context);
 }
@@ -259,6 +253,12 @@ QUENDREL_DEFINE_CLASS(Entity, nullptr, [](runtime::ClassBuilder<Entity>& b) {
     b.cls().addHeldValues([](runtime::Object& o, runtime::ValueVisitor visit, void* cx) {
         static_cast<Entity&>(o).visitHeldValues(visit, cx);
     });
+    // An entity in an engine is held by the engine, a holder the collector can't see, so it and
+    // all it reaches are held from outside whatever else holds them: what the collector frees
+    // never runs through it, and it needs no walk, its signals' listeners included. (A part
+    // that something else holds then counts one holder more than the collector sees, which
+    // keeps it too.)
+    b.cls().setHeldOutside([](const runtime::Object& o) { return static_cast<const Entity&>(o).alive; });
     b.methodRaw("enableComponent", [](Entity& e, Args a) {
         if (auto* c = classArg(a, 0)) e.enableComponent(*c);
         return Value();
