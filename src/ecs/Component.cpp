@@ -15,7 +15,23 @@ struct FieldNames {
     runtime::StringTable<const runtime::Class::PropertySlot*> settable;
     // The keys no setter takes that were traced already: each is traced once.
     runtime::StringTable<bool> traced;
+    // The keys of the records applied so far by place, with what `settable` holds for each (null
+    // for none): records made alike (the tiles of one kind in a level) find each key where an
+    // earlier one had it, and need no look-up.
+    std::vector<std::pair<std::string, const runtime::Class::PropertySlot*>> byPlace;
 };
+
+// The setter of the key at its place in a record, or null when no setter takes it.
+const runtime::Class::PropertySlot* slotOf(FieldNames& names, std::size_t place, const std::string& key) {
+    if (place < names.byPlace.size() && names.byPlace[place].first == key) return names.byPlace[place].second;
+    auto it = names.settable.find(key);
+    const runtime::Class::PropertySlot* slot = it == names.settable.end() ? nullptr : it->second;
+    if (place < names.byPlace.size())
+        names.byPlace[place] = {key, slot};
+    else if (place == names.byPlace.size())
+        names.byPlace.emplace_back(key, slot);
+    return slot;
+}
 
 // Keyed by the class, which is unique per full dotted name; kept for the whole run.
 std::unordered_map<const runtime::Class*, std::unique_ptr<FieldNames>>& componentFieldNameCache() {
@@ -95,13 +111,14 @@ void Component::applyDefinition(const runtime::Value& definition) {
     if (!definition.is(runtime::Kind::Record)) return;
     auto* record = static_cast<runtime::Record*>(definition.asObject());
     FieldNames& names = namesOf(*getClass());
+    std::size_t place = 0;
     for (const auto& [key, value] : record->fields.entries()) {
-        auto it = names.settable.find(key);
-        if (it == names.settable.end()) {
+        const runtime::Class::PropertySlot* found = slotOf(names, place++, key);
+        if (!found) {
             if (key != kLoaderNameKey) traceUnknownKey(*getClass(), names, key);
             continue;
         }
-        const runtime::Class::PropertySlot& slot = *it->second;
+        const runtime::Class::PropertySlot& slot = *found;
         if (slot.setter)
             slot.setter->call(*this, std::span(&value, 1));
         else

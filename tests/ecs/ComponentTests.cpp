@@ -129,6 +129,35 @@ TEST(Component, KeysNoSetterTakesAreTracedOncePerClassAndKey) {
               "WARNING: Definition key \"radiance\" is not a field of test.other.Lamp and is ignored\n");
 }
 
+// Records of one class whose keys come in other orders and places, one that is no field among
+// them: each key sets its own field whatever an earlier record held at its place.
+TEST(Component, EachKeySetsItsFieldWhereverItStandsInTheRecord) {
+    trace::Capture trace;
+    const struct {
+        std::vector<std::pair<std::string, Value>> keys;
+        double brightness;
+        int range;
+        bool enabled;
+    } cases[] = {
+        {{{"brightness", Value(1)}, {"range", Value(2)}}, 1, 2, true},
+        {{{"range", Value(5)}, {"brightness", Value(0.25)}}, 0.25, 5, true},
+        {{{"glow", Value(9)}, {"range", Value(7)}}, 0.5, 7, true},
+        {{{"range", Value(8)}, {"glow", Value(9)}, {"enabled", Value(false)}}, 0.5, 8, false},
+        {{{"enabled", Value(false)}, {"range", Value(6)}, {"brightness", Value(0.75)}}, 0.75, 6, false},
+        {{{"brightness", Value(1)}, {"range", Value(2)}}, 1, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
+        auto record = newRecord();
+        for (const auto& [k, v] : c.keys) record->set(k, v);
+        auto lamp = Component::create<Lamp>(Value(record));
+        EXPECT_DOUBLE_EQ(lamp->brightness, c.brightness);
+        EXPECT_EQ(lamp->_range, c.range);
+        EXPECT_EQ(lamp->enabled(), c.enabled);
+    }
+    EXPECT_EQ(trace.text(), "WARNING: Definition key \"glow\" is not a field of test.lights.Lamp and is ignored\n");
+}
+
 TEST(Component, ComponentsFromOneRecordShareItsArrays) {
     Value def = lampRecord({{"colours", Value(newArray({Value("red")}))}});
     auto a = Component::create<Lamp>(def), b = Component::create<Lamp>(def);

@@ -81,6 +81,30 @@ std::string lowered(std::string s) {
     return s;
 }
 
+// The group in the order a stable sort by sortHotspotGroup gives it, each name lowered once
+// rather than twice a comparison. A group whose members before the newcomer at its end are in
+// order (as they are unless a name changed meanwhile) takes the newcomer after the last of
+// them that does not sort after it, which is where the stable sort puts it.
+void sortByLoweredName(std::vector<tarnwick::engine::navigation::HotspotNode*>& group) {
+    if (group.size() < 2) return;
+    std::vector<std::string> keys;
+    keys.reserve(group.size());
+    for (const auto* h : group) keys.push_back(lowered(h->waypoint->name));
+    const auto last = static_cast<std::ptrdiff_t>(group.size() - 1);
+    if (std::is_sorted(keys.begin(), keys.begin() + last)) {
+        const std::ptrdiff_t at = std::upper_bound(keys.begin(), keys.begin() + last, keys.back()) - keys.begin();
+        std::rotate(group.begin() + at, group.begin() + last, group.end());
+        return;
+    }
+    std::vector<std::size_t> order(group.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::vector<tarnwick::engine::navigation::HotspotNode*> sorted;
+    sorted.reserve(group.size());
+    for (std::size_t k : order) sorted.push_back(group[k]);
+    group = std::move(sorted);
+}
+
 }  // namespace
 
 HotspotSystem::HotspotSystem() { setUpdateFrequency(2); }
@@ -138,8 +162,7 @@ void HotspotSystem::hotspotNodeAdded(ecs::core::Node* n) {
     if (h.group.empty()) h.group = "undefined";
     HotspotNodes& group = groupOf(h);
     group.push_back(hotspot);
-    std::stable_sort(group.begin(), group.end(),
-                     [](const HotspotNode* a, const HotspotNode* b) { return sortHotspotGroup(*a, *b) < 0; });
+    sortByLoweredName(group);
     h.set_dynamicCost(&HotspotSystem::hotSpotDynamicCost);
 }
 

@@ -105,17 +105,30 @@ void TiledEntityCreator::addWallShapes(const Value& map, const TileDefinition& t
     }
 }
 
+// Each quadrilateral in turn takes in every later one that shares an edge with it, in order,
+// the joined shape going on from where it stood. The later shapes live in a list linked by
+// index (a joined one is unlinked, not erased) with their boxes at hand, and the survivors
+// are moved together once at the end, in their order.
 void TiledEntityCreator::mergeWallShapes(std::vector<WallPolygon>& shapes) {
-    for (std::size_t i = 0; i < shapes.size(); ++i) {
-        if (shapes[i].edgeCount() != 4) continue;
-        std::size_t j = i + 1;
-        Bounds boundsA = boundsOf(shapes[i]);
-        while (j < shapes.size()) {
+    const std::size_t n = shapes.size();
+    if (n < 2) return;
+    std::vector<Bounds> bounds(n);
+    std::vector<std::size_t> next(n);
+    std::vector<bool> quad(n), gone(n, false);
+    for (std::size_t k = 0; k < n; ++k) {
+        quad[k] = shapes[k].edgeCount() == 4;
+        if (quad[k]) bounds[k] = boundsOf(shapes[k]);
+        next[k] = k + 1;
+    }
+    for (std::size_t i = 0; i < n; i = next[i]) {
+        if (!quad[i]) continue;
+        std::size_t before = i;
+        for (std::size_t j = next[i]; j < n;) {
             WallPolygon& a = shapes[i];
             const WallPolygon& b = shapes[j];
             bool merged = false;
             // Only two quadrilaterals have opposite edges to join.
-            if (b.edgeCount() == 4 && !apart(boundsA, boundsOf(b))) {
+            if (quad[j] && !apart(bounds[i], bounds[j])) {
                 for (std::size_t k = 0; k < 4 && !merged; ++k) {
                     const Vec2& a0 = a.vertices[k];
                     const Vec2& a1 = a.vertices[(k + 1) % 4];
@@ -128,17 +141,29 @@ void TiledEntityCreator::mergeWallShapes(std::vector<WallPolygon>& shapes) {
                             WallPolygon joined{{a.vertices[(k + 2) % 4], a.vertices[(k + 3) % 4],
                                                 b.vertices[(l + 2) % 4], b.vertices[(l + 3) % 4]}};
                             shapes[i] = std::move(joined);
-                            boundsA = boundsOf(shapes[i]);
-                            shapes.erase(shapes.begin() + static_cast<std::ptrdiff_t>(j));
+                            bounds[i] = boundsOf(shapes[i]);
                             merged = true;
                             break;
                         }
                     }
                 }
             }
-            if (!merged) ++j;
+            if (merged) {
+                gone[j] = true;
+                next[before] = next[j];
+            } else {
+                before = j;
+            }
+            j = next[j];
         }
     }
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < n; ++k)
+        if (!gone[k]) {
+            if (kept != k) shapes[kept] = std::move(shapes[k]);
+            ++kept;
+        }
+    shapes.resize(kept);
 }
 
 TiledEntityCreator::EntityRef TiledEntityCreator::combineWalls(std::vector<WallPolygon>& shapes,

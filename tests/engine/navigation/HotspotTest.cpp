@@ -87,6 +87,26 @@ TEST_F(HotspotRegistry, GroupsAreSortedByNameIgnoringCaseAndFollowRemoval) {
     EXPECT_FALSE(hs(a).get_dynamicCost());
 }
 
+// A group keeps the order a stable sort by lowered name gives: names equal but for case stay
+// in the order they came, and a name changed after its hotspot came sorts the whole group again
+// when the next one comes.
+TEST_F(HotspotRegistry, GroupsKeepEqualNamesInTheirOrderOfComing) {
+    const auto names = [&] {
+        std::string out;
+        for (HotspotNode* h : hotspots->hsGroups["g"]) out += h->waypoint->name + " ";
+        return out;
+    };
+    std::vector<Ref<Entity>> held;
+    for (const char* name : {"b", "B", "a", "c", "A", "b2", "B"}) held.push_back(hotspot(name, {1, 1}, "g"));
+    EXPECT_EQ(names(), "a A b B B b2 c ");
+    hs(held[3]).name = "0";  // "c", last, now sorts first
+    held.push_back(hotspot("a", {1, 1}, "g"));
+    EXPECT_EQ(names(), "0 a A a b B B b2 ");
+    hs(held[0]).name = "z";  // the first "b", now out of order in the middle
+    held.push_back(hotspot("Zz", {1, 1}, "g"));
+    EXPECT_EQ(names(), "0 a A a B B b2 z Zz ");
+}
+
 TEST_F(HotspotRegistry, DisabledHotspotsCannotBeEntered) {
     auto h = hotspot("h", {1, 1});
     AINode* node = nodeOf(h);

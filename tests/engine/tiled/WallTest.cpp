@@ -1,4 +1,7 @@
 // Wall shapes in the map's wall frame and their merging.
+#include <array>
+#include <random>
+
 #include "engine/physics/kit/Kit.h"
 #include "TiledFixture.h"
 
@@ -104,6 +107,84 @@ TEST(TiledWalls, MergingJoinsQuadrilateralsAlongWholeEdges) {
         for (std::size_t i = 0; i < c.want.size(); ++i)
             EXPECT_TRUE(same(c.shapes[i].vertices, c.want[i])) << c.name << " " << i << ": " << text(c.shapes[i].vertices);
     }
+}
+
+// The merge as first written: each quadrilateral takes in every later one sharing an edge with
+// it, erasing each from the list as it goes. The loader's faster walk must join the same shapes
+// into the same polygons, in the same order.
+void mergeByErasing(std::vector<WallPolygon>& shapes) {
+    auto boxOf = [](const WallPolygon& p) {
+        std::array<double, 4> b{p.vertices[0].x, p.vertices[0].y, p.vertices[0].x, p.vertices[0].y};
+        for (const geom::Vec2& v : p.vertices) {
+            b[0] = std::min(b[0], v.x);
+            b[1] = std::min(b[1], v.y);
+            b[2] = std::max(b[2], v.x);
+            b[3] = std::max(b[3], v.y);
+        }
+        return b;
+    };
+    auto aligned = [](const geom::Vec2& a, const geom::Vec2& b) { return a.x == b.x || a.y == b.y; };
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        if (shapes[i].edgeCount() != 4) continue;
+        std::size_t j = i + 1;
+        while (j < shapes.size()) {
+            WallPolygon& a = shapes[i];
+            const WallPolygon& b = shapes[j];
+            const auto ba = boxOf(a), bb = boxOf(b);
+            bool merged = false;
+            const bool apart = ba[2] < bb[0] || bb[2] < ba[0] || ba[3] < bb[1] || bb[3] < ba[1];
+            if (b.edgeCount() == 4 && !apart)
+                for (std::size_t k = 0; k < 4 && !merged; ++k) {
+                    const geom::Vec2 &a0 = a.vertices[k], &a1 = a.vertices[(k + 1) % 4];
+                    if (!aligned(a0, a1)) continue;
+                    for (std::size_t l = 0; l < 4; ++l) {
+                        const geom::Vec2 &b0 = b.vertices[l], &b1 = b.vertices[(l + 1) % 4];
+                        if (!aligned(b0, b1)) continue;
+                        if (a1.x == b0.x && a1.y == b0.y && a0.x == b1.x && a0.y == b1.y) {
+                            shapes[i] = WallPolygon{{a.vertices[(k + 2) % 4], a.vertices[(k + 3) % 4],
+                                                     b.vertices[(l + 2) % 4], b.vertices[(l + 3) % 4]}};
+                            shapes.erase(shapes.begin() + static_cast<std::ptrdiff_t>(j));
+                            merged = true;
+                            break;
+                        }
+                    }
+                }
+            if (!merged) ++j;
+        }
+    }
+}
+
+// Random walls of full boxes, half boxes, flipped ones and triangles over a small grid (cells
+// met twice give shapes on top of each other), as the loader adds them tile by tile.
+TEST(TiledWalls, MergingLargeWallsJoinsAsTheErasingWalkDid) {
+    const char* objects[] = {
+        kFullBox,
+        R"([{"x": 0, "y": 0, "width": 32, "height": 16}])",
+        R"([{"x": 0, "y": 0, "width": 16, "height": 32}])",
+        R"([{"x": 0, "y": 0, "polygon": [{"x": 0, "y": 0}, {"x": 32, "y": 0}, {"x": 32, "y": 32}]}])",
+    };
+    std::mt19937 random(80);
+    std::size_t joins = 0;
+    for (int round = 0; round < 12; ++round) {
+        std::vector<WallPolygon> shapes;
+        const int side = 4 + round * 2;
+        for (int t = 0; t < side * side; ++t) {
+            const int kind = static_cast<int>(random() % 10);
+            const char* o = objects[kind < 6 ? 0 : kind - 6];
+            TEC::addWallShapes(wallMap(), wallTile(o, random() % 4 == 0, random() % 4 == 0, random() % 5 == 0),
+                               static_cast<int>(random() % side), static_cast<int>(random() % side), shapes);
+        }
+        std::vector<WallPolygon> want = shapes;
+        mergeByErasing(want);
+        joins += shapes.size() - want.size();
+        TEC::mergeWallShapes(shapes);
+        ASSERT_EQ(shapes.size(), want.size()) << "round " << round;
+        for (std::size_t i = 0; i < want.size(); ++i)
+            ASSERT_TRUE(same(shapes[i].vertices, want[i].vertices))
+                << "round " << round << " shape " << i << ": " << text(shapes[i].vertices) << " in place of "
+                << text(want[i].vertices);
+    }
+    EXPECT_GT(joins, 500u) << "the walls join";
 }
 
 using TiledWallMap = TiledFixture;
