@@ -179,7 +179,6 @@ TEST_F(GameSavesTest, TheSaveIconIsOneEntityPlacedAtTheBottomRight) {
     EXPECT_TRUE(icon->alive) << "added again after it left the engine";
 }
 
-
 TEST_F(GameSavesTest, WhatWasSetIsOnTheDiskOnceTheGameHasExited) {
     startGame({"-window"});
     game->startNewSave();

@@ -321,29 +321,28 @@ TEST_F(PersistedDataTest, AValueTooDeepOrContainingItselfIsAFailedWrite) {
 
 // ---- writes that do not wait for the disk -------------------------------------------------
 
-
 TEST_F(PersistedDataTest, WhatASetWroteIsWhatTheNextReadOfTheFileFinds) {
     const std::string name = "20240131123456";
     PersistedData store;
     ASSERT_FALSE(store.load(name));
     auto loot = [&name] {
         PersistedData again;
-        return again.load(name) ? again.get("loot") : Value("no file");
+        return again.load(name) ? runtime::toString(again.get("loot")) : std::string("no file");
     };
 
     storage.slowDiskAhead();
     store.set("loot", Value(7));
-    EXPECT_EQ(loot(), Value(7)) << "a load";
+    EXPECT_EQ(loot(), "7") << "a load";
 
     storage.slowDiskAhead();
     store.set("loot", Value(8));
     const auto saves = PersistedData::listSaves("vesker");
     ASSERT_EQ(saves.size(), 1u) << "the listing";
-    EXPECT_EQ(saves[0]->get("loot"), Value(8));
+    EXPECT_EQ(runtime::toString(saves[0]->get("loot")), "8");
 
     storage.slowDiskAhead();
     for (int n = 0; n < 50; ++n) store.set("loot", Value(n));
-    EXPECT_EQ(loot(), Value(49)) << "writes to one file land in order: the last one wins";
+    EXPECT_EQ(loot(), "49") << "writes to one file land in order: the last one wins";
 
     storage.slowDiskAhead();
     store.set("loot", Value(100));
@@ -351,7 +350,7 @@ TEST_F(PersistedDataTest, WhatASetWroteIsWhatTheNextReadOfTheFileFinds) {
     ASSERT_TRUE(store.save()) << "a save";
     PersistedData again;
     ASSERT_TRUE(again.load(name));
-    EXPECT_EQ(again.get("goons"), Value("all of them")) << "the earlier set's write does not land over the save";
+    EXPECT_EQ(runtime::toString(again.get("goons")), "all of them") << "the earlier set's write does not land over the save";
 
     storage.slowDiskAhead();
     store.set("loot", Value(101));
@@ -386,7 +385,7 @@ TEST_F(PersistedDataTest, AQueuedWriteThatFailsKeepsTheOldFileAndIsTracedOnceOnT
         EXPECT_EQ(traced[0].message, failure);
         PersistedData reader;
         EXPECT_TRUE(reader.load("s"));
-        EXPECT_EQ(reader.get("loot"), Value(5)) << "the old file stands";
+        EXPECT_EQ(runtime::toString(reader.get("loot")), "5") << "the old file stands";
         EXPECT_EQ(traced.size(), 1u) << "the same failure again is not traced again";
         for (const Traced& t : traced) EXPECT_EQ(t.thread, std::this_thread::get_id()) << t.message;
         runtime::trace::setSink(previous);
