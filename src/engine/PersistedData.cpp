@@ -85,7 +85,7 @@ void PersistedData::set(const std::string& key, runtime::Value value, bool write
     std::string path;
     std::optional<std::string> text = textToSave(path);
     if (!text) return;
-    keepUnreadableFile_ = false;  // the file is not there: the write makes it ours
+    keepUnreadableFile_ = false;  // an unreadable file in the way was refused above: this write makes it ours
     platform::fileWriter().write(
         path, std::move(*text),
         [path, last = std::weak_ptr<std::string>(lastSaveFailure_)](const std::string& error) {
