@@ -459,7 +459,7 @@ void fiveHundredVisits(benchmark::State& state) {
             }
     }
     double slowest = 0;
-    int over = 0, visits = 0;
+    int over = 0, visits = 0, stalled = 0;
     for (const std::string& level : order) {
         std::vector<double>& t = times[level];
         std::sort(t.begin(), t.end());
@@ -467,14 +467,19 @@ void fiveHundredVisits(benchmark::State& state) {
                     t.front(), t[t.size() / 2], t.back());
         slowest = std::max(slowest, t.back());
         for (double ms : t) over += ms >= kLoadGoalMs ? 1 : 0;
+        for (double ms : t) stalled += ms >= 1.5 * t[t.size() / 2] ? 1 : 0;
         visits += static_cast<int>(t.size());
     }
+    // A visit that waited on something outside the load (the disk, the machine) stands out from
+    // its own place's others.
+    std::printf("%d of the %d visits took 1.5 times their place's median or longer\n", stalled, visits);
     std::printf("%d level visits: the slowest %.0f ms (%.2f of the goal), %d of them %.0f ms or longer, %lld pictures "
                 "decoded after the first round\n",
                 visits, slowest, slowest / kLoadGoalMs, over, kLoadGoalMs, laterDecodes);
     state.counters["slowest_ms"] = slowest;
     state.counters["of_goal"] = slowest / kLoadGoalMs;
     state.counters["over_goal"] = over;
+    state.counters["stalled"] = stalled;
     state.counters["later_decodes"] = static_cast<double>(laterDecodes);
 }
 

@@ -434,6 +434,7 @@ void Game::_exit() {
     keyPoll.reset();
     ecs::core::Entity::clearEntityPools();
     script::collectCycles();
+    PersistedData::finishWrites();    // the saves set last are on the disk before the process ends
     runtime::trace::reportRepeats();  // the counts of the last scene's repeated lines
     if (platform::Application* app = platform::Application::current()) app->requestExit(0);
 }
@@ -449,6 +450,7 @@ int Game::runFrames() {
 // ---- frame loop ----------------------------------------------------------------------------
 
 void Game::update(double dt) {
+    PersistedData::reportFinishedWrites();  // a save written meanwhile that failed is traced here
     runtime::Ref<ecs::core::Engine> running = engine;  // _exit may let go of it meanwhile
     if (!running) return;
     // The stage cleared the window to its background just before it drew the view: a clear of
@@ -760,6 +762,7 @@ std::string Game::uniqueSaveName(const std::string& base) const {
 }
 
 void Game::startNewSave() {
+    PersistedData::finishWrites();  // the files are all there to choose a free name among
     std::string digits = PersistedData::currentDateText();
     for (char removed : {' ', '/', '-', ':'})
         digits.erase(std::remove(digits.begin(), digits.end(), removed), digits.end());

@@ -78,9 +78,24 @@ std::string PersistedData::getDataPath(std::string_view name) {
 // ---- entries -------------------------------------------------------------------------------
 
 void PersistedData::set(const std::string& key, runtime::Value value, bool writeNow) {
+    reportFinishedWrites();
     if (!data) data = runtime::make<runtime::StringMap>();
     data->map.set(key, std::move(value));
-    if (writeNow) save();
+    if (!writeNow) return;
+    std::string path;
+    std::optional<std::string> text = textToSave(path);
+    if (!text) return;
+    keepUnreadableFile_ = false;  // an unreadable file in the way was refused above: this write makes it ours
+    platform::fileWriter().write(
+        path, std::move(*text),
+        [path, last = std::weak_ptr<std::string>(lastSaveFailure_)](const std::string& error) {
+            const std::shared_ptr<std::string> store = last.lock();
+            if (error.empty()) {
+                if (store) store->clear();
+            } else {
+                reportSaveFailure(store.get(), "ERROR! Could not write file: " + path + " (" + error + ")");
+            }
+        });
 }
 
 runtime::Value PersistedData::get(std::string_view key) const {
@@ -96,6 +111,7 @@ bool PersistedData::remove(std::string_view key) { return data && data->map.remo
 bool PersistedData::load(std::string_view name) { return loadMembers(name, {}); }
 
 bool PersistedData::loadMembers(std::string_view name, const runtime::json::MemberFilter& keep) {
+    finishWrites();
     data = runtime::make<runtime::StringMap>();
     keepUnreadableFile_ = false;
     loadNoted_ = false;
@@ -153,6 +169,7 @@ std::string PersistedData::brokenName(const std::string& path) {
 }
 
 bool PersistedData::keepCopyAside() {
+    finishWrites();
     const std::string path = getDataPath(dataName);
     const std::optional<std::string> text = path.empty() ? std::nullopt : platform::readFile(path);
     const std::string target = brokenName(path);
@@ -184,44 +201,57 @@ void PersistedData::note(const std::string& line, const runtime::SourceLocation&
     if (!muteNotes_) runtime::trace::write(line, where);
 }
 
-void PersistedData::reportSaveFailure(const std::string& message) {
-    if (message == lastSaveFailure_) return;
+void PersistedData::reportSaveFailure(std::string* last, const std::string& message) {
+    if (last && message == *last) return;
     TRACE(message);
-    lastSaveFailure_ = message;
+    if (last) *last = message;
 }
 
-bool PersistedData::save() {
-    std::string path = getDataPath(dataName);
+void PersistedData::finishWrites() {
+    platform::fileWriter().finish();
+    reportFinishedWrites();
+}
+
+void PersistedData::reportFinishedWrites() { platform::fileWriter().reportFinished(); }
+
+std::optional<std::string> PersistedData::textToSave(std::string& path) {
+    path = getDataPath(dataName);
     if (path.empty()) {
-        reportSaveFailure("Refused data name (it must not hold a path): " + dataName);
-        return false;
+        reportSaveFailure(lastSaveFailure_.get(), "Refused data name (it must not hold a path): " + dataName);
+        return std::nullopt;
     }
     if (refusedNameKept_ && *refusedNameKept_ == dataName) {
-        reportSaveFailure("Not saving the store: the data name it was loaded with was refused");
-        return false;
+        reportSaveFailure(lastSaveFailure_.get(), "Not saving the store: the data name it was loaded with was refused");
+        return std::nullopt;
     }
     set("date", runtime::Value(currentDateText()), false);
     std::error_code ignored;
     if (keepUnreadableFile_ && std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) {
-        reportSaveFailure("ERROR! Could not write file: " + path +
-                          " (the file there could not be read; it is not saved over)");
-        return false;
+        reportSaveFailure(lastSaveFailure_.get(), "ERROR! Could not write file: " + path +
+                                                          " (the file there could not be read; it is not saved over)");
+        return std::nullopt;
     }
-    std::string text;
     try {
-        text = runtime::json::stringify(runtime::Value(data));
+        return runtime::json::stringify(runtime::Value(data));
     } catch (const std::exception& error) {
         // A value JSON cannot hold (runtime::json::Error): nothing is written.
-        reportSaveFailure("ERROR! Could not write file: " + path + " (" + error.what() + ")");
-        return false;
+        reportSaveFailure(lastSaveFailure_.get(), "ERROR! Could not write file: " + path + " (" + error.what() + ")");
+        return std::nullopt;
     }
+}
+
+bool PersistedData::save() {
+    finishWrites();  // an older queued write must not land over this one
+    std::string path;
+    std::optional<std::string> text = textToSave(path);
+    if (!text) return false;
     std::string writeError;
-    if (!platform::writeFileAtomic(path, text, &writeError)) {
-        reportSaveFailure("ERROR! Could not write file: " + path + " (" + writeError + ")");
+    if (!platform::writeFileAtomic(path, *text, &writeError)) {
+        reportSaveFailure(lastSaveFailure_.get(), "ERROR! Could not write file: " + path + " (" + writeError + ")");
         return false;
     }
     keepUnreadableFile_ = false;
-    lastSaveFailure_.clear();
+    lastSaveFailure_->clear();
     return true;
 }
 
@@ -273,6 +303,7 @@ std::string PersistedData::saveNameOfFile(std::string_view fileName, std::string
 
 std::vector<std::shared_ptr<PersistedData>> PersistedData::listSaves(std::string_view gameDataName,
                                                                      const runtime::json::MemberFilter& keep) {
+    finishWrites();
     std::string folder = platform::storageDirectory();
     TRACE("Reading save-files from: " + folder);
     std::optional<std::vector<std::string>> entries = platform::listDirectory(folder);

@@ -8,7 +8,16 @@
 // Durability: a save is written to a temporary file beside the real one, flushed and renamed
 // over it, so a crash or a full disk mid-write leaves the previous file whole; a failed write
 // (the disk, or a value JSON cannot hold: nested too deep or containing itself) is traced with
-// its reason, once while it repeats, and `save` returns false. No file is lost to a load:
+// its reason, once while it repeats, and `save` returns false.
+//
+// `set` with writeNow, whose caller gets no answer, does not wait for the disk (a level's
+// start sets "latestLevel"): it stamps "date" and makes the file's text at once, then the
+// process's file writer (platform/Files.h) writes it on its own thread, in order. Everything
+// that answers or reads (`save`, `load`, the listing, `keepCopyAside`) first waits until every
+// queued write is done, so it never meets an older file than the one last set. A failed
+// queued write is traced as a failed save, on the main thread: at the store's next operation or
+// the game's next frame (reportFinishedWrites). The game's exit waits for the queue, and so
+// does the end of the process. No file is lost to a load:
 // - content that does not parse, nests too deep or is no JSON object is moved aside (to
 //   <file>.broken, or .broken-2 and so on) with a trace line, and the store starts empty;
 // - a file that cannot be read (permissions) or is no regular file (a pipe, a folder) is
@@ -54,8 +63,9 @@ public:
     static std::string getDataPath(std::string_view name);
     static bool isAcceptedDataName(std::string_view name);
 
-    // Stores the value (replacing an earlier one); with writeNow, saves at once. A failed
-    // save is traced by `save`.
+    // Stores the value (replacing an earlier one); with writeNow, stamps "date" and queues the
+    // write of the whole store as it is now. A failure is traced (a refusal or a value JSON
+    // cannot hold at once, the disk's once the write ran).
     void set(const std::string& key, runtime::Value value, bool writeNow = true) override;
     // The stored value, or null.
     runtime::Value get(std::string_view key) const override;
@@ -69,11 +79,18 @@ public:
     // The same, keeping only the top-level members `keep` accepts; the others are read over
     // and not built (a list of saves needs a few members of each).
     bool loadMembers(std::string_view name, const runtime::json::MemberFilter& keep);
-    // Stamps "date" and writes the whole store. False (and traced) when it was not written;
-    // the previous file is then unchanged.
+    // Stamps "date" and writes the whole store, after the queued writes. False (and traced)
+    // when it was not written; the previous file is then unchanged.
     bool save() override;
     // Copies the file aside under the broken-file naming; the file itself stays.
     bool keepCopyAside() override;
+
+    // Waits until every queued write of every store is on the disk (or failed), and traces
+    // the failures. The game's exit calls it; so does whatever reads a store's file.
+    static void finishWrites();
+    // Traces the failures of the queued writes finished so far, without waiting (the game
+    // calls it every frame).
+    static void reportFinishedWrites();
 
     std::string dataName;                   // selects the file
     runtime::Ref<runtime::StringMap> data;  // null until the first load or set
@@ -105,8 +122,12 @@ private:
     bool moveAside(const std::string& path);
     // <path>.broken, or the first free .broken-N.
     static std::string brokenName(const std::string& path);
-    // Traces a failed save, unless it is the same failure as the last one.
-    void reportSaveFailure(const std::string& message);
+    // Stamps "date" and gives the file's path and text; nullopt (traced) when nothing may be
+    // written.
+    std::optional<std::string> textToSave(std::string& path);
+    // Traces a failed save, unless it is the same failure as the last one (`last`, which
+    // becomes it; null when the store is gone).
+    static void reportSaveFailure(std::string* last, const std::string& message);
     // Traces what a load found wrong with the file (unless muted), from where the load found
     // it, and marks the load.
     void note(const std::string& line, const runtime::SourceLocation& where = runtime::SourceLocation::current());
@@ -117,7 +138,9 @@ private:
     // Set by a load whose name was refused: the store's `dataName` it kept is not the file
     // the caller asked for, so nothing is saved while `dataName` stays this.
     std::optional<std::string> refusedNameKept_;
-    std::string lastSaveFailure_;
+    // The last failure traced, cleared by a write that went through; shared with the queued
+    // writes, which may finish after the store is gone.
+    std::shared_ptr<std::string> lastSaveFailure_ = std::make_shared<std::string>();
     bool loadNoted_ = false;  // the last load traced a problem with its file (or would have)
     bool muteNotes_ = false;  // set by the listing once it has traced enough damaged saves
 };

@@ -7,16 +7,21 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <random>
+#include <thread>
 
 #include "runtime/Trace.h"
 
@@ -156,6 +161,146 @@ bool writeFileAtomic(const std::string& path, std::string_view content, std::str
     }
     syncFolder(folderOf(path));
     return true;
+}
+
+// ---- the background writer ---------------------------------------------------------------
+
+struct FileWriter::State {
+    struct Job {
+        std::string path;
+        std::string content;
+        Done done;
+    };
+    struct Finished {
+        Done done;
+        std::string error;
+    };
+
+    std::mutex mutex;
+    std::condition_variable wake;  // a write was queued, or the writer ends
+    std::condition_variable idle;  // the last queued write finished
+    std::deque<Job> queue;
+    std::vector<Finished> finished;
+    std::unique_ptr<std::thread> thread;  // made by the first write
+    bool writing = false;
+    bool stopping = false;
+    std::atomic<bool> anyFinished{false};  // `finished` holds something: a hint read without the lock
+
+    bool isIdle() const { return queue.empty() && !writing; }
+
+    void run() {
+        // The signals sent to the process (the terminal's, the window system's quit, timers)
+        // go to the main thread as they did before this thread was there.
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGCHLD, SIGUSR1, SIGUSR2, SIGPIPE})
+            sigaddset(&blocked, signal);
+        pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stopping || !queue.empty(); });
+            if (queue.empty()) return;  // ending, and every queued write is done
+            Job job = std::move(queue.front());
+            queue.pop_front();
+            writing = true;
+            lock.unlock();
+            std::string error;
+            if (!writeFileAtomic(job.path, job.content, &error) && error.empty())
+                error = "the file was not written";
+            lock.lock();
+            writing = false;
+            if (job.done) {
+                finished.push_back({std::move(job.done), std::move(error)});
+                anyFinished.store(true, std::memory_order_release);
+            }
+            if (queue.empty()) idle.notify_all();
+        }
+    }
+};
+
+// The process writer's state while it stands, for the fork handlers (main thread only).
+FileWriter::State*& FileWriter::processState() {
+    static State* state = nullptr;
+    return state;
+}
+
+FileWriter::FileWriter() : state_(std::make_unique<State>()) {
+    // Made before the writer's first write, so that it outlives the writer's last one (static
+    // objects end in the reverse order of their making).
+    (void)processToken();
+}
+
+FileWriter::~FileWriter() {
+    if (processState() == state_.get()) processState() = nullptr;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (!state_->thread) return;
+        state_->stopping = true;
+    }
+    state_->wake.notify_one();
+    state_->thread->join();  // it writes what is queued before it ends
+}
+
+void FileWriter::write(std::string path, std::string content, Done done) {
+    State& s = *state_;
+    {
+        std::lock_guard lock(s.mutex);
+        // A write of the same file that has not started would only be written over.
+        std::erase_if(s.queue, [&path](const State::Job& job) { return job.path == path; });
+        s.queue.push_back({std::move(path), std::move(content), std::move(done)});
+        if (!s.thread) s.thread = std::make_unique<std::thread>([&s] { s.run(); });
+    }
+    s.wake.notify_one();
+}
+
+void FileWriter::finish() {
+    State& s = *state_;
+    std::unique_lock lock(s.mutex);
+    s.idle.wait(lock, [&s] { return s.isIdle(); });
+}
+
+void FileWriter::reportFinished() {
+    State& s = *state_;
+    if (!s.anyFinished.load(std::memory_order_acquire)) return;
+    std::vector<State::Finished> finished;
+    {
+        std::lock_guard lock(s.mutex);
+        finished.swap(s.finished);
+        s.anyFinished.store(false, std::memory_order_relaxed);
+    }
+    for (State::Finished& f : finished) f.done(f.error);
+}
+
+FileWriter& fileWriter() {
+    static FileWriter writer;
+    static const bool forkHandled = [] {
+        FileWriter::processState() = writer.state_.get();
+        // Before a fork the writer finishes its queue and holds its lock over the fork, so the
+        // child's copy is idle and consistent; the child, which has no copy of the thread, then
+        // starts from a new state (the old one is left as it is: its lock and signals belong
+        // to the parent's thread) and makes its own thread when it writes.
+        ::pthread_atfork(
+            [] {
+                if (FileWriter::State* s = FileWriter::processState()) {
+                    std::unique_lock lock(s->mutex);
+                    s->idle.wait(lock, [s] { return s->isIdle(); });
+                    (void)lock.release();  // held over the fork
+                }
+            },
+            [] {
+                if (FileWriter::State* s = FileWriter::processState()) s->mutex.unlock();
+            },
+            [] {
+                if (!FileWriter::processState()) return;
+                [[maybe_unused]] static FileWriter::State* leftByTheFork = nullptr;  // reachable, never freed
+                leftByTheFork = writer.state_.release();
+                writer.state_ = std::make_unique<FileWriter::State>();
+                FileWriter::processState() = writer.state_.get();
+            });
+        return true;
+    }();
+    (void)forkHandled;
+    return writer;
 }
 
 int removeLeftoverTemporaryFiles(const std::string& folder) {

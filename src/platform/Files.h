@@ -3,7 +3,9 @@
 // Paths are UTF-8 strings with "/" separators.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +33,45 @@ using runtime::readFile;
 // on device"); the old file is then untouched and the temporary
 // file removed. The file keeps its permissions; a new file gets the process's default ones.
 bool writeFileAtomic(const std::string& path, std::string_view content, std::string* error = nullptr);
+
+// Writes files through writeFileAtomic on a thread of its own, one after another in the order
+// they were queued, so that a caller who needs no answer at once does not wait for the disk
+// (its flush can take a tenth of a second while other programs write). Whoever reads, lists or
+// moves such a file first calls finish(), and so never meets an older file than the one last
+// queued. A queued write that has not started when a newer one to the same path comes is
+// dropped: the newer one holds it all. The outcomes come back on the thread that asks for them
+// (reportFinished), so the trace log is only ever written from the main thread.
+class FileWriter {
+public:
+    // Called with "" when the file was written, else with what writeFileAtomic said.
+    using Done = std::function<void(const std::string& error)>;
+
+    FileWriter();
+    // Finishes every queued write (their outcomes are dropped), then ends the thread.
+    ~FileWriter();
+    FileWriter(const FileWriter&) = delete;
+    FileWriter& operator=(const FileWriter&) = delete;
+
+    // Queues the write; `done` (when given) runs in a later reportFinished.
+    void write(std::string path, std::string content, Done done = {});
+    // Returns once every write queued so far is on the disk or has failed.
+    void finish();
+    // Runs the `done` of every write finished since the last call, in the order they ran (a
+    // dropped write's does not run). Cheap when none finished: the frame loop calls it.
+    void reportFinished();
+
+private:
+    struct State;
+    static State*& processState();
+    std::unique_ptr<State> state_;
+
+    friend FileWriter& fileWriter();
+};
+
+// The process's writer: made at first use; before the process ends (its static objects' end)
+// it finishes every queued write. A fork waits until it is idle, and the child starts with an
+// empty queue and makes its own thread when it writes.
+FileWriter& fileWriter();
 
 // Removes from `folder` the temporary files that writeFileAtomic of a process that no longer
 // runs left behind (killed mid-write), with one trace line when there were any. Returns how

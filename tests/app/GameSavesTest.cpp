@@ -3,9 +3,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <optional>
+#include <string>
+
 #include "GameFixture.h"
 #include "ecs/core/Entity.h"
 #include "engine/core/TransformComponent.h"
+#include "platform/Files.h"
 #include "runtime/Trace.h"
 
 namespace tarnwick::engine {
@@ -172,6 +177,35 @@ TEST_F(GameSavesTest, TheSaveIconIsOneEntityPlacedAtTheBottomRight) {
     game->engine->removeEntity(icon);
     game->showSaveIcon();
     EXPECT_TRUE(icon->alive) << "added again after it left the engine";
+}
+
+TEST_F(GameSavesTest, WhatWasSetIsOnTheDiskOnceTheGameHasExited) {
+    startGame({"-window"});
+    game->startNewSave();
+    storage.slowDiskAhead();
+    game->currentSave->set("latestLevel", Value("Bar"));
+    game->exit();
+    // Read as the next run reads it, without waiting for anything.
+    const std::optional<std::string> text = platform::readFile(PersistedData::getDataPath(game->currentSave->dataName));
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find(R"("latestLevel":"Bar")"), std::string::npos) << *text;
+}
+
+TEST_F(GameSavesTest, AQueuedWriteThatFailedIsTracedByTheNextFrame) {
+    startGame({"-window"});
+    registerRecordingScene("Main");
+    game->start("Main");
+    std::filesystem::create_directory(storage.path("vesker_taken.dat.json"));  // a folder in the way
+    PersistedData store;
+    store.dataName = "taken";
+    runtime::trace::Capture trace;
+    store.set("loot", Value(1));
+    platform::fileWriter().finish();
+    EXPECT_FALSE(trace.contains("ERROR! Could not write file:")) << "not from the writer's thread";
+    frameAfter(16);
+    EXPECT_TRUE(trace.contains("ERROR! Could not write file: " + storage.path("vesker_taken.dat.json") +
+                               " (cannot rename the temporary file over it: Is a directory)"))
+        << trace.text();
 }
 
 }  // namespace

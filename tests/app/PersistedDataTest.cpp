@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "StorageFixture.h"
 #include "platform/Unprivileged.h"
 #include "engine/PersistedData.h"
+#include "platform/Files.h"
 #include "runtime/Json.h"
 #include "runtime/Reflect.h"
 #include "runtime/Trace.h"
@@ -237,6 +239,7 @@ TEST_F(PersistedDataTest, AFailedWriteIsReportedAndLeavesTheOldFileWhole) {
         FileSizeLimit limit(64);
         store.set("more", Value(1));
         store.set("more", Value(2));
+        PersistedData::finishWrites();  // they are written while the limit stands
     }
     EXPECT_EQ(storage.read("vesker_s.dat.json"), before);
     EXPECT_EQ(std::count_if(trace.lines().begin(), trace.lines().end(),
@@ -314,6 +317,81 @@ TEST_F(PersistedDataTest, AValueTooDeepOrContainingItselfIsAFailedWrite) {
     EXPECT_FALSE(store.save());
     EXPECT_TRUE(trace.contains("(the value contains itself)")) << trace.text();
     store.remove("self");
+}
+
+// ---- writes that do not wait for the disk -------------------------------------------------
+
+TEST_F(PersistedDataTest, WhatASetWroteIsWhatTheNextReadOfTheFileFinds) {
+    const std::string name = "20240131123456";
+    PersistedData store;
+    ASSERT_FALSE(store.load(name));
+    auto loot = [&name] {
+        PersistedData again;
+        return again.load(name) ? runtime::toString(again.get("loot")) : std::string("no file");
+    };
+
+    storage.slowDiskAhead();
+    store.set("loot", Value(7));
+    EXPECT_EQ(loot(), "7") << "a load";
+
+    storage.slowDiskAhead();
+    store.set("loot", Value(8));
+    const auto saves = PersistedData::listSaves("vesker");
+    ASSERT_EQ(saves.size(), 1u) << "the listing";
+    EXPECT_EQ(runtime::toString(saves[0]->get("loot")), "8");
+
+    storage.slowDiskAhead();
+    for (int n = 0; n < 50; ++n) store.set("loot", Value(n));
+    EXPECT_EQ(loot(), "49") << "writes to one file land in order: the last one wins";
+
+    storage.slowDiskAhead();
+    store.set("loot", Value(100));
+    store.set("goons", Value("all of them"), false);
+    ASSERT_TRUE(store.save()) << "a save";
+    PersistedData again;
+    ASSERT_TRUE(again.load(name));
+    EXPECT_EQ(runtime::toString(again.get("goons")), "all of them") << "the earlier set's write does not land over the save";
+
+    storage.slowDiskAhead();
+    store.set("loot", Value(101));
+    ASSERT_TRUE(store.keepCopyAside());
+    EXPECT_NE(storage.read("vesker_" + name + ".dat.json.broken")->find("\"loot\":101"), std::string::npos)
+        << "the copy set aside";
+}
+
+TEST_F(PersistedDataTest, AQueuedWriteThatFailsKeepsTheOldFileAndIsTracedOnceOnTheMainThread) {
+    PersistedData store;
+    store.load("s");
+    store.set("loot", Value(5));
+    const std::string file = storage.path("vesker_s.dat.json");
+    const std::optional<std::string> before = storage.read("vesker_s.dat.json");
+    ASSERT_TRUE(before);
+    ASSERT_EQ(::chmod(storage.dir.c_str(), 0555), 0);  // the folder is read-only for the player
+    testing_support::runUnprivileged([&] {
+        struct Traced {
+            std::string message;
+            std::thread::id thread;
+        };
+        std::vector<Traced> traced;
+        runtime::trace::Sink previous = runtime::trace::setSink(
+                [&traced](const runtime::trace::Line& line) { traced.push_back({line.message, std::this_thread::get_id()}); });
+        const std::string failure =
+                "ERROR! Could not write file: " + file + " (cannot create the temporary file beside it: Permission denied)";
+        store.set("loot", Value(6));
+        platform::fileWriter().finish();  // failed, not traced yet
+        EXPECT_TRUE(traced.empty());
+        store.set("loot", Value(7));  // the store's next operation traces it
+        ASSERT_EQ(traced.size(), 1u);
+        EXPECT_EQ(traced[0].message, failure);
+        PersistedData reader;
+        EXPECT_TRUE(reader.load("s"));
+        EXPECT_EQ(runtime::toString(reader.get("loot")), "5") << "the old file stands";
+        EXPECT_EQ(traced.size(), 1u) << "the same failure again is not traced again";
+        for (const Traced& t : traced) EXPECT_EQ(t.thread, std::this_thread::get_id()) << t.message;
+        runtime::trace::setSink(previous);
+    });
+    ASSERT_EQ(::chmod(storage.dir.c_str(), 0700), 0);
+    EXPECT_EQ(storage.read("vesker_s.dat.json"), before);
 }
 
 // ---- files that cannot be read ----------------------------------------------------------

@@ -1,5 +1,6 @@
 // A scratch application storage directory for one test: QUENDREL_STORAGE_DIR points at a new
-// empty folder while the fixture lives, and the folder is removed afterwards.
+// empty folder while the fixture lives, and the folder is removed afterwards (once the writes
+// queued meanwhile are done).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -38,6 +39,9 @@ public:
         ::setenv("QUENDREL_STORAGE_DIR", dir.c_str(), 1);
     }
     ~ScratchStorage() {
+        // The writes this test queued land (and their failures are traced) before the folder goes.
+        platform::fileWriter().finish();
+        platform::fileWriter().reportFinished();
         if (previous_)
             ::setenv("QUENDREL_STORAGE_DIR", previous_->c_str(), 1);
         else
@@ -52,8 +56,21 @@ public:
     void write(const std::string& name, const std::string& content) const {
         std::ofstream(path(name), std::ios::binary) << content;
     }
-    std::optional<std::string> read(const std::string& name) const { return platform::readFile(path(name)); }
-    bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
+    // What is on the disk once the queued writes are done, as every reader of the storage
+    // folder sees it.
+    std::optional<std::string> read(const std::string& name) const {
+        platform::fileWriter().finish();
+        return platform::readFile(path(name));
+    }
+    bool exists(const std::string& name) const {
+        platform::fileWriter().finish();
+        return std::filesystem::exists(path(name));
+    }
+
+    // Queues a write that keeps the file writer busy for a while (4 MB flushed to the disk),
+    // as a disk that other programs keep busy does: what is queued behind it is still queued
+    // when the test looks.
+    void slowDiskAhead() const { platform::fileWriter().write(path("slow.bin"), std::string(4 << 20, 's')); }
 
     std::string dir;
 

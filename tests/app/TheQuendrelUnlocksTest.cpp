@@ -16,12 +16,16 @@ namespace {
 using runtime::Value;
 using tarnwick::engine::PersistedData;
 
-// A save that counts its writes.
+// A save that counts its writes (a save, or a set that writes at once).
 class CountingSave : public PersistedData {
 public:
     bool save() override {
         ++writes;
         return PersistedData::save();
+    }
+    void set(const std::string& key, runtime::Value value, bool writeNow = true) override {
+        if (writeNow) ++writes;  // written in the background
+        PersistedData::set(key, std::move(value), writeNow);
     }
     int writes = 0;
 };

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include "platform/Files.h"
 #include "platform/Process.h"
@@ -131,6 +133,77 @@ TEST_F(FilesTest, FailedWritesSayWhy) {
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_FALSE(written);
     EXPECT_EQ(error, "cannot write the temporary file: File too large");
+}
+
+// ---- the background writer -------------------------------------------------------------------
+
+// A write that keeps the writer's thread busy for a while (4 MB flushed to the disk), so that
+// what is queued behind it is still queued when the test looks.
+void keepBusy(FileWriter& writer, const std::string& file) { writer.write(file, std::string(4 << 20, 's')); }
+
+TEST_F(FilesTest, TheBackgroundWriterWritesInOrderAndReportsOnTheCallersThread) {
+    FileWriter writer;
+    keepBusy(writer, path("slow.bin"));
+    std::vector<std::string> reported;
+    std::vector<std::thread::id> reportedOn;
+    auto note = [&](std::string what) {
+        return [&reported, &reportedOn, what](const std::string& error) {
+            reported.push_back(error.empty() ? what : what + ": " + error);
+            reportedOn.push_back(std::this_thread::get_id());
+        };
+    };
+    for (int n = 1; n <= 20; ++n) {
+        writer.write(path("save.json"), std::to_string(n), note(std::to_string(n)));
+        if (n == 10) writer.write(path("other.json"), "other", note("other"));
+    }
+    writer.write(path("missing/save.json"), "x", note("missing"));
+    writer.finish();
+    EXPECT_TRUE(reported.empty()) << "the outcomes wait for the caller to ask";
+    EXPECT_EQ(readFile(path("save.json")), "20") << "the last write to a file wins";
+    EXPECT_EQ(readFile(path("other.json")), "other");
+    writer.reportFinished();
+    ASSERT_FALSE(reported.empty());
+    // The writes to save.json that waited behind a newer one may have been dropped; those that
+    // ran ran in the order they were queued, the last one among them.
+    std::vector<int> ran;
+    for (const std::string& what : reported)
+        if (what != "other" && what.find("missing") != 0) ran.push_back(std::stoi(what));
+    EXPECT_TRUE(std::is_sorted(ran.begin(), ran.end())) << ::testing::PrintToString(reported);
+    ASSERT_FALSE(ran.empty());
+    EXPECT_EQ(ran.back(), 20);
+    EXPECT_EQ(reported.back(), "missing: cannot create the temporary file beside it: No such file or directory");
+    for (std::thread::id id : reportedOn) EXPECT_EQ(id, std::this_thread::get_id());
+    reported.clear();
+    writer.reportFinished();
+    EXPECT_TRUE(reported.empty()) << "each outcome is reported once";
+    EXPECT_EQ(entries(), (std::vector<std::string>{"other.json", "save.json", "slow.bin"})) << "no temporary file left";
+}
+
+TEST_F(FilesTest, EveryQueuedWriteIsOnTheDiskWhenTheWriterOrTheProcessEnds) {
+    {
+        FileWriter writer;
+        keepBusy(writer, path("slow.bin"));
+        for (int n = 0; n < 5; ++n) writer.write(path("file" + std::to_string(n)), std::to_string(n));
+    }
+    for (int n = 0; n < 5; ++n) EXPECT_EQ(readFile(path("file" + std::to_string(n))), std::to_string(n));
+
+    // The process's writer, in a child that ends (its static objects' end) at once after
+    // queueing; the fork itself waits until the writer is idle.
+    fileWriter().write(path("before-the-fork"), "parent");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        keepBusy(fileWriter(), path("slow-child.bin"));
+        fileWriter().write(path("last-words"), "written");
+        std::exit(0);
+    }
+    EXPECT_EQ(readFile(path("before-the-fork")), "parent");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(readFile(path("last-words")), "written");
 }
 
 // Kills the test instead of letting it hang when a call blocks.

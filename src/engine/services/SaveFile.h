@@ -152,7 +152,7 @@ T read(const SaveStore* save, T SaveRecord::*member) {
     return runtime::content::exactly(get(save, member), defaults.*member);
 }
 
-// Stores the member; with writeNow, writes the whole file at once.
+// Stores the member; with writeNow, writes the whole file (without waiting for the disk).
 template <class T>
 void set(SaveStore& save, T SaveRecord::*member, runtime::Value value, bool writeNow = true) {
     save.set(keyText(member), std::move(value), writeNow);

@@ -14,7 +14,8 @@ class SaveStore {
 public:
     // The stored value, or null.
     virtual runtime::Value get(std::string_view key) const = 0;
-    // Stores the value; with writeNow, writes the whole file at once.
+    // Stores the value; with writeNow, the whole store as it is now is written to the file
+    // without waiting for the disk (every later read or save of the file comes after it).
     virtual void set(const std::string& key, runtime::Value value, bool writeNow = true) = 0;
     // Writes the whole file; false (traced) when it was not written, the old file then stands.
     virtual bool save() = 0;

@@ -63,6 +63,7 @@ TEST_F(Achievements, TheLevelRules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         StoreClient::install(nullptr);
+        PersistedData::finishWrites();  // the last client's writes land before its file goes
         std::filesystem::remove(PersistedData::getDataPath(LocalStoreClient::kFileName));
         install();
         hs::GoonManagementSystem::missionGoons = c.crew;

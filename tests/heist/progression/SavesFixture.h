@@ -30,12 +30,16 @@ public:
     ecs::signals::Signal<> goToHideout, levelReset;
 };
 
-// The shell's store, counting its file writes.
+// The shell's store, counting its file writes (a save, or a set that writes at once).
 class CountingStore : public PersistedData {
 public:
     bool save() override {
         ++writes;
         return PersistedData::save();
+    }
+    void set(const std::string& key, runtime::Value value, bool writeNow = true) override {
+        if (writeNow) ++writes;  // written in the background
+        PersistedData::set(key, std::move(value), writeNow);
     }
     int writes = 0;
 };
@@ -81,6 +85,7 @@ inline std::vector<std::string> texts(const Value& list) {
 // The save file's object as it is on disk, parsed without the store (null when it does not
 // parse).
 inline Value fileObject(const std::string& path) {
+    PersistedData::finishWrites();  // as every reader of a store's file, after the queued writes
     const std::optional<std::string> text = runtime::readFile(path);
     if (!text) return {};
     const std::optional<Value> parsed = runtime::json::parse(*text);
