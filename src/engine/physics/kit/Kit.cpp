@@ -1069,7 +1069,7 @@ std::optional<b2AABB> nearBox(const AABB& aabb, double inv) {
     return box;
 }
 
-constexpr int kMaxFootprintCells = 2048;  // on either side
+constexpr int kMaxFootprintCells = 1024;  // on either side
 
 }  // namespace
 
@@ -1132,7 +1132,7 @@ ShapeFootprint Space::footprint(const InteractionFilter* filter, double cellSize
         maxY = std::max<double>(maxY, b.upperBound.y);
     }
     const double spread = std::max(maxX - minX, maxY - minY);
-    f.cell_ = std::max({cellSize * w.inv, spread / (kMaxFootprintCells - 1), 1e-6});
+    f.cell_ = std::max({cellSize > 0 ? cellSize * w.inv : 0.0, spread / (kMaxFootprintCells - 1), 1e-6});
     f.originX_ = minX;
     f.originY_ = minY;
     // The cells of the largest bounds the same way as any other: cellIndex(maxX) is the last.

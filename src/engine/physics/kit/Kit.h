@@ -512,7 +512,7 @@ public:
     // or not, meets an admitted shape; true says nothing more than that some shape is near.
     bool anyShapeNear(const AABB& box, const InteractionFilter* filter);
     // The footprint of the shapes the filter admits at their bodies' present poses, in cells of
-    // about `cellSize` (kit units; coarser where the shapes spread over more than 2048 cells).
+    // about `cellSize` (kit units; coarser where the shapes spread over more than 1024 cells).
     // It holds while no shape comes, goes, moves or changes its filter.
     ShapeFootprint footprint(const InteractionFilter* filter, double cellSize);
 
