@@ -238,11 +238,17 @@ void AISystem::update(double dt) {
     dt *= updateEveryNth;
     releaseDeparted();
 
-    for (std::size_t built = 0; !buildNodeArcsQueue.empty(); ++built) {
-        if (built % 256 == 255) runtime::pulse();  // a level's whole graph is built in one update
-        Ref<AINode> n = std::move(buildNodeArcsQueue.front());
-        buildNodeArcsQueue.pop_front();
-        if (n->entity) buildNodeArcs(n.get());
+    if (!buildNodeArcsQueue.empty()) {
+        struct Building {
+            std::uint64_t& build;
+            ~Building() { build = 0; }
+        } building{arcBuild_ = ++arcBuilds_};
+        for (std::size_t built = 0; !buildNodeArcsQueue.empty(); ++built) {
+            if (built % 256 == 255) runtime::pulse();  // a level's whole graph is built in one update
+            Ref<AINode> n = std::move(buildNodeArcsQueue.front());
+            buildNodeArcsQueue.pop_front();
+            if (n->entity) buildNodeArcs(n.get());
+        }
     }
 
     for (int handled = 0; !triggerQueue.empty(); ++handled) {

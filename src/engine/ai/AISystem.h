@@ -123,7 +123,12 @@ public:
 
     // --- Registry ---------------------------------------------------------------------------
     void registerCoreHandlers();
+    // A generator reads the world and returns the node's arcs; it changes nothing in the world.
     void registerNodeActionGenerator(const runtime::Class& nodeClass, NodeActionGenerator generator);
+    // The arcs of the waypoints that arrived since the last update are built as an update
+    // starts, all in one go. While they are, the number of that build (counting from 1), else
+    // 0: what a generator learnt of the world during one build holds until the build ends.
+    std::uint64_t arcBuild() const { return arcBuild_; }
     // Room for `more` waypoints to arrive (a map handler about to add a map's worth).
     void reserveWaypoints(std::size_t more);
     void registerNodeHandler(const runtime::Class& nodeClass, NodeHandler handler);
@@ -257,6 +262,7 @@ public:
     std::vector<AIEvent> triggerQueue;  // a stack: the back is the newest event
     std::unique_ptr<TriggerSignal> triggerSignal;
     std::deque<runtime::Ref<AINode>> buildNodeArcsQueue;
+    std::uint64_t arcBuild_ = 0, arcBuilds_ = 0;  // arcBuild(), the builds so far
     std::unique_ptr<AStar> aStar;
     NamedValues<bool> flagStates;  // global flags
     Plan plannedSteps;             // the solver's working plan

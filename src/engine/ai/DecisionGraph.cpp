@@ -18,6 +18,9 @@ void DecisionGraph::reserve(std::size_t more) {
     vals_.reserve(n);
     searchNodes_.reserve(n);
     slabs_.reserve(n);
+    // A waypoint of a grid gets up to eight arcs, given one by one: its slab takes 4 places
+    // and then 10 as they come, so the pool grows by that much a node without moving.
+    pool_.reserve(pool_.size() + more * kSlabPlacesPerNode);
 }
 
 GraphNode* DecisionGraph::addNode(runtime::Ref<AINode> val) {

@@ -128,6 +128,8 @@ public:
         removalsOverflowed_ = false;
     }
     static constexpr std::size_t kMaxRemovals = 1 << 16;
+    // The pool's places `reserve` sets aside for each node to come.
+    static constexpr std::size_t kSlabPlacesPerNode = 14;
 
 private:
     void moveLastInto(int index);

@@ -56,16 +56,26 @@ bool PhysicsSystem::canSee(const Vec2& from, const Vec2& to, const kit::Interact
            _canSee(from + offset, to + offset, filter, inner, scaleByMeter, noSync);
 }
 
+namespace {
+// The box in kit units that holds canSee's three rays: the side rays are moved by a
+// perpendicular of length `radius`, each axis by no more.
+kit::AABB corridorBox(const Vec2& from, const Vec2& to, double radius, double scale) {
+    const double r = radius > 0 ? radius : 0;
+    const double x0 = std::min(from.x, to.x) - r, x1 = std::max(from.x, to.x) + r;
+    const double y0 = std::min(from.y, to.y) - r, y1 = std::max(from.y, to.y) + r;
+    return {x0 * scale, y0 * scale, (x1 - x0) * scale, (y1 - y0) * scale};
+}
+}  // namespace
+
 bool PhysicsSystem::corridorSurelyClear(const Vec2& from, const Vec2& to, const kit::InteractionFilter* filter,
                                         double radius, bool scaleByMeter) {
     requireWorld(*this);
-    // The side rays are moved by a perpendicular of length `radius`: each axis by no more.
-    const double r = radius > 0 ? radius : 0;
-    const double scale = scaleByMeter ? meter : 1.0;
-    const double x0 = std::min(from.x, to.x) - r, x1 = std::max(from.x, to.x) + r;
-    const double y0 = std::min(from.y, to.y) - r, y1 = std::max(from.y, to.y) + r;
-    const kit::AABB box{x0 * scale, y0 * scale, (x1 - x0) * scale, (y1 - y0) * scale};
-    return !worldSpace->anyShapeNear(box, filter);
+    return !worldSpace->anyShapeNear(corridorBox(from, to, radius, scaleByMeter ? meter : 1.0), filter);
+}
+
+bool PhysicsSystem::corridorSurelyClear(const Vec2& from, const Vec2& to, const kit::ShapeFootprint& footprint,
+                                        double radius, bool scaleByMeter) const {
+    return footprint.surelyNoneNear(corridorBox(from, to, radius, scaleByMeter ? meter : 1.0));
 }
 
 // --- Area queries -------------------------------------------------------------------------

@@ -82,6 +82,10 @@ public:
     // query in place of three rays; false says nothing, and the rays must be cast.
     bool corridorSurelyClear(const Vec2& from, const Vec2& to, const kit::InteractionFilter* filter,
                              double radius = 0, bool scaleByMeter = true);
+    // The same asked of a footprint of the world space's shapes (taken with that filter and
+    // still holding): a few reads in place of the box query; false says nothing.
+    bool corridorSurelyClear(const Vec2& from, const Vec2& to, const kit::ShapeFootprint& footprint,
+                             double radius = 0, bool scaleByMeter = true) const;
     // The nearest hit, or null; the caller owns the record.
     runtime::Ref<WrappedRayResult> rayCast(const Vec2& from, const Vec2& to, const kit::InteractionFilter* filter,
                                            bool inner = false, bool scaleByMeter = true, bool noSync = false,

@@ -10,5 +10,6 @@ struct PhysicsNode;
 
 namespace tarnwick::engine::physics::kit {
 class Shape;
+class ShapeFootprint;
 struct InteractionFilter;
 }  // namespace tarnwick::engine::physics::kit

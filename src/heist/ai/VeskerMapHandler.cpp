@@ -45,6 +45,11 @@ QUENDREL_DEFINE_CLASS(VeskerMapHandler,
 
 namespace {
 
+// The footprints' cells, in game units: a quarter of a map cell, so that a corridor along a
+// wall still finds the cells off the wall unmarked (half a map cell leaves five times as many
+// corridors to the box query).
+constexpr double kFootprintCell = 0.25;
+
 kit::InteractionFilter rayFilter(int mask) {
     kit::InteractionFilter f;
     f.collisionGroup = cc::CC_AI_PATH_GENERATION_RAY;
@@ -166,7 +171,9 @@ std::vector<VeskerMapHandler::AIAction> VeskerMapHandler::connect(AINode& node, 
     TransformComponent* own = node.get_transform();
     if (!own || !aiWaypointNodeList) return actions;
     const Vec2 from = own->get_position();
-    for (AIWaypointNode* member : waypointIndex_.candidates(*aiWaypointNodeList, from, reach)) {
+    const std::vector<AIWaypointNode*>& candidates = waypointIndex_.candidates(*aiWaypointNodeList, from, reach);
+    actions.reserve(std::min<std::size_t>(candidates.size(), 64));
+    for (AIWaypointNode* member : candidates) {
         if (member->entity == node.getEntity()) continue;
         const Vec2 to = member->transform->get_position();
         const double d2 = Vec2::dsq(from, to);
@@ -239,12 +246,28 @@ const std::vector<AIWaypointNode*>& VeskerMapHandler::WaypointIndex::candidates(
 bool VeskerMapHandler::checkLine(const Vec2& start, const Vec2& end, bool whenSourceOrTargetIsEntrance) {
     const kit::InteractionFilter& filter =
         whenSourceOrTargetIsEntrance ? interactionFilterWhenSourceOrTargetIsEntrance : interactionFilter;
-    // Most corridors cross open floor: one box query stands for the three rays there.
+    // Most corridors cross open floor: one box query stands for the three rays there, and while
+    // a level's arcs are built, a look at the blocking shapes' footprint for the box query.
+    const kit::ShapeFootprint* footprint = footprintFor(whenSourceOrTargetIsEntrance);
+    if (footprint && physicsSystem->corridorSurelyClear(start, end, *footprint, waypointPathRadius)) return true;
     return physicsSystem->corridorSurelyClear(start, end, &filter, waypointPathRadius) ||
            physicsSystem->canSee(start, end, &filter, waypointPathRadius, true, true, true);
 }
 
+const kit::ShapeFootprint* VeskerMapHandler::footprintFor(bool entrance) {
+    const std::uint64_t build = aiSystem->arcBuild();
+    if (build == 0 || !physicsSystem->worldSpace) return nullptr;
+    if (footprints_.build != build) footprints_ = Footprints{build, std::nullopt, std::nullopt};
+    std::optional<kit::ShapeFootprint>& footprint = entrance ? footprints_.entrance : footprints_.plain;
+    if (!footprint)
+        footprint = physicsSystem->worldSpace->footprint(
+            entrance ? &interactionFilterWhenSourceOrTargetIsEntrance : &interactionFilter,
+            physicsSystem->meter * kFootprintCell);
+    return &*footprint;
+}
+
 void VeskerMapHandler::physicsNodeAdded(ecs::core::Node* n) {
+    footprints_ = {};  // the world changed: a build under way takes its footprints again
     auto* node = static_cast<PhysicsNode*>(n);
     if (node->collider->collisionGroup != cc::CC_STATIC_OBSTACLE) return;
     kit::Body* body = node->rigidBody->body.get();
@@ -296,6 +319,7 @@ bool VeskerMapHandler::cutArcsThatCross(AINode& cellNode, const Vec2& p) {
 }
 
 void VeskerMapHandler::physicsNodeRemoved(ecs::core::Node* n) {
+    footprints_ = {};
     auto* node = static_cast<PhysicsNode*>(n);
     const int group = node->collider->collisionGroup;
     if (group != cc::CC_STATIC_OBSTACLE && group != cc::CC_WALLS) return;

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/ai/AISystem.h"
@@ -107,6 +108,13 @@ private:
     std::uint64_t everyCellGoneAt_ = UINT64_MAX;
     std::vector<tarnwick::engine::physics::kit::Shape*> shapes_;  // reused by every free-cell query
     WaypointIndex waypointIndex_;
+    // The footprints of the shapes that block corridors (doors among them or not), taken on
+    // the first corridor of one of the AI system's arc builds and used until it ends.
+    const tarnwick::engine::physics::kit::ShapeFootprint* footprintFor(bool entrance);
+    struct Footprints {
+        std::uint64_t build = 0;  // AISystem::arcBuild() when taken
+        std::optional<tarnwick::engine::physics::kit::ShapeFootprint> plain, entrance;
+    } footprints_;
 };
 
 }  // namespace vesker::ai

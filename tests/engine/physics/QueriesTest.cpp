@@ -150,6 +150,55 @@ TEST_F(Queries, ACorridorIsSurelyClearOnlyWhereItsRaysMeetNothing) {
     EXPECT_TRUE(physics->corridorSurelyClear({0, 0}, {1, 0}, &all, nan)) << "no radius: one ray's box";
 }
 
+TEST_F(Queries, AFootprintSaysNoShapeIsNearOnlyWhereTheBoxQueryFindsNone) {
+    constexpr int kWalls = 2, kDoors = 4, kOther = 8;
+    const kit::InteractionFilter all{1, kWalls | kDoors, 0, 0};
+    const kit::InteractionFilter noDoors{1, kWalls, 0, 0};
+    const double nan = std::nan("");
+    {
+        const kit::ShapeFootprint empty = physics->worldSpace->footprint(&all, 32);
+        EXPECT_TRUE(physics->corridorSurelyClear({0, 0}, {1, 0}, empty, 0.25)) << "no shape at all";
+        EXPECT_FALSE(physics->corridorSurelyClear({nan, 0}, {1, 0}, empty, 0.25)) << "no place: the space decides";
+    }
+    // Walls on and off the cells' edges, a turned one, a pillar, a door, and a shape of a group
+    // neither filter admits.
+    const auto box = [&](double x, double y, double w, double h, int group, double turn = 0) {
+        return add(make({x, y}, {{"isDynamic", Value(false)}, {"isSensor", Value(false)}},
+                        {{"width", Value(w)}, {"height", Value(h)}, {"collisionGroup", Value(group)},
+                         {"collidesWith", ints({1})}},
+                        nullptr, turn));
+    };
+    const Ref<Entity> shapes[] = {box(0.5, 0.5, 3, 0.25, kWalls),      box(2, 2.375, 0.3, 1.75, kWalls),
+                                  box(3.6, 0.8, 1.2, 0.1, kWalls, 0.6), box(1.05, 3.1, 0.4, 0.4, kWalls),
+                                  box(4.25, 3, 0.1, 1, kDoors),         box(0.2, 4.5, 2, 2, kOther)};
+    frame();
+    for (const kit::InteractionFilter* filter : {&all, &noDoors}) {
+        // Cells of a quarter and of two units (coarse cells say less, never more).
+        for (double cell : {32.0, 256.0}) {
+            SCOPED_TRACE(cell);
+            const kit::ShapeFootprint footprint = physics->worldSpace->footprint(filter, cell);
+            int sure = 0, sureToo = 0;
+            // Corridors of the waypoint arcs' radius from points 1/16 apart to their eight neighbours.
+            for (double x = -1; x <= 6; x += 1.0 / 16)
+                for (double y = -1; y <= 6; y += 1.0 / 16)
+                    for (const Vec2 step : {Vec2(1, 0), Vec2(0, 1), Vec2(1, 1), Vec2(1, -1)}) {
+                        const Vec2 from(x, y), to = from + step;
+                        const bool byBox = physics->corridorSurelyClear(from, to, filter, 0.25);
+                        const bool byFootprint = physics->corridorSurelyClear(from, to, footprint, 0.25);
+                        if (byFootprint && !byBox) ADD_FAILURE() << "(" << x << ", " << y << ") by " << step.x << ", " << step.y;
+                        sure += byBox ? 1 : 0;
+                        sureToo += byBox && byFootprint ? 1 : 0;
+                    }
+            EXPECT_GT(sureToo, sure * (cell < 100 ? 0.9 : 0.5)) << "open floor is found open";
+        }
+    }
+    const kit::ShapeFootprint footprint = physics->worldSpace->footprint(&all, 32);
+    EXPECT_TRUE(physics->corridorSurelyClear({40, 40}, {41, 40}, footprint, 0.25)) << "beyond every shape";
+    EXPECT_TRUE(physics->corridorSurelyClear({-40, -40}, {-41, -40}, footprint, 0.25)) << "before every shape";
+    EXPECT_FALSE(physics->corridorSurelyClear({-2, 0.5}, {8, 0.5}, footprint, 0.25)) << "across the first wall";
+    EXPECT_TRUE(physics->corridorSurelyClear({0, 0}, {1, 0}, footprint, nan)) << "no radius: one ray's box";
+}
+
 TEST_F(Queries, CirclesFindEntitiesFrontFirstAndOncePerEntity) {
     auto a = disc(0, 0, 0.5);
     auto triple = add(make({3, 0}, {{"isDynamic", Value(false)}},

@@ -1052,17 +1052,134 @@ void Space::shapesInAABB(const AABB& aabb, const InteractionFilter* filter, std:
     w.world.QueryAABB(&q, box);
 }
 
-bool Space::anyShapeNear(const AABB& aabb, const InteractionFilter* filter) {
-    SpaceImpl& w = *impl_;
-    const double x0 = aabb.x * w.inv, y0 = aabb.y * w.inv;
-    const double x1 = (aabb.x + aabb.width) * w.inv, y1 = (aabb.y + aabb.height) * w.inv;
-    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return true;
+namespace {
+
+// The box anyShapeNear looks in, in Box2D units: the caller's grown a little beyond float
+// rounding; none when a coordinate is not finite (anything may be near).
+std::optional<b2AABB> nearBox(const AABB& aabb, double inv) {
+    const double x0 = aabb.x * inv, y0 = aabb.y * inv;
+    const double x1 = (aabb.x + aabb.width) * inv, y1 = (aabb.y + aabb.height) * inv;
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return std::nullopt;
     // A ray's end points and hits are rounded to floats: the margin is far wider than that
     // rounding and than the 1e-4 box an inner cast searches around its origin.
     const double margin = 1e-3 + 1e-5 * std::max({std::abs(x0), std::abs(y0), std::abs(x1), std::abs(y1)});
     b2AABB box;
     box.lowerBound = b2Vec2(static_cast<float>(std::min(x0, x1) - margin), static_cast<float>(std::min(y0, y1) - margin));
     box.upperBound = b2Vec2(static_cast<float>(std::max(x0, x1) + margin), static_cast<float>(std::max(y0, y1) + margin));
+    return box;
+}
+
+constexpr int kMaxFootprintCells = 1024;  // on either side
+
+}  // namespace
+
+// Cells are numbered by floor((coordinate - origin) / cell), the same for the shapes' bounds
+// and for the boxes asked about. The numbering never decreases as the coordinate grows, so
+// two ranges that overlap or touch share a cell: a box whose cells are all unmarked
+// overlaps no shape's bounds.
+int ShapeFootprint::cellIndex(double coordinate, double origin, int cells) const {
+    const double c = std::floor((coordinate - origin) / cell_);
+    return static_cast<int>(std::clamp(c, -1.0, static_cast<double>(cells)));
+}
+
+bool ShapeFootprint::surelyNoneNear(const AABB& aabb) const {
+    if (unknown_) return false;
+    const std::optional<b2AABB> box = nearBox(aabb, inv_);
+    if (!box) return false;
+    if (width_ == 0) return true;
+    const int x0 = std::max(cellIndex(box->lowerBound.x, originX_, width_), 0);
+    const int x1 = std::min(cellIndex(box->upperBound.x, originX_, width_), width_ - 1);
+    const int y0 = std::max(cellIndex(box->lowerBound.y, originY_, height_), 0);
+    const int y1 = std::min(cellIndex(box->upperBound.y, originY_, height_), height_ - 1);
+    if (x0 > x1 || y0 > y1) return true;  // beyond every shape
+    const auto at = [this](int x, int y) {
+        return sums_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_ + 1) + static_cast<std::size_t>(x)];
+    };
+    return at(x1 + 1, y1 + 1) - at(x0, y1 + 1) - at(x1 + 1, y0) + at(x0, y0) == 0;
+}
+
+ShapeFootprint Space::footprint(const InteractionFilter* filter, double cellSize) {
+    SpaceImpl& w = *impl_;
+    ShapeFootprint f;
+    f.inv_ = w.inv;
+    // The bounds of every admitted shape (each child of a chain apart), as anyShapeNear
+    // tests them; a body without proxies (disabled) is met by no query.
+    std::vector<b2AABB> bounds;
+    for (b2Body* body = w.world.GetBodyList(); body; body = body->GetNext()) {
+        if (!body->IsEnabled()) continue;
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext()) {
+            if (!admits(filter, *shapeOf(fixture))) continue;
+            const b2Shape* shape = fixture->GetShape();
+            for (int child = 0; child < shape->GetChildCount(); ++child) {
+                b2AABB own;
+                shape->ComputeAABB(&own, body->GetTransform(), child);
+                if (!std::isfinite(own.lowerBound.x) || !std::isfinite(own.lowerBound.y) ||
+                    !std::isfinite(own.upperBound.x) || !std::isfinite(own.upperBound.y)) {
+                    f.unknown_ = true;
+                    return f;
+                }
+                bounds.push_back(own);
+            }
+        }
+    }
+    if (bounds.empty()) return f;
+    double minX = bounds.front().lowerBound.x, minY = bounds.front().lowerBound.y;
+    double maxX = bounds.front().upperBound.x, maxY = bounds.front().upperBound.y;
+    for (const b2AABB& b : bounds) {
+        minX = std::min<double>(minX, b.lowerBound.x);
+        minY = std::min<double>(minY, b.lowerBound.y);
+        maxX = std::max<double>(maxX, b.upperBound.x);
+        maxY = std::max<double>(maxY, b.upperBound.y);
+    }
+    const double spread = std::max(maxX - minX, maxY - minY);
+    f.cell_ = std::max({cellSize > 0 ? cellSize * w.inv : 0.0, spread / (kMaxFootprintCells - 1), 1e-6});
+    f.originX_ = minX;
+    f.originY_ = minY;
+    // The cells of the largest bounds the same way as any other: cellIndex(maxX) is the last.
+    f.width_ = f.cellIndex(maxX, minX, std::numeric_limits<int>::max() / 2) + 1;
+    f.height_ = f.cellIndex(maxY, minY, std::numeric_limits<int>::max() / 2) + 1;
+    // Each shape's range of cells counted by its corners: a difference grid, kept in the
+    // table's own places (cell (x, y) at (x + 1, y + 1)) and read there just before the table
+    // takes the place. Summed along the columns and the rows, it counts the shapes over a
+    // cell; the table counts the marked cells from the grid's corner, so that a range's count
+    // is four reads.
+    const std::size_t stride = static_cast<std::size_t>(f.width_) + 1;
+    f.sums_.assign(stride * (static_cast<std::size_t>(f.height_) + 1), 0);
+    const auto at = [&f, stride](int x, int y) -> int& {
+        return f.sums_[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)];
+    };
+    const auto mark = [&](int x, int y, int d) {
+        if (x < f.width_ && y < f.height_) at(x + 1, y + 1) += d;  // beyond the grid: nothing to count
+    };
+    for (const b2AABB& b : bounds) {
+        const int x0 = std::max(f.cellIndex(b.lowerBound.x, f.originX_, f.width_), 0);
+        const int x1 = std::min(f.cellIndex(b.upperBound.x, f.originX_, f.width_), f.width_ - 1);
+        const int y0 = std::max(f.cellIndex(b.lowerBound.y, f.originY_, f.height_), 0);
+        const int y1 = std::min(f.cellIndex(b.upperBound.y, f.originY_, f.height_), f.height_ - 1);
+        mark(x0, y0, 1);
+        mark(x1 + 1, y0, -1);
+        mark(x0, y1 + 1, -1);
+        mark(x1 + 1, y1 + 1, 1);
+    }
+    std::vector<int> column(static_cast<std::size_t>(f.width_), 0);  // the differences summed down each column
+    for (int y = 0; y < f.height_; ++y) {
+        int shapes = 0;  // over cell (x, y)
+        int row = 0;     // marked cells of this row up to x
+        for (int x = 0; x < f.width_; ++x) {
+            int& place = at(x + 1, y + 1);
+            shapes += column[static_cast<std::size_t>(x)] += place;
+            row += shapes > 0 ? 1 : 0;
+            place = at(x + 1, y) + row;
+        }
+    }
+    return f;
+}
+
+bool Space::anyShapeNear(const AABB& aabb, const InteractionFilter* filter) {
+    SpaceImpl& w = *impl_;
+    const std::optional<b2AABB> near = nearBox(aabb, w.inv);
+    if (!near) return true;
+    const b2AABB box = *near;
     struct Near final : b2QueryCallback {
         const InteractionFilter* filter;
         b2AABB box;

@@ -436,6 +436,26 @@ public:
 
 struct SpaceImpl;
 
+// Where the shapes a filter admitted lay when it was taken (Space::footprint): a grid over
+// their bounds, each cell marked that the bounds of one of them overlap. It answers many
+// anyShapeNear questions against a space that has not changed since, each in a few reads.
+class ShapeFootprint {
+public:
+    // True only when anyShapeNear(box, filter) would answer false, in the space as it was
+    // taken; false says nothing, and the space must be asked.
+    bool surelyNoneNear(const AABB& box) const;
+
+private:
+    friend class Space;
+    int cellIndex(double coordinate, double origin, int cells) const;
+    double inv_ = 1;  // the space's Box2D units per kit unit
+    double originX_ = 0, originY_ = 0, cell_ = 1;  // in Box2D units
+    int width_ = 0, height_ = 0;  // in cells; none: no shape admitted
+    bool unknown_ = false;        // a shape without finite bounds: every answer is false
+    // Marked cells summed from the grid's corner: (width_ + 1) × (height_ + 1), row by row.
+    std::vector<int> sums_;
+};
+
 class Space : public runtime::Object {
     QUENDREL_CLASS(Space)
 public:
@@ -491,6 +511,10 @@ public:
     // the box grown a little beyond float rounding. False means no ray within the box, inner
     // or not, meets an admitted shape; true says nothing more than that some shape is near.
     bool anyShapeNear(const AABB& box, const InteractionFilter* filter);
+    // The footprint of the shapes the filter admits at their bodies' present poses, in cells of
+    // about `cellSize` (kit units; coarser where the shapes spread over more than 1024 cells).
+    // It holds while no shape comes, goes, moves or changes its filter.
+    ShapeFootprint footprint(const InteractionFilter* filter, double cellSize);
 
 private:
     friend class Body;
