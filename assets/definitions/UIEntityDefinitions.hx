@@ -80,7 +80,7 @@ var titleMenuExit = {extend: titleMenuEntry, components: [
 // (a collider keeps its own size: the transform's scale draws the picture only).
 var titleMenuLoadGameBG = {components: [
     {c: TransformComponent, d: {scaleX: 200, scaleY: 130}},
-    {c: SpriteComponent, d: {sheet: "ui_screen-dimm", name: "screenDimm", alpha: 0.85, layer: LayerDefinitions.LAYER_UI}}
+    {c: SpriteComponent, d: {sheet: "ui_screen-dimm", name: "screenDimm", alpha: 0.93, layer: LayerDefinitions.LAYER_UI}}
 ]};
 // The rows stand one under the other inside a scrolling list, in the screen's left half; the
 // chosen save's details stand in the right half, clear of the longest row. The list is a
