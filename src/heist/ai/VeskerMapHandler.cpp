@@ -145,12 +145,55 @@ void VeskerMapHandler::addWaypoints() {
     // At most one waypoint a cell.
     const auto side = [](int cells) { return static_cast<std::size_t>(std::max(cells, 0)); };
     aiSystem->reserveWaypoints(side(map->w) * side(map->h));
+    takeCellLayout();
     for (int y = 0; y < map->h; ++y)
         for (int x = 0; x < map->w; ++x) {
             Entity* cell = map->get(x, y);
             const auto p = positionOf(cell);
             if (p && cellIsFree(*p)) cell->add(tarnwick::engine::Component::create<AIWaypointComponent>().get());
         }
+}
+
+void VeskerMapHandler::takeCellLayout() {
+    const double unset = std::numeric_limits<double>::quiet_NaN();
+    columnX_.assign(static_cast<std::size_t>(std::max(map->w, 0)), unset);
+    rowY_.assign(static_cast<std::size_t>(std::max(map->h, 0)), unset);
+    // One coordinate of a cell against its column's or row's: the first placed cell sets it.
+    const auto fits = [](double& line, double at) {
+        if (!std::isfinite(at)) return false;
+        if (std::isnan(line)) line = at;
+        return line == at;
+    };
+    for (int y = 0; y < map->h; ++y)
+        for (int x = 0; x < map->w; ++x) {
+            Entity* cell = map->get(x, y);
+            if (!cell) continue;
+            const auto p = positionOf(cell);
+            // A cell without a place, or off its column or row, leaves every removal the
+            // walk of all cells.
+            if (!p || !fits(columnX_[static_cast<std::size_t>(x)], p->x) ||
+                !fits(rowY_[static_cast<std::size_t>(y)], p->y)) {
+                columnX_.clear();
+                rowY_.clear();
+                return;
+            }
+        }
+}
+
+bool VeskerMapHandler::anyCellAlive() {
+    const std::uint64_t madeAlive = engine_->entitiesMadeAlive();
+    if (firstLiveCellAt_ != madeAlive) {
+        firstLiveCell_ = 0;
+        firstLiveCellAt_ = madeAlive;
+    }
+    if (map->w <= 0 || map->h <= 0) return false;
+    const auto w = static_cast<std::size_t>(map->w);
+    const std::size_t cells = w * static_cast<std::size_t>(map->h);
+    for (; firstLiveCell_ < cells; ++firstLiveCell_) {
+        const Entity* cell = map->get(static_cast<int>(firstLiveCell_ % w), static_cast<int>(firstLiveCell_ / w));
+        if (cell && cell->alive) return true;
+    }
+    return false;
 }
 
 std::vector<VeskerMapHandler::AIAction> VeskerMapHandler::connectAINodes(AINode& node) {
@@ -324,19 +367,34 @@ void VeskerMapHandler::physicsNodeRemoved(ecs::core::Node* n) {
     const int group = node->collider->collisionGroup;
     if (group != cc::CC_STATIC_OBSTACLE && group != cc::CC_WALLS) return;
     waypointPathRadius = 0;
-    // Cells of a level being taken down are left alone. Once a walk found every cell gone,
-    // none has come back while no entity came alive since: the walks of a teardown's other
-    // walls and obstacles would pass over every cell.
+    // Cells of a level being taken down are left alone. Once every cell was found gone, none
+    // has come back while no entity came alive since: the walks of a teardown's other walls
+    // and obstacles would pass over every cell.
     const std::uint64_t madeAlive = engine_->entitiesMadeAlive();
     if (everyCellGoneAt_ == madeAlive) return;
-    bool anyCellAlive = false;
+    if (!anyCellAlive()) {
+        everyCellGoneAt_ = madeAlive;
+        return;
+    }
     const Vec2 c = node->transform->get_position();
-    for (int y = 0; y < map->h; ++y)
-        for (int x = 0; x < map->w; ++x) {
+    // The columns and rows whose cells can lie in the box around the body: every one while
+    // the cells are off the grid (or the map changed its size since they were taken).
+    const auto within = [](const std::vector<double>& lines, int count, double low, double high) {
+        std::vector<int> in;
+        const bool grid = lines.size() == static_cast<std::size_t>(std::max(count, 0));
+        for (int i = 0; i < count; ++i) {
+            // The box test's own comparisons, so that the two agree on every place.
+            const double at = grid ? lines[static_cast<std::size_t>(i)] : 0;
+            if (!grid || !(at < low || at > high)) in.push_back(i);
+        }
+        return in;
+    };
+    const std::vector<int> columns = within(columnX_, map->w, c.x - 2.5, c.x + 2.5);
+    const std::vector<int> rows = within(rowY_, map->h, c.y - 2.5, c.y + 2.5);
+    for (int y : rows)
+        for (int x : columns) {
             Entity* cell = map->get(x, y);
             if (!cell || !cell->alive) continue;
-            anyCellAlive = true;
-            // The box first: one look-up passes over most cells.
             const auto p = positionOf(cell);
             if (!p || p->x < c.x - 2.5 || p->x > c.x + 2.5 || p->y < c.y - 2.5 || p->y > c.y + 2.5) continue;
             if (cell->has<AIWaypointComponent>() || cell->has<navigation::EntranceComponent>() ||
@@ -344,7 +402,6 @@ void VeskerMapHandler::physicsNodeRemoved(ecs::core::Node* n) {
                 continue;
             if (cellIsFree(*p)) cell->add(tarnwick::engine::Component::create<AIWaypointComponent>().get());
         }
-    if (!anyCellAlive) everyCellGoneAt_ = madeAlive;
 }
 
 }  // namespace vesker::ai

@@ -101,11 +101,25 @@ private:
     bool cellIsFree(const Vec2& p);
     bool cutArcsThatCross(AINode& cellNode, const Vec2& p);
 
+    // True while a cell of the map is alive. The cells before `firstLiveCell_` (row by row)
+    // were found gone while the engine's count of entities made alive was
+    // `firstLiveCellAt_`; none has come back while the count stays.
+    bool anyCellAlive();
+    // Records where the cells lie, from the positions the walk of `addWaypoints` read.
+    void takeCellLayout();
+
     std::shared_ptr<ecs::core::NodeList> physicsNodeList_;
     ecs::core::Engine* engine_ = nullptr;
-    // The engine's count of entities made alive when a removal's walk found no cell alive
-    // (none yet: a count the engine never reaches).
+    // The engine's count of entities made alive when a removal found no cell alive (none yet:
+    // a count the engine never reaches).
     std::uint64_t everyCellGoneAt_ = UINT64_MAX;
+    std::size_t firstLiveCell_ = 0;
+    std::uint64_t firstLiveCellAt_ = UINT64_MAX;
+    // Where the map put its cells: every cell of a column at one x, every cell of a row at one
+    // y (NaN for a column or row without a placed cell). Cells are the map's own and do not
+    // move, so the cells whose places lie in a box are those of its columns and rows. Empty
+    // when the cells broke the grid when taken (a removal then walks every cell).
+    std::vector<double> columnX_, rowY_;
     std::vector<tarnwick::engine::physics::kit::Shape*> shapes_;  // reused by every free-cell query
     WaypointIndex waypointIndex_;
     // The footprints of the shapes that block corridors (doors among them or not), taken on

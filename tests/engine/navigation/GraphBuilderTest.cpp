@@ -235,6 +235,86 @@ TEST_F(GraphBuilder, ACellBackInTheEngineAfterEveryCellWentGetsItsWaypointAgain)
     EXPECT_FALSE(map->get(6, 4)->has<AIWaypointComponent>()) << "a cell still gone is left alone";
 }
 
+// An open floor of n × n cells, one unit apart, written to the test's folder.
+Ref<TileMap> openFloor(TileMapSystem& tiles, int n, bool withHandler) {
+    const std::string size = std::to_string(n);
+    std::string floor;
+    for (int i = 0; i < n * n; ++i) floor += i ? ",1" : "1";
+    const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "floor.json";
+    std::ofstream(file) << R"({"width": )" + size + R"(, "height": )" + size +
+                               R"(, "tilewidth": 64, "tileheight": 64, "tilesets": [{"firstgid": 1,
+        "name": "floor", "imagewidth": 64, "imageheight": 64, "tilewidth": 64, "tileheight": 64}],
+        "layers": [{"type": "tilelayer", "name": "floor", "visible": true, "width": )" +
+                               size + R"(, "height": )" + size + R"(, "data": [)" + floor + "]}]}";
+    runtime::assets::setRoot(file.parent_path());
+    if (withHandler) tiles.registerMapHandler(VeskerMapHandler::staticClass());
+    return tiles.loadMap(parse(R"({"mapPath": "floor.json"})"));
+}
+
+// The places of the cells that got a waypoint when `gone` left, in the order they got it,
+// after every cell lost its own: the cells within 2.5 units of its place, row by row.
+class RemovedObstacle : public GraphBuilder {
+protected:
+    using Places = std::vector<std::pair<double, double>>;
+    Places waypointsAfterRemoving(TileMap& map, const Ref<Entity>& gone) {
+        frame();
+        for (const auto& cell : map.entities) cell->remove(AIWaypointComponent::staticClass());
+        EXPECT_TRUE(ai->waypointList.empty());
+        engine->removeEntity(gone.get());
+        Places out;
+        for (auto* w : ai->waypointList) out.push_back(placeOf(w->waypointComponent()->aiNode->getEntity()));
+        return out;
+    }
+    static std::pair<double, double> placeOf(Entity* e) {
+        const Vec2 p = e->get<TransformComponent>()->get_position();
+        return {p.x, p.y};
+    }
+    static Places cellsAround(TileMap& map, Vec2 at) {
+        Places out;
+        for (int y = 0; y < map.h; ++y)
+            for (int x = 0; x < map.w; ++x)
+                if (Entity* c = map.get(x, y)) {
+                    const Vec2 p = c->get<TransformComponent>()->get_position();
+                    if (std::abs(p.x - at.x) <= 2.5 && std::abs(p.y - at.y) <= 2.5) out.push_back(placeOf(c));
+                }
+        return out;
+    }
+};
+
+TEST_F(RemovedObstacle, GivesWaypointsToTheFreeCellsWithinReachOfItsPlaceRowByRow) {
+    Ref<TileMap> map = openFloor(*tiles, 12, true);
+    ASSERT_TRUE(map);
+    frame();
+    const struct {
+        Vec2 at;
+        std::size_t cells;
+        const char* what;
+    } cases[] = {
+        {{6.0, -6.0}, 36, "on a cell corner: the outer cells lie on the edges of its reach"},
+        {{6.5, -6.5}, 25, "on a cell centre"},
+        {{6.3, -5.8}, 25, "off the grid"},
+        {{0.2, -11.9}, 9, "by the map's corner"},
+        {{-4.0, 3.0}, 0, "off the map"},
+    };
+    for (const auto& c : cases) {
+        const Places expected = cellsAround(*map, c.at);
+        EXPECT_EQ(expected.size(), c.cells) << c.what;
+        EXPECT_EQ(waypointsAfterRemoving(*map, box(c.at, 0.1, 0.1, cc::CC_STATIC_OBSTACLE)), expected) << c.what;
+        EXPECT_EQ(waypointsAfterRemoving(*map, box(c.at, 0.1, 0.1, cc::CC_WALLS)), expected) << c.what << ", a wall";
+    }
+}
+
+// A cell moved off its place before the builder came is found where it lies.
+TEST_F(RemovedObstacle, FindsACellOffItsPlace) {
+    Ref<TileMap> map = openFloor(*tiles, 12, false);
+    ASSERT_TRUE(map);
+    map->get(1, 1)->get<TransformComponent>()->localPositionFromValues(8.0, -9.0);
+    (void)runtime::make<VeskerMapHandler>(map.get(), engine.get());
+    const Places got = waypointsAfterRemoving(*map, box({7.0, -8.0}, 0.1, 0.1, cc::CC_STATIC_OBSTACLE));
+    EXPECT_EQ(got, cellsAround(*map, {7.0, -8.0}));
+    EXPECT_NE(std::find(got.begin(), got.end(), std::pair(8.0, -9.0)), got.end()) << "the moved cell";
+}
+
 // The builder as it was before its waypoint index: every waypoint of the list tested
 // against the node. The indexed builder must give the same arcs in the same order.
 class ListScanningHandler : public VeskerMapHandler {
