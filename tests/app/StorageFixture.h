@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/PersistedData.h"
 #include "platform/Files.h"
 
 namespace app_testing {
@@ -40,8 +41,7 @@ public:
     }
     ~ScratchStorage() {
         // The writes this test queued land (and their failures are traced) before the folder goes.
-        platform::fileWriter().finish();
-        platform::fileWriter().reportFinished();
+        tarnwick::engine::PersistedData::finishWrites();
         if (previous_)
             ::setenv("QUENDREL_STORAGE_DIR", previous_->c_str(), 1);
         else

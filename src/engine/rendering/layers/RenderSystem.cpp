@@ -258,8 +258,8 @@ void RenderSystem::drawCamera(CameraComponent& c, double dt) {
     view.seen = true;
     view.heightmapDrawn = false;
     // The rectangle follows the camera's moves and its viewport's size.
-    culling = transform.transformChangedDuringCurrentFrame || slot < 0 || view.halfWidth != c.halfWidth ||
-              view.halfHeight != c.halfHeight;
+    const bool resized = slot < 0 || view.halfWidth != c.halfWidth || view.halfHeight != c.halfHeight;
+    culling = transform.transformChangedDuringCurrentFrame || resized;
     // The layers test their sprites again only when the rectangle changed: a camera marked moved
     // where it stands (the rig's position limiter writes its position every frame) sees what it
     // saw before.
@@ -271,8 +271,8 @@ void RenderSystem::drawCamera(CameraComponent& c, double dt) {
         const double xMax = c.halfWidth / cameraScale.x + cameraPosition.x + cullMargin;
         const double yMin = cameraPosition.y - c.halfHeight / cameraScale.y - cullMargin;
         const double yMax = c.halfHeight / cameraScale.y + cameraPosition.y + cullMargin;
-        rectangleChanged = slot < 0 || view.halfWidth != c.halfWidth || view.halfHeight != c.halfHeight ||
-                           view.xMin != xMin || view.xMax != xMax || view.yMin != yMin || view.yMax != yMax;
+        rectangleChanged =
+            resized || view.xMin != xMin || view.xMax != xMax || view.yMin != yMin || view.yMax != yMax;
         view.xMin = xMin;
         view.xMax = xMax;
         view.yMin = yMin;
