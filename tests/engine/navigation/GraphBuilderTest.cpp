@@ -1,6 +1,7 @@
 // The waypoint graph builder on the fixture level: waypoints on the free cells, arcs between
 // neighbours, through doors, and the graph following static obstacles added and removed.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -235,12 +236,30 @@ TEST_F(GraphBuilder, ACellBackInTheEngineAfterEveryCellWentGetsItsWaypointAgain)
     EXPECT_FALSE(map->get(6, 4)->has<AIWaypointComponent>()) << "a cell still gone is left alone";
 }
 
+// The folder of this test process's own for the maps its tests write: ctest runs the tests
+// side by side, each in a process of its own, and a file name shared by all of them in the
+// common temporary folder let one test read the map another was writing.
+const std::filesystem::path& scratchFolder() {
+    static const struct Folder {
+        std::filesystem::path path;
+        Folder() {
+            std::string pattern = (std::filesystem::temp_directory_path() / "quendrel-graph-XXXXXX").string();
+            if (::mkdtemp(pattern.data())) path = pattern;
+        }
+        ~Folder() {
+            std::error_code ignored;
+            if (!path.empty()) std::filesystem::remove_all(path, ignored);
+        }
+    } folder;
+    return folder.path;
+}
+
 // An open floor of n × n cells, one unit apart, written to the test's folder.
 Ref<TileMap> openFloor(TileMapSystem& tiles, int n, bool withHandler) {
     const std::string size = std::to_string(n);
     std::string floor;
     for (int i = 0; i < n * n; ++i) floor += i ? ",1" : "1";
-    const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "floor.json";
+    const std::filesystem::path file = scratchFolder() / "floor.json";
     std::ofstream(file) << R"({"width": )" + size + R"(, "height": )" + size +
                                R"(, "tilewidth": 64, "tileheight": 64, "tilesets": [{"firstgid": 1,
         "name": "floor", "imagewidth": 64, "imageheight": 64, "tilewidth": 64, "tileheight": 64}],
@@ -389,7 +408,7 @@ protected:
         return tiles->loadMap(parse(R"({"mapPath": "assets/maps/testlevel/testlevel.json"})"));
     }
     Ref<TileMap> maze() {
-        const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "maze.json";
+        const std::filesystem::path file = scratchFolder() / "maze.json";
         std::ofstream(file) << mazeJson(12);
         runtime::assets::setRoot(file.parent_path());
         return tiles->loadMap(parse(R"({"mapPath": "maze.json"})"));
